@@ -1,0 +1,48 @@
+// Entry point of the extension module `zentrivox`: interpreter check, module
+// creation and the fixed order in which everything is registered.
+#include <pybind11/iostream.h>
+#include <pybind11/pybind11.h>
+
+#include <stdexcept>
+
+#include "python/version_check.h"
+
+namespace py = pybind11;
+
+namespace Vekton {
+namespace {
+
+py::module_::module_def moduleDefinition;
+
+// Registers every class, method, operator and enumeration in the fixed order.
+void defineModuleContents(py::module_& m) {
+    (void)m;
+}
+
+void initModule(py::module_& m) {
+    py::scoped_ostream_redirect redirect(std::cout, py::module_::import("sys").attr("stdout"));
+    m.attr("__doc__") = "Calderune Vekton Optimization System";
+    // Creates PyExp once per process and puts its translator of every
+    // std::runtime_error at the front of the translator list.
+    py::register_exception<std::runtime_error>(m, "PyExp", PyExc_Exception);
+    defineModuleContents(m);
+}
+
+}  // namespace
+}  // namespace Vekton
+
+extern "C" PYBIND11_EXPORT PyObject* PyInit_zentrivox() {
+    if (!Vekton::checkInterpreterVersion(Py_GetVersion())) return nullptr;
+    py::detail::get_internals();
+    auto m = py::module_::create_extension_module("zentrivox", nullptr, &Vekton::moduleDefinition);
+    try {
+        Vekton::initModule(m);
+        return m.release().ptr();
+    } catch (py::error_already_set& e) {
+        py::raise_from(e, PyExc_ImportError, "initialization failed");
+        return nullptr;
+    } catch (const std::exception& e) {
+        PyErr_SetString(PyExc_ImportError, e.what());
+        return nullptr;
+    }
+}

@@ -1,0 +1,41 @@
+import ctypes
+import sys
+
+import pytest
+
+import zentrivox
+
+
+def test_doc_string():
+    assert zentrivox.__doc__ == "Calderune Vekton Optimization System"
+
+
+def test_pyexp_is_exception_of_module():
+    assert issubclass(zentrivox.PyExp, Exception)
+    assert zentrivox.PyExp.__module__ == "zentrivox"
+    assert zentrivox.PyExp.__name__ == "PyExp"
+
+
+def _version_check():
+    check = ctypes.PyDLL(zentrivox.__file__).zentrivox_check_interpreter_version
+    check.argtypes = [ctypes.c_char_p]
+    check.restype = ctypes.py_object
+    return check
+
+
+@pytest.mark.parametrize("version", ["3.11.4 (main, Jan 1 2024)", "3.11", "3.11+"])
+def test_version_check_accepts_3_11(version):
+    assert _version_check()(version.encode()) is None
+
+
+@pytest.mark.parametrize("version", ["3.12.1 (main)", "3.110.0", "3.10.9", "2.7.18"])
+def test_version_check_refuses_other_interpreters(version):
+    with pytest.raises(ImportError) as info:
+        _version_check()(version.encode())
+    assert str(info.value) == (
+        "Python version mismatch: module was compiled for Python 3.11, "
+        f"but the interpreter version is incompatible: {version}.")
+
+
+def test_running_interpreter_is_accepted():
+    assert _version_check()(sys.version.encode()) is None

@@ -19,7 +19,7 @@ void expectConsistent(const IndexSet& s) {
         member[s.items[p]] = true;
     }
     for (int id = 0; id < s.capacity; ++id) {
-        if (!member[id]) EXPECT_EQ(s.positions[id], -1) << "id " << id;
+        EXPECT_EQ(s.positions[id] >= 0, member[id]) << "id " << id;
     }
 }
 

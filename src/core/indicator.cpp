@@ -10,7 +10,7 @@ namespace Vekton_Impl {
 using DataStructures::Value;
 
 Boolean::Boolean(Env* e, SwitchConditional* condition, int caseIndex)
-    : DynamicCompositeTerm(e, {}, Value(0LL, 0), true), pendingIndicator(0LL, 0) {
+    : DynamicCompositeTerm(e, {}, Value(0LL, 0), true) {
     // The pending value starts as the answer too, so an evaluation that no
     // message preceded keeps the indicator as it is.
     current = pendingIndicator = Value(condition->addDependent(this, -1, caseIndex));

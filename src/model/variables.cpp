@@ -79,8 +79,8 @@ TermWrapper* Env::makeCategoricalVariable(double low, double high, const std::ve
 }
 
 TermWrapper* Env::makePermutationPosition(int n, int permutation, int position, int initialValue) {
-    std::vector<std::int64_t> positions(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) positions[static_cast<std::size_t>(i)] = i;
+    std::vector<std::int64_t> positions;
+    for (int i = 0; i < n; ++i) positions.push_back(i);
     return makeDecisionVariable(this, directRecord(3, 0, n - 1, std::move(positions), permutation, position),
                                 [&](Env* target) { return new VariableTerm(target, 0.0, n - 1.0, initialValue); });
 }

@@ -1,6 +1,5 @@
 #include <cmath>
 #include <cstdint>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -45,9 +44,9 @@ TermWrapper* makeDecisionVariable(Env* env, Corrobane::Variable record, MakeTerm
     VariableTerm* term = makeTerm(env);
     handle->main = term;
     if (Env* scenario = env->scenarioEnv.get()) handle->scenarioTerms.push_back(makeTerm(scenario));
-    auto zorbe = std::make_unique<ZorbeVariable>(env, handle, std::move(record));
-    env->searchVariables.push_back(zorbe.get());
-    env->variableRecords[term] = zorbe.release();
+    auto* zorbe = new ZorbeVariable(env, handle, std::move(record));
+    env->searchVariables.push_back(zorbe);
+    env->variableRecords[term] = zorbe;
     scope.commit();
     return handle;
 }

@@ -326,6 +326,22 @@ TEST(SearchEnd, ByTimeLimitWhenTheTargetIsOutOfReach) {
     }
 }
 
+TEST(SearchEnd, ResamplesFuturesOnlyForAStochasticModel) {
+    for (bool stochastic : {false, true}) {
+        const ModelCase c = modelCases()[0];
+        Corrobane::seedRandom(7);
+        Fixture f(c);
+        f.eval.stochastic = stochastic;
+        f.search->run(0.1, 0.0, false);
+        if (stochastic) {
+            EXPECT_GT(f.eval.resampleCalls, 1);
+        } else {
+            EXPECT_EQ(f.eval.resampleCalls, 0);
+        }
+        EXPECT_EQ(f.eval.values, f.search->best);
+    }
+}
+
 TEST(SearchEnd, ResumedRunAtItsTargetMakesNoMove) {
     const ModelCase c = modelCases()[0];
     Corrobane::seedRandom(7);

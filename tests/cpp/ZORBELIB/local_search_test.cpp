@@ -409,6 +409,31 @@ TEST(SearchDomain, ListsEmptiedByRemovalsAreLeftAlone) {
     }
 }
 
+// Every new best removes a value from each list while passes may be
+// walking the lists; half the variables start at their optimum, so their
+// scans run through the whole sample.
+TEST(SearchDomain, ListsShrinkingDuringPassesAreReadSafely) {
+    const int n = 60;
+    std::vector<double> start(n);
+    for (int i = 0; i < n; ++i) start[i] = i % 2 ? 0 : 12;
+    ModelCase c{"Shrinking", repeat(Variable(2, 0, 40), n), start,
+                [](const std::vector<double>& x) {
+                    double sum = 0;
+                    for (int i = 0; i < n; ++i) sum += std::fabs(x[i] - (i % 2 ? 30 : 12));
+                    return sum;
+                },
+                0, 0};
+    Corrobane::seedRandom(9);
+    Fixture f(c, 0.0);
+    f.eval.shrinkingLists = true;
+    {
+        CaptureOutput capture;
+        f.search->run(0.3, -1, false);
+    }
+    EXPECT_GT(f.eval.removalCalls, 0);
+    for (int i = 0; i < n; ++i) EXPECT_GE(f.eval.variables()[i]->values.size(), 2u);
+}
+
 TEST(SearchDomain, ClampRoundsIntegralKindsFirst) {
     Variable list;
     list.type = 2;

@@ -74,6 +74,7 @@ public:
     std::vector<double> log;    // every move (i, x, j, y) and every assignment's values, when logging
     std::vector<double> values; // the current assignment
     int removalCalls = 0;
+    bool shrinkingLists = false;  // each removal drops every list's last value (down to two)
     bool stochastic = false;    // claims sampled futures (they are all the same here)
     int resampleCalls = 0;
 
@@ -133,7 +134,15 @@ public:
         const double v = violation(values);
         return v + 1e-7 < 0.001 ? 0 : v;
     }
-    void applyCategoricalRemovals() override { ++removalCalls; }
+    void applyCategoricalRemovals() override {
+        ++removalCalls;
+        if (!shrinkingLists) return;
+        for (auto& record : records) {
+            if (record.type != Corrobane::listType || record.values.size() <= 2) continue;
+            record.values.pop_back();
+            record.values.shrink_to_fit();
+        }
+    }
     void unsupportedOp197() override { throw std::runtime_error("unsupported"); }
     double evaluateAssignment(const double[], bool) override { return 0; }
     void updatePenaltyWeights() override {}

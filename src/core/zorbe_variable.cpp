@@ -7,7 +7,12 @@
 namespace Vekton_Impl {
 
 ZorbeVariable::ZorbeVariable(Env* e, TermWrapper* h, int k, double lower, double upper)
-    : handle(h), kind(k), lowerBound(lower), upperBound(upper) {
+    : Corrobane::Variable(k, lower, upper), handle(h) {
+    env = e;
+}
+
+ZorbeVariable::ZorbeVariable(Env* e, TermWrapper* h, const Corrobane::Variable& record)
+    : Corrobane::Variable(record), handle(h) {
     env = e;
 }
 

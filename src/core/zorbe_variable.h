@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ZORBELIB/variable.h"
 #include "core/env_object.h"
 
 namespace Vekton_Impl {
@@ -7,11 +8,14 @@ namespace Vekton_Impl {
 class TermWrapper;
 
 // The search's record of one decision variable, tied to the variable's
-// handle: the search sets the variable through it.
-class ZorbeVariable : public EnvObject {
+// handle: the search reads the record (kind, bounds, allowed values) through
+// its Corrobane::Variable part and sets the variable through the handle.
+class ZorbeVariable : public EnvObject, public Corrobane::Variable {
 public:
-    // A record for the variable of `handle` with its kind and bounds.
+    // A record built from the kind and bounds (continuous, ordinal or categorical over a range).
     ZorbeVariable(Env* env, TermWrapper* handle, int kind, double lower, double upper);
+    // A record filled in by the caller (explicit value lists, permutation positions, convex weights).
+    ZorbeVariable(Env* env, TermWrapper* handle, const Corrobane::Variable& record);
     // Attaches and appends the record to the environment's handle list.
     void setEnv(Env* env) override;
     // Sets the variable's main term (notifying its dependents).
@@ -20,9 +24,6 @@ public:
     void setScenarioValue(double x);
 
     TermWrapper* handle = nullptr;
-    int kind;
-    double lowerBound;
-    double upperBound;
 };
 
 }  // namespace Vekton_Impl

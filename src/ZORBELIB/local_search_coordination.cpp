@@ -4,7 +4,6 @@
 // other processes' records and running the external programs attach to the
 // hooks below; a search with a negative process id never goes further than
 // the schedule.
-#include <cmath>
 
 #include "ZORBELIB/local_search.h"
 #include "ZORBELIB/search_draws.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/operator_term.h"
 #include "core/value.h"
 
 namespace Vekton_Impl {
@@ -18,5 +19,15 @@ bool isBinaryOpcode(int opcode);
 // failure gives a value marked undefined. Comparisons and violation measures
 // are always defined.
 DataStructures::Value binaryOperation(int opcode, const DataStructures::Value& a, const DataStructures::Value& b);
+
+// A term over [left, right] with an opcode of the table above.
+class Binary : public OperatorTerm {
+public:
+    // Over [left, right], registered with both; computes its first value.
+    Binary(Env* env, int opcode, Term* left, Term* right);
+
+protected:
+    DataStructures::Value result() const override;
+};
 
 }  // namespace Vekton_Impl

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/operator_term.h"
 #include "core/value.h"
 
 namespace Vekton_Impl {
@@ -15,5 +16,15 @@ bool isUnaryOpcode(int opcode);
 // The result of a listed opcode applied to x; never throws, numeric failure
 // gives a value marked undefined.
 DataStructures::Value unaryOperation(int opcode, const DataStructures::Value& x);
+
+// A term with one input and an opcode of the table above.
+class Unary : public OperatorTerm {
+public:
+    // Over [input], registered with it; computes its first value.
+    Unary(Env* env, int opcode, Term* input);
+
+protected:
+    DataStructures::Value result() const override;
+};
 
 }  // namespace Vekton_Impl

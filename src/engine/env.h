@@ -1,0 +1,204 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ZORBELIB/index_set.h"
+#include "core/future_values.h"
+#include "core/transductor.h"
+#include "engine/dirty_heap.h"
+#include "engine/layer_message.h"
+
+namespace Corrobane {
+class LP;
+}
+
+namespace Vekton_Impl {
+
+class CanvasWrapper;
+class Composite;
+class EnvObject;
+class MutableData;
+class Term;
+class TermWrapper;
+class VariableTerm;
+class ZorbeVariable;
+
+// A rule of Env.remove_categorical: while `condition` holds, `variable` may
+// not take `value`.
+struct CategoricalRemoval {
+    long long value = 0;
+    TermWrapper* variable = nullptr;
+    TermWrapper* condition = nullptr;
+};
+
+// The implementation environment: owns every term, handle, structure wrapper
+// and variable record made through it (and, when stochastic, its scenario
+// environment), keeps the evaluation state of the term graph, the search
+// settings, the parameter table and the result status. Member definitions
+// are split by concern over src/engine and src/model.
+class Env {
+public:
+    // A new environment; a stochastic one also makes its scenario environment.
+    explicit Env(bool stochastic);
+    // A coordinated environment with its process and run id.
+    Env(int processID, int runID, bool stochastic);
+    Env(const Env&) = delete;
+    Env& operator=(const Env&) = delete;
+    // Deletes everything the environment owns, its scenario environment last.
+    virtual ~Env();
+
+    // --- settings ---
+    // Stores value as the seed of this and the scenario environment and
+    // reseeds the random engine once for each.
+    void seed(int value);
+    // Fills the parameter table from 15 row probabilities (weights 0);
+    // refuses fewer than 15 values without changing the table.
+    void setDefaultParameters(const std::vector<double>& probabilities);
+
+    // --- registries (called by the objects' setEnv) ---
+    // Enters a composite in composites/compositeDepths/compositeLayers; returns its id.
+    int addComposite(Composite* c);
+    // Appends a constant, mutable datum or reference to dataTerms.
+    void addDataTerm(Term* t);
+    // Appends a decision variable and invalidates the per-variable tables.
+    void addVariableTerm(VariableTerm* v);
+    // Appends a handle or structure wrapper to wrappers.
+    void addWrapper(EnvObject* w);
+    // Notes that a composite registered in slot s of input t's dependents
+    // list, so that a failed build can free the slot again.
+    void recordRegistration(Term* t, int s);
+    // Notes an undo action for a change a failed build must revert.
+    void recordUndo(std::function<void()> undo);
+    // Tells an open build scope that an object it saw registered is gone.
+    void forgetBuilt(EnvObject* object);
+
+    // --- layers ---
+    // Replaces every input lying on another layer than `layer` by its copy
+    // on that layer, making the copy when missing.
+    void transduceInputs(std::vector<Term*>& terms, int layer);
+
+    // --- scheduling and propagation ---
+    // Schedules composite id for the next propagation (at most once).
+    void scheduleTerm(int id);
+    // Evaluates every scheduled composite once, in increasing depth.
+    void propagate();
+    // Resizes the scheduled set and the move change sets of this and the
+    // scenario environment to the model as it is now.
+    void allocateChangeStacks();
+
+    // Evaluation state and futures.
+    std::unique_ptr<Env> scenarioEnv;  // copies for the scenario slots; null when not stochastic
+    bool evaluated = false;
+    int status = 0;  // a StatusType code
+    int layerCount = 1;
+    int futureCount = 100000;
+    int sampledCount = 300;
+    std::vector<int> sampleIndices;  // the future of each scenario slot
+    std::vector<FutureValues> stochasticStores;
+    std::map<std::pair<Term*, int>, Term*> layerCopies;  // (term, layer) -> copy
+    std::map<Term*, int> storeIndexOfTerm;
+    int maxPermutationSize = 0;
+    std::vector<int> movePositions;
+    std::vector<int> moveElements;
+    std::unique_ptr<Corrobane::IndexSet> pendingPositions;
+    std::unique_ptr<Corrobane::IndexSet> pendingElements;
+    std::unique_ptr<Corrobane::IndexSet> appliedPositions;
+    std::unique_ptr<Corrobane::IndexSet> appliedElements;
+    std::vector<std::vector<TermWrapper*>> permutationPositions;
+    std::vector<std::vector<TermWrapper*>> permutationElements;
+    std::vector<std::vector<MutableData*>> randomDataCopies;
+    std::vector<std::vector<std::pair<int, int>>> loadPairs;     // per layer: (data term, store)
+    std::vector<std::vector<std::pair<Term*, int>>> storeFeeds;  // per layer: (term, store)
+    std::vector<std::vector<ScenarioTransductor*>> scenarioTransductors;  // owned
+    std::vector<std::vector<Transductor>> copyTransductors;
+    int currentFuture = 0;
+    std::vector<std::vector<std::vector<LayerMessage>>> layerMessages;  // [layer][future]
+    std::vector<CategoricalRemoval> categoricalRemovals;
+
+    // Term registries; the environment owns every object listed.
+    DirtyHeap dirtyHeap;
+    std::unique_ptr<Corrobane::IndexSet> scheduledTerms;  // composite ids now in dirtyHeap
+    std::vector<Composite*> composites;        // by composite id
+    std::vector<int> compositeDepths;          // by composite id
+    std::vector<int> compositeLayers;          // by composite id
+    std::vector<Term*> dataTerms;              // constants, mutable data, references
+    std::vector<EnvObject*> wrappers;          // handles and structure wrappers
+    std::vector<VariableTerm*> variableTerms;  // decision variables in creation order
+
+    // Search-variable registries and move selection.
+    std::map<VariableTerm*, std::vector<TermWrapper*>> variablePriorities;
+    std::vector<TermWrapper*> priorityScores;
+    std::map<VariableTerm*, std::vector<TermWrapper*>> variableBlocks;
+    std::vector<TermWrapper*> blockFlags;
+    int priorityScoresBuilt = 0;
+    bool variableIndexValid = false;
+    int blockFlagsBuilt = 0;
+    bool blockIndexValid = false;
+    std::vector<ZorbeVariable*> searchVariables;  // owned; parallel to variableTerms
+    std::map<Term*, ZorbeVariable*> variableRecords;
+
+    // Constraints, structures and the objective.
+    std::vector<TermWrapper*> constraints;
+    std::vector<CanvasWrapper*> canvases;
+    std::map<std::pair<CanvasWrapper*, int>, int> canvasIndex;
+    std::vector<std::string> constraintNames;  // parallel to constraints
+    std::vector<TermWrapper*> objectiveBounds;
+    std::vector<TermWrapper*> boundHolders;  // parallel to objectiveBounds
+    int envID = 0;
+    int processID = -1;
+    int runID = 0;
+    TermWrapper* searchTarget = nullptr;
+    TermWrapper* penalisedObjective = nullptr;
+    double penaltyWeightTotal = 0;
+    std::vector<double> penaltyWeights;
+    std::vector<TermWrapper*> penaltyWeightTerms;
+    double penaltyGrowth = 1.03;
+    TermWrapper* objective = nullptr;
+    bool minimizing = true;
+    bool noInitialSolution = true;
+    std::vector<double> initialSolution;  // one value per decision variable
+
+    // Search settings and statistics.
+    double initialCoordinationAfter = -1;
+    double coordinationInterval = 5;
+    std::array<Corrobane::LP*, 15> parameterModels{};  // owned during a solve only
+    std::vector<double> parameterTable;                // 15 rows of 11 weights and a bias
+    int parameterCount = 180;
+    double reportInterval = 50;
+    std::vector<TermWrapper*> reportTerms;
+    std::vector<std::string> reportNames;  // parallel to reportTerms
+    bool feasibilityPhase = false;
+    TermWrapper* totalViolation = nullptr;
+    TermWrapper* boundTerm = nullptr;
+    std::int64_t evaluationCount = 0;
+    bool cleanUp = false;
+    int cleanUpRounds = 0;
+    int seedValue = 12177;
+    bool boundPenalty = false;
+    bool pruneSeeds = false;
+
+private:
+    friend class BuildScope;
+
+    // One registration or change made while a build scope is open.
+    struct BuildStep {
+        EnvObject* owned;           // object to delete on rollback; null: none
+        bool destroyed;             // the object died already (its constructor threw)
+        std::function<void()> undo;  // reverts the registration
+    };
+
+    // Grows scheduledTerms to hold every composite id, keeping its members.
+    void growScheduledTerms();
+
+    std::vector<BuildStep> buildSteps;  // journal of the open build scopes
+    int openBuildScopes = 0;
+};
+
+}  // namespace Vekton_Impl

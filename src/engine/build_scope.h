@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <utility>
 
 namespace Vekton_Impl {
 
@@ -35,5 +36,16 @@ private:
     std::size_t mark;
     bool committed = false;
 };
+
+// Makes one object of class T over env (its constructor takes the
+// environment first) all or nothing: a constructor that throws leaves no
+// registration behind.
+template <typename T, typename... Args>
+T* build(Env& env, Args&&... args) {
+    BuildScope scope(env);
+    T* object = new T(&env, std::forward<Args>(args)...);
+    scope.commit();
+    return object;
+}
 
 }  // namespace Vekton_Impl

@@ -139,95 +139,95 @@ public:
     TermWrapper* aggregateEmpty(int kind);
 
     // Evaluation state and futures.
-    std::unique_ptr<Env> scenarioEnv;  // copies for the scenario slots; null when not stochastic
-    bool evaluated = false;
-    int status = 0;  // a StatusType code
-    int layerCount = 1;
-    int futureCount = 100000;
-    int sampledCount = 300;
-    std::vector<int> sampleIndices;  // the future of each scenario slot
-    std::vector<FutureValues> stochasticStores;
-    std::map<std::pair<Term*, int>, Term*> layerCopies;  // (term, layer) -> copy
-    std::map<Term*, int> storeIndexOfTerm;
-    int maxPermutationSize = 0;
-    std::vector<int> movePositions;
-    std::vector<int> moveElements;
-    std::unique_ptr<Corrobane::IndexSet> pendingPositions;
+    std::unique_ptr<Env> scenarioEnv;  // the model's copies for the scenario slots; null when not stochastic
+    bool evaluated = false;            // the graph is current for the present assignment
+    int status = 0;                    // result status, a StatusType code (0: unoptimized)
+    int layerCount = 1;                // number of evaluation layers
+    int futureCount = 100000;          // number of futures N
+    int sampledCount = 300;            // number of scenario slots S
+    std::vector<int> sampleIndices;    // the future held by each scenario slot
+    std::vector<FutureValues> stochasticStores;           // per-future values, by store index
+    std::map<std::pair<Term*, int>, Term*> layerCopies;  // (term, layer) -> its copy on that layer
+    std::map<Term*, int> storeIndexOfTerm;               // store of each recorded stochastic term
+    int maxPermutationSize = 0;                           // largest permutation made so far
+    std::vector<int> movePositions;                       // scratch position values of a permutation move
+    std::vector<int> moveElements;                        // scratch element values of a permutation move
+    std::unique_ptr<Corrobane::IndexSet> pendingPositions;  // change sets of a permutation move
     std::unique_ptr<Corrobane::IndexSet> pendingElements;
     std::unique_ptr<Corrobane::IndexSet> appliedPositions;
     std::unique_ptr<Corrobane::IndexSet> appliedElements;
-    std::vector<std::vector<TermWrapper*>> permutationPositions;
-    std::vector<std::vector<TermWrapper*>> permutationElements;
-    std::vector<std::vector<MutableData*>> randomDataCopies;
-    std::vector<std::vector<std::pair<int, int>>> loadPairs;     // per layer: (data term, store)
-    std::vector<std::vector<std::pair<Term*, int>>> storeFeeds;  // per layer: (term, store)
-    std::vector<std::vector<ScenarioTransductor*>> scenarioTransductors;  // owned
-    std::vector<std::vector<Transductor>> copyTransductors;
-    int currentFuture = 0;
-    std::vector<std::vector<std::vector<LayerMessage>>> layerMessages;  // [layer][future]
-    std::vector<CategoricalRemoval> categoricalRemovals;
+    std::vector<std::vector<TermWrapper*>> permutationPositions;  // per permutation, its position variables
+    std::vector<std::vector<TermWrapper*>> permutationElements;   // per permutation, its element terms
+    std::vector<std::vector<MutableData*>> randomDataCopies;      // per random data, its scenario-slot copies
+    std::vector<std::vector<std::pair<int, int>>> loadPairs;      // per layer: (data term, store) reloaded per future
+    std::vector<std::vector<std::pair<Term*, int>>> storeFeeds;   // per layer: (term, store) recorded per future
+    std::vector<std::vector<ScenarioTransductor*>> scenarioTransductors;  // per layer, owned reducers
+    std::vector<std::vector<Transductor>> copyTransductors;              // per layer, copies onto it
+    int currentFuture = 0;                                               // the future being evaluated
+    std::vector<std::vector<std::vector<LayerMessage>>> layerMessages;   // [layer][future] queued messages
+    std::vector<CategoricalRemoval> categoricalRemovals;                 // rules of remove_categorical
 
     // Term registries; the environment owns every object listed.
-    DirtyHeap dirtyHeap;
+    DirtyHeap dirtyHeap;                       // composites waiting for re-evaluation, by depth
     std::unique_ptr<Corrobane::IndexSet> scheduledTerms;  // composite ids now in dirtyHeap
-    std::vector<Composite*> composites;        // by composite id
-    std::vector<int> compositeDepths;          // by composite id
-    std::vector<int> compositeLayers;          // by composite id
+    std::vector<Composite*> composites;        // every composite, by id
+    std::vector<int> compositeDepths;          // depth of each composite, by id
+    std::vector<int> compositeLayers;          // layer of each composite, by id
     std::vector<Term*> dataTerms;              // constants, mutable data, references
     std::vector<EnvObject*> wrappers;          // handles and structure wrappers
     std::vector<VariableTerm*> variableTerms;  // decision variables in creation order
 
     // Search-variable registries and move selection.
-    std::map<VariableTerm*, std::vector<TermWrapper*>> variablePriorities;
-    std::vector<TermWrapper*> priorityScores;
-    std::map<VariableTerm*, std::vector<TermWrapper*>> variableBlocks;
-    std::vector<TermWrapper*> blockFlags;
-    int priorityScoresBuilt = 0;
-    bool variableIndexValid = false;
-    int blockFlagsBuilt = 0;
-    bool blockIndexValid = false;
-    std::vector<ZorbeVariable*> searchVariables;  // owned; parallel to variableTerms
-    std::map<Term*, ZorbeVariable*> variableRecords;
+    std::map<VariableTerm*, std::vector<TermWrapper*>> variablePriorities;  // priority terms of each variable
+    std::vector<TermWrapper*> priorityScores;                               // per variable, the sum of its priorities
+    std::map<VariableTerm*, std::vector<TermWrapper*>> variableBlocks;      // blocking conditions of each variable
+    std::vector<TermWrapper*> blockFlags;  // per variable, true when any of its blocks holds
+    int priorityScoresBuilt = 0;           // variables priorityScores covers; 0 forces a rebuild
+    bool variableIndexValid = false;       // variablePriorities covers every variable
+    int blockFlagsBuilt = 0;               // variables blockFlags covers; 0 forces a rebuild
+    bool blockIndexValid = false;          // variableBlocks covers every variable
+    std::vector<ZorbeVariable*> searchVariables;       // owned search records, parallel to variableTerms
+    std::map<Term*, ZorbeVariable*> variableRecords;  // main term of a variable -> its record
 
     // Constraints, structures and the objective.
-    std::vector<TermWrapper*> constraints;
-    std::vector<CanvasWrapper*> canvases;
-    std::map<std::pair<CanvasWrapper*, int>, int> canvasIndex;
-    std::vector<std::string> constraintNames;  // parallel to constraints
-    std::vector<TermWrapper*> objectiveBounds;
-    std::vector<TermWrapper*> boundHolders;  // parallel to objectiveBounds
-    int envID = 0;
-    int processID = -1;
-    int runID = 0;
-    TermWrapper* searchTarget = nullptr;
-    TermWrapper* penalisedObjective = nullptr;
-    double penaltyWeightTotal = 0;
-    std::vector<double> penaltyWeights;
-    std::vector<TermWrapper*> penaltyWeightTerms;
-    double penaltyGrowth = 1.03;
-    TermWrapper* objective = nullptr;
-    bool minimizing = true;
-    bool noInitialSolution = true;
-    std::vector<double> initialSolution;  // one value per decision variable
+    std::vector<TermWrapper*> constraints;                      // violation terms in posting order
+    std::vector<CanvasWrapper*> canvases;                       // one entry per (canvas, layer)
+    std::map<std::pair<CanvasWrapper*, int>, int> canvasIndex;  // (canvas, layer) -> position in canvases
+    std::vector<std::string> constraintNames;                   // parallel to constraints
+    std::vector<TermWrapper*> objectiveBounds;                  // bound-violation terms of the bound phase
+    std::vector<TermWrapper*> boundHolders;                     // their bound values, parallel to objectiveBounds
+    int envID = 0;                             // number of this environment in the process
+    int processID = -1;                        // coordinated process id; negative: no coordination
+    int runID = 0;                             // coordinated run id
+    TermWrapper* searchTarget = nullptr;       // what the local search minimises during a solve
+    TermWrapper* penalisedObjective = nullptr;  // objective of the penalty-weight operations
+    double penaltyWeightTotal = 0;             // sum of penaltyWeights
+    std::vector<double> penaltyWeights;        // one weight per constraint
+    std::vector<TermWrapper*> penaltyWeightTerms;  // one mutable weight term per constraint
+    double penaltyGrowth = 1.03;               // factor on the weight of a violated constraint
+    TermWrapper* objective = nullptr;          // the user's objective
+    bool minimizing = true;                    // the running solve minimises
+    bool noInitialSolution = true;             // no initial solution is waiting
+    std::vector<double> initialSolution;       // one value per decision variable, from a file
 
     // Search settings and statistics.
-    double initialCoordinationAfter = -1;
-    double coordinationInterval = 5;
-    std::array<Corrobane::LP*, 15> parameterModels{};  // owned during a solve only
-    std::vector<double> parameterTable;                // 15 rows of 11 weights and a bias
-    int parameterCount = 180;
-    double reportInterval = 50;
-    std::vector<TermWrapper*> reportTerms;
-    std::vector<std::string> reportNames;  // parallel to reportTerms
-    bool feasibilityPhase = false;
-    TermWrapper* totalViolation = nullptr;
-    TermWrapper* boundTerm = nullptr;
-    std::int64_t evaluationCount = 0;
-    bool cleanUp = false;
-    int cleanUpRounds = 0;
-    int seedValue = 12177;
-    bool boundPenalty = false;
-    bool pruneSeeds = false;
+    double initialCoordinationAfter = -1;  // first synchronisation (s); not positive: derived
+    double coordinationInterval = 5;       // time between synchronisations (s)
+    std::array<Corrobane::LP*, 15> parameterModels{};  // learned parameters, owned during a solve only
+    std::vector<double> parameterTable;   // 15 rows of 11 weights and a bias
+    int parameterCount = 180;             // number of table entries
+    double reportInterval = 50;           // time between progress lines (s)
+    std::vector<TermWrapper*> reportTerms;  // terms reported with each progress line
+    std::vector<std::string> reportNames;   // their names, parallel to reportTerms
+    bool feasibilityPhase = false;          // the driver is in its feasibility phase
+    TermWrapper* totalViolation = nullptr;  // sum of all violations during a solve
+    TermWrapper* boundTerm = nullptr;       // bound-violation term of the running solve
+    std::int64_t evaluationCount = 0;       // number of search-target evaluations
+    bool cleanUp = false;                   // run the clean-up pass after a solve
+    int cleanUpRounds = 0;                  // iterations of the clean-up pass
+    int seedValue = 12177;                  // the environment's random seed
+    bool boundPenalty = false;              // read by the penalty operations
+    bool pruneSeeds = false;                // passed to the local search
 
 private:
     friend class BuildScope;

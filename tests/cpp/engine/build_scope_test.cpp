@@ -113,6 +113,17 @@ TEST(BuildScope, RefusedBuildsLeaveTheEnvironmentAsBefore) {
     }
 }
 
+TEST(BuildScope, BuildMakesOneObjectAllOrNothing) {
+    Env env(false);
+    auto* x = new Vekton_Impl::MutableData(&env, 0, 0, Value(1.0, 0));
+    EXPECT_THROW(Vekton_Impl::build<FailingComposite>(env, std::vector<Term*>{x, x}), std::runtime_error);
+    EXPECT_TRUE(env.composites.empty());
+    EXPECT_EQ(x->dependents->count, 0);
+    auto* sum = Vekton_Impl::build<testsupport::LoggingSum>(env, std::vector<Term*>{x, x});
+    EXPECT_EQ(env.composites, (std::vector<Vekton_Impl::Composite*>{sum}));
+    EXPECT_EQ(sum->current.toDouble(), 2.0);
+}
+
 TEST(BuildScope, CommittedBuildsStay) {
     Env env(false);
     auto* x = new Vekton_Impl::MutableData(&env, 0, 0, Value(1.0, 0));

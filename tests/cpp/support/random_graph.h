@@ -194,9 +194,13 @@ inline bool sameValue(const DataStructures::Value& a, const DataStructures::Valu
 
 // Builds one random graph of the family from seed, then repeatedly changes
 // leaves, propagates, and compares every term with a fresh copy built from
-// scratch. Reports the first mismatch with the seed.
+// scratch. Reports the first mismatch with the seed. `beforePropagation`
+// and `afterPropagation`, when given, run around every propagation (for
+// checks of what the propagation did).
 inline void checkIncrementalAgainstScratch(const TermFamily& family, unsigned seed,
-                                           const GraphShape& shape = GraphShape()) {
+                                           const GraphShape& shape = GraphShape(),
+                                           const std::function<void()>& beforePropagation = nullptr,
+                                           const std::function<void()>& afterPropagation = nullptr) {
     std::mt19937 rng(seed);
     RandomGraph graph(family, shape, rng);
     Vekton_Impl::Env env(false);
@@ -204,7 +208,10 @@ inline void checkIncrementalAgainstScratch(const TermFamily& family, unsigned se
     env.allocateChangeStacks();
     for (int round = 0; round < shape.rounds; ++round) {
         graph.changeLeaves(terms, shape.maxChangesPerRound);
+        if (beforePropagation) beforePropagation();
         env.propagate();
+        if (afterPropagation) afterPropagation();
+        if (::testing::Test::HasFatalFailure()) return;
         ASSERT_EQ(env.dirtyHeap.size, 0) << family.name << " seed " << seed;
         Vekton_Impl::Env fresh(false);
         std::vector<Vekton_Impl::Term*> scratch = graph.build(fresh);

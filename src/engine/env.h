@@ -62,6 +62,24 @@ public:
     // refuses fewer than 15 values without changing the table.
     void setDefaultParameters(const std::vector<double>& probabilities);
 
+    // --- search parameter table ---
+    // The default probability of each of the 15 rows, in row order.
+    static const std::vector<double>& defaultParameterProbabilities();
+    // Sets the bias of one row to the logit of p; its weights stay.
+    void setParameterProbability(double p, int row);
+    // Sets the table from 0 (the defaults), 180 (the raw table) or 191 values
+    // (the raw table with scores as biases, then 11 weight scales in thousandths).
+    void setParameters(int count, const double values[]);
+    // Reads the table from a parameter file; an unreadable file or one with
+    // fewer than 191 numbers leaves the table unchanged.
+    void setParameters(const std::string& path);
+    // The table as scores (bias entries) and zeros (weights); prints each row's score.
+    std::vector<double> getParameters() const;
+    // Makes the 15 learned parameter models of a solve from the table.
+    void createParameterModels();
+    // Deletes the models of a solve.
+    void deleteParameterModels();
+
     // --- registries (called by the objects' setEnv) ---
     // Enters a composite in composites/compositeDepths/compositeLayers; returns its id.
     int addComposite(Composite* c);

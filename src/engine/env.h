@@ -9,9 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include "ZORBELIB/eval.h"
 #include "ZORBELIB/index_set.h"
 #include "core/future_values.h"
 #include "core/transductor.h"
+#include "core/value.h"
 #include "engine/dirty_heap.h"
 #include "engine/layer_message.h"
 
@@ -23,6 +25,7 @@ namespace Vekton_Impl {
 
 class CanvasWrapper;
 class Composite;
+class DynamicCompositeTerm;
 class EnvObject;
 class MutableData;
 class Term;
@@ -43,7 +46,7 @@ struct CategoricalRemoval {
 // environment), keeps the evaluation state of the term graph, the search
 // settings, the parameter table and the result status. Member definitions
 // are split by concern over src/engine and src/model.
-class Env {
+class Env : public Corrobane::Eval {
 public:
     // A new environment; a stochastic one also makes its scenario environment.
     explicit Env(bool stochastic);
@@ -79,6 +82,67 @@ public:
     void createParameterModels();
     // Deletes the models of a solve.
     void deleteParameterModels();
+
+    // --- move-variable selection ---
+    // Adds a priority term to a decision variable (higher: picked more often).
+    void variablePriority(VariableTerm* variable, TermWrapper* priority);
+    // Adds a blocking condition to a decision variable (true: not moved).
+    void variableBlock(VariableTerm* variable, TermWrapper* condition);
+    // Rebuilds the per-variable priority sums when variables or priorities were added.
+    void buildPriorityScores();
+    // Rebuilds the per-variable block disjunctions when variables or blocks were added.
+    void buildBlockFlags();
+
+    // --- layered evaluation ---
+    // Brings the model up to date over the futures; sampled: only the futures of the scenario slots.
+    void evaluate(bool sampled);
+    // Queues an activation, deactivation or refresh (input < 0) for a dependent on another layer.
+    void addLayerMessage(int layer, DynamicCompositeTerm* dependent, int input, bool activate);
+
+    // --- evaluator operations (the search's view of the model; each is
+    // documented in Corrobane::Eval) ---
+    double unsupportedOp198(int variable, double value) override;
+    double evaluateMove(int variable, double value, int variable2, double value2, bool sampled,
+                        bool checkUndefined) override;
+    double evaluateSolution(const double values[], bool sampled, bool checkUndefined) override;
+    void setVariable(int variable, double value) override;
+    void resampleFutures() override;
+    double unsupportedOp105(const double values[]) override;
+    bool safeEvalcheck() override;
+    void unsupportedOp101() override;
+    std::int64_t numberOfConstraints() override;
+    std::vector<int> permutationSizes() override;
+    void readPermutations(int* positions[], int* elements[]) override;
+    int setPermutationPair(double first[], double second[], int index, double value) override;
+    int setValueAt(double values[], int index, double value) override;
+    void unsupportedOp141() override;
+    bool permutationsValid(const double values[]) override;
+    void printReport(std::vector<double> values) override;
+    std::vector<double> reportValues() override;
+    double objectiveValue(bool sampled) override;
+    double variableValue(int variable) override;
+    bool isMaximizing() override;
+    bool inFeasibilityPhase() override;
+    double infeasibilityValue(bool sampled) override;
+    void applyCategoricalRemovals() override;
+    void unsupportedOp197() override;
+    double evaluateAssignment(const double values[], bool checkUndefined) override;
+    void updatePenaltyWeights() override;
+    void applyPenaltyWeights() override;
+    void addBoundPenalty() override;
+    bool rebuildPenaltyTerms() override;
+    void halvePenaltyWeights() override;
+    bool hasBoundPenalty() override;
+    void resetPenaltyWeights() override;
+    bool isStochastic() override;
+    std::vector<int> selectMoveVariables(int nGuided, int nRandom, bool fromMain) override;
+
+    // Counts and evaluates the search target; sampled reads the first scenario copy.
+    double evaluateTarget(bool sampled, bool checkUndefined);
+    // Copies every variable's and element's first scenario copy onto its main term.
+    void syncScenarioVariables();
+    // Propagates the side whose variables were set and reads the penalised objective there.
+    double evaluatePenalised(bool checkUndefined);
 
     // --- registries (called by the objects' setEnv) ---
     // Enters a composite in composites/compositeDepths/compositeLayers; returns its id.
@@ -253,6 +317,37 @@ public:
 
 private:
     friend class BuildScope;
+
+    // Status code of an undefined objective or search target.
+    static constexpr int malformedStatus = 1;
+
+    // Builds one combined term per variable from its given terms: a constant
+    // `none` for no term, the term itself for one, aggregate(kind) for several.
+    void buildCombinedTerms(std::map<VariableTerm*, std::vector<TermWrapper*>>& given,
+                            std::vector<TermWrapper*>& combined, int& builtCount, int kind,
+                            const DataStructures::Value& none);
+    // The handle's main term, or its first scenario copy.
+    Term* sideTerm(TermWrapper* handle, bool scenario) const;
+    // Sets variable i on the main terms or on the first scenario copies.
+    void writeVariable(int variable, double value, bool scenario);
+    // Sets every variable from values and re-derives the permutation elements.
+    void assignSolution(const double values[], bool scenario);
+    // The position held by item k of a permutation.
+    long long positionOf(int permutation, int k, bool scenario) const;
+    // The item at a position of a permutation.
+    long long elementAt(int permutation, int position, bool scenario) const;
+    // Writes a permutation's position variable k.
+    void writePosition(int permutation, int k, long long position, bool scenario);
+    // Writes a permutation's element term at a position.
+    void writeElement(int permutation, int position, long long k, bool scenario);
+    // Sets variable2 (when >= 0), then variable, keeping permutations valid.
+    void applyMove(int variable, double value, int variable2, double value2, bool scenario);
+    // Records the swap that moves item k to `value` in the pending change sets.
+    void stageSwap(int permutation, int k, double value, bool scenario);
+    // Writes the swap that moves item k to `value`, reading staged values when overStaged.
+    void applySwap(int permutation, int k, double value, bool overStaged, bool scenario);
+    // A new handle over a mutable penalty weight (and its scenario copy).
+    TermWrapper* makePenaltyWeightTerm(double weight);
 
     // One registration or change made while a build scope is open.
     struct BuildStep {

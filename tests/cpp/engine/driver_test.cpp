@@ -209,18 +209,14 @@ TEST(Driver, RefusesAFluctuatingObjectiveForABound) {
     TermWrapper* x = continuous(env, 0, 10);
     x->main->deterministic = false;
     const std::size_t handles = env.wrappers.size();
-    EXPECT_THROW(
-            {
-                try {
-                    env.setMinimizeTarget(x, Value(1.0, 0));
-                } catch (const std::runtime_error& e) {
-                    EXPECT_STREQ(e.what(),
-                                 "Optimizing a term that fluctuates over different futures. Please use an "
-                                 "aggregated term as optimization target\n");
-                    throw;
-                }
-            },
-            std::runtime_error);
+    try {
+        env.setMinimizeTarget(x, Value(1.0, 0));
+        ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(),
+                     "Optimizing a term that fluctuates over different futures. Please use an aggregated term as "
+                     "optimization target\n");
+    }
     EXPECT_EQ(env.wrappers.size(), handles);
     EXPECT_TRUE(env.objectiveBounds.empty());
     EXPECT_TRUE(env.boundHolders.empty());

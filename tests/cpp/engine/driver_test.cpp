@@ -223,7 +223,8 @@ TEST(Driver, RefusesAFluctuatingObjectiveForABound) {
 }
 
 // A solve reseeds the random engine with the seed plus 7 times the process
-// id when the id is not negative, and keeps the sum as the new seed.
+// id when the id is not negative, and keeps the sum as the new seed; the sum
+// wraps around instead of overflowing.
 TEST(Driver, ReseedsWithTheProcessId) {
     TempFolder install("zentrivox_driver_seed");
     ::setenv("VektonPath", install.path.c_str(), 1);
@@ -231,7 +232,7 @@ TEST(Driver, ReseedsWithTheProcessId) {
         int processID;
         int afterFirst, afterSecond;
     };
-    for (const Case& c : std::vector<Case>{{-1, 12177, 12177}, {0, 12177, 12177}, {3, 12198, 12219}}) {
+    for (const Case& c : std::vector<Case>{{-1, 12177, 12177}, {0, 12177, 12177}, {3, 12198, 12219}, {300000000, 2100012177, -94955119}}) {
         Env env(c.processID, 5, false);
         env.objective = constant(env, 1);
         env.optimize(1, Value(noLowerBound, 0), false);

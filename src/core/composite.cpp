@@ -36,6 +36,10 @@ Composite::Composite(Env* e, std::vector<Term*> in, bool registerAsDependent)
     }
 }
 
+Composite::~Composite() {
+    if (env != nullptr) env->dropFailedComposite(this);
+}
+
 void Composite::inputChanged(int inputIndex) {
     if (inputIndex >= 0) changedInputs.push_back(inputIndex);
     env->scheduleTerm(id);
@@ -51,7 +55,8 @@ void Composite::setEnv(Env* e) {
 }
 
 void Composite::detachInputs() {
-    for (size_t i = 0; i < inputs.size(); ++i) {
+    // A construction that failed midway has fewer slots than inputs.
+    for (size_t i = 0; i < dependentSlots.size(); ++i) {
         if (inputs[i] != nullptr) inputs[i]->removeDependent(dependentSlots[i]);
     }
 }

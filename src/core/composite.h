@@ -20,6 +20,9 @@ public:
     // inputs of another layer by their copies on this one, and registers
     // with each input when registerAsDependent (else one slot 0 per input).
     Composite(Env* env, std::vector<Term*> inputs, bool registerAsDependent);
+    // Leaves the inputs alone, except after a failed construction outside
+    // a build scope, where it withdraws its registrations.
+    ~Composite() override;
 
     // Records input i as changed (when i >= 0) and asks to be scheduled.
     virtual void inputChanged(int inputIndex);

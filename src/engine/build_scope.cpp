@@ -1,5 +1,6 @@
 #include "engine/build_scope.h"
 
+#include "core/composite.h"
 #include "core/env_object.h"
 #include "core/term.h"
 #include "engine/env.h"
@@ -28,6 +29,16 @@ void Env::recordRegistration(Term* t, int s) {
 void Env::recordUndo(std::function<void()> undo) {
     if (openBuildScopes == 0) return;
     buildSteps.push_back({nullptr, false, std::move(undo)});
+}
+
+void Env::dropFailedComposite(Composite* c) {
+    if (ending || openBuildScopes > 0) return;
+    c->detachInputs();
+    if (!composites.empty() && composites.back() == c) {
+        composites.pop_back();
+        compositeDepths.pop_back();
+        compositeLayers.pop_back();
+    }
 }
 
 void Env::forgetBuilt(EnvObject* object) {

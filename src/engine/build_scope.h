@@ -15,7 +15,9 @@ class Env;
 // slots are freed, list entries removed and the objects deleted (an object
 // whose own constructor threw is already gone and is only unlisted). The
 // environment is then exactly as before the call. Scopes nest: an inner
-// commit keeps its steps for the outer scope to undo.
+// commit keeps its steps for the outer scope to undo. Every model-building
+// entry point opens one. Outside a scope only a composite whose own
+// constructor throws withdraws itself; what the call made before it stays.
 //
 //     BuildScope scope(*env);
 //     auto* h = new TermWrapper(env);

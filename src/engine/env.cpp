@@ -38,6 +38,7 @@ Env::Env(int pid, int rid, bool stochastic)
 }
 
 Env::~Env() {
+    ending = true;
     for (int l = 0; l < layerCount && l < static_cast<int>(scenarioTransductors.size()); ++l) {
         for (ScenarioTransductor* s : scenarioTransductors[l]) delete s;
         scenarioTransductors[l].clear();

@@ -160,6 +160,10 @@ public:
     void recordUndo(std::function<void()> undo);
     // Tells an open build scope that an object it saw registered is gone.
     void forgetBuilt(EnvObject* object);
+    // Called by every composite as it is deleted: one deleted while the
+    // environment lives and no build scope is open can only be one whose
+    // construction threw, so its registrations are withdrawn.
+    void dropFailedComposite(Composite* c);
 
     // --- layers ---
     // Replaces every input lying on another layer than `layer` by its copy
@@ -357,6 +361,7 @@ private:
 
     std::vector<BuildStep> buildSteps;  // journal of the open build scopes
     int openBuildScopes = 0;
+    bool ending = false;  // the destructor is deleting the owned objects
 };
 
 }  // namespace Vekton_Impl

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "core/constant_data.h"
 #include "core/function.h"
 #include "core/mutable_data.h"
+#include "engine/build_scope.h"
 #include "engine/env.h"
 #include "support/test_composites.h"
 
@@ -65,6 +68,38 @@ TEST(Composite, InputWithoutInputsIsCarriedOntoTheLayerOfItsConsumer) {
     auto* again = new LoggingSum(&env, {x, empty});
     EXPECT_EQ(again->inputs[1], copy);
     EXPECT_EQ(env.copyTransductors[0].size(), 1u);
+}
+
+TEST(Composite, ReadsAndRegistersWithTheCopyOfALowerLayerInput) {
+    Env env(false);
+    env.layerCount = 2;  // as the making of a higher layer leaves the tables
+    env.copyTransductors.resize(2);
+    auto* low = datum(env, 3, 0);
+    auto* high = datum(env, 4, 1);
+    auto* sum = new LoggingSum(&env, {low, high});
+    EXPECT_EQ(sum->layer, 1);
+    EXPECT_EQ(sum->depth, 1);
+    Term* copy = sum->inputs[0];
+    ASSERT_NE(copy, low);
+    EXPECT_EQ(copy->layer, 1);
+    EXPECT_EQ(copy->depth, 0);
+    EXPECT_EQ(copy->current.toDouble(), 3.0);
+    EXPECT_EQ(low->dependents->count, 0);
+    EXPECT_EQ(copy->dependents->count, 1);
+    EXPECT_EQ(env.copyTransductors[1].size(), 1u);
+    EXPECT_EQ(env.copyTransductors[1][0].source, low);
+    EXPECT_EQ(sum->current.toDouble(), 7.0);
+
+    auto* random = datum(env, 5, 0);
+    random->deterministic = false;
+    try {
+        Vekton_Impl::build<LoggingSum>(env, std::vector<Term*>{random, high});
+        ADD_FAILURE() << "a stochastic term was copied by value";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("Transducing from non-deterministic Term"), std::string::npos);
+    }
+    EXPECT_EQ(env.composites.size(), 1u);
+    EXPECT_EQ(high->dependents->count, 1);
 }
 
 TEST(Composite, NullInputsKeepSlotsAlignedWithPositions) {

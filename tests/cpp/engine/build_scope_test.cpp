@@ -113,6 +113,17 @@ TEST(BuildScope, RefusedBuildsLeaveTheEnvironmentAsBefore) {
     }
 }
 
+TEST(BuildScope, ACompositeFailingOutsideAScopeWithdrawsItself) {
+    Env env(false);
+    auto* x = new Vekton_Impl::MutableData(&env, 0, 0, Value(1.0, 0));
+    auto* kept = new testsupport::LoggingSum(&env, {x});
+    EXPECT_THROW(new FailingComposite(&env, {x, kept, x}), std::runtime_error);
+    EXPECT_EQ(env.composites, (std::vector<Vekton_Impl::Composite*>{kept}));
+    EXPECT_EQ(env.compositeDepths.size(), 1u);
+    EXPECT_EQ(x->dependents->count, 1);
+    EXPECT_EQ(kept->dependents->count, 0);
+}
+
 TEST(BuildScope, BuildMakesOneObjectAllOrNothing) {
     Env env(false);
     auto* x = new Vekton_Impl::MutableData(&env, 0, 0, Value(1.0, 0));

@@ -1,0 +1,302 @@
+#include "ZORBELIB/sorting.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "ZORBELIB/random.h"
+
+namespace Corrobane {
+
+namespace {
+
+// Strict orders on doubles in which NaN counts as smaller than every number,
+// so the algorithms below see a consistent order whatever the keys.
+struct Ascending {
+    static bool before(double a, double b) { return a < b || (std::isnan(a) && !std::isnan(b)); }
+};
+struct Descending {
+    static bool before(double a, double b) { return Ascending::before(b, a); }
+};
+
+void swapAt(double* keys, int* index, int i, int j) {
+    std::swap(keys[i], keys[j]);
+    std::swap(index[i], index[j]);
+}
+
+void fillIndex(int n, int* index) {
+    for (int i = 0; i < n; ++i) index[i] = i;
+}
+
+template <typename Order>
+void insertionSort(int n, double* keys, int* index) {
+    for (int i = 1; i < n; ++i) {
+        const double key = keys[i];
+        const int id = index[i];
+        int j = i;
+        for (; j > 0 && Order::before(key, keys[j - 1]); --j) {
+            keys[j] = keys[j - 1];
+            index[j] = index[j - 1];
+        }
+        keys[j] = key;
+        index[j] = id;
+    }
+}
+
+template <typename Order>
+void partialSelectionSort(int n, double* keys, int* index, int k) {
+    const int limit = k < 0 ? n - 1 : std::min(n - 1, k);
+    for (int p = 0; p < limit; ++p) {
+        int best = p;
+        for (int i = p + 1; i < n; ++i)
+            if (Order::before(keys[i], keys[best])) best = i;
+        swapAt(keys, index, p, best);
+    }
+}
+
+template <typename Order>
+int partition(double* keys, int lo, int hi, int* index) {
+    const double pivot = keys[hi];
+    int front = lo;
+    for (int j = lo; j < hi; ++j)
+        if (Order::before(keys[j], pivot)) swapAt(keys, index, j, front++);
+    swapAt(keys, index, front, hi);
+    return front;
+}
+
+// Swaps a random pivot of lo..hi to hi and partitions around it.
+template <typename Order>
+int randomPartition(double* keys, int lo, int hi, int* index) {
+    swapAt(keys, index, drawRandomInt(lo, hi), hi);
+    return partition<Order>(keys, lo, hi, index);
+}
+
+// Ranges of at most this many keys are insertion-sorted.
+constexpr int smallRange = 11;
+// Partial sorts of fewer than this many positions use selection.
+constexpr int selectionPositions = 10;
+
+// Sorts lo..hi so that positions lo..k-1 hold their final keys.
+template <typename Order>
+void partialSortRange(double* keys, int lo, int hi, int* index, int k) {
+    for (;;) {
+        if (k - lo <= 0) return;
+        if (k - lo < selectionPositions) {
+            partialSelectionSort<Order>(hi - lo + 1, keys + lo, index + lo, k - lo);
+            return;
+        }
+        if (hi - lo < smallRange) {
+            insertionSort<Order>(hi - lo + 1, keys + lo, index + lo);
+            return;
+        }
+        const int q = randomPartition<Order>(keys, lo, hi, index);
+        partialSortRange<Order>(keys, lo, q - 1, index, k);
+        if (q >= k) return;
+        lo = q + 1;
+    }
+}
+
+template <typename Order>
+void partialSort(int n, double* keys, int* index, int k, bool fill) {
+    if (fill) fillIndex(n, index);
+    if (k <= 0) return;
+    if (k < selectionPositions) {
+        partialSelectionSort<Order>(n, keys, index, k);
+    } else if (n - 1 < smallRange) {
+        insertionSort<Order>(n, keys, index);
+    } else {
+        const int q = randomPartition<Order>(keys, 0, n - 1, index);
+        partialSortRange<Order>(keys, 0, q - 1, index, k);
+        if (q < k) partialSortRange<Order>(keys, q + 1, n - 1, index, k);
+    }
+}
+
+bool keyBefore(double a, double b) { return Ascending::before(a, b); }
+bool keyBefore(long long a, long long b) { return a < b; }
+
+template <typename Key>
+void merge(int n, const Key* keys, const int* index, int mid, Key* outKeys, int* outIndex) {
+    int i = 0;
+    int j = mid + 1;
+    int out = 0;
+    while (i <= mid && j < n) {
+        const int from = keyBefore(keys[j], keys[i]) ? j++ : i++;
+        outKeys[out] = keys[from];
+        outIndex[out++] = index[from];
+    }
+    for (; i <= mid; ++i, ++out) {
+        outKeys[out] = keys[i];
+        outIndex[out] = index[i];
+    }
+    for (; j < n; ++j, ++out) {
+        outKeys[out] = keys[j];
+        outIndex[out] = index[j];
+    }
+}
+
+template <typename Order>
+double quickSelect(double* keys, int lo, int hi, int k, int* index, int& outIndex) {
+    for (;;) {
+        const int q = randomPartition<Order>(keys, lo, hi, index);
+        if (q == k) break;
+        if (k < q) hi = q - 1;
+        else lo = q + 1;
+    }
+    outIndex = index[k];
+    return keys[k];
+}
+
+// Selects rank k (clamped) of the n keys in `copy` and, when `tail`, averages
+// the ranks 0..k. Selecting in descending order moves the keys exactly as an
+// ascending selection of the negated keys would.
+double selectOnCopy(int n, double* copy, int k, int& outIndex, bool descending, bool tail) {
+    k = std::clamp(k, 0, n - 1);
+    std::vector<int> index(static_cast<std::size_t>(n));
+    fillIndex(n, index.data());
+    const double selected = descending ? quickSelect<Descending>(copy, 0, n - 1, k, index.data(), outIndex)
+                                       : quickSelect<Ascending>(copy, 0, n - 1, k, index.data(), outIndex);
+    if (!tail) return selected;
+    double sum = 0;
+    for (int i = 0; i <= k; ++i) sum += copy[i];
+    return sum / (k + 1);
+}
+
+}  // namespace
+
+void radixSortWithIndex(int n, unsigned long long* keys, int* index) {
+    if (n <= 0) return;
+    std::vector<unsigned long long> keyBuffer(static_cast<std::size_t>(n));
+    std::vector<int> indexBuffer(static_cast<std::size_t>(n));
+    unsigned long long* fromKeys = keys;
+    int* fromIndex = index;
+    unsigned long long* toKeys = keyBuffer.data();
+    int* toIndex = indexBuffer.data();
+    for (int shift = 0; shift < 64; shift += 8) {
+        int start[257] = {};
+        bool higherBits = false;
+        for (int i = 0; i < n; ++i) {
+            ++start[((fromKeys[i] >> shift) & 0xff) + 1];
+            higherBits = higherBits || (shift < 56 && (fromKeys[i] >> (shift + 8)) != 0);
+        }
+        for (int b = 0; b < 256; ++b) start[b + 1] += start[b];
+        // start[b + 1] is now the end of bucket b: place from the last key back.
+        for (int i = n - 1; i >= 0; --i) {
+            const int slot = --start[((fromKeys[i] >> shift) & 0xff) + 1];
+            toKeys[slot] = fromKeys[i];
+            toIndex[slot] = fromIndex[i];
+        }
+        std::swap(fromKeys, toKeys);
+        std::swap(fromIndex, toIndex);
+        if (!higherBits) break;
+    }
+    if (fromKeys != keys) {
+        std::copy(fromKeys, fromKeys + n, keys);
+        std::copy(fromIndex, fromIndex + n, index);
+    }
+}
+
+void sortLongsWithIndex(int n, long long* keys, int* index, bool fill) {
+    if (fill) fillIndex(n, index);
+    std::vector<unsigned long long> negativeKeys, otherKeys;
+    std::vector<int> negativeIndex, otherIndex;
+    for (int i = 0; i < n; ++i) {
+        const unsigned long long bits = static_cast<unsigned long long>(keys[i]);
+        if (keys[i] < 0) {
+            negativeKeys.push_back(0ULL - bits);
+            negativeIndex.push_back(index[i]);
+        } else {
+            otherKeys.push_back(bits);
+            otherIndex.push_back(index[i]);
+        }
+    }
+    const int negatives = static_cast<int>(negativeKeys.size());
+    const int others = n - negatives;
+    radixSortWithIndex(negatives, negativeKeys.data(), negativeIndex.data());
+    radixSortWithIndex(others, otherKeys.data(), otherIndex.data());
+    int out = 0;
+    for (int i = negatives - 1; i >= 0; --i, ++out) {
+        keys[out] = static_cast<long long>(0ULL - negativeKeys[i]);
+        index[out] = negativeIndex[i];
+    }
+    for (int i = 0; i < others; ++i, ++out) {
+        keys[out] = static_cast<long long>(otherKeys[i]);
+        index[out] = otherIndex[i];
+    }
+}
+
+void insertionSortWithIndex(int n, double* keys, int* index) { insertionSort<Ascending>(n, keys, index); }
+
+void partialSelectionSortWithIndex(int n, double* keys, int* index, int k) {
+    partialSelectionSort<Ascending>(n, keys, index, k);
+}
+
+void partialSelectionSortWithIndexDescending(int n, double* keys, int* index, int k) {
+    partialSelectionSort<Descending>(n, keys, index, k);
+}
+
+int partitionAscending(double* keys, int lo, int hi, int* index) { return partition<Ascending>(keys, lo, hi, index); }
+
+int partitionDescending(double* keys, int lo, int hi, int* index) {
+    return partition<Descending>(keys, lo, hi, index);
+}
+
+void quickSortWithIndex(double* keys, int lo, int hi, int* index) {
+    while (hi - lo >= smallRange) {
+        const int q = randomPartition<Ascending>(keys, lo, hi, index);
+        quickSortWithIndex(keys, lo, q - 1, index);
+        lo = q + 1;
+    }
+    insertionSort<Ascending>(hi - lo + 1, keys + lo, index + lo);
+}
+
+void sortWithIndex(int n, double* keys, int* index, bool fill) {
+    if (fill) fillIndex(n, index);
+    if (n - 1 < smallRange) {
+        insertionSort<Ascending>(n, keys, index);
+        return;
+    }
+    const int q = randomPartition<Ascending>(keys, 0, n - 1, index);
+    quickSortWithIndex(keys, 0, q - 1, index);
+    quickSortWithIndex(keys, q + 1, n - 1, index);
+}
+
+void partialSortWithIndex(int n, double* keys, int* index, int k, bool fill) {
+    partialSort<Ascending>(n, keys, index, k, fill);
+}
+
+void partialSortWithIndexDescending(int n, double* keys, int* index, int k, bool fill) {
+    partialSort<Descending>(n, keys, index, k, fill);
+}
+
+void mergeWithIndex(int n, const double* keys, const int* index, int mid, double* outKeys, int* outIndex) {
+    merge(n, keys, index, mid, outKeys, outIndex);
+}
+
+void mergeLongsWithIndex(int n, const long long* keys, const int* index, int mid, long long* outKeys,
+                         int* outIndex) {
+    merge(n, keys, index, mid, outKeys, outIndex);
+}
+
+double quickSelectWithIndex(double* keys, int lo, int hi, int k, int* index, int& outIndex) {
+    return quickSelect<Ascending>(keys, lo, hi, k, index, outIndex);
+}
+
+double kthValueOfArray(int n, const double* keys, int k, int& outIndex, bool descending) {
+    std::vector<double> copy(keys, keys + n);
+    return selectOnCopy(n, copy.data(), k, outIndex, descending, false);
+}
+
+double kthValueOfVector(std::vector<double> keys, int k, int& outIndex, bool descending) {
+    return selectOnCopy(static_cast<int>(keys.size()), keys.data(), k, outIndex, descending, false);
+}
+
+double tailMeanOfArray(int n, const double* keys, int k, int& outIndex, bool descending) {
+    std::vector<double> copy(keys, keys + n);
+    return selectOnCopy(n, copy.data(), k, outIndex, descending, true);
+}
+
+double tailMeanOfVector(std::vector<double> keys, int k, int& outIndex, bool descending) {
+    return selectOnCopy(static_cast<int>(keys.size()), keys.data(), k, outIndex, descending, true);
+}
+
+}  // namespace Corrobane

@@ -1,0 +1,37 @@
+#include "api/term_wrapper.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+
+#include "core/term.h"
+#include "engine/env.h"
+#include "engine/support_contact.h"
+
+namespace Vekton_Impl {
+
+TermWrapper::TermWrapper(Env* e) { setEnv(e); }
+
+void TermWrapper::setEnv(Env* e) {
+    env = e;
+    env->addWrapper(this);
+}
+
+Term* TermWrapper::scenarioTerm(std::uint64_t j) const {
+    const std::uint64_t n = scenarioTerms.size();
+    if (j < n) return scenarioTerms[j];
+    if (n == 1) return scenarioTerms[0];
+    std::cout << j << " <> " << n << std::endl;
+    throw std::runtime_error(std::string("Vekton Internal Error! Please report 501 to ") + supportContact + "\n");
+}
+
+double TermWrapper::getValue() const {
+    if (main == nullptr) {
+        std::cout << "Error in 'getValue()' - Term is empty.\n" << std::flush;
+        std::exit(999);
+    }
+    return main->current.toDouble();
+}
+
+}  // namespace Vekton_Impl

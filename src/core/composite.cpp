@@ -1,0 +1,78 @@
+#include "core/composite.h"
+
+#include <algorithm>
+
+#include "core/term.h"
+#include "engine/env.h"
+
+namespace Vekton_Impl {
+
+Composite::Composite(Env* e, std::vector<Term*> in, bool registerAsDependent)
+    : inputs(std::move(in)) {
+    changedInputs.reserve(inputs.size());
+    setEnv(e);
+    int d = depth;
+    int l = layer;
+    for (Term* t : inputs) {
+        if (t == nullptr) continue;
+        d = std::max(d, t->depth + 1);
+        l = std::max(l, t->layer);
+    }
+    if (env != nullptr) env->transduceInputs(inputs, l);
+    setDepth(std::max(depth, d));
+    setLayer(std::max(layer, l));
+
+    dependentSlots.reserve(inputs.size());
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        Term* t = inputs[i];
+        int slot = 0;
+        // A null input or one without a list keeps slot 0, so slots stay
+        // aligned with input positions.
+        if (registerAsDependent && t != nullptr && t->dependents) {
+            slot = t->dependents->add(this, static_cast<int>(i));
+            if (env != nullptr) env->recordRegistration(t, slot);
+        }
+        dependentSlots.push_back(slot);
+    }
+}
+
+Composite::~Composite() {
+    if (env != nullptr) env->dropFailedComposite(this);
+}
+
+void Composite::inputChanged(int inputIndex) {
+    if (inputIndex >= 0) changedInputs.push_back(inputIndex);
+    env->scheduleTerm(id);
+}
+
+void Composite::setEnv(Env* e) {
+    if (e == nullptr) return;
+    env = e;
+    for (Term* t : inputs) {
+        if (t != nullptr && t->env == nullptr) t->setEnv(e);
+    }
+    id = env->addComposite(this);
+}
+
+void Composite::detachInputs() {
+    // A construction that failed midway has fewer slots than inputs.
+    for (size_t i = 0; i < dependentSlots.size(); ++i) {
+        if (inputs[i] != nullptr) inputs[i]->removeDependent(dependentSlots[i]);
+    }
+}
+
+void Composite::setDepth(int d) {
+    depth = d;
+    if (env != nullptr && id >= 0) env->compositeDepths[id] = d;
+}
+
+void Composite::setLayer(int l) {
+    layer = l;
+    if (env != nullptr && id >= 0) env->compositeLayers[id] = l;
+}
+
+bool Composite::manyChanged() const {
+    return changedInputs.size() > inputs.size() / 3;
+}
+
+}  // namespace Vekton_Impl

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <vector>
+
+#include "core/env_object.h"
+#include "core/value.h"
+
+namespace Vekton_Impl {
+
+class Term;
+
+// A node with ordered inputs. Between evaluations `changedInputs` lists the
+// positions reported changed since the last evaluation, in order of report,
+// repeats kept; every evaluation empties it. The environment evaluates a
+// scheduled composite after all of its scheduled inputs (it is deeper), so
+// each changed input's `previous` is the value this composite last saw.
+class Composite : public virtual EnvObject {
+public:
+    // Attaches to env, raises depth and layer above the inputs, replaces
+    // inputs of another layer by their copies on this one, and registers
+    // with each input when registerAsDependent (else one slot 0 per input).
+    Composite(Env* env, std::vector<Term*> inputs, bool registerAsDependent);
+    // Leaves the inputs alone, except after a failed construction outside
+    // a build scope, where it withdraws its registrations.
+    ~Composite() override;
+
+    // Records input i as changed (when i >= 0) and asks to be scheduled.
+    virtual void inputChanged(int inputIndex);
+    // Recomputes the value, incrementally unless full; full tells nobody.
+    virtual DataStructures::Value evaluate(bool full) = 0;
+    // Recomputes from scratch, resets the bookkeeping and tells dependents.
+    virtual DataStructures::Value evaluateFull() = 0;
+    // Composite form: attaches unattached inputs, then enters the composite
+    // in the environment's composite tables and takes its id.
+    void setEnv(Env* env) override;
+
+    // Frees this composite's registrations with its inputs (slots are kept).
+    void detachInputs();
+    // Sets the depth here and in the environment's table.
+    void setDepth(int d);
+    // Sets the layer here and in the environment's table.
+    void setLayer(int l);
+    // True when more than a third of the inputs were reported since the
+    // last evaluation (repeats counted): the incremental update then gives
+    // way to a full recomputation.
+    bool manyChanged() const;
+
+    std::vector<Term*> inputs;       // ordered inputs; an entry may be null
+    std::vector<int> dependentSlots;  // slot held in each input's list; 0: none
+    std::vector<int> changedInputs;   // reported positions since last evaluation
+};
+
+}  // namespace Vekton_Impl

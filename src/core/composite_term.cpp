@@ -1,0 +1,27 @@
+#include "core/composite_term.h"
+
+namespace Vekton_Impl {
+
+bool allDeterministic(const std::vector<Term*>& inputs) {
+    for (const Term* t : inputs) {
+        if (t != nullptr && !t->deterministic) return false;
+    }
+    return true;
+}
+
+CompositeTerm::CompositeTerm(Env* env, std::vector<Term*> in, const DataStructures::Value& initial,
+                             bool registerAsDependent)
+    : Composite(env, std::move(in), registerAsDependent), Term(initial) {
+    deterministic = allDeterministic(inputs);
+}
+
+DynamicCompositeTerm::DynamicCompositeTerm(Env* env, std::vector<Term*> in,
+                                           const DataStructures::Value& initial,
+                                           bool registerAsDependent)
+    : CompositeTerm(env, std::move(in), initial, registerAsDependent) {}
+
+void DynamicCompositeTerm::activate(int) {}
+
+void DynamicCompositeTerm::deactivate(int) {}
+
+}  // namespace Vekton_Impl

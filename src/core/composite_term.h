@@ -1,0 +1,46 @@
+#pragma once
+
+#include <vector>
+
+#include "core/composite.h"
+#include "core/term.h"
+
+namespace Vekton_Impl {
+
+// A composite with a value of its own. Concrete classes compute the initial
+// value in their constructor with evaluate(true) and then set previous :=
+// current. Every evaluation follows one frame: previous := current; a full
+// recomputation when asked or when manyChanged(), else an incremental update
+// from changedInputs in order; changedInputs cleared; dependents told unless
+// full; the new current returned.
+class CompositeTerm : public Composite, public Term {
+public:
+    // The composite part, then the value; deterministic when every input is.
+    CompositeTerm(Env* env, std::vector<Term*> inputs, const DataStructures::Value& initial,
+                  bool registerAsDependent);
+};
+
+// Inputs that are switched on and off at run time by conditions.
+class DynamicObject {
+public:
+    virtual ~DynamicObject() = default;
+    // Switches input inputIndex on; each class gives the meaning.
+    virtual void activate(int inputIndex) = 0;
+    // Switches input inputIndex off; each class gives the meaning.
+    virtual void deactivate(int inputIndex) = 0;
+};
+
+// A composite term whose inputs can be switched; by default switching does
+// nothing.
+class DynamicCompositeTerm : public CompositeTerm, public DynamicObject {
+public:
+    DynamicCompositeTerm(Env* env, std::vector<Term*> inputs, const DataStructures::Value& initial,
+                         bool registerAsDependent);
+    void activate(int inputIndex) override;
+    void deactivate(int inputIndex) override;
+};
+
+// True when every non-null input is deterministic.
+bool allDeterministic(const std::vector<Term*>& inputs);
+
+}  // namespace Vekton_Impl

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <vector>
+
+#include "core/composite.h"
+
+namespace Vekton_Impl {
+
+// A composite without a value of its own: a multi-output node whose results
+// are separate leaves that it sets when it evaluates.
+class Function : public Composite {
+public:
+    // Registers with every input; deterministic when every input is.
+    Function(Env* env, std::vector<Term*> inputs);
+
+    bool deterministic = true;
+};
+
+}  // namespace Vekton_Impl

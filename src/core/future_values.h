@@ -1,0 +1,22 @@
+#pragma once
+
+#include <vector>
+
+#include "core/value.h"
+
+namespace Vekton_Impl {
+
+// One value per future of a recorded term, in future order. A list that is
+// not stochastic keeps only its first value.
+struct FutureValues {
+    // Appends a copy of v unless the list is not stochastic and has a value.
+    void add(const DataStructures::Value& v);
+    // The same with the defined double x.
+    void add(double x);
+
+    std::vector<DataStructures::Value> values;
+    int layer = 0;            // the layer on which the list is used
+    bool stochastic = false;  // one value per future
+};
+
+}  // namespace Vekton_Impl

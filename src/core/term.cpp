@@ -1,0 +1,28 @@
+#include "core/term.h"
+
+#include <algorithm>
+#include <cmath>
+
+
+namespace Vekton_Impl {
+
+Term::Term(const DataStructures::Value& initial)
+    : current(initial), previous(initial), dependents(std::make_unique<DependentList>()) {}
+
+void Term::notifyDependents() {
+    // Only the numbers count: a change of kind or of the undefined flag alone
+    // is no change; a NaN on either side always is.
+    if (std::fabs(current.toDouble() - previous.toDouble()) < DataStructures::valueTolerance) return;
+    if (dependents) dependents->notifyAll();
+}
+
+void Term::removeDependent(int s) {
+    if (s != 0 && dependents) dependents->remove(s);
+}
+
+BaseTerm::BaseTerm(const DataStructures::Value& initial) : Term(initial) {
+    depth = std::max(depth, 0);
+    layer = std::max(layer, 0);
+}
+
+}  // namespace Vekton_Impl

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+
+#include "core/dependent_list.h"
+#include "core/env_object.h"
+#include "core/value.h"
+
+namespace Vekton_Impl {
+
+// The value-holding part of every term. Between two evaluations or settings
+// `previous` is the value before the last one; consumers rely on it for
+// their incremental updates.
+class Term : public virtual EnvObject {
+public:
+    // current and previous := initial; deterministic; a new empty list.
+    explicit Term(const DataStructures::Value& initial);
+    // Tells every consumer that the value moved by at least the tolerance.
+    void notifyDependents();
+    // Frees slot s of the dependents list (nothing for slot 0 or no list).
+    void removeDependent(int s);
+
+    DataStructures::Value current;
+    DataStructures::Value previous;
+    bool deterministic = true;                // one value in every future
+    std::unique_ptr<DependentList> dependents;  // null for constants
+};
+
+// Base of the leaves: depth and layer are at least 0.
+class BaseTerm : public Term {
+public:
+    explicit BaseTerm(const DataStructures::Value& initial);
+};
+
+}  // namespace Vekton_Impl

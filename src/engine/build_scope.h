@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+#include <utility>
+
+namespace Vekton_Impl {
+
+class Env;
+
+// Makes a model-building call all or nothing. While a scope is open the
+// environment journals every registration it receives (objects entered in
+// its lists, slots taken in dependents lists, and any change a builder
+// notes with Env::recordUndo). If the scope ends without commit(), because
+// a check or a first evaluation threw, the journal is replayed backwards:
+// slots are freed, list entries removed and the objects deleted (an object
+// whose own constructor threw is already gone and is only unlisted). The
+// environment is then exactly as before the call. Scopes nest: an inner
+// commit keeps its steps for the outer scope to undo. Every model-building
+// entry point opens one. Outside a scope only a composite whose own
+// constructor throws withdraws itself; what the call made before it stays.
+//
+//     BuildScope scope(*env);
+//     auto* h = new TermWrapper(env);
+//     h->main = new SomeTerm(env, inputs);  // may throw
+//     scope.commit();
+class BuildScope {
+public:
+    explicit BuildScope(Env& env);
+    BuildScope(const BuildScope&) = delete;
+    BuildScope& operator=(const BuildScope&) = delete;
+    // Undoes every step since the scope opened unless it was committed.
+    ~BuildScope();
+    // Keeps what was built.
+    void commit() { committed = true; }
+
+private:
+    Env& env;
+    std::size_t mark;
+    bool committed = false;
+};
+
+// Makes one object of class T over env (its constructor takes the
+// environment first) all or nothing: a constructor that throws leaves no
+// registration behind.
+template <typename T, typename... Args>
+T* build(Env& env, Args&&... args) {
+    BuildScope scope(env);
+    T* object = new T(&env, std::forward<Args>(args)...);
+    scope.commit();
+    return object;
+}
+
+}  // namespace Vekton_Impl

@@ -1,0 +1,116 @@
+#include "engine/env.h"
+
+#include <atomic>
+
+#include "ZORBELIB/random.h"
+#include "api/term_wrapper.h"
+#include "core/composite.h"
+#include "core/term.h"
+#include "core/variable_term.h"
+#include "core/zorbe_variable.h"
+
+namespace Vekton_Impl {
+
+namespace {
+
+// Numbers the environments of the process, starting at 1.
+std::atomic<int> nextEnvID{1};
+
+const std::vector<double> defaultProbabilities = {0.15, 1, 1, 0.1, 0.1, 0, 0.15, 0.5,
+                                                  0.15, 0.25, 1, 0.1, 0.001, 0.01, 0.2};
+
+}  // namespace
+
+Env::Env(bool stochastic) : Env(-1, 0, stochastic) {}
+
+Env::Env(int pid, int rid, bool stochastic)
+    : sampleIndices(sampledCount),
+      loadPairs(1),
+      storeFeeds(1),
+      scenarioTransductors(1),
+      copyTransductors(1),
+      layerMessages(1),
+      envID(nextEnvID++),
+      processID(pid),
+      runID(rid) {
+    for (int i = 0; i < sampledCount; ++i) sampleIndices[i] = i;
+    if (stochastic) scenarioEnv = std::make_unique<Env>(false);
+    setDefaultParameters(defaultProbabilities);
+    Corrobane::seedRandom(seedValue);
+    if (scenarioEnv) scenarioEnv->seed(seedValue);
+}
+
+Env::~Env() {
+    ending = true;
+    for (int l = 0; l < layerCount && l < static_cast<int>(scenarioTransductors.size()); ++l) {
+        for (ScenarioTransductor* s : scenarioTransductors[l]) delete s;
+        scenarioTransductors[l].clear();
+    }
+    for (ZorbeVariable* v : searchVariables) delete v;
+    searchVariables.clear();
+    scheduledTerms.reset();
+    pendingPositions.reset();
+    pendingElements.reset();
+    appliedPositions.reset();
+    appliedElements.reset();
+    initialSolution.clear();
+    parameterTable.clear();
+    // Consumers never touch their inputs when deleted, so the order within
+    // and between the lists does not matter.
+    for (Composite* c : composites) delete c;
+    composites.clear();
+    for (VariableTerm* v : variableTerms) delete v;
+    variableTerms.clear();
+    for (Term* t : dataTerms) delete t;
+    dataTerms.clear();
+    for (EnvObject* w : wrappers) delete w;
+    wrappers.clear();
+    constraints.clear();
+    objectiveBounds.clear();
+    boundHolders.clear();
+    scenarioEnv.reset();
+}
+
+void Env::seed(int value) {
+    seedValue = value;
+    Corrobane::seedRandom(value);
+    if (scenarioEnv) scenarioEnv->seed(value);
+}
+
+int Env::addComposite(Composite* c) {
+    composites.push_back(c);
+    compositeDepths.push_back(c->depth);
+    compositeLayers.push_back(c->layer);
+    if (openBuildScopes > 0) {
+        buildSteps.push_back({c, false, [this] {
+                                  composites.pop_back();
+                                  compositeDepths.pop_back();
+                                  compositeLayers.pop_back();
+                              }});
+    }
+    return static_cast<int>(composites.size()) - 1;
+}
+
+void Env::addDataTerm(Term* t) {
+    dataTerms.push_back(t);
+    if (openBuildScopes > 0) buildSteps.push_back({t, false, [this] { dataTerms.pop_back(); }});
+}
+
+void Env::addVariableTerm(VariableTerm* v) {
+    const bool wasValid = variableIndexValid;
+    variableIndexValid = false;
+    variableTerms.push_back(v);
+    if (openBuildScopes > 0) {
+        buildSteps.push_back({v, false, [this, wasValid] {
+                                  variableTerms.pop_back();
+                                  variableIndexValid = wasValid;
+                              }});
+    }
+}
+
+void Env::addWrapper(EnvObject* w) {
+    wrappers.push_back(w);
+    if (openBuildScopes > 0) buildSteps.push_back({w, false, [this] { wrappers.pop_back(); }});
+}
+
+}  // namespace Vekton_Impl

@@ -1,0 +1,254 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ZORBELIB/index_set.h"
+#include "core/future_values.h"
+#include "core/transductor.h"
+#include "engine/dirty_heap.h"
+#include "engine/layer_message.h"
+
+namespace Corrobane {
+class LP;
+}
+
+namespace Vekton_Impl {
+
+class CanvasWrapper;
+class Composite;
+class EnvObject;
+class MutableData;
+class Term;
+class TermWrapper;
+class VariableTerm;
+class ZorbeVariable;
+
+// A rule of Env.remove_categorical: while `condition` holds, `variable` may
+// not take `value`.
+struct CategoricalRemoval {
+    long long value = 0;
+    TermWrapper* variable = nullptr;
+    TermWrapper* condition = nullptr;
+};
+
+// The implementation environment: owns every term, handle, structure wrapper
+// and variable record made through it (and, when stochastic, its scenario
+// environment), keeps the evaluation state of the term graph, the search
+// settings, the parameter table and the result status. Member definitions
+// are split by concern over src/engine and src/model.
+class Env {
+public:
+    // A new environment; a stochastic one also makes its scenario environment.
+    explicit Env(bool stochastic);
+    // A coordinated environment with its process and run id.
+    Env(int processID, int runID, bool stochastic);
+    Env(const Env&) = delete;
+    Env& operator=(const Env&) = delete;
+    // Deletes everything the environment owns, its scenario environment last.
+    virtual ~Env();
+
+    // --- settings ---
+    // Stores value as the seed of this and the scenario environment and
+    // reseeds the random engine once for each.
+    void seed(int value);
+    // Fills the parameter table from 15 row probabilities (weights 0);
+    // refuses fewer than 15 values without changing the table.
+    void setDefaultParameters(const std::vector<double>& probabilities);
+
+    // --- registries (called by the objects' setEnv) ---
+    // Enters a composite in composites/compositeDepths/compositeLayers; returns its id.
+    int addComposite(Composite* c);
+    // Appends a constant, mutable datum or reference to dataTerms.
+    void addDataTerm(Term* t);
+    // Appends a decision variable and invalidates the per-variable tables.
+    void addVariableTerm(VariableTerm* v);
+    // Appends a handle or structure wrapper to wrappers.
+    void addWrapper(EnvObject* w);
+    // Notes that a composite registered in slot s of input t's dependents
+    // list, so that a failed build can free the slot again.
+    void recordRegistration(Term* t, int s);
+    // Notes an undo action for a change a failed build must revert.
+    void recordUndo(std::function<void()> undo);
+    // Tells an open build scope that an object it saw registered is gone.
+    void forgetBuilt(EnvObject* object);
+    // Called by every composite as it is deleted: one deleted while the
+    // environment lives and no build scope is open can only be one whose
+    // construction threw, so its registrations are withdrawn.
+    void dropFailedComposite(Composite* c);
+
+    // --- layers ---
+    // Replaces every input lying on another layer than `layer` by its copy
+    // on that layer, making the copy when missing.
+    void transduceInputs(std::vector<Term*>& terms, int layer);
+
+    // --- scheduling and propagation ---
+    // Schedules composite id for the next propagation (at most once).
+    void scheduleTerm(int id);
+    // Evaluates every scheduled composite once, in increasing depth.
+    void propagate();
+    // Resizes the scheduled set and the move change sets of this and the
+    // scenario environment to the model as it is now.
+    void allocateChangeStacks();
+
+    // --- model building: handles, constants, decision variables, relations,
+    // aggregations. Each returns a new handle owned by the environment (its
+    // copies live in the scenario environment); a refused call changes nothing.
+    // A constant handle holding value (one shared copy).
+    TermWrapper* makeConstant(const DataStructures::Value& value);
+    // A decision variable of kind 0, 1 or 2 on [low, high], starting at low or at initialValue.
+    TermWrapper* makeVariable(int kind, double low, double high, bool hasInitialValue, double initialValue);
+    // A categorical variable over the allowed values, starting at initialValue rounded.
+    TermWrapper* categorical(double low, double high, const std::vector<std::int64_t>& allowed, double initialValue);
+    // A categorical variable over the allowed values, starting at the whole initialValue.
+    TermWrapper* makeCategoricalVariable(double low, double high, const std::vector<std::int64_t>& allowed,
+                                         double initialValue);
+    // Position variable of one element of permutation `permutation` of n elements.
+    TermWrapper* makePermutationPosition(int n, int permutation, int position, int initialValue);
+    // Weight `member` of a convex combination of `group` weights, on [0, 1].
+    TermWrapper* makeConvexWeight(int group, int member, double initialValue);
+    // The violation term of left <relation> right (RelationType 0 to 5).
+    TermWrapper* makeRelation(int relation, TermWrapper* left, TermWrapper* right);
+    // Posts a constraint; an empty name becomes the constraint's position.
+    void enforce(TermWrapper* constraint, const std::string& name);
+    // Posts left <= right.
+    void enforceLeq(TermWrapper* left, TermWrapper* right, const std::string& name);
+    // Posts left < right.
+    void enforceLt(TermWrapper* left, TermWrapper* right, const std::string& name);
+    // Posts left >= right.
+    void enforceGeq(TermWrapper* left, TermWrapper* right, const std::string& name);
+    // Posts left > right.
+    void enforceGt(TermWrapper* left, TermWrapper* right, const std::string& name);
+    // Posts left == right.
+    void enforceEq(TermWrapper* left, TermWrapper* right, const std::string& name);
+    // Posts left != right.
+    void enforceNeq(TermWrapper* left, TermWrapper* right, const std::string& name);
+    // Conjunction of deterministic constraints: the sum of their violations.
+    TermWrapper* and_(const std::vector<TermWrapper*>& constraints);
+    // Disjunction of deterministic constraints: the smallest of their violations.
+    TermWrapper* or_(const std::vector<TermWrapper*>& constraints);
+    // The plain aggregation term of an AggregatorType kind over inputs, made
+    // in target; null for a kind without one.
+    Term* makeAggregate(int kind, Env* target, const std::vector<Term*>& inputs);
+    // The plain aggregation of an AggregatorType kind over the handles (an
+    // empty list included).
+    TermWrapper* aggregate(int kind, const std::vector<TermWrapper*>& handles);
+    // The constant that stands for an aggregation of a kind over no terms.
+    TermWrapper* aggregateEmpty(int kind);
+
+    // Evaluation state and futures.
+    std::unique_ptr<Env> scenarioEnv;  // the model's copies for the scenario slots; null when not stochastic
+    bool evaluated = false;            // the graph is current for the present assignment
+    int status = 0;                    // result status, a StatusType code (0: unoptimized)
+    int layerCount = 1;                // number of evaluation layers
+    int futureCount = 100000;          // number of futures N
+    int sampledCount = 300;            // number of scenario slots S
+    std::vector<int> sampleIndices;    // the future held by each scenario slot
+    std::vector<FutureValues> stochasticStores;           // per-future values, by store index
+    std::map<std::pair<Term*, int>, Term*> layerCopies;  // (term, layer) -> its copy on that layer
+    std::map<Term*, int> storeIndexOfTerm;               // store of each recorded stochastic term
+    int maxPermutationSize = 0;                           // largest permutation made so far
+    std::vector<int> movePositions;                       // scratch position values of a permutation move
+    std::vector<int> moveElements;                        // scratch element values of a permutation move
+    std::unique_ptr<Corrobane::IndexSet> pendingPositions;  // change sets of a permutation move
+    std::unique_ptr<Corrobane::IndexSet> pendingElements;
+    std::unique_ptr<Corrobane::IndexSet> appliedPositions;
+    std::unique_ptr<Corrobane::IndexSet> appliedElements;
+    std::vector<std::vector<TermWrapper*>> permutationPositions;  // per permutation, its position variables
+    std::vector<std::vector<TermWrapper*>> permutationElements;   // per permutation, its element terms
+    std::vector<std::vector<MutableData*>> randomDataCopies;      // per random data, its scenario-slot copies
+    std::vector<std::vector<std::pair<int, int>>> loadPairs;      // per layer: (data term, store) reloaded per future
+    std::vector<std::vector<std::pair<Term*, int>>> storeFeeds;   // per layer: (term, store) recorded per future
+    std::vector<std::vector<ScenarioTransductor*>> scenarioTransductors;  // per layer, owned reducers
+    std::vector<std::vector<Transductor>> copyTransductors;              // per layer, copies onto it
+    int currentFuture = 0;                                               // the future being evaluated
+    std::vector<std::vector<std::vector<LayerMessage>>> layerMessages;   // [layer][future] queued messages
+    std::vector<CategoricalRemoval> categoricalRemovals;                 // rules of remove_categorical
+
+    // Term registries; the environment owns every object listed.
+    DirtyHeap dirtyHeap;                       // composites waiting for re-evaluation, by depth
+    std::unique_ptr<Corrobane::IndexSet> scheduledTerms;  // composite ids now in dirtyHeap
+    std::vector<Composite*> composites;        // every composite, by id
+    std::vector<int> compositeDepths;          // depth of each composite, by id
+    std::vector<int> compositeLayers;          // layer of each composite, by id
+    std::vector<Term*> dataTerms;              // constants, mutable data, references
+    std::vector<EnvObject*> wrappers;          // handles and structure wrappers
+    std::vector<VariableTerm*> variableTerms;  // decision variables in creation order
+
+    // Search-variable registries and move selection.
+    std::map<VariableTerm*, std::vector<TermWrapper*>> variablePriorities;  // priority terms of each variable
+    std::vector<TermWrapper*> priorityScores;                               // per variable, the sum of its priorities
+    std::map<VariableTerm*, std::vector<TermWrapper*>> variableBlocks;      // blocking conditions of each variable
+    std::vector<TermWrapper*> blockFlags;  // per variable, true when any of its blocks holds
+    int priorityScoresBuilt = 0;           // variables priorityScores covers; 0 forces a rebuild
+    bool variableIndexValid = false;       // variablePriorities covers every variable
+    int blockFlagsBuilt = 0;               // variables blockFlags covers; 0 forces a rebuild
+    bool blockIndexValid = false;          // variableBlocks covers every variable
+    std::vector<ZorbeVariable*> searchVariables;       // owned search records, parallel to variableTerms
+    std::map<Term*, ZorbeVariable*> variableRecords;  // main term of a variable -> its record
+
+    // Constraints, structures and the objective.
+    std::vector<TermWrapper*> constraints;                      // violation terms in posting order
+    std::vector<CanvasWrapper*> canvases;                       // one entry per (canvas, layer)
+    std::map<std::pair<CanvasWrapper*, int>, int> canvasIndex;  // (canvas, layer) -> position in canvases
+    std::vector<std::string> constraintNames;                   // parallel to constraints
+    std::vector<TermWrapper*> objectiveBounds;                  // bound-violation terms of the bound phase
+    std::vector<TermWrapper*> boundHolders;                     // their bound values, parallel to objectiveBounds
+    int envID = 0;                             // number of this environment in the process
+    int processID = -1;                        // coordinated process id; negative: no coordination
+    int runID = 0;                             // coordinated run id
+    TermWrapper* searchTarget = nullptr;       // what the local search minimises during a solve
+    TermWrapper* penalisedObjective = nullptr;  // objective of the penalty-weight operations
+    double penaltyWeightTotal = 0;             // sum of penaltyWeights
+    std::vector<double> penaltyWeights;        // one weight per constraint
+    std::vector<TermWrapper*> penaltyWeightTerms;  // one mutable weight term per constraint
+    double penaltyGrowth = 1.03;               // factor on the weight of a violated constraint
+    TermWrapper* objective = nullptr;          // the user's objective
+    bool minimizing = true;                    // the running solve minimises
+    bool noInitialSolution = true;             // no initial solution is waiting
+    std::vector<double> initialSolution;       // one value per decision variable, from a file
+
+    // Search settings and statistics.
+    double initialCoordinationAfter = -1;  // first synchronisation (s); not positive: derived
+    double coordinationInterval = 5;       // time between synchronisations (s)
+    std::array<Corrobane::LP*, 15> parameterModels{};  // learned parameters, owned during a solve only
+    std::vector<double> parameterTable;   // 15 rows of 11 weights and a bias
+    int parameterCount = 180;             // number of table entries
+    double reportInterval = 50;           // time between progress lines (s)
+    std::vector<TermWrapper*> reportTerms;  // terms reported with each progress line
+    std::vector<std::string> reportNames;   // their names, parallel to reportTerms
+    bool feasibilityPhase = false;          // the driver is in its feasibility phase
+    TermWrapper* totalViolation = nullptr;  // sum of all violations during a solve
+    TermWrapper* boundTerm = nullptr;       // bound-violation term of the running solve
+    std::int64_t evaluationCount = 0;       // number of search-target evaluations
+    bool cleanUp = false;                   // run the clean-up pass after a solve
+    int cleanUpRounds = 0;                  // iterations of the clean-up pass
+    int seedValue = 12177;                  // the environment's random seed
+    bool boundPenalty = false;              // read by the penalty operations
+    bool pruneSeeds = false;                // passed to the local search
+
+private:
+    friend class BuildScope;
+
+    // One registration or change made while a build scope is open.
+    struct BuildStep {
+        EnvObject* owned;           // object to delete on rollback; null: none
+        bool destroyed;             // the object died already (its constructor threw)
+        std::function<void()> undo;  // reverts the registration
+    };
+
+    // Grows scheduledTerms to hold every composite id, keeping its members.
+    void growScheduledTerms();
+
+    std::vector<BuildStep> buildSteps;  // journal of the open build scopes
+    int openBuildScopes = 0;
+    bool ending = false;  // the destructor is deleting the owned objects
+};
+
+}  // namespace Vekton_Impl

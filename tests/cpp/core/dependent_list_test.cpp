@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "core/constant_data.h"
+#include "core/mutable_data.h"
+#include "engine/env.h"
+#include "support/test_composites.h"
+
+namespace {
+
+using DataStructures::Value;
+using Vekton_Impl::Composite;
+using Vekton_Impl::DependentList;
+
+// Walks the list from the newest registration; returns the slots met.
+std::vector<int> slotsNewestFirst(DependentList& list) {
+    std::vector<int> slots;
+    for (int s = list.next.at(0); s != 0; s = list.next.at(s)) slots.push_back(s);
+    return slots;
+}
+
+TEST(DependentList, NewListIsEmptyWithRoomForTheHead) {
+    DependentList list;
+    EXPECT_EQ(list.count, 0);
+    EXPECT_EQ(list.freeHead, 0);
+    EXPECT_EQ(list.next.capacity, 1);
+    EXPECT_TRUE(slotsNewestFirst(list).empty());
+}
+
+TEST(DependentList, SlotsAreNumberedFromOneAndNewestComesFirst) {
+    DependentList list;
+    EXPECT_EQ(list.add(nullptr, 0), 1);
+    EXPECT_EQ(list.add(nullptr, 1), 2);
+    EXPECT_EQ(list.add(nullptr, 2), 3);
+    EXPECT_EQ(slotsNewestFirst(list), (std::vector<int>{3, 2, 1}));
+    EXPECT_EQ(list.prev.at(0), 1);  // the oldest
+    EXPECT_EQ(list.entries.at(2).inputIndex, 1);
+}
+
+TEST(DependentList, FreedSlotsAreReusedMostRecentlyFreedFirst) {
+    struct Case {
+        std::vector<int> freed;
+        std::vector<int> reused;  // slots of the registrations that follow
+    };
+    const std::vector<Case> cases = {
+        {{2}, {2, 4}},
+        {{3, 1}, {1, 3, 4}},
+        {{1, 2, 3}, {3, 2, 1, 4}},
+    };
+    for (const Case& c : cases) {
+        DependentList list;
+        for (int i = 0; i < 3; ++i) list.add(nullptr, i);
+        for (int s : c.freed) list.remove(s);
+        EXPECT_EQ(list.count, 3 - static_cast<int>(c.freed.size()));
+        std::vector<int> got;
+        for (size_t i = 0; i < c.reused.size(); ++i) got.push_back(list.add(nullptr, 0));
+        EXPECT_EQ(got, c.reused);
+        EXPECT_EQ(list.count, 3 - static_cast<int>(c.freed.size()) + static_cast<int>(c.reused.size()));
+    }
+}
+
+TEST(DependentList, RemovingFromTheMiddleKeepsTheOrderOfTheRest) {
+    DependentList list;
+    for (int i = 0; i < 4; ++i) list.add(nullptr, i);
+    list.remove(2);
+    EXPECT_EQ(slotsNewestFirst(list), (std::vector<int>{4, 3, 1}));
+    list.remove(4);
+    list.remove(1);
+    EXPECT_EQ(slotsNewestFirst(list), (std::vector<int>{3}));
+    EXPECT_EQ(list.prev.at(0), 3);
+}
+
+// Records the order in which it is told of changes.
+class Listener : public testsupport::LoggingSum {
+public:
+    Listener(Vekton_Impl::Env* env, std::vector<Vekton_Impl::Term*> in, std::vector<int>* told)
+        : LoggingSum(env, std::move(in)), told(told) {}
+    void inputChanged(int inputIndex) override {
+        told->push_back(id);
+        Composite::inputChanged(inputIndex);
+    }
+    std::vector<int>* told;
+};
+
+TEST(Notification, NewestRegistrationIsToldFirst) {
+    Vekton_Impl::Env env(false);
+    auto* x = new Vekton_Impl::MutableData(&env, 0, 0, Value(1.0, 0));
+    std::vector<int> told;
+    auto* a = new Listener(&env, {x}, &told);
+    auto* b = new Listener(&env, {x}, &told);
+    auto* c = new Listener(&env, {x}, &told);
+    x->setValue(Value(2.0, 0));
+    EXPECT_EQ(told, (std::vector<int>{c->id, b->id, a->id}));
+}
+
+TEST(Notification, OnlyANumericMoveOfAtLeastTheToleranceIsAChange) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        Value before;
+        Value after;
+        bool told;
+    };
+    const std::vector<Case> cases = {
+        {"move below tolerance", Value(1.0, 0), Value(1.0 + 0.5e-8, 0), false},
+        {"move of exactly the tolerance", Value(0.0, 0), Value(1e-8, 0), true},
+        {"undefined flag alone", Value(3.0, 0), Value(3.0, 1), false},
+        {"kind alone", Value(1LL, 0), Value(1.0, 0), false},
+        {"bool to integer of the same number", Value(true), Value(1LL, 0), false},
+        {"NaN after a number", Value(1.0, 0), Value(nan, 0), true},
+        {"NaN before and after", Value(nan, 0), Value(nan, 0), true},
+        {"integer step", Value(4LL, 0), Value(5LL, 0), true},
+    };
+    for (const Case& c : cases) {
+        Vekton_Impl::Env env(false);
+        auto* x = new Vekton_Impl::MutableData(&env, 0, 0, c.before);
+        std::vector<int> told;
+        new Listener(&env, {x}, &told);
+        x->setValue(c.after);
+        EXPECT_EQ(!told.empty(), c.told) << c.name;
+    }
+}
+
+TEST(Notification, ConstantHasNoListAndConsumersRecordSlotZero) {
+    Vekton_Impl::Env env(false);
+    auto* k = new Vekton_Impl::ConstantData(&env, Value(2LL, 0));
+    auto* x = new Vekton_Impl::MutableData(&env, 0, 0, Value(1LL, 0));
+    auto* sum = new testsupport::LoggingSum(&env, {k, x});
+    EXPECT_EQ(k->dependents, nullptr);
+    EXPECT_EQ(sum->dependentSlots, (std::vector<int>{0, 1}));
+    k->current = Value(7LL, 0);
+    k->notifyDependents();  // nothing to tell, nothing breaks
+    k->removeDependent(1);
+    x->removeDependent(0);
+    EXPECT_EQ(x->dependents->count, 1);
+}
+
+}  // namespace

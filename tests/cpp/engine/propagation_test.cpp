@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "core/mutable_data.h"
+#include "engine/env.h"
+#include "support/test_composites.h"
+
+namespace {
+
+using DataStructures::Value;
+using testsupport::evaluationLog;
+using testsupport::LoggingMax;
+using testsupport::LoggingSum;
+using Vekton_Impl::Composite;
+using Vekton_Impl::Env;
+using Vekton_Impl::MutableData;
+
+// A diamond with a tail and a side branch:
+//   x -> a = x + y -> c = a + b -> e = max(c, d)
+//   x -> b = max(x)  -^           z -> d = z + z
+struct Diamond {
+    Env env{false};
+    MutableData* x = new MutableData(&env, 0, 0, Value(1.0, 0));
+    MutableData* y = new MutableData(&env, 0, 0, Value(2.0, 0));
+    MutableData* z = new MutableData(&env, 0, 0, Value(0.0, 0));
+    LoggingSum* a = new LoggingSum(&env, {x, y});
+    LoggingMax* b = new LoggingMax(&env, {x});
+    LoggingSum* c = new LoggingSum(&env, {a, b});
+    LoggingSum* d = new LoggingSum(&env, {z, z});
+    LoggingMax* e = new LoggingMax(&env, {c, d});
+
+    Diamond() {
+        env.allocateChangeStacks();
+        evaluationLog().clear();
+    }
+    int evaluations(const Composite* t) const {
+        return static_cast<int>(std::count(evaluationLog().begin(), evaluationLog().end(), t));
+    }
+};
+
+TEST(Propagation, AChangeReachesEveryDependentOnceInIncreasingDepth) {
+    Diamond g;
+    g.x->setValue(Value(5.0, 0));
+    g.x->setValue(Value(6.0, 0));  // reported twice before the propagation
+    g.env.propagate();
+    EXPECT_EQ(g.evaluations(g.a), 1);
+    EXPECT_EQ(g.evaluations(g.b), 1);
+    EXPECT_EQ(g.evaluations(g.c), 1);
+    EXPECT_EQ(g.evaluations(g.e), 1);
+    EXPECT_EQ(g.evaluations(g.d), 0);  // not downstream of x
+    for (size_t i = 1; i < evaluationLog().size(); ++i)
+        EXPECT_LE(evaluationLog()[i - 1]->depth, evaluationLog()[i]->depth);
+    EXPECT_EQ(g.a->current.toDouble(), 8.0);
+    EXPECT_EQ(g.c->current.toDouble(), 14.0);
+    EXPECT_EQ(g.e->current.toDouble(), 14.0);
+    EXPECT_TRUE(g.env.evaluated);
+    EXPECT_EQ(g.env.scheduledTerms->count, 0);
+}
+
+TEST(Propagation, AnUnchangedResultStopsThePropagation) {
+    Diamond g;
+    g.y->setValue(Value(3.0, 0));
+    g.x->setValue(Value(0.0, 0));  // a stays 3, b becomes 0
+    g.env.propagate();
+    EXPECT_EQ(g.evaluations(g.a), 1);
+    EXPECT_EQ(g.evaluations(g.b), 1);
+    EXPECT_EQ(g.evaluations(g.c), 1);  // told by b
+    EXPECT_EQ(g.evaluations(g.e), 1);
+
+    evaluationLog().clear();
+    g.z->setValue(Value(-1.0, 0));  // d drops to -2, below c: e keeps its value
+    g.env.propagate();
+    EXPECT_EQ(evaluationLog(), (std::vector<const Composite*>{g.d, g.e}));
+    evaluationLog().clear();
+    g.z->setValue(Value(-1.0, 0));
+    g.env.propagate();
+    EXPECT_TRUE(evaluationLog().empty());
+}
+
+TEST(Propagation, EmptyHeapOnlyMarksTheEnvironmentEvaluated) {
+    Diamond g;
+    g.env.evaluated = false;
+    g.env.propagate();
+    EXPECT_TRUE(g.env.evaluated);
+    EXPECT_TRUE(evaluationLog().empty());
+}
+
+TEST(Propagation, SchedulingGrowsTheScheduledSetOnDemand) {
+    Env env(false);
+    auto* x = new MutableData(&env, 0, 0, Value(1.0, 0));
+    auto* first = new LoggingSum(&env, {x});
+    // No allocateChangeStacks yet: the first scheduling creates the set.
+    x->setValue(Value(2.0, 0));
+    ASSERT_NE(env.scheduledTerms, nullptr);
+    auto* later = new LoggingSum(&env, {x, first});
+    auto* last = new LoggingSum(&env, {later});
+    x->setValue(Value(3.0, 0));  // schedules `later`, beyond the set's room
+    EXPECT_GE(env.scheduledTerms->capacity, 3);
+    EXPECT_TRUE(env.scheduledTerms->contains(first->id));
+    EXPECT_TRUE(env.scheduledTerms->contains(later->id));
+    env.propagate();
+    EXPECT_EQ(first->current.toDouble(), 3.0);
+    EXPECT_EQ(last->current.toDouble(), 6.0);
+}
+
+TEST(Propagation, ReusesItsStructuresOnceWarm) {
+    Env env(false);
+    std::vector<MutableData*> leaves;
+    std::vector<Vekton_Impl::Term*> layer;
+    for (int i = 0; i < 40; ++i) {
+        leaves.push_back(new MutableData(&env, 0, 0, Value(0.0, 0)));
+        layer.push_back(leaves.back());
+    }
+    for (int level = 0; level < 4; ++level) {
+        std::vector<Vekton_Impl::Term*> next;
+        for (size_t i = 0; i + 1 < layer.size(); i += 2) next.push_back(new LoggingSum(&env, {layer[i], layer[i + 1]}));
+        layer = next;
+    }
+    env.allocateChangeStacks();
+    auto touchAll = [&](double v) {
+        for (MutableData* d : leaves) d->setValue(Value(v, 0));
+        env.propagate();
+    };
+    touchAll(1);
+    const auto* heapData = env.dirtyHeap.heap.data;
+    const auto* entryData = env.dirtyHeap.entries.data;
+    std::vector<const int*> changed;
+    for (Composite* c : env.composites) changed.push_back(c->changedInputs.data());
+    for (int round = 2; round < 6; ++round) touchAll(round);
+    EXPECT_EQ(env.dirtyHeap.heap.data, heapData);
+    EXPECT_EQ(env.dirtyHeap.entries.data, entryData);
+    for (size_t i = 0; i < env.composites.size(); ++i) EXPECT_EQ(env.composites[i]->changedInputs.data(), changed[i]);
+    EXPECT_EQ(layer[0]->current.toDouble(), 80.0);
+}
+
+}  // namespace

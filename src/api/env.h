@@ -275,13 +275,27 @@ private:
 
     // The implementation environment; raises the ended text after `end`.
     Vekton_Impl::Env* requireEnv() const;
+    // The wrapper of a non-empty handle of this live environment; raises
+    // the empty, ended or foreign-environment text otherwise.
+    Vekton_Impl::TermWrapper* own(const Vekton_Impl::TermRef& handle) const;
     // A handle of a wrapper made here.
     Term made(Vekton_Impl::TermWrapper* wrapper) const { return Term(wrapper, link_); }
+    // The defined value of a number.
+    static DataStructures::Value valueOf(const Number& number);
     // A new constant term of the number.
     Term constant(const Number& number);
+    // The ordinal or categorical variable over the integers of [low, high],
+    // starting at round(*init) when init is given.
+    Term integerVariable(int kind, double low, double high, const double* init);
     Term unary(int code, const Term& x);
     Term binary(int code, const Operand& a, const Operand& b);
+    // The handles of both sides of a relation: term sides checked (live,
+    // of this environment, deterministic), then number sides made constants.
+    std::pair<Vekton_Impl::TermWrapper*, Vekton_Impl::TermWrapper*> relationSides(const Operand& left,
+                                                                                  const Operand& right);
     Constraint relation(int code, const Operand& left, const Operand& right);
+    // The wrappers of the constraints, each checked.
+    std::vector<Vekton_Impl::TermWrapper*> constraintHandles(const std::vector<Constraint>& constraints);
     void post(int code, const Operand& left, const Operand& right, std::string name);
 
     Vekton_Impl::EnvLinkPtr link_;

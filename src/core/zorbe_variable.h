@@ -1,28 +1,30 @@
 #pragma once
 
+#include "ZORBELIB/variable.h"
 #include "core/env_object.h"
 
 namespace Vekton_Impl {
 
 class TermWrapper;
 
-// The search's record of one decision variable, tied to the variable's
-// handle: the search sets the variable through it.
-class ZorbeVariable : public EnvObject {
+// The search's record of one decision variable, paired with the variable's
+// handle: the search moves the variable through it, in the main environment
+// or in its single scenario copy. The environment owns it through
+// `searchVariables`.
+class ZorbeVariable : public EnvObject, public Corrobane::Variable {
 public:
-    // A record for the variable of `handle` with its kind and bounds.
+    // The record that kind (0, 1 or 2) and bounds derive, for the variable of handle.
     ZorbeVariable(Env* env, TermWrapper* handle, int kind, double lower, double upper);
-    // Attaches and appends the record to the environment's handle list.
+    // A record filled in by its maker, for the variable of handle.
+    ZorbeVariable(Env* env, TermWrapper* handle, Corrobane::Variable record);
+    // Stores env and appends the record to env's handle list.
     void setEnv(Env* env) override;
-    // Sets the variable's main term (notifying its dependents).
+    // Sets the variable's main term to x (rounded for an integral kind).
     void setValue(double x);
-    // Sets the variable's first scenario copy (notifying its dependents).
+    // Sets the variable's scenario copy to x (rounded for an integral kind).
     void setScenarioValue(double x);
 
-    TermWrapper* handle = nullptr;
-    int kind;
-    double lowerBound;
-    double upperBound;
+    TermWrapper* handle;  // the decision variable's handle
 };
 
 }  // namespace Vekton_Impl

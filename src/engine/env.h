@@ -97,6 +97,51 @@ public:
     // scenario environment to the model as it is now.
     void allocateChangeStacks();
 
+    // --- model building: handles, constants, decision variables, relations,
+    // aggregations. Each returns a new handle owned by the environment (its
+    // copies live in the scenario environment); a refused call changes nothing.
+    // A constant handle holding value (one shared copy).
+    TermWrapper* makeConstant(const DataStructures::Value& value);
+    // A decision variable of kind 0, 1 or 2 on [low, high], starting at low or at initialValue.
+    TermWrapper* makeVariable(int kind, double low, double high, bool hasInitialValue, double initialValue);
+    // A categorical variable over the allowed values, starting at initialValue rounded.
+    TermWrapper* categorical(double low, double high, const std::vector<std::int64_t>& allowed, double initialValue);
+    // A categorical variable over the allowed values, starting at the whole initialValue.
+    TermWrapper* makeCategoricalVariable(double low, double high, const std::vector<std::int64_t>& allowed,
+                                         double initialValue);
+    // Position variable of one element of permutation `permutation` of n elements.
+    TermWrapper* makePermutationPosition(int n, int permutation, int position, int initialValue);
+    // Weight `member` of a convex combination of `group` weights, on [0, 1].
+    TermWrapper* makeConvexWeight(int group, int member, double initialValue);
+    // The violation term of left <relation> right (RelationType 0 to 5).
+    TermWrapper* makeRelation(int relation, TermWrapper* left, TermWrapper* right);
+    // Posts a constraint; an empty name becomes the constraint's position.
+    void enforce(TermWrapper* constraint, const std::string& name);
+    // Posts left <= right.
+    void enforceLeq(TermWrapper* left, TermWrapper* right, const std::string& name);
+    // Posts left < right.
+    void enforceLt(TermWrapper* left, TermWrapper* right, const std::string& name);
+    // Posts left >= right.
+    void enforceGeq(TermWrapper* left, TermWrapper* right, const std::string& name);
+    // Posts left > right.
+    void enforceGt(TermWrapper* left, TermWrapper* right, const std::string& name);
+    // Posts left == right.
+    void enforceEq(TermWrapper* left, TermWrapper* right, const std::string& name);
+    // Posts left != right.
+    void enforceNeq(TermWrapper* left, TermWrapper* right, const std::string& name);
+    // Conjunction of deterministic constraints: the sum of their violations.
+    TermWrapper* and_(const std::vector<TermWrapper*>& constraints);
+    // Disjunction of deterministic constraints: the smallest of their violations.
+    TermWrapper* or_(const std::vector<TermWrapper*>& constraints);
+    // The plain aggregation term of an AggregatorType kind over inputs, made
+    // in target; null for a kind without one.
+    Term* makeAggregate(int kind, Env* target, const std::vector<Term*>& inputs);
+    // The plain aggregation of an AggregatorType kind over the handles (an
+    // empty list included).
+    TermWrapper* aggregate(int kind, const std::vector<TermWrapper*>& handles);
+    // The constant that stands for an aggregation of a kind over no terms.
+    TermWrapper* aggregateEmpty(int kind);
+
     // Evaluation state and futures.
     std::unique_ptr<Env> scenarioEnv;  // the model's copies for the scenario slots; null when not stochastic
     bool evaluated = false;            // the graph is current for the present assignment

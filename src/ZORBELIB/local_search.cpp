@@ -1,0 +1,406 @@
+#include "ZORBELIB/local_search.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+
+#include "ZORBELIB/clock.h"
+#include "ZORBELIB/random.h"
+#include "ZORBELIB/search_draws.h"
+#include "core/value.h"
+
+namespace Corrobane {
+
+namespace {
+
+std::atomic<int> searchObjectCounter{1};
+
+// Writes x with "%f" (fixed-point, six decimals).
+void writeFixed(std::ostream& out, double x) {
+    char text[400];
+    std::snprintf(text, sizeof text, "%f", x);
+    out << text;
+}
+
+}  // namespace
+
+LocalSearch::LocalSearch(int n, Variable* const variables_[], Eval* evaluator_, LP* const models_[modelCount],
+                         double reportInterval_, const std::vector<std::string>& reportNames_,
+                         double initialCoordinationAfter_, double coordinationInterval_, int envID_,
+                         int processID_, int runID_, bool pruneSeeds_)
+    : best(n),
+      variableCount(n),
+      variables(variables_),
+      current(n),
+      candidate(n),
+      work(n),
+      evaluator(evaluator_),
+      reportInterval(reportInterval_),
+      bestReport(reportNames_.size()),
+      reportNames(reportNames_),
+      initialCoordinationAfter(initialCoordinationAfter_),
+      coordinationInterval(coordinationInterval_),
+      restartSpacing(3.2 * coordinationInterval_),
+      coordinationRestartDue(initialCoordinationAfter_),
+      searchNumber(searchObjectCounter.fetch_add(1)),
+      envID(envID_),
+      processID(processID_),
+      runID(runID_),
+      pruneSeeds(pruneSeeds_),
+      differing(n, false),
+      visitOrder(n),
+      secondOrder(n),
+      walkSteps(n),
+      passOrigin(n),
+      direction(n),
+      lineSwaps(3 * static_cast<std::size_t>(n)),
+      savedVariables(2 * static_cast<std::size_t>(n)),
+      savedValues(2 * static_cast<std::size_t>(n)) {
+    std::copy(models_, models_ + modelCount, models);
+    for (auto& set : changed) set = IndexSet(n, false);
+    for (auto& set : unchanged) set = IndexSet(n, false);
+
+    permutationSizes = evaluator->permutationSizes();
+    for (int size : permutationSizes) {
+        elementPositions.emplace_back(size);
+        positionElements.emplace_back(size);
+    }
+    prepareCoordination();
+
+    std::size_t longestList = 0;
+    int largestGroup = 0;
+    for (int i = 0; i < n; ++i) {
+        longestList = std::max(longestList, variables[i]->values.size());
+        if (variables[i]->type == weightType) largestGroup = std::max(largestGroup, variables[i]->group);
+    }
+    listPicks.resize(longestList);
+    weightPicks.resize(largestGroup);
+
+    double* inputs[LP::inputCount];
+    inputs[0] = &statistics[0];
+    for (int k = 1; k < LP::inputCount; ++k) inputs[k] = &statistics[2 * k];
+    for (LP* model : models) model->setInputs(inputs);
+}
+
+double LocalSearch::elapsed() const { return wallClockSeconds() - runStart; }
+
+bool LocalSearch::chance(int model) { return drawRandomInt(0, 10000) < 100 * modelValue(model); }
+
+void LocalSearch::updateStatistics() {
+    const double e = elapsed();
+    statistics[0] = std::min(e / std::max(0.01, timeLimit), 1.0);
+    if (e < 1e-4) {
+        passNorm = restartNorm = stepNorm = 1;
+        for (int counter : {restartCount, newBestCount, stepCount, passCount}) statistics[counter + 1] = 0;
+        return;
+    }
+    const double fits = std::max(timeLimit / e, 1.0);
+    passNorm = std::max(1.0, statistics[passCount] * fits);
+    restartNorm = std::max(1.0, statistics[restartCount] * fits);
+    stepNorm = std::max(1.0, statistics[stepCount] * fits);
+    statistics[restartCount + 1] = statistics[restartCount] / restartNorm;
+    statistics[newBestCount + 1] = statistics[newBestCount] / passNorm;
+    statistics[stepCount + 1] = statistics[stepCount] / stepNorm;
+    statistics[passCount + 1] = statistics[passCount] / passNorm;
+}
+
+void LocalSearch::countPass() {
+    statistics[passCount] += 1;
+    updateStatistics();
+    for (int counter : {passesSinceRestart, passesSinceProgress, passesSinceNewBest}) {
+        statistics[counter] += 1;
+        statistics[counter + 1] = passNorm > 1 ? statistics[counter] / passNorm : 0;
+    }
+}
+
+void LocalSearch::countStep() {
+    statistics[stepCount] += 1;
+    for (int counter : {stepsSinceRestart, stepsSinceProgress, stepsSinceNewBest}) {
+        statistics[counter] += 1;
+        statistics[counter + 1] = stepNorm > 1 ? statistics[counter] / stepNorm : 0;
+    }
+}
+
+void LocalSearch::resetStatistics() { std::fill(std::begin(statistics), std::end(statistics), 0.0); }
+
+void LocalSearch::newBestEvent() {
+    bestShared = false;
+    for (int counter : {passesSinceNewBest, stepsSinceNewBest}) statistics[counter] = statistics[counter + 1] = 0;
+    statistics[newBestCount] += 1;
+    updateStatistics();
+}
+
+void LocalSearch::progressEvent() {
+    for (int counter : {passesSinceProgress, stepsSinceProgress}) statistics[counter] = statistics[counter + 1] = 0;
+}
+
+void LocalSearch::restartEvent() {
+    for (int counter : {passesSinceRestart, stepsSinceRestart}) statistics[counter] = statistics[counter + 1] = 0;
+    statistics[restartCount] += 1;
+}
+
+bool LocalSearch::accept(std::vector<double>& x, double& xScore, double& xObjective) {
+    const double fullScore = evaluator->evaluateSolution(x.data(), false, false);
+    const double fullObjective = evaluator->objectiveValue(false);
+    const double fullViolation = evaluator->infeasibilityValue(false);
+    xScore = evaluator->evaluateSolution(x.data(), true, false);
+    xObjective = evaluator->objectiveValue(true);
+    const double sampledViolation = evaluator->infeasibilityValue(true);
+    if (fullScore >= bestScore) return false;
+    if (bestSampledViolation < 0.01) {
+        const double sense = evaluator->isMaximizing() ? -1 : 1;
+        if (sense * fullObjective - DataStructures::valueTolerance > sense * bestObjective) return false;
+    }
+    if (xScore > bestSampledScore) return false;
+    best = x;
+    bestScore = fullScore;
+    bestObjective = fullObjective;
+    bestViolation = fullViolation;
+    bestSampledScore = xScore;
+    bestSampledObjective = xObjective;
+    bestSampledViolation = sampledViolation;
+    bestReport = evaluator->reportValues();
+    return true;
+}
+
+bool LocalSearch::acceptCurrent() {
+    if (!accept(current, currentScore, currentObjective)) return false;
+    if (!evaluator->inFeasibilityPhase()) evaluator->applyCategoricalRemovals();
+    if (processID >= 0) publishBest();
+    return true;
+}
+
+bool LocalSearch::acceptCandidate() {
+    if (!accept(candidate, candidateScore, candidateObjective)) return false;
+    if (processID >= 0) publishBest();
+    return true;
+}
+
+bool LocalSearch::acceptCurrentIfBetter() {
+    if (!(bestSampledScore > currentScore)) return false;
+    acceptCurrent();
+    if (targetReached()) return true;
+    newBestEvent();
+    return false;
+}
+
+void LocalSearch::printProgress(double elapsedSeconds) {
+    std::cout << "At time ";
+    writeFixed(std::cout, elapsedSeconds + timeOffset);
+    std::cout << ": Objective = ";
+    writeFixed(std::cout, bestObjective);
+    std::cout << "; Status = ";
+    if (bestViolation > 0.001) {
+        std::cout << "Infeasible (score = ";
+        writeFixed(std::cout, bestViolation * 100 / (3.0 * static_cast<double>(evaluator->numberOfConstraints())));
+        std::cout << "%)\n";
+    } else {
+        std::cout << "Feasible\n";
+    }
+    evaluator->printReport(bestReport);
+    std::cout.flush();
+}
+
+void LocalSearch::reportIfDue(double elapsedSeconds) {
+    if (elapsedSeconds < lastReportTime + reportInterval) return;
+    printProgress(elapsedSeconds);
+    lastReportTime = elapsedSeconds;
+}
+
+void LocalSearch::readStart() {
+    for (int i = 0; i < variableCount; ++i) current[i] = evaluator->variableValue(i);
+    best = current;
+    candidate = current;
+    work = current;
+    bestScore = evaluator->evaluateSolution(current.data(), false, false);
+    bestViolation = evaluator->infeasibilityValue(false);
+    bestObjective = evaluator->objectiveValue(false);
+    bestReport = evaluator->reportValues();
+    const double sampled = evaluator->evaluateSolution(current.data(), true, false);
+    currentScore = bestSampledScore = workScore = candidateScore = sampled;
+    const double objective = evaluator->objectiveValue(true);
+    bestSampledObjective = currentObjective = candidateObjective = objective;
+    bestSampledViolation = evaluator->infeasibilityValue(true);
+}
+
+double LocalSearch::run(double timeLimit_, double target_, bool resume) {
+    bestShared = false;
+    timeLimit = timeLimit_;
+    target = target_;
+    lastReportTime = 0;
+    coordinationDue = initialCoordinationAfter;
+    startExternalPrograms();
+
+    runStart = wallClockSeconds();
+    if (!resume) {
+        trialCount = 0;
+        lastReportTime = 0;
+        coordinationRestartDue = elapsed() + initialCoordinationAfter;
+    }
+    resetStatistics();
+    readStart();
+    if (resume) {
+        runStart = wallClockSeconds();
+        readStart();
+        improvedSinceRestart = false;
+        if (targetReached()) return finishRun(true);
+    } else if (!improvedSinceRestart && chance(1)) {
+        if (targetReached()) return finishRun(true);
+        updateStatistics();
+        improve(modelValue(0), 10000, 0.25, false);
+        acceptCurrent();
+        improvedSinceRestart = true;
+    }
+    if (targetReached()) return finishRun(true);
+    return finishRun(searchLoop());
+}
+
+bool LocalSearch::searchLoop() {
+    int iteration = 0;
+    bool resampled = false;
+    for (;;) {
+        if (evaluator->isStochastic() && iteration % 100 == 0) {
+            if (resampled)
+                resampled = false;
+            else
+                evaluator->resampleFutures();
+            bestSampledScore = evaluator->evaluateSolution(best.data(), true, false);
+            bestSampledObjective = evaluator->objectiveValue(true);
+            currentScore = evaluator->evaluateSolution(current.data(), true, false);
+            currentObjective = evaluator->objectiveValue(true);
+        }
+        if (elapsed() > timeLimit) return false;
+        if (targetReached()) return true;
+        updateStatistics();
+
+        const double now = elapsed();
+        bool adopted = false;
+        if (coordinateDirectly(now, adopted)) return true;
+        perturb(modelValue(8), modelValue(9), !adopted && coordinationRestartIsDue(now), 0.25);
+        if (targetReached()) return true;
+        if (bestSampledScore > candidateScore) {
+            acceptCandidate();
+            if (targetReached()) return true;
+        }
+        reportIfDue(now);
+
+        if (chance(10)) {
+            const int result = walkTowardCandidate();
+            if (result != 0 && followUp(result)) return true;
+        }
+        if (chance(11)) {
+            const int result = lineSearch();
+            if (result != 0 && followUp(result)) return true;
+        }
+        updateStatistics();
+        if (drawRandomInt(1, 10000) < 100 * modelValue(12)) {
+            if (restart(resampled)) return true;
+            iteration = 0;
+        } else {
+            ++iteration;
+        }
+    }
+}
+
+bool LocalSearch::followUp(int result) {
+    improvedSinceRestart = false;
+    if (result == 1) progressEvent();
+    updateStatistics();
+    if (chance(1)) {
+        improve(modelValue(0), 10000, 0.25, false);
+        improvedSinceRestart = true;
+    }
+    if (acceptCurrentIfBetter()) return true;
+    updateStatistics();
+    if (chance(5)) {
+        adoptFromCandidate(modelValue(3));
+        improvedSinceRestart = true;
+    }
+    return acceptCurrentIfBetter();
+}
+
+bool LocalSearch::restart(bool& resampled) {
+    updateStatistics();
+    reportIfDue(elapsed());
+    if (evaluator->isStochastic()) {
+        evaluator->resampleFutures();
+        bestSampledScore = evaluator->evaluateSolution(best.data(), true, false);
+        bestSampledObjective = evaluator->objectiveValue(true);
+        resampled = true;
+    }
+    current = best;
+    if (drawRandomInt(0, 1) == 1) {
+        randomiseCurrent();
+    } else {
+        currentScore = bestSampledScore;
+        currentObjective = bestSampledObjective;
+    }
+    if (targetReached()) return true;
+    evaluator->evaluateSolution(current.data(), true, false);
+    restartEvent();
+    updateStatistics();
+    improvedSinceRestart = false;
+    updateStatistics();
+    if (chance(2)) {
+        improve(modelValue(0), 10000, 0.25, false);
+        improvedSinceRestart = true;
+    }
+    return acceptCurrentIfBetter();
+}
+
+void LocalSearch::randomiseCurrent() {
+    const int m = std::min(variableCount, 1000);
+    const double first = modelValue(13);
+    const int lo = std::max(1, static_cast<int>(std::lround(m * first * 0.01)));
+    const int hi = std::min(m, static_cast<int>(std::lround(m * std::max(first, modelValue(14)) * 0.01)));
+    const int k = lo < hi ? drawRandomInt(lo, hi) : lo;
+    const int guided = drawUniformReal(0, 1) >= 0.99 ? k : 0;
+    const std::vector<int> chosen = evaluator->selectMoveVariables(guided, k - guided, false);
+    evaluator->evaluateSolution(current.data(), true, false);
+    syncPermutations(current.data());
+    for (int v : chosen) {
+        const Variable& var = *variables[v];
+        switch (var.type) {
+            case integerType:
+                current[v] = drawWholeNumber(std::ceil(var.lower), std::floor(var.upper));
+                break;
+            case listType:
+            case positionType: {
+                const auto count = static_cast<int>(var.values.size());
+                if (count < 2) break;  // nothing to choose from
+                const double value = static_cast<double>(var.values[drawRandomInt(0, count - 1)]);
+                if (var.type == listType)
+                    current[v] = value;
+                else
+                    swapPositions(v, static_cast<int>(value), current.data());
+                break;
+            }
+            default:
+                current[v] = var.lower + var.range * 1e-4 * drawRandomInt(0, 10000);
+                clampToDomain(v, current.data());
+        }
+    }
+    currentScore = evaluator->evaluateSolution(current.data(), true, false);
+    currentObjective = evaluator->objectiveValue(true);
+    if (synchronized) resetCoordinationSchedule(elapsed());
+}
+
+double LocalSearch::finishRun(bool reachedTarget) {
+    if (!reachedTarget || processID >= 0) synchronize(current, currentScore, true, false);
+    if (processID == 1) {
+        std::cout << (reachedTarget ? "Terminating Aggregator\n" : "Please Terminate Aggregator!\n");
+        if (reachedTarget) stopCollector();
+    }
+    bestScore = evaluator->evaluateSolution(best.data(), false, false);
+    bestViolation = evaluator->infeasibilityValue(false);
+    bestObjective = evaluator->objectiveValue(false);
+    bestReport = evaluator->reportValues();
+    bestSampledScore = evaluator->evaluateSolution(best.data(), reachedTarget, false);
+    bestSampledObjective = evaluator->objectiveValue(false);
+    bestSampledViolation = evaluator->infeasibilityValue(true);
+    return bestScore;
+}
+
+}  // namespace Corrobane

@@ -1,0 +1,221 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ZORBELIB/eval.h"
+#include "ZORBELIB/index_set.h"
+#include "ZORBELIB/learned_parameters.h"
+#include "ZORBELIB/shuffle_order.h"
+#include "ZORBELIB/variable.h"
+
+namespace Corrobane {
+
+// Black-box local search over the decision variables of one evaluator. It
+// minimises the evaluator's search target (the score): each iteration
+// perturbs `current` into `candidate`, may walk or line-search from `current`
+// toward it, and may restart from `best`; coordinate improvement passes
+// follow successful moves. Fifteen learned parameters decide how likely each
+// move is and how many variables it touches, from eleven statistics of the
+// running search.
+//
+// Solutions are compared by sampled scores; a new best is confirmed with a
+// full evaluation. Inside a pass the evaluator holds `work` plus at most one
+// tried change (`lastTried`), so each trial is one two-variable move that
+// undoes the previous trial. All scratch space is allocated at construction.
+class LocalSearch {
+public:
+    static constexpr int modelCount = 15;
+
+    // Builds the search over n variables; the records, the evaluator and the models stay owned by the caller.
+    LocalSearch(int n, Variable* const variables[], Eval* evaluator, LP* const models[modelCount],
+                double reportInterval, const std::vector<std::string>& reportNames,
+                double initialCoordinationAfter, double coordinationInterval, int envID, int processID,
+                int runID, bool pruneSeeds);
+    LocalSearch(const LocalSearch&) = delete;
+    LocalSearch& operator=(const LocalSearch&) = delete;
+
+    // Searches from the evaluator's current assignment until the time limit or until the score reaches target; returns bestScore.
+    double run(double timeLimit, double target, bool resume);
+    // Coordinate sweeps over every variable of `best` until a sweep changes nothing or rounds are done; returns currentScore.
+    double cleanSolution(int rounds, double resolution, double stepScale);
+    // Rounds (integral kinds) and clamps values[i] to variable i's bounds, writes it back and returns it.
+    double clampToDomain(int i, double values[]) const;
+
+    // Best solution found, one value per variable.
+    std::vector<double> best;
+    // Full score, objective and total violation of `best`.
+    double bestScore = 0;
+    double bestObjective = 0;
+    double bestViolation = 0;
+    // Seconds added to the time in progress lines.
+    double timeOffset = 0;
+
+private:
+    // Statistics the models read; each counter sits just before its rate.
+    enum Counter : int {
+        restartCount = 1,
+        newBestCount = 3,
+        stepCount = 5,
+        passCount = 7,
+        passesSinceRestart = 9,
+        passesSinceProgress = 11,
+        passesSinceNewBest = 13,
+        stepsSinceNewBest = 15,
+        stepsSinceRestart = 17,
+        stepsSinceProgress = 19,
+        statisticsSize = 21,
+    };
+    // What a due progress line does first inside the pass that is running.
+    enum class PassKind { none, improveCurrent, improveCandidate, adoption, walk, lineSearch };
+    // One step of a walk: the variable, its new value and, for a swap, its partner (else -1).
+    struct WalkStep {
+        int variable;
+        double value;
+        int partner;
+    };
+
+    // main loop (local_search.cpp)
+    double elapsed() const;
+    bool chance(int model);
+    double modelValue(int model) const { return models[model]->value(); }
+    void updateStatistics();
+    void countPass();
+    void countStep();
+    void resetStatistics();
+    void newBestEvent();
+    void progressEvent();
+    void restartEvent();
+    bool accept(std::vector<double>& x, double& xScore, double& xObjective);
+    bool acceptCurrent();
+    bool acceptCandidate();
+    bool acceptCurrentIfBetter();
+    void printProgress(double elapsedSeconds);
+    void reportIfDue(double elapsedSeconds);
+    void readStart();
+    bool searchLoop();
+    bool followUp(int result);
+    bool restart(bool& resampled);
+    void randomiseCurrent();
+    double finishRun(bool reachedTarget);
+    bool targetReached() const { return target >= bestScore; }
+
+    // trials, subsets, time checks and moves (local_search_moves.cpp)
+    void beginPass(PassKind kind, double* base, double* baseScore, double* baseObjective);
+    double trial(int v, double value);
+    double commit(int v, double value);
+    void applyValue(int v, double value, double* base);
+    void acceptChange(int v, double value);
+    int partnerOf(int v, double position) const;
+    void syncPermutations(const double* x);
+    void swapPositions(int v, int position, double* x);
+    void countTrial();
+    void onProgressDue();
+    std::vector<int> chooseSubset(double sizeValue);
+    void perturb(double a, double b, bool coordinationRestart, double stepScale);
+    void perturbVariable(int v);
+    int walkTowardCandidate();
+    int lineSearch();
+    double linePoint(double t);
+    void saveLinePoint(double score);
+    int adoptFromCandidate(double sizeValue);
+
+    // improvement and clean-up (local_search_improvement.cpp)
+    void improve(double sizeValue, double resolution, double stepScale, bool onCandidate);
+    bool improveVariable(int v, double resolution, double stepScale, int listLimit);
+    double searchInterval(int v, double resolution, double stepScale, double& bestValue);
+    double searchList(int v, int listLimit, double& bestValue);
+    bool transferWeight(int v, double resolution);
+    void setWeight(int v, double value);
+
+    // coordination with other processes (local_search_coordination.cpp)
+    void prepareCoordination();
+    void startExternalPrograms();
+    void stopCollector();
+    void publishBest();
+    bool synchronize(std::vector<double>& x, double& xScore, bool republish, bool skipSeen);
+    bool coordinateDirectly(double elapsedSeconds, bool& adopted);
+    bool coordinationRestartIsDue(double elapsedSeconds) const;
+    void resetCoordinationSchedule(double elapsedSeconds);
+
+    int variableCount;
+    Variable* const* variables;
+    std::vector<double> current;
+    std::vector<double> candidate;
+    bool bestShared = false;
+    std::vector<double> work;
+    std::vector<int> permutationSizes;
+    std::vector<std::vector<int>> elementPositions;
+    std::vector<std::vector<int>> positionElements;
+    double currentScore = 0;
+    double currentObjective = 0;
+    double candidateScore = -999;
+    double candidateObjective = 0;
+    double bestSampledScore = 0;
+    double bestSampledObjective = 0;
+    double bestSampledViolation = 0;
+    double workScore = 0;
+    Eval* evaluator;
+    LP* models[modelCount];
+    double timeLimit = 0;
+    double runStart = 0;
+    double stepNorm = 1;
+    double passNorm = 1;
+    double restartNorm = 1;
+    bool improvedSinceRestart = false;
+    double statistics[statisticsSize] = {};
+    std::int64_t trialCount = 0;
+    double reportInterval;
+    std::vector<double> bestReport;
+    std::vector<std::string> reportNames;
+    double target = 0;
+    double initialCoordinationAfter;
+    double lastReportTime = 0;
+
+    // coordination schedule
+    double coordinationInterval;
+    double restartSpacing;
+    double coordinationRestartDue;
+    double coordinationDue = 0;
+    bool synchronized = false;
+    std::int64_t publicationCount = 0;
+    int searchNumber;
+    int envID;
+    int processID;
+    int runID;
+    bool pruneSeeds;
+
+    // pass state: the pass running, the solution it improves (if any) with
+    // its score and objective, and the one trial the evaluator holds beyond `work`
+    PassKind passKind = PassKind::none;
+    double* passBase = nullptr;
+    double* passBaseScore = nullptr;
+    double* passBaseObjective = nullptr;
+    int lastTried = -1;
+    bool firstTrial = true;
+    bool passStopped = false;
+    bool countingTrials = true;
+    double passScore = 0;
+
+    // scratch, sized at construction
+    IndexSet differing;
+    IndexSet changed[2];
+    IndexSet unchanged[2];
+    ShuffleOrder visitOrder;
+    ShuffleOrder secondOrder;
+    std::vector<WalkStep> walkSteps;
+    std::vector<double> passOrigin;
+    std::vector<double> direction;
+    std::vector<int> lineSwaps;  // per swap of a line point: variable, its old position, partner
+    int lineSwapCount = 0;
+    std::vector<int> savedVariables;
+    std::vector<double> savedValues;
+    int savedCount = 0;
+    double lineBestScore = 0;
+    double lineBestObjective = 0;
+    std::vector<int> listPicks;
+    std::vector<int> weightPicks;
+};
+
+}  // namespace Corrobane

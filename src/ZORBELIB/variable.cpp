@@ -1,0 +1,28 @@
+#include "ZORBELIB/variable.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "ZORBELIB/support_contact.h"
+#include "core/value.h"
+
+namespace Corrobane {
+
+Variable::Variable(int type_, double lower_, double upper_)
+    : type(type_), lower(lower_), upper(upper_), range(upper_ - lower_) {
+    if (type == positionType || type == weightType)
+        throw std::runtime_error(internalErrorText(229));
+    if (type == integerType || type == listType) {
+        lower = std::ceil(lower - DataStructures::valueTolerance);
+        upper = std::floor(upper + DataStructures::valueTolerance);
+        range = upper - lower;
+    }
+    if (type == integerType && range <= 2) type = listType;
+    if (type == listType) {
+        const auto count = static_cast<std::int64_t>(range + 1);
+        for (std::int64_t k = 0; k < count; ++k) values.push_back(static_cast<std::int64_t>(lower) + k);
+        valuesCopy = values;
+    }
+}
+
+}  // namespace Corrobane

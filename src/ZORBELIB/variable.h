@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace Corrobane {
+
+// Kinds of decision variables as the search sees them.
+enum VariableType : int {
+    continuousType = 0,   // real value in [lower, upper]
+    integerType = 1,      // whole number in [lower, upper]
+    listType = 2,         // one of `values`
+    positionType = 3,     // position of an item in a permutation
+    weightType = 4,       // weight of a convex combination
+};
+
+// The search's record of one decision variable. The variables of one
+// permutation or combination are consecutive; the first of them is the
+// variable's own index minus `member`.
+struct Variable {
+    // An empty continuous record; position and weight records are filled in directly.
+    Variable() = default;
+    // A continuous, integer or list record; integer bounds are rounded inwards.
+    Variable(int type, double lower, double upper);
+
+    int type = continuousType;
+    double lower = 0;
+    double upper = 0;
+    double range = 0;
+    // Allowed values (list) or positions 0..n-1 (position), in increasing order.
+    std::vector<std::int64_t> values;
+    // A copy of `values`, restored after adopting another process's solution.
+    std::vector<std::int64_t> valuesCopy;
+    // Permutation number (position) or number of weights (weight); -1 otherwise.
+    int group = -1;
+    // Index within the permutation or combination; -1 otherwise.
+    int member = -1;
+};
+
+}  // namespace Corrobane

@@ -1,0 +1,39 @@
+#include "core/collection.h"
+
+#include <algorithm>
+
+#include "engine/env.h"
+
+namespace Vekton_Impl {
+
+Collection::Collection(Env* e, std::vector<Term*> in, bool registerAsDependent)
+    : DynamicCompositeTerm(e, std::move(in), DataStructures::Value(0LL, 0), registerAsDependent) {}
+
+void Collection::updateDepth(const std::vector<EnvObject*>& objects) {
+    int d = depth;
+    int l = layer;
+    for (const EnvObject* o : objects) {
+        d = std::max(d, o->depth + 1);
+        l = std::max(l, o->layer);
+    }
+    setDepth(d);
+    setLayer(l);
+}
+
+bool Collection::enlist(Corrobane::IndexSet& active, int i) {
+    if (!active.insert(i)) return false;
+    Term* input = inputs[i];
+    dependentSlots[i] = input->dependents ? input->dependents->add(this, i) : 0;
+    return true;
+}
+
+bool Collection::delist(Corrobane::IndexSet& active, int i) {
+    if (!active.erase(i)) return false;
+    inputs[i]->removeDependent(dependentSlots[i]);
+    dependentSlots[i] = 0;
+    return true;
+}
+
+void Collection::schedule() { env->scheduleTerm(id); }
+
+}  // namespace Vekton_Impl

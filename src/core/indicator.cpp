@@ -1,0 +1,48 @@
+#include "core/indicator.h"
+
+#include <algorithm>
+
+#include "engine/env.h"
+#include "structures/switch_conditional.h"
+
+namespace Vekton_Impl {
+
+using DataStructures::Value;
+
+Boolean::Boolean(Env* e, SwitchConditional* condition, int caseIndex)
+    : DynamicCompositeTerm(e, {}, Value(0LL, 0), true), pendingIndicator(0LL, 0) {
+    start(condition->addDependent(this, -1, caseIndex), *condition);
+    deterministic = condition->deterministic;
+}
+
+void Boolean::start(bool holds, const EnvObject& condition) {
+    // The pending value starts as the answer too, so an evaluation that no
+    // message preceded keeps the indicator as it is.
+    current = pendingIndicator = Value(holds);
+    setDepth(std::max(depth, condition.depth + 1));
+    setLayer(std::max(layer, condition.layer));
+    previous = current;
+}
+
+Value Boolean::evaluate(bool) {
+    previous = current;
+    current = pendingIndicator;
+    notifyDependents();
+    return current;
+}
+
+Value Boolean::evaluateFull() { return evaluate(false); }
+
+void Boolean::activate(int) {
+    pendingIndicator = Value(true);
+    schedule();
+}
+
+void Boolean::deactivate(int) {
+    pendingIndicator = Value(false);
+    schedule();
+}
+
+void Boolean::schedule() { env->scheduleTerm(id); }
+
+}  // namespace Vekton_Impl

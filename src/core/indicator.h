@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/composite_term.h"
+
+namespace Vekton_Impl {
+
+class SwitchConditional;
+
+// A term that is true while a condition holds for it: a switch condition in
+// a given case. It has no inputs; its condition registers it as a row and
+// switches it with activate and deactivate, which only record the coming
+// value in `pendingIndicator`; each evaluation takes that value.
+class Boolean : public DynamicCompositeTerm {
+public:
+    // True while `condition` is in case `caseIndex`; deterministic as the condition.
+    Boolean(Env* env, SwitchConditional* condition, int caseIndex);
+
+    // current := pendingIndicator, then tells the dependents (also when full).
+    DataStructures::Value evaluate(bool full) override;
+    // The same as evaluate(false).
+    DataStructures::Value evaluateFull() override;
+    // The indicator becomes true at the next evaluation (any index).
+    void activate(int inputIndex) override;
+    // The indicator becomes false at the next evaluation (any index).
+    void deactivate(int inputIndex) override;
+
+    DataStructures::Value pendingIndicator;  // the value the next evaluation takes
+
+private:
+    // Takes the answer of the condition's registration as the first value,
+    // and the depth and layer above the condition.
+    void start(bool holds, const EnvObject& condition);
+    // Asks the environment to evaluate this term.
+    void schedule();
+};
+
+}  // namespace Vekton_Impl

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <vector>
+
+#include "core/composite_term.h"
+
+namespace Vekton_Impl {
+
+// A term whose value is one operation of its inputs' current values. It has
+// no incremental form: whenever an input was reported changed the operation
+// is applied again from scratch, so no bookkeeping outlives an evaluation.
+class OperatorTerm : public CompositeTerm {
+public:
+    // Registers with every input; the concrete class computes the first value.
+    OperatorTerm(Env* env, std::vector<Term*> inputs, int opcode);
+
+    // previous := current; unless full, nothing to do when no input changed;
+    // else the operation's result, and dependents told unless full.
+    DataStructures::Value evaluate(bool full) override;
+    // evaluate(true), then tells the dependents.
+    DataStructures::Value evaluateFull() override;
+
+    int opcode;  // selects the operation
+
+protected:
+    // The operation's result on the inputs' current values; current itself
+    // for an opcode outside the table.
+    virtual DataStructures::Value result() const = 0;
+};
+
+}  // namespace Vekton_Impl

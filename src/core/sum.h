@@ -1,0 +1,42 @@
+#pragma once
+
+#include <vector>
+
+#include "core/collection.h"
+
+namespace Vekton_Impl {
+
+// The sum of the active inputs. Between evaluations, current is the sum the
+// collection last computed and `pendingDelta` the net value of the inputs
+// switched on (added) and off (subtracted) since; a changed input adds its
+// move current - previous. The update is exact in integer arithmetic; a
+// double update that cancels values far larger than its result is redone
+// in full. An undefined contribution keeps the sum undefined until the next
+// full recomputation.
+class Sum : public Collection {
+public:
+    // Every input active and registered; computes the first value.
+    Sum(Env* env, std::vector<Term*> inputs);
+
+    // Full sum in active order, or the changed inputs' moves plus the pending delta.
+    DataStructures::Value evaluate(bool full) override;
+    // Full sum in input order, then tells the dependents.
+    DataStructures::Value evaluateFull() override;
+    // Switches input i on: its value joins the pending delta.
+    void activate(int i) override;
+    // Switches input i off: its value leaves through the pending delta.
+    void deactivate(int i) override;
+
+    Corrobane::IndexSet active;         // active input positions
+    DataStructures::Value pendingDelta;  // net contribution of switched inputs
+
+private:
+    // current := the sum of the active inputs in active order.
+    void addActive();
+    // Adds a switched input's contribution to the pending delta.
+    void pend(const DataStructures::Value& v);
+
+    double pendingScale = 0;  // largest magnitude that entered the pending delta
+};
+
+}  // namespace Vekton_Impl

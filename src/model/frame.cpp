@@ -1,0 +1,33 @@
+#include "model/frame.h"
+
+#include "core/constant_data.h"
+
+namespace Vekton_Impl {
+
+std::vector<Term*> mainTerms(const std::vector<TermWrapper*>& handles) {
+    std::vector<Term*> terms;
+    terms.reserve(handles.size());
+    for (TermWrapper* h : handles) terms.push_back(h->main);
+    return terms;
+}
+
+std::vector<Term*> slotTerms(const std::vector<TermWrapper*>& handles, std::size_t slot) {
+    std::vector<Term*> terms;
+    terms.reserve(handles.size());
+    for (TermWrapper* h : handles) terms.push_back(h->scenarioTerm(slot));
+    return terms;
+}
+
+int inputsRuleCopies(const Env& env, const std::vector<TermWrapper*>& inputs) {
+    for (const TermWrapper* h : inputs)
+        if (!h->main->deterministic) return env.sampledCount;
+    return 1;
+}
+
+TermWrapper* Env::makeConstant(const DataStructures::Value& value) {
+    return buildMirrored(this, {}, 1, [&value](Env* target, const std::vector<Term*>&) -> Term* {
+        return new ConstantData(target, value);
+    });
+}
+
+}  // namespace Vekton_Impl

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "api/term_wrapper.h"
+#include "engine/build_scope.h"
+#include "engine/env.h"
+
+namespace Vekton_Impl {
+
+// Makes a factory call all or nothing in both environments: a build scope on
+// the environment and, when it has one, on its scenario environment. The
+// scenario scope closes first, so copies go before the terms they mirror.
+class FactoryScope {
+public:
+    explicit FactoryScope(Env& env) : main(env) {
+        if (env.scenarioEnv != nullptr) scenario.emplace(*env.scenarioEnv);
+    }
+    // Keeps what was built in both environments.
+    void commit() {
+        main.commit();
+        if (scenario) scenario->commit();
+    }
+
+private:
+    BuildScope main;
+    std::optional<BuildScope> scenario;
+};
+
+// Main terms of the handles, in handle order.
+std::vector<Term*> mainTerms(const std::vector<TermWrapper*>& handles);
+
+// The terms that stand for the handles in scenario slot `slot`, in handle order.
+std::vector<Term*> slotTerms(const std::vector<TermWrapper*>& handles, std::size_t slot);
+
+// Number of scenario copies when the inputs decide: one shared copy when the
+// main term of every input is deterministic (an empty list included), else one
+// per scenario slot.
+int inputsRuleCopies(const Env& env, const std::vector<TermWrapper*>& inputs);
+
+// The frame every term factory follows: a new handle registered first, its
+// main term built in `env` over the inputs' main terms, then, with a scenario
+// environment, `copies` copies built there in slot order, copy j over
+// the inputs' terms for slot j. `build(target, terms)` makes one term in
+// `target`. A throw anywhere leaves both environments as they were.
+template <class Build>
+TermWrapper* buildMirrored(Env* env, const std::vector<TermWrapper*>& inputs, int copies, Build build) {
+    FactoryScope scope(*env);
+    auto* handle = new TermWrapper(env);
+    handle->main = build(env, mainTerms(inputs));
+    if (Env* scenario = env->scenarioEnv.get()) {
+        for (int j = 0; j < copies; ++j)
+            handle->scenarioTerms.push_back(build(scenario, slotTerms(inputs, static_cast<std::size_t>(j))));
+    }
+    scope.commit();
+    return handle;
+}
+
+}  // namespace Vekton_Impl

@@ -1,0 +1,74 @@
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/constraint_spec.h"
+#include "core/term.h"
+#include "api/aggregator_type.h"
+#include "model/frame.h"
+
+namespace Vekton_Impl {
+
+namespace {
+
+constexpr int code(RelationType r) {
+    return static_cast<int>(r);
+}
+
+// Combining constraints needs one value per constraint in every future.
+void requireDeterministic(const std::vector<TermWrapper*>& constraints, const char* message) {
+    for (const TermWrapper* c : constraints)
+        if (!c->main->deterministic) throw std::runtime_error(message);
+}
+
+}  // namespace
+
+TermWrapper* Env::makeRelation(int relation, TermWrapper* left, TermWrapper* right) {
+    const std::vector<TermWrapper*> sides{left, right};
+    return buildMirrored(this, sides, inputsRuleCopies(*this, sides),
+                         [relation](Env* target, const std::vector<Term*>& terms) {
+                             return ConstraintSpec(target, terms[0], terms[1], relation).result;
+                         });
+}
+
+void Env::enforce(TermWrapper* constraint, const std::string& name) {
+    std::string entry = name.empty() ? std::to_string(constraintNames.size()) : name;
+    constraints.push_back(constraint);
+    constraintNames.push_back(std::move(entry));
+}
+
+void Env::enforceLeq(TermWrapper* left, TermWrapper* right, const std::string& name) {
+    enforce(makeRelation(code(RelationType::leq), left, right), name);
+}
+
+void Env::enforceLt(TermWrapper* left, TermWrapper* right, const std::string& name) {
+    enforce(makeRelation(code(RelationType::lt), left, right), name);
+}
+
+void Env::enforceGeq(TermWrapper* left, TermWrapper* right, const std::string& name) {
+    enforce(makeRelation(code(RelationType::geq), left, right), name);
+}
+
+void Env::enforceGt(TermWrapper* left, TermWrapper* right, const std::string& name) {
+    enforce(makeRelation(code(RelationType::gt), left, right), name);
+}
+
+void Env::enforceEq(TermWrapper* left, TermWrapper* right, const std::string& name) {
+    enforce(makeRelation(code(RelationType::eq), left, right), name);
+}
+
+void Env::enforceNeq(TermWrapper* left, TermWrapper* right, const std::string& name) {
+    enforce(makeRelation(code(RelationType::neq), left, right), name);
+}
+
+TermWrapper* Env::and_(const std::vector<TermWrapper*>& constraints) {
+    requireDeterministic(constraints, "Error in Env::and_: All constraints must be deterministc!\n");
+    return aggregate(Vekton::Sum, constraints);
+}
+
+TermWrapper* Env::or_(const std::vector<TermWrapper*>& constraints) {
+    requireDeterministic(constraints, "Error in Env::or_: All constraints must be deterministc!\n");
+    return aggregate(Vekton::Min, constraints);
+}
+
+}  // namespace Vekton_Impl

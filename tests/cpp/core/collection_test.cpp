@@ -1,0 +1,307 @@
+// Sum, Prod, AndTerm, OrTerm and MinTerm: values and kinds, the incremental
+// rules, switching inputs on and off, and a randomised comparison of the
+// incremental values with a from-scratch evaluation.
+#include <memory>
+#include <random>
+#include <sstream>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/and_or_term.h"
+#include "core/function.h"
+#include "core/min_term.h"
+#include "core/mutable_data.h"
+#include "core/prod.h"
+#include "core/sum.h"
+#include "core/unary.h"
+#include "engine/env.h"
+#include "support/value_expect.h"
+
+namespace {
+
+using DataStructures::Value;
+using test_support::B;
+using test_support::D;
+using test_support::I;
+using test_support::matches;
+using Vekton_Impl::AndTerm;
+using Vekton_Impl::MinTerm;
+using Vekton_Impl::MutableData;
+using Vekton_Impl::OrTerm;
+using Vekton_Impl::Prod;
+using Vekton_Impl::Sum;
+using Vekton_Impl::Term;
+
+class CollectionTest : public ::testing::Test {
+protected:
+    // Leaves holding the given values.
+    std::vector<Term*> leaves(const std::vector<Value>& values) {
+        std::vector<Term*> out;
+        for (const Value& v : values) out.push_back(new MutableData(&env, 0, 0, v));
+        return out;
+    }
+    void set(Term* leaf, const Value& v) { static_cast<MutableData*>(leaf)->setValue(v); }
+    void propagate() {
+        env.allocateChangeStacks();
+        env.propagate();
+    }
+
+    Vekton_Impl::Env env{false};
+};
+
+Value i(long long x) { return Value(x, 0); }
+Value d(double x) { return Value(x, 0); }
+
+TEST_F(CollectionTest, SumKeepsIntegersWhileNoInputIsADouble) {
+    EXPECT_TRUE(matches((new Sum(&env, leaves({d(1.0), i(2)})))->current, D(3.0)));
+    EXPECT_TRUE(matches((new Sum(&env, leaves({i(1), i(2), Value(true)})))->current, I(4)));
+    EXPECT_TRUE(matches((new Sum(&env, {}))->current, I(0)));
+}
+
+struct StickyCase {
+    int inputs;
+    int changed;
+    bool stillUndefined;  // the update was incremental
+};
+
+class SumUpdate : public CollectionTest, public ::testing::WithParamInterface<StickyCase> {};
+
+// An undefined contribution stays in an incrementally updated sum until a
+// full recomputation, which more than a third of the inputs changing forces.
+TEST_P(SumUpdate, IsIncrementalUpToAThirdOfTheInputsChanged) {
+    const StickyCase& c = GetParam();
+    std::vector<Term*> in = leaves(std::vector<Value>(c.inputs, i(1)));
+    auto* sum = new Sum(&env, in);
+    set(in[0], Value(5LL, 1));
+    propagate();
+    EXPECT_TRUE(matches(sum->current, I(c.inputs + 4, 1)));
+    set(in[0], i(2));
+    for (int k = 1; k < c.changed; ++k) set(in[k], i(3));
+    propagate();
+    EXPECT_EQ(sum->current.undefined, c.stillUndefined ? 1 : 0);
+    EXPECT_EQ(sum->current.toDouble(), c.inputs + 1 + 2 * (c.changed - 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Thirds, SumUpdate,
+                         ::testing::Values(StickyCase{6, 2, true}, StickyCase{5, 2, false}, StickyCase{2, 1, false},
+                                           StickyCase{3, 1, true}));
+
+TEST_F(CollectionTest, SumTellsNobodyOfAMoveBelowTheTolerance) {
+    std::vector<Term*> in = leaves({d(1.0), d(2.0), d(3.0)});
+    auto* sum = new Sum(&env, in);
+    auto* neg = new Vekton_Impl::Unary(&env, 0, sum);
+    set(in[0], d(2.0));
+    set(in[1], d(1.000000005));
+    propagate();
+    EXPECT_NEAR(sum->current.toDouble(), 6.000000005, 1e-12);
+    EXPECT_TRUE(matches(neg->current, D(-6.0)));
+}
+
+// The minimum over no input is 1e20; when it comes back to a small value,
+// subtracting 1e20 from the running sum would leave nothing of the rest.
+TEST_F(CollectionTest, SumRecomputesWhenAHugeContributionCancels) {
+    std::vector<Term*> in = leaves({d(0.5), d(3.0), d(4.0)});
+    auto* low = new MinTerm(&env, {in[0]});
+    auto* sum = new Sum(&env, {low, in[1], in[2]});
+    low->deactivate(0);
+    propagate();
+    EXPECT_TRUE(matches(sum->current, D(1e20)));
+    low->activate(0);
+    propagate();
+    EXPECT_TRUE(matches(sum->current, D(7.5)));
+    sum->deactivate(0);
+    sum->activate(0);
+    low->deactivate(0);
+    propagate();
+    sum->deactivate(0);
+    sum->activate(0);
+    sum->deactivate(0);
+    propagate();
+    EXPECT_TRUE(matches(sum->current, D(7.0)));
+}
+
+TEST_F(CollectionTest, SumSwitchesInputsThroughItsPendingDelta) {
+    std::vector<Term*> in = leaves({i(1), i(10), i(100)});
+    auto* sum = new Sum(&env, in);
+    sum->deactivate(1);
+    sum->deactivate(1);
+    propagate();
+    EXPECT_TRUE(matches(sum->current, I(101)));
+    set(in[1], i(20));  // no longer registered: no effect
+    propagate();
+    EXPECT_TRUE(matches(sum->current, I(101)));
+    sum->activate(1);
+    set(in[2], i(200));
+    propagate();
+    EXPECT_TRUE(matches(sum->current, I(221)));
+    EXPECT_TRUE(matches(sum->evaluateFull(), I(221)));
+}
+
+TEST_F(CollectionTest, ProdOfAZeroIsRecomputedWhenTheZeroGoes) {
+    std::vector<Term*> in = leaves({i(2), i(0), i(5)});
+    auto* prod = new Prod(&env, in);
+    EXPECT_TRUE(matches(prod->current, I(0)));
+    set(in[1], i(3));
+    propagate();
+    EXPECT_TRUE(matches(prod->current, I(30)));
+}
+
+TEST_F(CollectionTest, ProdUpdatesByTheRatioOfAChangedInput) {
+    std::vector<Term*> in = leaves({i(2), i(3), i(4)});
+    auto* prod = new Prod(&env, in);
+    EXPECT_TRUE(matches(prod->current, I(24)));
+    set(in[2], i(6));
+    propagate();
+    EXPECT_TRUE(matches(prod->current, D(36.0)));
+    EXPECT_TRUE(matches(prod->evaluateFull(), I(36)));
+}
+
+// An input moving away from almost zero has no ratio: the product is
+// recomputed and stays defined.
+TEST_F(CollectionTest, ProdRecomputesWhenAChangedInputWasAlmostZero) {
+    std::vector<Term*> in = leaves({i(2), d(5e-8), i(3)});
+    auto* prod = new Prod(&env, in);
+    EXPECT_TRUE(matches(prod->current, D(3e-7)));
+    set(in[1], i(1));
+    propagate();
+    EXPECT_TRUE(matches(prod->current, I(6)));
+}
+
+TEST_F(CollectionTest, ProdSwitchesZerosOnAndOff) {
+    std::vector<Term*> in = leaves({i(2), i(3), i(0)});
+    auto* prod = new Prod(&env, in);
+    prod->deactivate(2);
+    propagate();
+    EXPECT_TRUE(matches(prod->current, I(6)));
+    prod->activate(2);
+    prod->deactivate(2);  // the zero cannot be divided out again
+    propagate();
+    EXPECT_TRUE(matches(prod->current, I(6)));
+    prod->activate(2);
+    propagate();
+    EXPECT_TRUE(matches(prod->current, I(0)));
+    prod->deactivate(0);
+    propagate();
+    EXPECT_TRUE(matches(prod->current, I(0)));
+}
+
+TEST_F(CollectionTest, AndKeepsAFalseWitness) {
+    std::vector<Term*> in = leaves({Value(true), Value(false), Value(false)});
+    auto* all = new AndTerm(&env, in);
+    EXPECT_TRUE(matches(all->current, B(false)));
+    EXPECT_EQ(all->witness, 1);
+    set(in[2], Value(true));
+    propagate();
+    EXPECT_EQ(all->witness, 1);
+    set(in[2], Value(false));
+    propagate();
+    set(in[1], Value(true));
+    propagate();
+    EXPECT_TRUE(matches(all->current, B(false)));
+    EXPECT_EQ(all->witness, 2);
+    set(in[2], d(0.5));
+    propagate();
+    EXPECT_TRUE(matches(all->current, B(true)));
+    EXPECT_EQ(all->witness, -1);
+}
+
+TEST_F(CollectionTest, OrReadsTruthWithTheTolerance) {
+    auto* some = new OrTerm(&env, leaves({Value(false), d(0.5)}));
+    EXPECT_TRUE(matches(some->current, B(true)));
+    EXPECT_EQ(some->witness, 1);
+    EXPECT_TRUE(matches((new OrTerm(&env, leaves({Value(false), d(5e-9)})))->current, B(false)));
+    EXPECT_TRUE(matches((new OrTerm(&env, {}))->current, B(false)));
+    EXPECT_TRUE(matches((new AndTerm(&env, {}))->current, B(true)));
+    EXPECT_TRUE(matches((new AndTerm(&env, leaves({Value(0LL, 1)})))->current, B(false)));
+}
+
+TEST_F(CollectionTest, MinKeepsTheEarlierOfValuesWithinTheMargin) {
+    auto* low = new MinTerm(&env, leaves({d(3), d(1.00000005), d(1.0)}));
+    EXPECT_TRUE(matches(low->current, D(1.00000005)));
+    EXPECT_EQ(low->witness, 1);
+    EXPECT_TRUE(matches((new MinTerm(&env, {}))->current, D(1e20)));
+}
+
+TEST_F(CollectionTest, MinRescansWhenItsWitnessRises) {
+    std::vector<Term*> in = leaves({i(3), i(1), i(2), i(4), i(5), i(6)});
+    auto* low = new MinTerm(&env, in);
+    set(in[1], i(7));
+    propagate();
+    EXPECT_TRUE(matches(low->current, I(2)));
+    EXPECT_EQ(low->witness, 2);
+    set(in[4], i(0));
+    propagate();
+    EXPECT_TRUE(matches(low->current, I(0)));
+    low->deactivate(4);
+    propagate();
+    EXPECT_TRUE(matches(low->current, I(2)));
+    low->deactivate(0);
+    low->deactivate(1);
+    low->deactivate(2);
+    low->deactivate(3);
+    low->deactivate(5);
+    propagate();
+    EXPECT_TRUE(matches(low->current, D(1e20)));
+}
+
+// Switch sequences that leave a stale witness or a stale changed entry
+// between two evaluations: the value must still be that of the active
+// inputs' present values.
+enum class Family { min, andTerm, orTerm };
+
+struct StaleCase {
+    const char* name;
+    Family family;
+    // values of inputs 0..5; input 5 is switched off first, then the steps run
+    std::vector<Value> values;
+    // (input, kind) steps: kind 0 activate, 1 deactivate, 2 set to `moved`
+    std::vector<std::pair<int, int>> steps;
+    Value moved;
+    test_support::ExpectedValue expected;
+};
+
+std::ostream& operator<<(std::ostream& os, const StaleCase& c) { return os << c.name; }
+
+class StaleWitness : public CollectionTest, public ::testing::WithParamInterface<StaleCase> {};
+
+TEST_P(StaleWitness, NeverDecidesTheValue) {
+    const StaleCase& c = GetParam();
+    std::vector<Term*> in = leaves(c.values);
+    Vekton_Impl::Collection* coll = nullptr;
+    switch (c.family) {
+    case Family::min: coll = new MinTerm(&env, in); break;
+    case Family::andTerm: coll = new AndTerm(&env, in); break;
+    case Family::orTerm: coll = new OrTerm(&env, in); break;
+    }
+    coll->deactivate(5);
+    propagate();
+    for (auto [input, kind] : c.steps) {
+        if (kind == 0) coll->activate(input);
+        if (kind == 1) coll->deactivate(input);
+        if (kind == 2) set(in[input], c.moved);
+    }
+    propagate();
+    EXPECT_TRUE(matches(coll->current, c.expected));
+}
+
+const std::vector<Value> minValues{i(5), i(7), i(9), i(8), i(6), i(1)};
+const std::vector<Value> andValues{Value(true), Value(true), Value(true), Value(true), Value(true), Value(false)};
+const std::vector<Value> orValues{Value(false), Value(false), Value(false), Value(false), Value(false),
+                                  Value(true)};
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, StaleWitness,
+    ::testing::Values(
+        StaleCase{"MinPendingWitnessRises", Family::min, minValues, {{5, 0}, {5, 2}}, i(3), I(3)},
+        StaleCase{"MinPendingWitnessSwitchedOff", Family::min, minValues, {{5, 0}, {5, 1}}, i(0), I(5)},
+        StaleCase{"MinChangedThenSwitchedOff", Family::min, minValues, {{1, 2}, {1, 1}}, i(0), I(5)},
+        StaleCase{"AndPendingWitnessTurnsTrue", Family::andTerm, andValues, {{5, 0}, {5, 2}}, Value(true), B(true)},
+        StaleCase{"AndPendingWitnessSwitchedOff", Family::andTerm, andValues, {{5, 0}, {5, 1}}, i(0), B(true)},
+        StaleCase{"AndChangedThenSwitchedOff", Family::andTerm, andValues, {{1, 2}, {1, 1}}, Value(false), B(true)},
+        StaleCase{"OrPendingWitnessTurnsFalse", Family::orTerm, orValues, {{5, 0}, {5, 2}}, Value(false), B(false)},
+        StaleCase{"OrPendingWitnessSwitchedOff", Family::orTerm, orValues, {{5, 0}, {5, 1}}, i(0), B(false)},
+        StaleCase{"OrChangedThenSwitchedOff", Family::orTerm, orValues, {{1, 2}, {1, 1}}, Value(true), B(false)}),
+    [](const ::testing::TestParamInfo<StaleCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,90 @@
+// The indicator term: its first value is the condition's answer, and each
+// evaluation takes the value the last activate or deactivate announced.
+#include <gtest/gtest.h>
+
+#include "core/indicator.h"
+#include "core/mutable_data.h"
+#include "core/unary.h"
+#include "engine/env.h"
+#include "structures/switch_conditional.h"
+#include "support/value_expect.h"
+
+namespace {
+
+using DataStructures::Value;
+using test_support::B;
+using test_support::matches;
+using Vekton_Impl::Boolean;
+
+// A condition whose case k holds while its selector equals k; it records
+// the rows and answers, and leaves the switching to the test.
+class FixedCondition : public Vekton_Impl::SwitchConditional {
+public:
+    FixedCondition(Vekton_Impl::Env* env, Vekton_Impl::Term* selector) : SwitchConditional(env, {selector}) {}
+    Value evaluate(bool) override {
+        changedInputs.clear();
+        return Value();
+    }
+    Value evaluateFull() override { return evaluate(true); }
+    void refreshDependents() override {}
+    void deactivateRow(int) override {}
+    void activateRow(int) override {}
+    bool addDependent(Vekton_Impl::DynamicCompositeTerm* dependent, int position, int caseIndex) override {
+        rows.push_back({dependent, position});
+        return inputs[0]->current.toDouble() == caseIndex;
+    }
+    std::vector<std::pair<Vekton_Impl::DynamicCompositeTerm*, int>> rows;
+};
+
+class Indicator : public ::testing::Test {
+protected:
+    void propagate() {
+        env.allocateChangeStacks();
+        env.propagate();
+    }
+
+    Vekton_Impl::Env env{false};
+    Vekton_Impl::MutableData* selector = new Vekton_Impl::MutableData(&env, 0, 0, Value(2LL, 0));
+    FixedCondition* condition = new FixedCondition(&env, selector);
+};
+
+TEST_F(Indicator, StartsWithTheConditionsAnswerAboveTheCondition) {
+    auto* on = new Boolean(&env, condition, 2);
+    auto* off = new Boolean(&env, condition, 1);
+    EXPECT_TRUE(matches(on->current, B(true)));
+    EXPECT_TRUE(matches(on->previous, B(true)));
+    EXPECT_TRUE(matches(off->current, B(false)));
+    ASSERT_EQ(condition->rows.size(), 2u);
+    EXPECT_EQ(condition->rows[0].first, on);
+    EXPECT_EQ(condition->rows[0].second, -1);
+    EXPECT_EQ(on->depth, condition->depth + 1);
+    EXPECT_EQ(env.compositeDepths[on->id], on->depth);
+    EXPECT_TRUE(on->deterministic);
+    condition->deterministic = false;
+    EXPECT_FALSE((new Boolean(&env, condition, 0))->deterministic);
+}
+
+TEST_F(Indicator, FollowsTheMessagesAtItsNextEvaluation) {
+    auto* flag = new Boolean(&env, condition, 1);
+    auto* negated = new Vekton_Impl::Unary(&env, 14, flag);
+    flag->activate(7);
+    EXPECT_TRUE(matches(flag->current, B(false)));
+    propagate();
+    EXPECT_TRUE(matches(flag->current, B(true)));
+    EXPECT_TRUE(matches(negated->current, B(false)));
+    flag->deactivate(0);
+    flag->activate(0);
+    flag->deactivate(0);
+    propagate();
+    EXPECT_TRUE(matches(flag->current, B(false)));
+    EXPECT_TRUE(matches(negated->current, B(true)));
+}
+
+// Without a message since it was built, an evaluation keeps the answer.
+TEST_F(Indicator, KeepsItsValueWhenEvaluatedWithoutAMessage) {
+    auto* flag = new Boolean(&env, condition, 2);
+    EXPECT_TRUE(matches(flag->evaluateFull(), B(true)));
+    EXPECT_TRUE(matches(flag->evaluate(true), B(true)));
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cmath>
+#include <ostream>
+
+#include <gtest/gtest.h>
+
+#include "core/value.h"
+
+namespace test_support {
+
+// An expected Value: its kind, its number and its flag.
+struct ExpectedValue {
+    DataStructures::Value::Kind kind;
+    double number;
+    int undefined;
+};
+
+inline ExpectedValue D(double x, int u = 0) { return {DataStructures::Value::doubleKind, x, u}; }
+inline ExpectedValue I(long long x, int u = 0) {
+    return {DataStructures::Value::integerKind, static_cast<double>(x), u};
+}
+inline ExpectedValue B(bool b) { return {DataStructures::Value::boolKind, b ? 1.0 : 0.0, 0}; }
+
+inline std::ostream& operator<<(std::ostream& os, const ExpectedValue& e) {
+    static const char* kinds[] = {"bool", "long_64", "double"};
+    return os << e.number << " (" << kinds[e.kind] << ")" << (e.undefined ? "undefined" : "");
+}
+
+// Same kind, same flag, and the same number (to a relative 1e-12, NaN
+// matching NaN).
+inline ::testing::AssertionResult matches(const DataStructures::Value& v, const ExpectedValue& e) {
+    const double x = v.toDouble();
+    const bool sameNumber = (std::isnan(x) && std::isnan(e.number)) || x == e.number ||
+                            std::fabs(x - e.number) <= 1e-12 * std::fmax(1.0, std::fabs(e.number));
+    if (v.kind() == e.kind && v.undefined == e.undefined && sameNumber) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "got " << v << ", expected " << e;
+}
+
+}  // namespace test_support

@@ -16,6 +16,32 @@ def test_pyexp_is_exception_of_module():
     assert zentrivox.PyExp.__name__ == "PyExp"
 
 
+# Every module attribute in the order the module body creates it.
+ATTRIBUTE_ORDER = [
+    "PyExp", "Constraint", "Term", "StatusType",
+    "optimal", "unoptimized", "infeasibleProblem", "infeasibleSolution", "malformed", "bounded", "timeout",
+    "Permutation", "ConvexCombination", "Partition", "SwitchCondition", "IntervalCondition", "Tensor",
+    "Canvas", "LP", "EQSystem", "Sorting", "AggregatorType",
+    "And", "Max", "Mean", "Min", "Norm_1", "Average_Absolute_Value", "Norm_2", "RMSV", "Or", "Product",
+    "Sample_Variance", "Geometric_Mean", "STDEV", "Sum", "Variance", "ArgMax", "ArgMin",
+    "Env", "UserStochVector", "UserStochTerm", "UserVectorDistribution", "UserDistribution", "UserTermFactory",
+    "UserEvalTerm", "UserEvalVector",
+]
+
+
+def test_attributes_in_registration_order():
+    created = [name for name in vars(zentrivox) if not name.startswith("__")]
+    assert created == [name for name in ATTRIBUTE_ORDER if name in created]
+    for name in ["PyExp", "Constraint", "Term", "StatusType", "optimal", "AggregatorType", "ArgMin", "Env"]:
+        assert name in created
+
+
+def test_pyexp_carries_the_exact_text():
+    with pytest.raises(zentrivox.PyExp) as info:
+        bool(zentrivox.Term())
+    assert str(info.value).endswith("contains Terms.\n")
+
+
 def _version_check():
     check = ctypes.PyDLL(zentrivox.__file__).zentrivox_check_interpreter_version
     check.argtypes = [ctypes.c_char_p]

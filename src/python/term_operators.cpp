@@ -3,6 +3,7 @@
 // (Term OP s) and a reflected (s OP Term) form. One table row per symbol;
 // the forms of a row come from one template.
 #include <functional>
+#include <type_traits>
 
 #include "api/term_operators.h"
 #include "python/members.h"
@@ -12,7 +13,8 @@ namespace py = pybind11;
 namespace Vekton {
 namespace {
 
-// The scalar types of the operand, in the order their forms are registered.
+// The scalar types of the operand, in the order their forms are registered
+// (None names no type).
 enum class ScalarKind { None, Int64, Int32, Float64, Float32 };
 
 template <class S>

@@ -1,4 +1,5 @@
 import ctypes
+import subprocess
 import sys
 
 import pytest
@@ -65,3 +66,11 @@ def test_version_check_refuses_other_interpreters(version):
 
 def test_running_interpreter_is_accepted():
     assert _version_check()(sys.version.encode()) is None
+
+
+def test_import_without_usable_stdout_fails():
+    script = ("import sys\nsys.stdout = None\ntry:\n    import zentrivox\nexcept ImportError as e:\n"
+              "    sys.exit(f'{e}|{type(e.__cause__).__name__}')\n")
+    result = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True,
+                            env={"PYTHONPATH": ":".join(sys.path)})
+    assert result.stderr.strip() == "initialization failed|AttributeError"

@@ -22,7 +22,15 @@ void defineEnvEnd(EnvClass& cls) {
 void registerEnv(py::module_& m) {
     EnvClass cls(m, "Env");
     defineEnvConstructors(cls);
+    defineEnvSetup(cls);
     defineEnvConstants(cls);
+    defineEnvVariables(cls);
+    defineEnvPosting(cls);
+    defineEnvOperators(cls);
+    defineEnvSearchControl(cls);
+    defineEnvSolve(cls);
+    defineEnvRelations(cls);
+    defineEnvReporting(cls);
     defineEnvEnd(cls);
 }
 

@@ -18,4 +18,28 @@ void defineTermOperators(TermClass& cls);
 // The 30 overloads of `Env.convert`.
 void defineEnvConstants(EnvClass& cls);
 
+// Coordination, futures, version, categorical removals and seed: the first methods of `Env`.
+void defineEnvSetup(EnvClass& cls);
+
+// The decision variables `continuous`, `categorical` and `ordinal`.
+void defineEnvVariables(EnvClass& cls);
+
+// `enforce` with keyword names and the six posting relations `enforce_leq` .. `enforce_neq`.
+void defineEnvPosting(EnvClass& cls);
+
+// The functions of one term and of two operands (`abs` .. `div`).
+void defineEnvOperators(EnvClass& cls);
+
+// Clean-up, status, seed pruning, counts, variable priorities and blocks.
+void defineEnvSearchControl(EnvClass& cls);
+
+// `minimize` and `maximize`.
+void defineEnvSolve(EnvClass& cls);
+
+// The six relations and the positional `enforce`.
+void defineEnvRelations(EnvClass& cls);
+
+// The evaluation count and the progress report.
+void defineEnvReporting(EnvClass& cls);
+
 }  // namespace Vekton

@@ -31,7 +31,8 @@ testsupport::TermFactory collection(const std::string& name, int maxInputs) {
 // than the change tolerance (as norm_cdf far out does, which no consumer is
 // told of); with every collection.
 testsupport::TermFamily operatorsAndCollections() {
-    testsupport::TermFamily family{"operators and collections", {}};
+    testsupport::TermFamily family;
+    family.name = "operators and collections";
     for (int op : {0, 1, 4, 5, 10, 11, 14, 15}) {
         family.factories.push_back({"unary " + std::to_string(op), 1, 1, [op](Env& env, const std::vector<Term*>& in) -> Term* {
                                         return new Vekton_Impl::Unary(&env, op, in[0]);

@@ -136,3 +136,13 @@ def test_doc_strings_and_defaults():
     assert "lowerBound: float = -1e+20" in Env.minimize.__doc__
     assert "Maximize target term" in Env.maximize.__doc__
     assert "upperBound: float = 1e+20" in Env.maximize.__doc__
+
+
+def test_stdout_without_write_fails_before_anything_changes(env, monkeypatch):
+    x = env.continuous(0, 10, 4)
+    monkeypatch.setattr(sys, "stdout", None)
+    with pytest.raises(AttributeError):
+        env.minimize(x, 0.1)
+    monkeypatch.undo()
+    assert env.get_status() == zentrivox.unoptimized
+    assert x.get_value() == 4.0

@@ -7,8 +7,6 @@ using DataStructures::Value;
 template <bool Absorbing>
 AbsorbingCollection<Absorbing>::AbsorbingCollection(Env* e, std::vector<Term*> in)
     : Collection(e, std::move(in), true), active(static_cast<int>(inputs.size()), true) {
-    current = Value(!Absorbing);
-    previous = current;
     scan();
     settle();
     changedInputs.clear();

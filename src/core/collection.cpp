@@ -24,6 +24,8 @@ bool Collection::enlist(Corrobane::IndexSet& active, int i) {
     if (!active.insert(i)) return false;
     Term* input = inputs[i];
     dependentSlots[i] = input->dependents ? input->dependents->add(this, i) : 0;
+    // A build that fails after this activation frees the slot again.
+    env->recordRegistration(input, dependentSlots[i]);
     return true;
 }
 

@@ -10,17 +10,13 @@ namespace Vekton_Impl {
 using DataStructures::Value;
 
 Boolean::Boolean(Env* e, SwitchConditional* condition, int caseIndex)
-    : DynamicCompositeTerm(e, {}, Value(0LL, 0), true), pendingIndicator(0LL, 0) {
-    start(condition->addDependent(this, -1, caseIndex), *condition);
-    deterministic = condition->deterministic;
-}
-
-void Boolean::start(bool holds, const EnvObject& condition) {
+    : DynamicCompositeTerm(e, {}, Value(0LL, 0), true) {
     // The pending value starts as the answer too, so an evaluation that no
     // message preceded keeps the indicator as it is.
-    current = pendingIndicator = Value(holds);
-    setDepth(std::max(depth, condition.depth + 1));
-    setLayer(std::max(layer, condition.layer));
+    current = pendingIndicator = Value(condition->addDependent(this, -1, caseIndex));
+    setDepth(std::max(depth, condition->depth + 1));
+    setLayer(std::max(layer, condition->layer));
+    deterministic = condition->deterministic;
     previous = current;
 }
 

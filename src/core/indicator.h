@@ -27,9 +27,6 @@ public:
     DataStructures::Value pendingIndicator;  // the value the next evaluation takes
 
 private:
-    // Takes the answer of the condition's registration as the first value,
-    // and the depth and layer above the condition.
-    void start(bool holds, const EnvObject& condition);
     // Asks the environment to evaluate this term.
     void schedule();
 };

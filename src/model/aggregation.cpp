@@ -66,6 +66,13 @@ const DataStructures::Value emptyConstants[kindCount] = {
     DataStructures::reciprocal(DataStructures::Value(0LL, 0)),  // ArgMin
 };
 
+// The plain constructor of a kind; null for a code outside the table (a
+// negative code included) or a kind without a term class.
+PlainBuilder plainBuilder(int kind) {
+    const auto code = static_cast<unsigned>(kind);
+    return code < kindCount ? plainBuilders[code] : nullptr;
+}
+
 [[noreturn]] void unknownKind() {
     throw std::runtime_error("Internal Error! Please report Error Number 120 to " + std::string(supportContact));
 }
@@ -73,14 +80,12 @@ const DataStructures::Value emptyConstants[kindCount] = {
 }  // namespace
 
 Term* Env::makeAggregate(int kind, Env* target, const std::vector<Term*>& inputs) {
-    const auto code = static_cast<unsigned>(kind);
-    if (code >= kindCount || plainBuilders[code] == nullptr) return nullptr;
-    return plainBuilders[code](target, inputs);
+    const PlainBuilder build = plainBuilder(kind);
+    return build != nullptr ? build(target, inputs) : nullptr;
 }
 
 TermWrapper* Env::aggregate(int kind, const std::vector<TermWrapper*>& handles) {
-    const auto code = static_cast<unsigned>(kind);
-    if (code >= kindCount || plainBuilders[code] == nullptr) unknownKind();
+    if (plainBuilder(kind) == nullptr) unknownKind();
     return buildMirrored(this, handles, inputsRuleCopies(*this, handles),
                          [this, kind](Env* target, const std::vector<Term*>& terms) {
                              return makeAggregate(kind, target, terms);

@@ -2,18 +2,16 @@
 #include <string>
 #include <vector>
 
+#include "api/aggregator_type.h"
 #include "core/constraint_spec.h"
 #include "core/term.h"
-#include "api/aggregator_type.h"
 #include "model/frame.h"
 
 namespace Vekton_Impl {
 
 namespace {
 
-constexpr int code(RelationType r) {
-    return static_cast<int>(r);
-}
+constexpr int code(RelationType r) { return static_cast<int>(r); }
 
 // Combining constraints needs one value per constraint in every future.
 void requireDeterministic(const std::vector<TermWrapper*>& constraints, const char* message) {

@@ -1,6 +1,5 @@
 #include <cmath>
 #include <cstdint>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -45,9 +44,9 @@ TermWrapper* makeDecisionVariable(Env* env, Corrobane::Variable record, MakeTerm
     VariableTerm* term = makeTerm(env);
     handle->main = term;
     if (Env* scenario = env->scenarioEnv.get()) handle->scenarioTerms.push_back(makeTerm(scenario));
-    auto zorbe = std::make_unique<ZorbeVariable>(env, handle, std::move(record));
-    env->searchVariables.push_back(zorbe.get());
-    env->variableRecords[term] = zorbe.release();
+    auto* zorbe = new ZorbeVariable(env, handle, std::move(record));
+    env->searchVariables.push_back(zorbe);
+    env->variableRecords[term] = zorbe;
     scope.commit();
     return handle;
 }
@@ -79,8 +78,8 @@ TermWrapper* Env::makeCategoricalVariable(double low, double high, const std::ve
 }
 
 TermWrapper* Env::makePermutationPosition(int n, int permutation, int position, int initialValue) {
-    std::vector<std::int64_t> positions(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) positions[static_cast<std::size_t>(i)] = i;
+    std::vector<std::int64_t> positions;
+    for (int i = 0; i < n; ++i) positions.push_back(i);
     return makeDecisionVariable(this, directRecord(3, 0, n - 1, std::move(positions), permutation, position),
                                 [&](Env* target) { return new VariableTerm(target, 0.0, n - 1.0, initialValue); });
 }

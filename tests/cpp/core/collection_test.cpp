@@ -2,6 +2,7 @@
 // rules, switching inputs on and off, and a randomised comparison of the
 // incremental values with a from-scratch evaluation.
 #include <memory>
+#include <stdexcept>
 #include <random>
 #include <sstream>
 #include <vector>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "core/and_or_term.h"
+#include "engine/build_scope.h"
 #include "core/function.h"
 #include "core/min_term.h"
 #include "core/mutable_data.h"
@@ -243,6 +245,30 @@ TEST_F(CollectionTest, MinRescansWhenItsWitnessRises) {
     low->deactivate(5);
     propagate();
     EXPECT_TRUE(matches(low->current, D(1e20)));
+}
+
+// Starts with no active input and switches its inputs on while it is built,
+// then fails, as a conditioned aggregation can.
+class FailsAfterActivating : public Vekton_Impl::Collection {
+public:
+    FailsAfterActivating(Vekton_Impl::Env* env, std::vector<Term*> in)
+        : Collection(env, std::move(in), false), active(static_cast<int>(inputs.size()), false) {
+        for (int k = 0; k < static_cast<int>(inputs.size()); ++k) enlist(active, k);
+        throw std::runtime_error("refused");
+    }
+    Value evaluate(bool) override { return current; }
+    Value evaluateFull() override { return current; }
+
+    Corrobane::IndexSet active;
+};
+
+TEST_F(CollectionTest, AFailedBuildWithdrawsTheRegistrationsOfItsActivations) {
+    std::vector<Term*> in = leaves({i(1), i(2)});
+    EXPECT_THROW(Vekton_Impl::build<FailsAfterActivating>(env, in), std::runtime_error);
+    EXPECT_EQ(in[0]->dependents->count, 0);
+    EXPECT_EQ(in[1]->dependents->count, 0);
+    set(in[0], i(5));
+    propagate();  // nobody is told of the change
 }
 
 // Switch sequences that leave a stale witness or a stale changed entry

@@ -9,6 +9,7 @@
 #include "core/mutable_data.h"
 #include "core/reference_term.h"
 #include "core/variable_term.h"
+#include "core/zorbe_variable.h"
 #include "engine/env.h"
 #include "support/test_composites.h"
 
@@ -183,6 +184,24 @@ TEST(ReferenceTerm, RepointingElsewhereAlwaysReachesTheDependents) {
         EXPECT_EQ(testsupport::evaluationLog()[0], sum);
     }
     EXPECT_EQ(env.dataTerms.size(), 1u);
+}
+
+TEST(ZorbeVariable, SetsTheMainTermOrTheFirstScenarioCopy) {
+    Env env(true);
+    auto* h = new Vekton_Impl::TermWrapper(&env);
+    auto* x = new VariableTerm(&env, Vekton_Impl::ordinalKind, 0.0, 10.0);
+    auto* copy = new VariableTerm(env.scenarioEnv.get(), Vekton_Impl::ordinalKind, 0.0, 10.0);
+    h->main = x;
+    h->scenarioTerms = {copy};
+    auto* record = new Vekton_Impl::ZorbeVariable(&env, h, Vekton_Impl::ordinalKind, 0, 10);
+    env.searchVariables.push_back(record);
+    EXPECT_EQ(record->env, &env);
+    EXPECT_EQ(record->id, -1);
+    record->setValue(3.6);
+    EXPECT_EQ(x->current.toInteger(), 4);
+    record->setScenarioValue(2.2);
+    EXPECT_EQ(copy->current.toInteger(), 2);
+    EXPECT_EQ(env.wrappers.size(), 1u);  // the record is listed by its creator only
 }
 
 }  // namespace

@@ -10,13 +10,17 @@ namespace {
 using Vekton_Impl::Env;
 using Vekton_Impl::Term;
 
-const testsupport::TermFamily loggingComposites{
-    "logging composites",
-    {
+testsupport::TermFamily makeLoggingComposites() {
+    testsupport::TermFamily family;
+    family.name = "logging composites";
+    family.factories = {
         {"sum", 1, 7, [](Env& env, const std::vector<Term*>& in) -> Term* { return new testsupport::LoggingSum(&env, in); }},
         {"max", 1, 3, [](Env& env, const std::vector<Term*>& in) -> Term* { return new testsupport::LoggingMax(&env, in); }},
-    },
-};
+    };
+    return family;
+}
+
+const testsupport::TermFamily loggingComposites = makeLoggingComposites();
 
 class IncrementalPropagation : public ::testing::TestWithParam<unsigned> {};
 
@@ -39,5 +43,18 @@ TEST_P(IncrementalPropagation, EveryTermEqualsItsFromScratchValue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RandomGraphs, IncrementalPropagation, ::testing::Range(1u, 31u));
+
+// Integer leaves only: sums stay exact integers, so any lost or repeated
+// update shows as a wrong number, not as rounding.
+TEST(IncrementalPropagationIntegers, EveryTermEqualsItsFromScratchValue) {
+    testsupport::TermFamily integers = loggingComposites;
+    integers.leafValue = [](std::mt19937& rng) {
+        return DataStructures::Value(static_cast<long long>(rng() % 7) - 3, 0);
+    };
+    testsupport::GraphShape deep;
+    deep.leaves = 4;
+    deep.composites = 60;
+    for (unsigned seed = 100; seed < 110; ++seed) testsupport::checkIncrementalAgainstScratch(integers, seed, deep);
+}
 
 }  // namespace

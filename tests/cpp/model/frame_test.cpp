@@ -28,6 +28,9 @@ TEST_P(MakeConstant, KeepsKindAndFlagInBothEnvironments) {
         EXPECT_EQ(env.wrappers.size(), before.wrappers + 1);
         EXPECT_EQ(env.wrappers.back(), h);
         EXPECT_EQ(env.dataTerms.size(), before.dataTerms + 1);
+        if (stochastic) {
+            EXPECT_EQ(env.scenarioEnv->dataTerms.size(), 1u);
+        }
         ASSERT_NE(dynamic_cast<Vekton_Impl::ConstantData*>(h->main), nullptr);
         EXPECT_EQ(h->main->env, &env);
         EXPECT_EQ(h->main->current.kind(), v.kind());
@@ -53,22 +56,31 @@ INSTANTIATE_TEST_SUITE_P(Values, MakeConstant,
                                            ConstantCase{"undefined", Value(1e8, 1)}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The inputs rule on a plain aggregation: one shared copy over deterministic
-// inputs, one copy per slot as soon as one input is random.
-TEST(Frame, CopiesFollowTheInputs) {
+// The inputs rule: one shared copy over deterministic inputs, one copy per
+// slot as soon as one input is random, copy j built over the random input's
+// copy j and the shared copy of the other.
+struct InputsRuleCase {
+    const char* name;
+    TermWrapper* (*make)(Env&, TermWrapper*, TermWrapper*);
+};
+
+class InputsRule : public ::testing::TestWithParam<InputsRuleCase> {};
+
+TEST_P(InputsRule, CopiesFollowTheInputs) {
     Env env(true);
     env.sampledCount = 5;
     TermWrapper* a = env.makeConstant(Value(1LL, 0));
     TermWrapper* b = env.makeVariable(0, 0, 10, true, 2.0);
 
-    TermWrapper* det = env.aggregate(Vekton::Sum, {a, b});
+    TermWrapper* det = GetParam().make(env, a, b);
+    EXPECT_TRUE(det->main->deterministic);
     ASSERT_EQ(det->scenarioTerms.size(), 1u);
     EXPECT_EQ(inputOf(det->scenarioTerms[0], 0), a->scenarioTerms[0]);
     EXPECT_EQ(inputOf(det->scenarioTerms[0], 1), b->scenarioTerms[0]);
-    EXPECT_EQ(det->scenarioTerms[0]->current.toDouble(), 3.0);
+    EXPECT_EQ(det->scenarioTerms[0]->current.toDouble(), det->main->current.toDouble());
 
     TermWrapper* r = randomHandle(env, 10);
-    TermWrapper* mixed = env.aggregate(Vekton::Sum, {a, r});
+    TermWrapper* mixed = GetParam().make(env, a, r);
     EXPECT_FALSE(mixed->main->deterministic);
     ASSERT_EQ(mixed->scenarioTerms.size(), 5u);
     for (std::size_t j = 0; j < 5; ++j) {
@@ -76,8 +88,25 @@ TEST(Frame, CopiesFollowTheInputs) {
         EXPECT_EQ(copy->env, env.scenarioEnv.get());
         EXPECT_EQ(inputOf(copy, 0), a->scenarioTerms[0]);
         EXPECT_EQ(inputOf(copy, 1), r->scenarioTerms[j]);
-        EXPECT_EQ(copy->current.toDouble(), 11.0 + static_cast<double>(j));
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Factories, InputsRule,
+    ::testing::Values(InputsRuleCase{"Aggregate",
+                                     [](Env& env, TermWrapper* a, TermWrapper* b) {
+                                         return env.aggregate(Vekton::Sum, {a, b});
+                                     }},
+                      InputsRuleCase{"Relation",
+                                     [](Env& env, TermWrapper* a, TermWrapper* b) { return env.makeRelation(1, a, b); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Frame, RandomCopiesCarryTheirOwnValues) {
+    Env env(true);
+    env.sampledCount = 3;
+    TermWrapper* r = randomHandle(env, 10);
+    TermWrapper* s = env.aggregate(Vekton::Sum, {env.makeConstant(Value(1LL, 0)), r});
+    for (std::size_t j = 0; j < 3; ++j) EXPECT_EQ(s->scenarioTerms[j]->current.toDouble(), 11.0 + static_cast<double>(j));
 }
 
 TEST(Frame, EmptyInputListGivesOneCopy) {

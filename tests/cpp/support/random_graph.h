@@ -6,7 +6,9 @@
 // the same term of a fresh copy built from scratch over the current leaf
 // values. A family of terms plugs in with a list of factories:
 //
-//     const testsupport::TermFamily sums{"sums", {{"sum", 1, 6, makeSum}}};
+//     testsupport::TermFamily sums;
+//     sums.name = "sums";
+//     sums.factories = {{"sum", 1, 6, makeSum}};
 //     testsupport::checkIncrementalAgainstScratch(sums, seed);
 
 #include <gtest/gtest.h>
@@ -43,6 +45,9 @@ struct TermFamily {
     bool undefinedLeaves = false;
     // Leaves may hold bools and integers besides doubles.
     bool mixedKinds = true;
+    // When set, draws the values of mutable leaves instead of the above
+    // (for families that need particular inputs, such as truth values).
+    std::function<DataStructures::Value(std::mt19937&)> leafValue;
 };
 
 // Shape of the random graphs.
@@ -145,6 +150,7 @@ private:
     DataStructures::Value randomLeafValue(LeafKind kind) {
         if (kind == continuousLeaf) return DataStructures::Value(draw(2001) / 100.0 - 10, 0);
         if (kind == ordinalLeaf) return DataStructures::Value(static_cast<long long>(draw(11) - 5), 0);
+        if (family.leafValue) return family.leafValue(rng);
         const int undefined = family.undefinedLeaves && draw(8) == 0 ? 1 : 0;
         switch (family.mixedKinds ? draw(4) : 0) {
         case 1: return DataStructures::Value(static_cast<long long>(draw(11) - 5), undefined);

@@ -78,4 +78,11 @@ long long Env::get_number_constraints() { return static_cast<long long>(requireE
 
 StatusType Env::get_status() { return static_cast<StatusType>(requireEnv()->status); }
 
+void Env::evaluate()
+{
+    Vekton_Impl::Env* env = requireEnv();
+    env->allocateChangeStacks();
+    env->evaluate(false);
+}
+
 }  // namespace Vekton

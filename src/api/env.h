@@ -133,7 +133,7 @@ public:
         return convertNest(data, forms::Convert<Data>::depth == 0);
     }
 
-    // ---- Operators ----
+    // ---- Operators (opcodes of the shared unary and binary operator tables) ----
 
     // |x|
     Term abs(const Term& x) { return unary(1, x); }
@@ -249,6 +249,7 @@ private:
     // Relation codes passed to the implementation environment.
     static constexpr int leqCode = 0, eqCode = 1, geqCode = 2, neqCode = 3, ltCode = 4, gtCode = 5;
 
+    // The operand standing for a term or a number.
     template <class T>
     static Operand operand(const T& x)
     {
@@ -287,15 +288,20 @@ private:
     // The ordinal or categorical variable over the integers of [low, high],
     // starting at round(*init) when init is given.
     Term integerVariable(int kind, double low, double high, const double* init);
+    // The operator members' common path: empty term after `end` or for an
+    // empty argument, fatal exit for a term of another environment, else the
+    // operator term of the opcode.
     Term unary(int code, const Term& x);
     Term binary(int code, const Operand& a, const Operand& b);
     // The handles of both sides of a relation: term sides checked (live,
     // of this environment, deterministic), then number sides made constants.
     std::pair<Vekton_Impl::TermWrapper*, Vekton_Impl::TermWrapper*> relationSides(const Operand& left,
                                                                                   const Operand& right);
+    // The violation term of the relation code between the sides.
     Constraint relation(int code, const Operand& left, const Operand& right);
     // The wrappers of the constraints, each checked.
     std::vector<Vekton_Impl::TermWrapper*> constraintHandles(const std::vector<Constraint>& constraints);
+    // Builds the relation and posts it under the name.
     void post(int code, const Operand& left, const Operand& right, std::string name);
 
     Vekton_Impl::EnvLinkPtr link_;

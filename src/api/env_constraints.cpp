@@ -85,4 +85,13 @@ Constraint Env::or_(const std::vector<Constraint>& constraints)
     return Constraint(requireEnv()->or_(constraintHandles(constraints)), link_);
 }
 
+Term Env::infeasbility() { return made(requireEnv()->infeasibilityTerm()); }
+
+Term Env::fulfills_all_constraints_posted_so_far()
+{
+    Vekton_Impl::TermWrapper* total = requireEnv()->infeasibilityTerm();
+    return made(Vekton_Impl::TermWrapper::makeBinaryConstRight(lessOrEqualCode, total,
+                                                                DataStructures::Value(fulfilledThreshold, 0)));
+}
+
 }  // namespace Vekton

@@ -82,6 +82,24 @@ void Env::clean_solution(int maxIter)
     env->cleanUpRounds = maxIter;
 }
 
+void Env::variable_priority(const Term& variable, const Term& priority)
+{
+    Vekton_Impl::TermWrapper* handle = own(variable.ref());
+    Vekton_Impl::TermWrapper* priorityHandle = own(priority.ref());
+    Vekton_Impl::VariableTerm* term = variableOf(handle);
+    if (term == nullptr) throw std::runtime_error("Must provide a variable to set variable priority!");
+    requireEnv()->variablePriority(term, priorityHandle);
+}
+
+void Env::variable_block(const Term& variable, const Term& condition)
+{
+    Vekton_Impl::TermWrapper* handle = own(variable.ref());
+    Vekton_Impl::TermWrapper* conditionHandle = own(condition.ref());
+    Vekton_Impl::VariableTerm* term = variableOf(handle);
+    if (term == nullptr) throw std::runtime_error("Must provide a variable to set variable block!");
+    requireEnv()->variableBlock(term, conditionHandle);
+}
+
 void Env::remove_categorical(const std::vector<Term>& conditions, const std::vector<Term>& variables,
                              const std::vector<long long>& values)
 {

@@ -136,6 +136,19 @@ TEST_F(Constraints, PostedNamesDefaultToThePosition)
     EXPECT_EQ(env.get_number_constraints(), 4);
 }
 
+TEST_F(Constraints, TotalViolationCountsWhatWasPostedSoFar)
+{
+    const Term noneYet = env.infeasbility();
+    const Term fulfilledYet = env.fulfills_all_constraints_posted_so_far();
+    EXPECT_EQ(noneYet.get_value(), 0.0);
+    EXPECT_EQ(fulfilledYet.get_value(), 1.0);
+    env.enforce_leq(x, 2);
+    const Term total = env.infeasbility();
+    EXPECT_GT(total.get_value(), 0.5);
+    EXPECT_EQ(env.fulfills_all_constraints_posted_so_far().get_value(), 0.0);
+    EXPECT_EQ(noneYet.get_value(), 0.0);
+}
+
 TEST_F(Constraints, ConjunctionAndDisjunction)
 {
     EXPECT_EQ(violation(env.and_({})), 0.0);

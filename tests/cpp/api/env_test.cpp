@@ -122,6 +122,21 @@ TEST_F(Facade, ReportChecksLengthsThenDeterminism)
     EXPECT_EQ(e->reportInterval, 7);
 }
 
+TEST_F(Facade, PriorityAndBlockNeedADecisionVariable)
+{
+    const Vekton::Term x = env.continuous(0, 1);
+    const Vekton::Term expression = env.sqr(x);
+    EXPECT_EQ(errorOf([&] { env.variable_priority(expression, x); }), "Must provide a variable to set variable priority!");
+    EXPECT_EQ(errorOf([&] { env.variable_block(expression, x); }), "Must provide a variable to set variable block!");
+    const Vekton::Term condition = env.convert(true);
+    env.variable_priority(x, expression);
+    env.variable_block(x, condition);
+    env.variable_block(x, condition);
+    auto* v = dynamic_cast<Vekton_Impl::VariableTerm*>(api_test::mainOf(x));
+    EXPECT_EQ(env.impl()->variablePriorities[v], std::vector<Vekton_Impl::TermWrapper*>{expression.wrapper()});
+    EXPECT_EQ(env.impl()->variableBlocks[v].size(), 2u);
+}
+
 TEST_F(Facade, CategoricalRemovalRulesKeepValueVariableCondition)
 {
     const Vekton::Term c1 = env.convert(true), c2 = env.convert(false);
@@ -160,6 +175,30 @@ TEST_F(Facade, CountersAndStatus)
     EXPECT_EQ(env.get_status(), Vekton::timeout);
 }
 
+TEST_F(Facade, SizeSettersAddressTheirParameterRows)
+{
+    struct Case {
+        std::function<void()> set;
+        std::vector<int> rows;  // rows whose bias becomes ln(1/0.2 - 1)
+    };
+    const std::vector<Case> cases = {
+        {[&] { env.set_local_improvement_size(0.2); }, {0, 6}},
+        {[&] { env.set_global_improvement_size(0.2); }, {4}},
+        {[&] { env.set_exploration_size(0.2, 0.2); }, {8, 9}},
+        {[&] { env.set_restart_likelihood(0.2); }, {12}},
+    };
+    const std::vector<double> defaults = env.impl()->parameterTable;
+    for (const Case& c : cases) {
+        env.impl()->parameterTable = defaults;
+        c.set();
+        for (int row = 0; row < 15; ++row) {
+            const bool set = std::find(c.rows.begin(), c.rows.end(), row) != c.rows.end();
+            const double expected = set ? std::log(4.0) : defaults[row * 12 + 11];
+            EXPECT_NEAR(env.impl()->parameterTable[row * 12 + 11], expected, 1e-12) << "row " << row;
+        }
+    }
+}
+
 TEST_F(Facade, ConvertOfABoolIsABoolConstant)
 {
     const Vekton::Term t = env.convert(true);
@@ -178,12 +217,15 @@ TEST_F(Facade, EndedEnvironmentRefusesEverythingButTheOperators)
     const std::vector<std::function<void()>> uses = {
         [&] { ended.seed(1); },
         [&] { ended.set_stochastic_parameters(10, 0); },
+        [&] { ended.evaluate(); },
         [&] { ended.get_status(); },
         [&] { ended.get_number_variables(); },
         [&] { ended.continuous(0, 1); },
         [&] { ended.categorical(0, 9, std::vector<long long>{1, 2}); },
         [&] { ended.convert(std::vector<int>{1}); },
+        [&] { ended.infeasbility(); },
         [&] { ended.and_({}); },
+        [&] { ended.set_local_improvement_size(0.5); },
     };
     for (const auto& use : uses) EXPECT_EQ(errorOf(use), "Environment has been ended!\n");
 }

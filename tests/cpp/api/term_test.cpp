@@ -106,7 +106,7 @@ TEST_F(TermHandle, EmptyTermIsRefusedWhereATermIsNeeded)
 {
     const Vekton::Term empty;
     const std::vector<std::function<void()>> uses = {
-        [&] { empty.is_deterministic(); }};
+        [&] { empty.get_value(); }, [&] { empty.status_ok(); }, [&] { empty.is_deterministic(); }};
     for (const auto& use : uses) EXPECT_EQ(errorOf(use), "Term is empty!\n");
     EXPECT_EQ((-empty).wrapper(), nullptr);
     EXPECT_EQ(empty.not_().wrapper(), nullptr);
@@ -120,6 +120,7 @@ TEST_F(TermHandle, TermOfAnEndedEnvironmentIsRefused)
     other.end();
     EXPECT_EQ(copy.impl(), nullptr);
     const std::vector<std::function<void()>> uses = {
+        [&] { t.get_value(); },       [&] { t.status_ok(); },
         [&] { t.is_deterministic(); }, [&] { -t; },            [&] { t.not_(); },
         [&] { env.sqrt(t); },         [&] { env.power(t, 2); }, [&] { env.leq(t, 1); },
         [&] { env.enforce_eq(1.5, t); }, [&] { env.set_report(1, {t}, {"t"}); }};

@@ -24,6 +24,7 @@ void registerEnv(py::module_& m) {
     defineEnvConstructors(cls);
     defineEnvSetup(cls);
     defineEnvConstants(cls);
+    defineEnvParameters(cls);
     defineEnvVariables(cls);
     defineEnvPosting(cls);
     defineEnvOperators(cls);

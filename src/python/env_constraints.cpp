@@ -48,6 +48,8 @@ void defineEnvPosting(EnvClass& cls) {
 }
 
 void defineEnvRelations(EnvClass& cls) {
+    cls.def("infeasbility", &Env::infeasbility);
+    cls.def("fulfills_all_constraints_posted_so_far", &Env::fulfills_all_constraints_posted_so_far);
     for (std::size_t k = 0; k < relationCount; ++k)
         forEachRelationForm([&](auto l, auto r) {
             const auto relation = relations<typename decltype(l)::type, typename decltype(r)::type>()[k];

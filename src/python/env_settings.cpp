@@ -1,8 +1,8 @@
 // The `Env` methods that steer the environment rather than build the model:
-// coordination and futures, version, categorical removals, seed, clean-up,
-// status, seed pruning, counts and the progress report. Each forwards to the
-// facade member of the same name; they are registered in four runs at their
-// places in the class's order.
+// coordination and futures, version, categorical removals, seed, evaluation,
+// clean-up, status, seed pruning, counts, variable priorities and blocks and
+// the progress report. Each forwards to the facade member of the same name;
+// they are registered in three runs at their places in the class's order.
 #include <pybind11/stl.h>
 
 #include <string>
@@ -28,6 +28,7 @@ void defineEnvSetup(EnvClass& cls) {
     cls.def("remove_categorical", py::overload_cast<const Term&, const Term&, long long>(&Env::remove_categorical),
             "remove value from categorical variable when condition is met upon best update");
     cls.def("seed", &Env::seed, "Set solver seed");
+    cls.def("evaluate", &Env::evaluate, "Evaluate all terms");
 }
 
 void defineEnvSearchControl(EnvClass& cls) {
@@ -37,6 +38,8 @@ void defineEnvSearchControl(EnvClass& cls) {
     cls.def("do_not_prune_seeds", &Env::do_not_prune_seeds);
     cls.def("get_number_variables", &Env::get_number_variables);
     cls.def("get_number_constraints", &Env::get_number_constraints);
+    cls.def("variable_priority", &Env::variable_priority);
+    cls.def("variable_block", &Env::variable_block);
 }
 
 void defineEnvReporting(EnvClass& cls) {

@@ -18,8 +18,11 @@ void defineTermOperators(TermClass& cls);
 // The 30 overloads of `Env.convert`.
 void defineEnvConstants(EnvClass& cls);
 
-// Coordination, futures, version, categorical removals and seed: the first methods of `Env`.
+// Coordination, futures, version, categorical removals, seed and full evaluation: the first methods of `Env`.
 void defineEnvSetup(EnvClass& cls);
+
+// Search parameters and solution files.
+void defineEnvParameters(EnvClass& cls);
 
 // The decision variables `continuous`, `categorical` and `ordinal`.
 void defineEnvVariables(EnvClass& cls);
@@ -36,7 +39,7 @@ void defineEnvSearchControl(EnvClass& cls);
 // `minimize` and `maximize`.
 void defineEnvSolve(EnvClass& cls);
 
-// The six relations and the positional `enforce`.
+// The total violation, the six relations and the positional `enforce`.
 void defineEnvRelations(EnvClass& cls);
 
 // The evaluation count and the progress report.

@@ -107,3 +107,25 @@ def test_posted_relations_bind_the_search(env, post, optimum):
     post(env, x)
     env.leq(x, 1)
     assert env.maximize(x, 1.0, optimum) == optimum
+
+
+def test_total_violation_covers_what_was_posted_before(env):
+    five = env.convert(5)
+    total_before, fulfilled_before = env.infeasbility(), env.fulfills_all_constraints_posted_so_far()
+    env.enforce_leq(five, 2)
+    total_after, fulfilled_after = env.infeasbility(), env.fulfills_all_constraints_posted_so_far()
+    assert (total_before.get_value(), fulfilled_before.get_value()) == (0.0, 1.0)
+    assert total_after.get_value() > 0.5
+    assert fulfilled_after.get_value() == 0.0
+    with pytest.raises(TypeError):
+        env.infeasbility(five)
+
+
+def test_total_violation_follows_the_variables(env):
+    x = env.ordinal(0, 10, 9)
+    env.enforce_leq(x, 4)
+    total, fulfilled = env.infeasbility(), env.fulfills_all_constraints_posted_so_far()
+    assert total.get_value() > 0.5 and fulfilled.get_value() == 0.0
+    env.maximize(x, 0.5, 4)
+    assert x.get_value() == 4.0
+    assert (total.get_value(), fulfilled.get_value()) == (0.0, 1.0)

@@ -108,3 +108,34 @@ def test_removal_lists_of_unequal_length_end_the_process():
     done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True)
     assert done.returncode == 231
     assert done.stdout == "Error in Env::Remove_categorical!\nVector sizes do not match\n"
+
+
+def test_blocked_variables_keep_their_value(env):
+    x, y = env.ordinal(0, 10, 2), env.ordinal(0, 10)
+    env.variable_block(x, env.convert(True))
+    env.variable_priority(y, env.convert(3))
+    env.maximize(x + y, 0.3, 20)
+    assert (x.get_value(), y.get_value()) == (2.0, 10.0)
+
+
+@pytest.mark.parametrize("method, text", [
+    ("variable_priority", "Must provide a variable to set variable priority!"),
+    ("variable_block", "Must provide a variable to set variable block!"),
+])
+def test_priorities_and_blocks_need_a_variable(env, method, text):
+    x = env.ordinal(0, 10)
+    with pytest.raises(PyExp) as info:
+        getattr(env, method)(x + 1, env.convert(1))
+    assert str(info.value) == text
+    with pytest.raises(PyExp, match="^Term is empty!\n$"):
+        getattr(env, method)(x, zentrivox.Term())
+    with pytest.raises(TypeError):
+        getattr(env, method)(x, 1)
+
+
+def test_evaluate_keeps_every_term_current(env):
+    x = env.continuous(0, 4, 3)
+    square = env.sqr(x)
+    assert env.evaluate() is None
+    assert square.get_value() == 9.0
+    assert "Evaluate all terms" in Env.evaluate.__doc__

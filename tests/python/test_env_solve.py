@@ -41,11 +41,21 @@ def test_constrained_integer_model_reaches_its_optimum(env, solve):
     assert env.get_status() == zentrivox.bounded
 
 
-def test_unconstrained_minimum_of_a_square(env):
+@pytest.mark.parametrize("make", [
+    lambda: Env(),
+    lambda: Env(True),
+    lambda: Env(stochastic=True),
+    lambda: Env(0),
+    lambda: Env(-1, 3, True),
+    lambda: Env(processID=-1, runID=0),
+])
+def test_unconstrained_minimum_of_a_square(make):
+    env = make()
     x = env.ordinal(-10, 10, 7)
     assert env.minimize(env.sqr(x - 3), 1, 0) == 0.0
     assert x.get_value() == 3.0
     assert env.get_status() == zentrivox.StatusType.bounded
+    env.end()
 
 
 def test_unreachable_bound_ends_in_timeout(env):
@@ -78,15 +88,18 @@ def test_infeasible_constraints_are_named_on_python_stdout(env, capsys):
     assert out.endswith("The following constraints are infeasible:\ndemand\n2\n")
 
 
-def test_progress_lines_reach_a_replaced_stdout(env, monkeypatch):
+@pytest.mark.parametrize("method, bound", [("minimize", -1.0), ("maximize", 11.0)])
+def test_progress_lines_reach_a_replaced_stdout(env, monkeypatch, method, bound):
     x = env.continuous(0, 10, 5)
     env.set_report(0.02, [x], ["level"])
     stream = io.StringIO()
     monkeypatch.setattr(sys, "stdout", stream)
-    env.minimize(x, 0.2, -1.0)
+    env.get_parameters()
+    assert stream.getvalue() == ""
+    getattr(env, method)(x, 0.2, bound)
     monkeypatch.undo()
     text = stream.getvalue()
-    assert "At time " in text and "; Status = Feasible\n" in text
+    assert text.startswith("At time ") and "; Status = Feasible\n" in text
     assert "level" in text
 
 

@@ -36,6 +36,8 @@ def main():
     env.enforce_leq(machine, shifts * MACHINE_HOURS_PER_SHIFT, "machine hours")
     env.enforce_leq(carpentry, CARPENTRY_HOURS, "carpentry hours")
 
+    # Without an upper bound to reach, the search uses the whole time limit
+    # and ends with the status `timeout`, keeping the best plan it found.
     profit = margin - premium
     best = env.maximize(profit, TIME_LIMIT)
 

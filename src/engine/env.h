@@ -28,6 +28,7 @@ class CanvasWrapper;
 class Composite;
 class DynamicCompositeTerm;
 class EnvObject;
+class InputConditions;
 class MutableData;
 class Term;
 class TermWrapper;
@@ -219,6 +220,11 @@ public:
     // The plain aggregation term of an AggregatorType kind over inputs, made
     // in target; null for a kind without one.
     Term* makeAggregate(int kind, Env* target, const std::vector<Term*>& inputs);
+    // The conditioned aggregation term of a kind over inputs, input i
+    // counting while its condition holds, made in target; null for a code
+    // outside the kinds.
+    Term* makeAggregateIf(int kind, Env* target, const std::vector<Term*>& inputs,
+                          const InputConditions& conditions);
     // The plain aggregation of an AggregatorType kind over the handles (an
     // empty list included).
     TermWrapper* aggregate(int kind, const std::vector<TermWrapper*>& handles);

@@ -6,6 +6,11 @@
 #include "core/min_term.h"
 #include "core/prod.h"
 #include "core/sum.h"
+#include "stochastic/extremes.h"
+#include "stochastic/geometric_mean.h"
+#include "stochastic/mean.h"
+#include "stochastic/norm.h"
+#include "stochastic/variance.h"
 #include "core/value.h"
 #include "engine/support_contact.h"
 #include "model/frame.h"
@@ -21,28 +26,41 @@ Term* plainForm(Env* target, const std::vector<Term*>& inputs) {
     return new T(target, inputs);
 }
 
-using PlainBuilder = Term* (*)(Env*, const std::vector<Term*>&);
+template <class T>
+Term* conditionedForm(Env* target, const std::vector<Term*>& inputs, const InputConditions& conditions) {
+    return new T(target, inputs, conditions);
+}
 
-// The plain constructor of each kind's term class, by aggregator code; null
-// where the kind has no term class in this build.
-const PlainBuilder plainBuilders[kindCount] = {
-    &plainForm<AndTerm>,  // And
-    nullptr,              // Max
-    nullptr,              // Mean
-    &plainForm<MinTerm>,  // Min
-    nullptr,              // Norm_1
-    nullptr,              // Average_Absolute_Value
-    nullptr,              // Norm_2
-    nullptr,              // RMSV
-    &plainForm<OrTerm>,   // Or
-    &plainForm<Prod>,     // Product
-    nullptr,              // Sample_Variance
-    nullptr,              // Geometric_Mean
-    nullptr,              // STDEV
-    &plainForm<Sum>,      // Sum
-    nullptr,              // Variance
-    nullptr,              // ArgMax
-    nullptr,              // ArgMin
+// The constructors of one kind's term class.
+struct KindBuilders {
+    Term* (*plain)(Env*, const std::vector<Term*>&);
+    Term* (*conditioned)(Env*, const std::vector<Term*>&, const InputConditions&);
+};
+
+template <class T>
+constexpr KindBuilders builders() {
+    return {&plainForm<T>, &conditionedForm<T>};
+}
+
+// The term class of each kind, by aggregator code.
+const KindBuilders kindBuilders[kindCount] = {
+    builders<AndTerm>(),            // And
+    builders<MaxTerm>(),            // Max
+    builders<Mean>(),               // Mean
+    builders<MinTerm>(),            // Min
+    builders<Norm1>(),              // Norm_1
+    builders<AveAbsValue>(),        // Average_Absolute_Value
+    builders<Norm2>(),              // Norm_2
+    builders<RMSV>(),               // RMSV
+    builders<OrTerm>(),             // Or
+    builders<Prod>(),               // Product
+    builders<SampleVariance>(),     // Sample_Variance
+    builders<GeoMean>(),            // Geometric_Mean
+    builders<StandardDeviation>(),  // STDEV
+    builders<Sum>(),                // Sum
+    builders<Variance>(),           // Variance
+    builders<ArgmaxTerm>(),         // ArgMax
+    builders<ArgminTerm>(),         // ArgMin
 };
 
 // The constant that stands for an aggregation over no terms, by aggregator code.
@@ -66,11 +84,11 @@ const DataStructures::Value emptyConstants[kindCount] = {
     DataStructures::reciprocal(DataStructures::Value(0LL, 0)),  // ArgMin
 };
 
-// The plain constructor of a kind; null for a code outside the table (a
-// negative code included) or a kind without a term class.
-PlainBuilder plainBuilder(int kind) {
+// The constructors of a kind; null for a code outside the table (a
+// negative code included).
+const KindBuilders* kindOf(int kind) {
     const auto code = static_cast<unsigned>(kind);
-    return code < kindCount ? plainBuilders[code] : nullptr;
+    return code < kindCount ? &kindBuilders[code] : nullptr;
 }
 
 [[noreturn]] void unknownKind() {
@@ -80,12 +98,18 @@ PlainBuilder plainBuilder(int kind) {
 }  // namespace
 
 Term* Env::makeAggregate(int kind, Env* target, const std::vector<Term*>& inputs) {
-    const PlainBuilder build = plainBuilder(kind);
-    return build != nullptr ? build(target, inputs) : nullptr;
+    const KindBuilders* k = kindOf(kind);
+    return k != nullptr ? k->plain(target, inputs) : nullptr;
+}
+
+Term* Env::makeAggregateIf(int kind, Env* target, const std::vector<Term*>& inputs,
+                           const InputConditions& conditions) {
+    const KindBuilders* k = kindOf(kind);
+    return k != nullptr ? k->conditioned(target, inputs, conditions) : nullptr;
 }
 
 TermWrapper* Env::aggregate(int kind, const std::vector<TermWrapper*>& handles) {
-    if (plainBuilder(kind) == nullptr) unknownKind();
+    if (kindOf(kind) == nullptr) unknownKind();
     return buildMirrored(this, handles, inputsRuleCopies(*this, handles),
                          [this, kind](Env* target, const std::vector<Term*>& terms) {
                              return makeAggregate(kind, target, terms);

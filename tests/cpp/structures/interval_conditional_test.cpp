@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -116,6 +117,8 @@ struct RegistrationCase {
     double value, low, high;
     bool registered, answer, built;
 };
+
+void PrintTo(const RegistrationCase& c, std::ostream* os) { *os << c.name; }
 
 class IntervalRegistration : public ::testing::TestWithParam<RegistrationCase> {};
 

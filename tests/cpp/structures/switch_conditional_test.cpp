@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -35,6 +36,8 @@ struct SwitchClass {
     std::function<Value(std::mt19937&)> draw;
     std::function<bool(double caseValue, double selector)> holds;
 };
+
+void PrintTo(const SwitchClass& c, std::ostream* os) { *os << c.name; }
 
 bool sameRounded(double a, double b) { return std::llround(a) == std::llround(b); }
 
@@ -265,6 +268,8 @@ struct RegistrationCase {
     bool answer;
     bool throws;
 };
+
+void PrintTo(const RegistrationCase& c, std::ostream* os) { *os << c.name; }
 
 class Registration : public ::testing::TestWithParam<RegistrationCase> {};
 

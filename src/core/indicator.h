@@ -9,9 +9,10 @@ class IntervalConditional;
 class SwitchConditional;
 
 // A term that is true while a condition holds for it: a switch condition in
-// a given case, or the term of an interval condition within [low, high]. It has no inputs; its condition registers it as a row and
-// switches it with activate and deactivate, which only record the coming
-// value in `pendingIndicator`; each evaluation takes that value.
+// a given case, or the term of an interval condition within [low, high]. It
+// has no inputs; its condition registers it as a row and switches it with
+// activate and deactivate, which only record the coming value in
+// `pendingIndicator`; each evaluation takes that value.
 class Boolean : public DynamicCompositeTerm {
 public:
     // True while `condition` is in case `caseIndex`; deterministic as the condition.

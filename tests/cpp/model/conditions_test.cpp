@@ -85,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"MatchesAreTheCaseNumbers",
                    [](Env& e) { return withConstants(e, ordinal(e, 0, 5), integers({0, 1, 2, 3, 4, 5})); },
                    Chosen::constant, 6},
-        ChoiceCase{"ConstantSelector", [](Env& e) { return withConstants(e, e.makeConstant(Value(4LL, 0)), integers({0, 1, 2})); },
+        ChoiceCase{"ConstantSelector",
+                   [](Env& e) { return withConstants(e, e.makeConstant(Value(4LL, 0)), integers({0, 1, 2})); },
                    Chosen::constant, 3},
         ChoiceCase{"NearlyIntegralMatch",
                    [](Env& e) {
@@ -95,7 +96,9 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"MatchesOutOfOrder", [](Env& e) { return withConstants(e, ordinal(e, 0, 5), integers({3, 1})); },
                    Chosen::mapInt, 7},
         ChoiceCase{"VariableMatch",
-                   [](Env& e) { return std::vector<TermWrapper*>{ordinal(e, 0, 5), e.makeVariable(2, 0, 10000, false, 0)}; },
+                   [](Env& e) {
+                       return std::vector<TermWrapper*>{ordinal(e, 0, 5), e.makeVariable(2, 0, 10000, false, 0)};
+                   },
                    Chosen::mapInt, 10002},
         ChoiceCase{"ConstantSelectorAboveMatches",
                    [](Env& e) { return withConstants(e, e.makeConstant(Value(9LL, 0)), integers({1, 7})); },
@@ -123,8 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
 // Indicators on every case of a condition made by the factory follow an
 // ordinal selector: exactly the case equal to it holds after each move.
 TEST(SwitchCondition, IndicatorsFollowTheSelector) {
-    for (const std::vector<long long>& matches : {std::vector<long long>{0, 1, 2, 3}, std::vector<long long>{3, 1, 3, 0},
-                                                  std::vector<long long>{-4, 2, 1, 3}}) {
+    const std::vector<std::vector<long long>> matchLists{{0, 1, 2, 3}, {3, 1, 3, 0}, {-4, 2, 1, 3}};
+    for (const std::vector<long long>& matches : matchLists) {
         Env env(false);
         TermWrapper* selector = ordinal(env, 0, 3);
         Vekton_Impl::SwitchConditionWrapper* w = env.switchCondition(withConstants(env, selector, integers(matches)));
@@ -186,7 +189,8 @@ TEST(SwitchCondition, MismatchedCopiesLeaveNothingBehind) {
 // text, and neither the indicator nor a row stays.
 TEST(SwitchCondition, IndicatorOnAMissingCaseLeavesNothingBehind) {
     Env env(false);
-    Vekton_Impl::SwitchConditionWrapper* w = env.switchCondition(withConstants(env, ordinal(env, 0, 5), integers({0, 1})));
+    Vekton_Impl::SwitchConditionWrapper* w =
+        env.switchCondition(withConstants(env, ordinal(env, 0, 5), integers({0, 1})));
     const Registries before(env);
     for (int k : {2, -1}) {
         try {
@@ -200,6 +204,20 @@ TEST(SwitchCondition, IndicatorOnAMissingCaseLeavesNothingBehind) {
     }
     EXPECT_TRUE(Registries(env) == before);
     EXPECT_EQ(w->condition->rows.size(), 0);
+}
+
+// A condition without matches, or even without a selector, has no cases:
+// every indicator on it is refused and its evaluations touch nothing.
+TEST(SwitchCondition, NoMatchesNoCases) {
+    Env env(false);
+    const std::vector<std::vector<TermWrapper*>> handleLists{{}, {ordinal(env, 0, 3)}};
+    for (const std::vector<TermWrapper*>& handles : handleLists) {
+        SwitchConditional* s = env.switchCondition(handles)->condition;
+        EXPECT_EQ(s->caseCount, 0);
+        EXPECT_THROW(Vekton_Impl::build<Vekton_Impl::Boolean>(env, s, 0), std::runtime_error);
+        s->evaluate(false);
+        s->evaluateFull();
+    }
 }
 
 // An interval condition over a deterministic term has one copy, over a

@@ -23,7 +23,7 @@ void Collection::updateDepth(const std::vector<EnvObject*>& objects) {
 
 void Collection::tieInputs(const InputConditions& conditions, Corrobane::IndexSet& active) {
     if (conditions.count() != static_cast<int>(inputs.size())) {
-        throw std::runtime_error("Conditional aggregator needs exactly one condition per term!\n");
+        throw std::runtime_error(conditionCountMismatch);
     }
     conditions.check();
     for (int i = 0; i < conditions.count(); ++i) {

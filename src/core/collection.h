@@ -9,6 +9,11 @@ namespace Vekton_Impl {
 
 class Collection;
 
+// Refusal of conditions whose count differs from the inputs' or from their
+// case or bound lists.
+inline constexpr const char* conditionCountMismatch =
+    "Conditional aggregator needs exactly one condition per term!\n";
+
 // The conditions that decide which inputs of a conditioned collection count:
 // one row per input, each recorded with a condition that later switches the
 // input on and off through the collection's activate and deactivate.

@@ -230,6 +230,21 @@ public:
     // The plain aggregation of an AggregatorType kind over the handles (an
     // empty list included).
     TermWrapper* aggregate(int kind, const std::vector<TermWrapper*>& handles);
+    // The conditioned aggregation of a kind over the handles, handle k
+    // counting while case cases[k] of switch condition k holds.
+    TermWrapper* aggregateIf(int kind, const std::vector<TermWrapper*>& handles,
+                             const std::vector<SwitchConditionWrapper*>& conditions, const std::vector<int>& cases);
+    // The same with one case for every handle.
+    TermWrapper* aggregateIf(int kind, const std::vector<TermWrapper*>& handles,
+                             const std::vector<SwitchConditionWrapper*>& conditions, int caseIndex);
+    // The conditioned aggregation of a kind over the handles, handle k
+    // counting while the term of interval condition k lies in [lows[k], highs[k]].
+    TermWrapper* aggregateIf(int kind, const std::vector<TermWrapper*>& handles,
+                             const std::vector<IntervalConditionWrapper*>& conditions,
+                             const std::vector<double>& lows, const std::vector<double>& highs);
+    // The same with one interval for every handle.
+    TermWrapper* aggregateIf(int kind, const std::vector<TermWrapper*>& handles,
+                             const std::vector<IntervalConditionWrapper*>& conditions, double low, double high);
     // The constant that stands for an aggregation of a kind over no terms.
     TermWrapper* aggregateEmpty(int kind);
     // A switch condition over [selector, case terms...], of the cheapest

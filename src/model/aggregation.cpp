@@ -1,5 +1,6 @@
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/and_or_term.h"
@@ -8,12 +9,14 @@
 #include "core/sum.h"
 #include "stochastic/extremes.h"
 #include "stochastic/geometric_mean.h"
+#include "stochastic/input_conditions.h"
 #include "stochastic/mean.h"
 #include "stochastic/norm.h"
 #include "stochastic/variance.h"
 #include "core/value.h"
 #include "engine/support_contact.h"
 #include "model/frame.h"
+#include "structures/condition_wrapper.h"
 
 namespace Vekton_Impl {
 
@@ -114,6 +117,67 @@ TermWrapper* Env::aggregate(int kind, const std::vector<TermWrapper*>& handles) 
                          [this, kind](Env* target, const std::vector<Term*>& terms) {
                              return makeAggregate(kind, target, terms);
                          });
+}
+
+namespace {
+
+// The conditioned aggregation of a kind over the handles, input k governed by
+// condition wrapper k. `rows(conditions)` makes the form's conditions over
+// the conditionals of one environment. One copy when every input is
+// deterministic and no condition has a copy per slot, else one per slot;
+// copy j takes each condition's copy j, or its only copy.
+template <class Wrapper, class Rows>
+TermWrapper* conditionedAggregate(Env* env, int kind, const std::vector<TermWrapper*>& handles,
+                                  const std::vector<Wrapper*>& wrappers, Rows rows) {
+    if (kindOf(kind) == nullptr) unknownKind();
+    int copies = inputsRuleCopies(*env, handles);
+    for (const Wrapper* w : wrappers) {
+        if (w->scenarioConditions.size() > 1) copies = env->sampledCount;
+    }
+    using Condition = std::remove_pointer_t<decltype(wrappers[0]->condition)>;
+    int slot = -1;  // buildMirrored builds the main term first, then the copies in slot order
+    return buildMirrored(env, handles, copies, [&](Env* target, const std::vector<Term*>& terms) {
+        std::vector<Condition*> conditions;
+        for (const Wrapper* w : wrappers) {
+            const auto& copiesOfW = w->scenarioConditions;
+            if (slot < 0) conditions.push_back(w->condition);
+            else conditions.push_back(copiesOfW[static_cast<std::size_t>(slot) < copiesOfW.size() ? slot : 0]);
+        }
+        ++slot;
+        return env->makeAggregateIf(kind, target, terms, rows(std::move(conditions)));
+    });
+}
+
+}  // namespace
+
+TermWrapper* Env::aggregateIf(int kind, const std::vector<TermWrapper*>& handles,
+                              const std::vector<SwitchConditionWrapper*>& conditions, const std::vector<int>& cases) {
+    return conditionedAggregate(this, kind, handles, conditions, [&cases](std::vector<SwitchConditional*> c) {
+        return SwitchRows(std::move(c), cases);
+    });
+}
+
+TermWrapper* Env::aggregateIf(int kind, const std::vector<TermWrapper*>& handles,
+                              const std::vector<SwitchConditionWrapper*>& conditions, int caseIndex) {
+    return conditionedAggregate(this, kind, handles, conditions, [caseIndex](std::vector<SwitchConditional*> c) {
+        return SwitchRows(std::move(c), caseIndex);
+    });
+}
+
+TermWrapper* Env::aggregateIf(int kind, const std::vector<TermWrapper*>& handles,
+                              const std::vector<IntervalConditionWrapper*>& conditions,
+                              const std::vector<double>& lows, const std::vector<double>& highs) {
+    return conditionedAggregate(this, kind, handles, conditions,
+                                [&lows, &highs](std::vector<IntervalConditional*> c) {
+                                    return IntervalRows(std::move(c), lows, highs);
+                                });
+}
+
+TermWrapper* Env::aggregateIf(int kind, const std::vector<TermWrapper*>& handles,
+                              const std::vector<IntervalConditionWrapper*>& conditions, double low, double high) {
+    return conditionedAggregate(this, kind, handles, conditions, [low, high](std::vector<IntervalConditional*> c) {
+        return IntervalRows(std::move(c), low, high);
+    });
 }
 
 TermWrapper* Env::aggregateEmpty(int kind) {

@@ -11,11 +11,9 @@ SwitchRows::SwitchRows(std::vector<SwitchConditional*> conditions, int caseIndex
     : RowsOf(std::move(conditions)), cases(this->conditions.size(), caseIndex) {}
 
 void SwitchRows::check() const {
-    if (cases.size() != conditions.size()) {
-        throw std::runtime_error("Conditional aggregator needs exactly one condition per term!\n");
-    }
-    for (int c : cases) {
-        if (c < 0) {
+    if (cases.size() != conditions.size()) throw std::runtime_error(conditionCountMismatch);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        if (cases[i] < 0 || cases[i] >= conditions[i]->caseCount) {
             throw std::runtime_error(
                 "Conditional aggregator tied to a case of a switch condition that exceeds the number of cases "
                 "for that condition!\n");
@@ -25,6 +23,24 @@ void SwitchRows::check() const {
 
 bool SwitchRows::tie(Collection* dependent, int i) const {
     return conditions[i]->addDependent(dependent, i, cases[i]);
+}
+
+IntervalRows::IntervalRows(std::vector<IntervalConditional*> conditions, std::vector<double> lows,
+                           std::vector<double> highs)
+    : RowsOf(std::move(conditions)), lows(std::move(lows)), highs(std::move(highs)) {}
+
+IntervalRows::IntervalRows(std::vector<IntervalConditional*> conditions, double low, double high)
+    : RowsOf(std::move(conditions)), lows(this->conditions.size(), low), highs(this->conditions.size(), high) {}
+
+void IntervalRows::check() const {
+    if (lows.size() != conditions.size() || highs.size() != conditions.size()) {
+        throw std::runtime_error(conditionCountMismatch);
+    }
+}
+
+bool IntervalRows::tie(Collection* dependent, int i) const {
+    return conditions[i]->addDependent(dependent, i, DataStructures::Value(lows[i], 0),
+                                       DataStructures::Value(highs[i], 0));
 }
 
 }  // namespace Vekton_Impl

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/collection.h"
+#include "structures/interval_conditional.h"
 #include "structures/switch_conditional.h"
 
 namespace Vekton_Impl {
@@ -38,13 +39,33 @@ public:
     // Every input with the one case.
     SwitchRows(std::vector<SwitchConditional*> conditions, int caseIndex);
 
-    // Refuses a negative case like one beyond the condition's cases.
+    // Refuses a case outside its condition's cases (a negative one too).
     void check() const override;
     // Records the row with the condition; true when its case holds now.
     bool tie(Collection* dependent, int i) const override;
 
 private:
     std::vector<int> cases;  // case of each input
+};
+
+// Input i counts while the term of interval condition i lies in
+// [lows[i], highs[i]] (with the Value margin); an empty interval keeps it
+// out for good.
+class IntervalRows : public RowsOf<IntervalConditional> {
+public:
+    // Each input with its own bounds.
+    IntervalRows(std::vector<IntervalConditional*> conditions, std::vector<double> lows, std::vector<double> highs);
+    // Every input with the one interval.
+    IntervalRows(std::vector<IntervalConditional*> conditions, double low, double high);
+
+    // Refuses bound lists of another length than the conditions.
+    void check() const override;
+    // Records the row with the condition; true when the term lies in the interval now.
+    bool tie(Collection* dependent, int i) const override;
+
+private:
+    std::vector<double> lows;   // low bound of each input
+    std::vector<double> highs;  // high bound of each input
 };
 
 }  // namespace Vekton_Impl

@@ -17,31 +17,31 @@ namespace testsupport {
 class CyclingSwitch : public Vekton_Impl::SwitchConditional {
 public:
     CyclingSwitch(Vekton_Impl::Env* env, Vekton_Impl::Term* selector, int cases)
-        : SwitchConditional(env, {selector}), cases(cases) {}
+        : SwitchConditional(env, {selector}, cases) {}
 
     // The case the selector selects now.
     int selected() const {
         const long long r = std::llround(inputs[0]->current.toDouble());
-        return static_cast<int>(((r % cases) + cases) % cases);
+        return static_cast<int>(((r % caseCount) + caseCount) % caseCount);
     }
 
     bool addDependent(Vekton_Impl::DynamicCompositeTerm* dependent, int position, int caseIndex) override {
-        if (caseIndex >= cases) {
+        if (caseIndex < 0 || caseIndex >= caseCount) {
             throw std::runtime_error(
                 "Conditional aggregator tied to a case of a switch condition that exceeds the number of cases "
                 "for that condition!\n");
         }
-        rows.push_back({dependent, position, caseIndex, caseIndex == selected()});
-        return rows.back().holds;
+        ties.push_back({dependent, position, caseIndex, caseIndex == selected()});
+        return ties.back().holds;
     }
 
     DataStructures::Value evaluate(bool) override {
         changedInputs.clear();
         const int now = selected();
-        for (int k = 0; k < static_cast<int>(rows.size()); ++k) {
-            const bool holds = rows[k].caseIndex == now;
-            if (holds == rows[k].holds) continue;
-            rows[k].holds = holds;
+        for (int k = 0; k < static_cast<int>(ties.size()); ++k) {
+            const bool holds = ties[k].caseIndex == now;
+            if (holds == ties[k].holds) continue;
+            ties[k].holds = holds;
             if (holds) activateRow(k);
             else deactivateRow(k);
         }
@@ -55,26 +55,25 @@ public:
     }
 
     void refreshDependents() override {
-        for (Row& r : rows) r.dependent->inputChanged(-1);
+        for (Tie& r : ties) r.dependent->inputChanged(-1);
     }
-    void activateRow(int row) override { rows[row].dependent->activate(rows[row].position); }
-    void deactivateRow(int row) override { rows[row].dependent->deactivate(rows[row].position); }
+    void activateRow(int row) override { ties[row].dependent->activate(ties[row].position); }
+    void deactivateRow(int row) override { ties[row].dependent->deactivate(ties[row].position); }
 
     // Sets row `row` on or off by hand, telling its dependent.
     void force(int row, bool on) {
-        rows[row].holds = on;
+        ties[row].holds = on;
         if (on) activateRow(row);
         else deactivateRow(row);
     }
 
-    struct Row {
+    struct Tie {
         Vekton_Impl::DynamicCompositeTerm* dependent;
         int position;
         int caseIndex;
         bool holds;
     };
-    std::vector<Row> rows;
-    int cases;
+    std::vector<Tie> ties;  // the rows, with the state last given
 };
 
 }  // namespace testsupport

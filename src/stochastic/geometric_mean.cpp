@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "stochastic/wide_arithmetic.h"
+
 namespace Vekton_Impl {
 
 using DataStructures::Value;
@@ -42,7 +44,7 @@ void GeoMean::multiplyOut(int n, Position p) {
             runningProduct = Value(0LL, 0);
             return;
         }
-        runningProduct *= v;
+        runningProduct = wideTimes(runningProduct, v);
     }
 }
 
@@ -66,9 +68,9 @@ Value GeoMean::evaluate(bool full) {
                 zero = true;
                 break;
             }
-            runningProduct *= v / inputs[i]->previous;
+            runningProduct = wideTimes(runningProduct, v / inputs[i]->previous);
         }
-        if (!zero) runningProduct *= pendingFactor;
+        if (!zero) runningProduct = wideTimes(runningProduct, pendingFactor);
     }
     settle();
     if (!full) notifyDependents();
@@ -103,7 +105,7 @@ void GeoMean::computeValue() {
 void GeoMean::activate(int i) {
     if (!enlist(active, i)) return;
     const Value& v = inputs[i]->current;
-    pendingFactor *= isZero(v) ? Value(0LL, 0) : v;
+    pendingFactor = wideTimes(pendingFactor, isZero(v) ? Value(0LL, 0) : v);
     schedule();
 }
 

@@ -9,7 +9,8 @@ namespace Vekton_Impl {
 
 // The geometric mean: the product of the active inputs raised to 1/n, n the
 // number of all inputs; the long long 0 when the product is not positive.
-// An input within 1e-8 of zero counts as zero. Between evaluations
+// An input within 1e-8 of zero counts as zero; an integer product beyond
+// the 64-bit range continues as a double. Between evaluations
 // `runningProduct` is the product last computed and `pendingFactor` the
 // product of the inputs switched on, divided by those switched off, since;
 // a changed input multiplies by current / previous. A zero product, a

@@ -1,42 +1,17 @@
 #include "stochastic/variance.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <iostream>
+
+#include "stochastic/wide_arithmetic.h"
 
 namespace Vekton_Impl {
 
 using DataStructures::Value;
 
 namespace {
-
-// a op b by the Value arithmetic, except that two integers whose exact
-// result leaves the 64-bit range give the double result.
-template <typename Exact, typename Approximate>
-Value wide(const Value& a, const Value& b, Exact exact, Approximate approximate) {
-    if (!a.isDouble() && !b.isDouble()) {
-        long long r;
-        if (!exact(DataStructures::detail::integerOf(a), DataStructures::detail::integerOf(b), &r)) {
-            return Value(r, DataStructures::detail::orFlags(a, b));
-        }
-    }
-    return Value(approximate(a.toDouble(), b.toDouble()), DataStructures::detail::orFlags(a, b));
-}
-
-Value plus(const Value& a, const Value& b) {
-    return wide(a, b, [](long long x, long long y, long long* r) { return __builtin_add_overflow(x, y, r); },
-                [](double x, double y) { return x + y; });
-}
-
-Value minus(const Value& a, const Value& b) {
-    return wide(a, b, [](long long x, long long y, long long* r) { return __builtin_sub_overflow(x, y, r); },
-                [](double x, double y) { return x - y; });
-}
-
-Value times(const Value& a, const Value& b) {
-    return wide(a, b, [](long long x, long long y, long long* r) { return __builtin_mul_overflow(x, y, r); },
-                [](double x, double y) { return x * y; });
-}
 
 // The double x with the flag of v.
 Value flagged(double x, const Value& v) { return Value(x, v.undefined); }
@@ -65,23 +40,23 @@ Value squaredDeviations(const FutureValues& values, const Value& count) {
 }  // namespace
 
 void MomentSums::add(Sums& s, const Value& x) {
-    s.sum = plus(s.sum, x);
-    s.squares = plus(s.squares, times(x, x));
+    s.sum = widePlus(s.sum, x);
+    s.squares = widePlus(s.squares, wideTimes(x, x));
 }
 
 void MomentSums::remove(Sums& s, const Value& x) {
-    s.sum = minus(s.sum, x);
-    s.squares = minus(s.squares, times(x, x));
+    s.sum = wideMinus(s.sum, x);
+    s.squares = wideMinus(s.squares, wideTimes(x, x));
 }
 
 void MomentSums::move(Sums& s, const Value& now, const Value& before) {
-    s.sum = plus(s.sum, minus(now, before));
-    s.squares = plus(s.squares, minus(times(now, now), times(before, before)));
+    s.sum = widePlus(s.sum, wideMinus(now, before));
+    s.squares = widePlus(s.squares, wideMinus(wideTimes(now, now), wideTimes(before, before)));
 }
 
 void MomentSums::merge(Sums& s, const Sums& pending) {
-    s.sum = plus(s.sum, pending.sum);
-    s.squares = plus(s.squares, pending.squares);
+    s.sum = widePlus(s.sum, pending.sum);
+    s.squares = widePlus(s.squares, pending.squares);
 }
 
 double MomentSums::magnitude(const Value& x) { return x.toDouble() * x.toDouble(); }
@@ -108,17 +83,21 @@ Value VarianceRule::value(Sums& s, int active, int, Pass) {
 
 Value SampleVarianceRule::value(Sums& s, int active, int, Pass) {
     if (active <= 1) return Value(0LL, 0);
-    Value q = times(s.sum, s.sum);
+    Value q = wideTimes(s.sum, s.sum);
     q.undefined = s.sum.undefined;
     const Value r = flagged(q.toDouble() * (1.0 / active), q);
-    const Value d = minus(s.squares, r);
+    const Value d = wideMinus(s.squares, r);
     return flagged(d.toDouble() * (1.0 / (active - 1)), d);
 }
 
 Value StandardDeviationRule::value(Sums& s, int active, int, Pass) {
     if (active <= 0) return Value(0LL, 0);
     const Value v = populationVariance(s, active);
-    return flagged(std::sqrt(std::max(v.toDouble(), 0.0)), v);
+    // A variance within the rounding of the mean square is no spread: its
+    // root would turn that rounding into a visible deviation.
+    const double meanSquare = std::fabs(s.squares.toDouble()) * (1.0 / active);
+    if (v.toDouble() <= 16 * DBL_EPSILON * meanSquare) return flagged(0.0, v);
+    return flagged(std::sqrt(v.toDouble()), v);
 }
 
 Value Variance::reduceFutures(const FutureValues& values) {

@@ -63,11 +63,33 @@ testsupport::TermFactory commonCase(const std::string& name, int maxInputs) {
             false, 1};
 }
 
+// Over in[1..], input i counting while the leaf in[0] lies in [i - 4, i],
+// by an interval condition.
+template <typename C>
+testsupport::TermFactory eachInterval(const std::string& name, int maxInputs) {
+    return {name + " per interval", 2, maxInputs + 1,
+            [](Env& env, const std::vector<Term*>& in) -> Term* {
+                auto* condition = new Vekton_Impl::IntervalConditional(&env, in[0]);
+                const std::vector<Term*> terms(in.begin() + 1, in.end());
+                std::vector<double> lows;
+                std::vector<double> highs;
+                for (size_t i = 0; i < terms.size(); ++i) {
+                    lows.push_back(static_cast<double>(i) - 4);
+                    highs.push_back(static_cast<double>(i));
+                }
+                return new C(&env, terms,
+                             Vekton_Impl::IntervalRows(std::vector<Vekton_Impl::IntervalConditional*>(terms.size(), condition),
+                                                       lows, highs));
+            },
+            false, 1};
+}
+
 template <typename C>
 void addForms(testsupport::TermFamily& family, const std::string& name, int maxInputs, bool plainForm = true) {
     if (plainForm) family.factories.push_back(plain<C>(name, maxInputs));
     family.factories.push_back(eachCase<C>(name, maxInputs));
     family.factories.push_back(commonCase<C>(name, maxInputs));
+    family.factories.push_back(eachInterval<C>(name, maxInputs));
 }
 
 testsupport::TermFamily runningAggregates() {
@@ -82,8 +104,7 @@ testsupport::TermFamily runningAggregates() {
     addForms<Vekton_Impl::SampleVariance>(family, "sample variance", 6);
     addForms<Vekton_Impl::StandardDeviation>(family, "standard deviation", 6);
     addForms<Vekton_Impl::GeoMean>(family, "geometric mean", 4);
-    addForms<Vekton_Impl::MaxTerm>(family, "max", 6);
-    addForms<Vekton_Impl::MinTerm>(family, "min", 6, false);
+    family.factories.push_back(plain<Vekton_Impl::MaxTerm>("max", 6));
     addForms<Vekton_Impl::Sum>(family, "sum", 6, false);
     addForms<Vekton_Impl::Prod>(family, "prod", 3, false);
     addForms<Vekton_Impl::AndTerm>(family, "and", 6, false);
@@ -91,22 +112,26 @@ testsupport::TermFamily runningAggregates() {
     return family;
 }
 
-// Positions of extremes over distinct leaves whose values do not tie, so
-// that the position is the same whatever the order of evaluation.
-testsupport::TermFamily positions() {
+// Extremes, whose start values -1e20 and 1e20 would swamp the sums above
+// with rounding; positions only over distinct leaves whose values do not
+// tie, so that the position is the same whatever the order of evaluation.
+testsupport::TermFamily extremes() {
     testsupport::TermFamily family;
-    family.name = "positions";
+    family.name = "extremes";
     family.mutableLeavesOnly = true;
     family.leafValue = [](std::mt19937& rng) {
         return DataStructures::Value(static_cast<double>(rng() % 2000001) / 1e5 - 10, 0);
     };
     for (testsupport::TermFactory f :
          {plain<Vekton_Impl::ArgmaxTerm>("argmax", 6), eachCase<Vekton_Impl::ArgmaxTerm>("argmax", 6),
-          commonCase<Vekton_Impl::ArgmaxTerm>("argmax", 6), plain<Vekton_Impl::ArgminTerm>("argmin", 6),
+          commonCase<Vekton_Impl::ArgmaxTerm>("argmax", 6), eachInterval<Vekton_Impl::ArgmaxTerm>("argmax", 6),
+          plain<Vekton_Impl::ArgminTerm>("argmin", 6), eachInterval<Vekton_Impl::ArgminTerm>("argmin", 6),
           eachCase<Vekton_Impl::ArgminTerm>("argmin", 6), commonCase<Vekton_Impl::ArgminTerm>("argmin", 6)}) {
         f.distinctLeafInputs = true;
         family.factories.push_back(f);
     }
+    addForms<Vekton_Impl::MaxTerm>(family, "max", 6);
+    addForms<Vekton_Impl::MinTerm>(family, "min", 6, false);
     return family;
 }
 
@@ -120,8 +145,8 @@ TEST_P(AggregationGraph, EveryTermEqualsItsFromScratchValue) {
     std::cout.rdbuf(out);
 }
 
-TEST_P(AggregationGraph, EveryPositionEqualsItsFromScratchValue) {
-    static const testsupport::TermFamily family = positions();
+TEST_P(AggregationGraph, EveryExtremeEqualsItsFromScratchValue) {
+    static const testsupport::TermFamily family = extremes();
     testsupport::checkIncrementalAgainstScratch(family, GetParam());
 }
 

@@ -7,8 +7,9 @@ DirtyHeap::DirtyHeap() : heap(10), entries(10) {}
 void DirtyHeap::push(int id, int depth) {
     std::int64_t e;
     if (freeHead >= 0) {
+        // A free entry was in use before: it fits the entry table.
         e = freeHead;
-        freeHead = entries.at(e).link;
+        freeHead = entries.data[e].link;
     } else {
         e = size;
     }
@@ -20,37 +21,46 @@ void DirtyHeap::push(int id, int depth) {
 }
 
 void DirtyHeap::siftUp(std::int64_t p, std::int64_t e) {
+    // Once position p and entry e fit, so do every position above p and
+    // every entry seated there: the loop indexes the arrays directly.
+    heap.at(p);
     const int d = entries.at(e).depth;
+    std::int64_t* const order = heap.data;
+    Entry* const entry = entries.data;
     while (p > 0) {
-        std::int64_t q = (p - 1) / 2;
-        std::int64_t parent = heap.at(q);
-        if (d >= entries.at(parent).depth) break;
-        heap.at(p) = parent;
-        entries.at(parent).link = p;
+        const std::int64_t q = (p - 1) / 2;
+        const std::int64_t parent = order[q];
+        if (d >= entry[parent].depth) break;
+        order[p] = parent;
+        entry[parent].link = p;
         p = q;
     }
-    heap.at(p) = e;
-    entries.at(e).link = p;
+    order[p] = e;
+    entry[e].link = p;
 }
 
 std::int64_t DirtyHeap::pop() {
     if (size == 0) return -1;
-    std::int64_t t = heap.at(0);
-    entries.at(t).link = freeHead;
+    // Positions below size and the entries seated there fit the arrays.
+    const std::int64_t t = heap.data[0];
+    entries.data[t].link = freeHead;
     freeHead = t;
     --size;
-    if (size > 0) siftDown(heap.at(size));
+    if (size > 0) siftDown(heap.data[size]);
     return t;
 }
 
 void DirtyHeap::siftDown(std::int64_t e) {
+    // Positions below size and the entries seated there fit the arrays.
+    std::int64_t* const order = heap.data;
+    Entry* const entry = entries.data;
     std::int64_t hole = 0;
     std::int64_t c = 1;
     while (c < size) {
-        if (c + 1 < size && entries.at(heap.at(c)).depth >= entries.at(heap.at(c + 1)).depth) ++c;
-        std::int64_t child = heap.at(c);
-        heap.at(hole) = child;
-        entries.at(child).link = hole;
+        if (c + 1 < size && entry[order[c]].depth >= entry[order[c + 1]].depth) ++c;
+        const std::int64_t child = order[c];
+        order[hole] = child;
+        entry[child].link = hole;
         hole = c;
         c = 2 * c + 1;
     }

@@ -1,8 +1,9 @@
-// The search's side of the coordination between processes: its schedule of
-// direct coordinations and coordination restarts. A search with a negative
-// process id never exchanges anything: every operation below then only keeps
-// the schedule, exactly as a coordinating search does.
-#include <cmath>
+// The search's side of the coordination between processes. The schedule of
+// direct coordinations and coordination restarts is kept for every search,
+// since its random draws belong to every run. Publishing records, reading
+// other processes' records and running the external programs attach to the
+// hooks below; a search with a negative process id never goes further than
+// the schedule.
 
 #include "ZORBELIB/local_search.h"
 #include "ZORBELIB/search_draws.h"

@@ -107,6 +107,8 @@ double LocalSearch::searchList(int v, int listLimit, double& bestValue) {
     const bool firstImprovement = listLimit >= 0;
     double bestScore_ = workScore;
     for (int k = 0; k < tries; ++k) {
+        // A new best accepted during the pass may remove values from the list.
+        if (listPicks[k] >= static_cast<int>(values.size())) continue;
         const auto value = static_cast<double>(values[listPicks[k]]);
         if (!firstImprovement && std::fabs(value - work[v]) < valueTolerance) continue;
         const double score = trial(v, value);

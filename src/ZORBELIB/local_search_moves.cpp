@@ -21,6 +21,7 @@ void LocalSearch::beginPass(PassKind kind, double* base, double* baseScore, doub
     lastTried = -1;
     firstTrial = true;
     passStopped = false;
+    passScore = workScore;
 }
 
 int LocalSearch::partnerOf(int v, double position) const {

@@ -5,6 +5,10 @@
 
 #include "core/env_object.h"
 
+namespace DataStructures {
+class Value;
+}
+
 namespace Vekton_Impl {
 
 class Term;
@@ -25,6 +29,36 @@ public:
     // The main term's current value as a double; ends the process when the
     // handle is empty.
     double getValue() const;
+
+    // How the scenario copies of two operands pair up (see checkOperands).
+    enum OperandPattern : int {
+        noOperand = -1,   // an operand has no main term: nothing is built
+        noScenario = 0,   // no scenario environment: no copies
+        bothShared = 1,   // one copy each: one copy over both
+        rightShared = 2,  // n copies and one: copy i over (left i, right 0)
+        leftShared = 3,   // one copy and n: copy i over (left 0, right i)
+        paired = 4        // n copies each: copy i over (left i, right i)
+    };
+
+    // The pattern of this handle and `other` as operands, reporting their
+    // environment and its scenario environment; ends the process when the
+    // operands belong to different environments, lack copies or disagree
+    // on the number of copies.
+    int checkOperands(TermWrapper* other, Env*& env, Env*& scenario) const;
+    // A new handle of the unary operator `code` over x (null when x has no main term).
+    static TermWrapper* makeUnary(int code, TermWrapper* x);
+    // A new handle of a `code` b (null when an operand has no main term).
+    static TermWrapper* makeBinary(int code, TermWrapper* a, TermWrapper* b);
+    // A new handle of a `code` value, the value a new constant beside a.
+    static TermWrapper* makeBinaryConstRight(int code, TermWrapper* a, const DataStructures::Value& value);
+    // A new handle of value `code` b, the value a new constant beside b.
+    static TermWrapper* makeBinaryConstLeft(int code, const DataStructures::Value& value, TermWrapper* b);
+    // A new handle of the Sum (type 0) or Prod (type 1) of [a, b].
+    static TermWrapper* makeAggregate(int type, TermWrapper* a, TermWrapper* b);
+    // A new handle of the Sum or Prod of [a, value].
+    static TermWrapper* makeAggregateConstRight(int type, TermWrapper* a, const DataStructures::Value& value);
+    // A new handle of the Sum or Prod of [value, b].
+    static TermWrapper* makeAggregateConstLeft(int type, const DataStructures::Value& value, TermWrapper* b);
 
     Term* main = nullptr;              // the term in the handle's environment
     std::vector<Term*> scenarioTerms;  // copies in the scenario environment

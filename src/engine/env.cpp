@@ -16,9 +16,6 @@ namespace {
 // Numbers the environments of the process, starting at 1.
 std::atomic<int> nextEnvID{1};
 
-const std::vector<double> defaultProbabilities = {0.15, 1, 1, 0.1, 0.1, 0, 0.15, 0.5,
-                                                  0.15, 0.25, 1, 0.1, 0.001, 0.01, 0.2};
-
 }  // namespace
 
 Env::Env(bool stochastic) : Env(-1, 0, stochastic) {}
@@ -35,7 +32,7 @@ Env::Env(int pid, int rid, bool stochastic)
       runID(rid) {
     for (int i = 0; i < sampledCount; ++i) sampleIndices[i] = i;
     if (stochastic) scenarioEnv = std::make_unique<Env>(false);
-    setDefaultParameters(defaultProbabilities);
+    setDefaultParameters(defaultParameterProbabilities());
     Corrobane::seedRandom(seedValue);
     if (scenarioEnv) scenarioEnv->seed(seedValue);
 }

@@ -9,20 +9,24 @@
 #include <utility>
 #include <vector>
 
+#include "ZORBELIB/eval.h"
 #include "ZORBELIB/index_set.h"
+#include "ZORBELIB/indexed_heap.h"
 #include "core/future_values.h"
 #include "core/transductor.h"
-#include "engine/dirty_heap.h"
+#include "core/value.h"
 #include "engine/layer_message.h"
 
 namespace Corrobane {
 class LP;
+class LocalSearch;
 }
 
 namespace Vekton_Impl {
 
 class CanvasWrapper;
 class Composite;
+class DynamicCompositeTerm;
 class EnvObject;
 class MutableData;
 class Term;
@@ -43,7 +47,7 @@ struct CategoricalRemoval {
 // environment), keeps the evaluation state of the term graph, the search
 // settings, the parameter table and the result status. Member definitions
 // are split by concern over src/engine and src/model.
-class Env {
+class Env : public Corrobane::Eval {
 public:
     // A new environment; a stochastic one also makes its scenario environment.
     explicit Env(bool stochastic);
@@ -61,6 +65,85 @@ public:
     // Fills the parameter table from 15 row probabilities (weights 0);
     // refuses fewer than 15 values without changing the table.
     void setDefaultParameters(const std::vector<double>& probabilities);
+
+    // --- search parameter table ---
+    // The default probability of each of the 15 rows, in row order.
+    static const std::vector<double>& defaultParameterProbabilities();
+    // Sets the bias of one row to the logit of p; its weights stay.
+    void setParameterProbability(double p, int row);
+    // Sets the table from 0 (the defaults), 180 (the raw table) or 191 values
+    // (the raw table with scores as biases, then 11 weight scales in thousandths).
+    void setParameters(int count, const double values[]);
+    // Reads the table from a parameter file; an unreadable file or one with
+    // fewer than 191 numbers leaves the table unchanged.
+    void setParameters(const std::string& path);
+    // The table as scores (bias entries) and zeros (weights); prints each row's score.
+    std::vector<double> getParameters() const;
+    // Makes the 15 learned parameter models of a solve from the table.
+    void createParameterModels();
+    // Deletes the models of a solve.
+    void deleteParameterModels();
+
+    // --- move-variable selection ---
+    // Adds a priority term to a decision variable (higher: picked more often).
+    void variablePriority(VariableTerm* variable, TermWrapper* priority);
+    // Adds a blocking condition to a decision variable (true: not moved).
+    void variableBlock(VariableTerm* variable, TermWrapper* condition);
+    // Rebuilds the per-variable priority sums when variables or priorities were added.
+    void buildPriorityScores();
+    // Rebuilds the per-variable block disjunctions when variables or blocks were added.
+    void buildBlockFlags();
+
+    // --- layered evaluation ---
+    // Brings the model up to date over the futures; sampled: only the futures of the scenario slots.
+    void evaluate(bool sampled);
+    // Queues an activation, deactivation or refresh (input < 0) for a dependent on another layer.
+    void addLayerMessage(int layer, DynamicCompositeTerm* dependent, int input, bool activate);
+
+    // --- evaluator operations (the search's view of the model; each is
+    // documented in Corrobane::Eval) ---
+    double unsupportedOp198(int variable, double value) override;
+    double evaluateMove(int variable, double value, int variable2, double value2, bool sampled,
+                        bool checkUndefined) override;
+    double evaluateSolution(const double values[], bool sampled, bool checkUndefined) override;
+    void setVariable(int variable, double value) override;
+    void resampleFutures() override;
+    double unsupportedOp105(const double values[]) override;
+    bool safeEvalcheck() override;
+    void unsupportedOp101() override;
+    std::int64_t numberOfConstraints() override;
+    std::vector<int> permutationSizes() override;
+    void readPermutations(int* positions[], int* elements[]) override;
+    int setPermutationPair(double first[], double second[], int index, double value) override;
+    int setValueAt(double values[], int index, double value) override;
+    void unsupportedOp141() override;
+    bool permutationsValid(const double values[]) override;
+    void printReport(std::vector<double> values) override;
+    std::vector<double> reportValues() override;
+    double objectiveValue(bool sampled) override;
+    double variableValue(int variable) override;
+    bool isMaximizing() override;
+    bool inFeasibilityPhase() override;
+    double infeasibilityValue(bool sampled) override;
+    void applyCategoricalRemovals() override;
+    void unsupportedOp197() override;
+    double evaluateAssignment(const double values[], bool checkUndefined) override;
+    void updatePenaltyWeights() override;
+    void applyPenaltyWeights() override;
+    void addBoundPenalty() override;
+    bool rebuildPenaltyTerms() override;
+    void halvePenaltyWeights() override;
+    bool hasBoundPenalty() override;
+    void resetPenaltyWeights() override;
+    bool isStochastic() override;
+    std::vector<int> selectMoveVariables(int nGuided, int nRandom, bool fromMain) override;
+
+    // Counts and evaluates the search target; sampled reads the first scenario copy.
+    double evaluateTarget(bool sampled, bool checkUndefined);
+    // Copies every variable's and element's first scenario copy onto its main term.
+    void syncScenarioVariables();
+    // Propagates the side whose variables were set and reads the penalised objective there.
+    double evaluatePenalised(bool checkUndefined);
 
     // --- registries (called by the objects' setEnv) ---
     // Enters a composite in composites/compositeDepths/compositeLayers; returns its id.
@@ -142,6 +225,28 @@ public:
     // The constant that stands for an aggregation of a kind over no terms.
     TermWrapper* aggregateEmpty(int kind);
 
+    // --- solving ---
+    // Minimises (maximises) `objective` for timeLimit seconds or until it
+    // reaches bound; sets status and returns the objective's final value.
+    double optimize(double timeLimit, DataStructures::Value bound, bool maximize);
+    // A new bound term scoring objective against bound when minimising.
+    TermWrapper* setMinimizeTarget(TermWrapper* objective, const DataStructures::Value& bound);
+    // A new bound term scoring objective against bound when maximising.
+    TermWrapper* setMaximizeTarget(TermWrapper* objective, const DataStructures::Value& bound);
+    // A new bound term and its bound holder, appended to objectiveBounds and
+    // boundHolders; refuses an objective that is not deterministic.
+    TermWrapper* objectiveBound(TermWrapper* objective, const DataStructures::Value& bound, bool maximize);
+    // A new handle summing every posted constraint's violation.
+    TermWrapper* infeasibilityTerm();
+    // After an infeasible solve, the names of the constraints still violated.
+    std::vector<std::string> infeasibleConstraintNames() const;
+
+    // --- solution files ---
+    // Reads one double per decision variable from path for the next solve.
+    void initializeSolution(const std::string& path);
+    // Writes the decision variables' values to path, replacing any file there.
+    void writeSolution(const std::string& path);
+
     // Evaluation state and futures.
     std::unique_ptr<Env> scenarioEnv;  // the model's copies for the scenario slots; null when not stochastic
     bool evaluated = false;            // the graph is current for the present assignment
@@ -172,7 +277,7 @@ public:
     std::vector<CategoricalRemoval> categoricalRemovals;                 // rules of remove_categorical
 
     // Term registries; the environment owns every object listed.
-    DirtyHeap dirtyHeap;                       // composites waiting for re-evaluation, by depth
+    Corrobane::KeyedHeap<int> dirtyHeap{10};   // composites waiting for re-evaluation, by depth
     std::unique_ptr<Corrobane::IndexSet> scheduledTerms;  // composite ids now in dirtyHeap
     std::vector<Composite*> composites;        // every composite, by id
     std::vector<int> compositeDepths;          // depth of each composite, by id
@@ -236,6 +341,37 @@ public:
 private:
     friend class BuildScope;
 
+    // Status code of an undefined objective or search target.
+    static constexpr int malformedStatus = 1;
+
+    // Builds one combined term per variable from its given terms: a constant
+    // `none` for no term, the term itself for one, aggregate(kind) for several.
+    void buildCombinedTerms(std::map<VariableTerm*, std::vector<TermWrapper*>>& given,
+                            std::vector<TermWrapper*>& combined, int& builtCount, int kind,
+                            const DataStructures::Value& none);
+    // The handle's main term, or its first scenario copy.
+    Term* sideTerm(TermWrapper* handle, bool scenario) const;
+    // Sets variable i on the main terms or on the first scenario copies.
+    void writeVariable(int variable, double value, bool scenario);
+    // Sets every variable from values and re-derives the permutation elements.
+    void assignSolution(const double values[], bool scenario);
+    // The position held by item k of a permutation.
+    long long positionOf(int permutation, int k, bool scenario) const;
+    // The item at a position of a permutation.
+    long long elementAt(int permutation, int position, bool scenario) const;
+    // Writes a permutation's position variable k.
+    void writePosition(int permutation, int k, long long position, bool scenario);
+    // Writes a permutation's element term at a position.
+    void writeElement(int permutation, int position, long long k, bool scenario);
+    // Sets variable2 (when >= 0), then variable, keeping permutations valid.
+    void applyMove(int variable, double value, int variable2, double value2, bool scenario);
+    // Records the swap that moves item k to `value` in the pending change sets.
+    void stageSwap(int permutation, int k, double value, bool scenario);
+    // Writes the swap that moves item k to `value`, reading staged values when overStaged.
+    void applySwap(int permutation, int k, double value, bool overStaged, bool scenario);
+    // A new handle over a mutable penalty weight (and its scenario copy).
+    TermWrapper* makePenaltyWeightTerm(double weight);
+
     // One registration or change made while a build scope is open.
     struct BuildStep {
         EnvObject* owned;           // object to delete on rollback; null: none
@@ -245,6 +381,16 @@ private:
 
     // Grows scheduledTerms to hold every composite id, keeping its members.
     void growScheduledTerms();
+
+    // Reseeds with seedValue, raised by 7 times processID when that is not negative.
+    void reseedForSolve();
+    // The search target of a solve without constraints: the objective, negated when maximising.
+    TermWrapper* unconstrainedSearchTarget(bool maximize);
+    // The bound phase of a solve that started at `start`; returns the final objective.
+    double tightenBound(Corrobane::LocalSearch& search, double timeLimit, double start, double userBound,
+                        double obj, bool maximize);
+    // Sets the bound of the running bound phase, in both environments.
+    void moveBound(double value);
 
     std::vector<BuildStep> buildSteps;  // journal of the open build scopes
     int openBuildScopes = 0;

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
-#include <regex>
+#include <cctype>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -258,13 +258,34 @@ struct CaptureOutput {
     std::streambuf* old;
 };
 
+// True for "<digits>.<six digits>" followed by `rest`, in `text` from `at`.
+bool fixedThen(const std::string& text, std::size_t at, const std::string& rest, std::size_t& end) {
+    std::size_t i = at;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+    if (i == at || i >= text.size() || text[i] != '.') return false;
+    for (int k = 1; k <= 6; ++k)
+        if (i + k >= text.size() || !std::isdigit(static_cast<unsigned char>(text[i + k]))) return false;
+    end = i + 7 + rest.size();
+    return text.compare(i + 7, rest.size(), rest) == 0;
+}
+
+// "At time <t>: Objective = <x>; Status = <status>" with six decimals, t from 100.
+bool isProgressLine(const std::string& text, const std::string& status) {
+    const std::string head = "At time 1";
+    std::size_t end = 0;
+    if (text.compare(0, head.size(), head) != 0) return false;
+    if (!fixedThen(text, head.size(), ": Objective = ", end)) return false;
+    if (!fixedThen(text, end, "; Status = ", end)) return false;
+    return text.substr(end) == status;
+}
+
 TEST(SearchProgress, LinesFollowTheFixedFormat) {
     struct LineCase {
         double violation;
         std::int64_t constraints;
         const char* status;
     };
-    for (const LineCase& line : {LineCase{0, 0, "Feasible"}, LineCase{6, 4, "Infeasible \\(score = 50\\.000000%\\)"},
+    for (const LineCase& line : {LineCase{0, 0, "Feasible"}, LineCase{6, 4, "Infeasible (score = 50.000000%)"},
                                  LineCase{0.0005, 1, "Feasible"}}) {
         const ModelCase c = modelCases()[0];
         Corrobane::seedRandom(1);
@@ -278,12 +299,10 @@ TEST(SearchProgress, LinesFollowTheFixedFormat) {
             f.search->run(0.05, -1, false);
             out = capture.text.str();
         }
-        const std::regex format(std::string("At time 1[0-9]{2}\\.[0-9]{6}: Objective = [0-9]+\\.[0-9]{6}; Status = ") +
-                                line.status);
         std::istringstream lines(out);
         int count = 0;
         for (std::string text; std::getline(lines, text); ++count)
-            EXPECT_TRUE(std::regex_match(text, format)) << text;
+            EXPECT_TRUE(isProgressLine(text, line.status)) << text;
         EXPECT_GT(count, 0);
         EXPECT_EQ(out.back(), '\n');
     }
@@ -303,6 +322,22 @@ TEST(SearchEnd, ByTimeLimitWhenTheTargetIsOutOfReach) {
         EXPECT_LE(result, quadratic(c.start));
         EXPECT_DOUBLE_EQ(result, f.search->bestScore);
         EXPECT_DOUBLE_EQ(f.search->bestObjective, result);
+        EXPECT_EQ(f.eval.values, f.search->best);
+    }
+}
+
+TEST(SearchEnd, ResamplesFuturesOnlyForAStochasticModel) {
+    for (bool stochastic : {false, true}) {
+        const ModelCase c = modelCases()[0];
+        Corrobane::seedRandom(7);
+        Fixture f(c);
+        f.eval.stochastic = stochastic;
+        f.search->run(0.1, 0.0, false);
+        if (stochastic) {
+            EXPECT_GT(f.eval.resampleCalls, 1);
+        } else {
+            EXPECT_EQ(f.eval.resampleCalls, 0);
+        }
         EXPECT_EQ(f.eval.values, f.search->best);
     }
 }
@@ -353,6 +388,50 @@ TEST(SearchCleanUp, ImprovesListsAndPermutations) {
         EXPECT_TRUE(c.invariant(f.search->best)) << c.name;
         EXPECT_LT(f.search->bestScore, c.objective(c.start)) << c.name;
     }
+}
+
+TEST(SearchDomain, ListsEmptiedByRemovalsAreLeftAlone) {
+    for (std::vector<std::int64_t> left : {std::vector<std::int64_t>{}, std::vector<std::int64_t>{4}}) {
+        Variable list(2, 0, 9);
+        list.values = left;
+        ModelCase c{"Emptied", {list, Variable(0, -1, 1)}, {4, 1},
+                    [](const std::vector<double>& x) { return x[1] * x[1]; }, 0, 0};
+        Corrobane::seedRandom(8);
+        Fixture f(c);
+        int moved = 0;
+        f.eval.target = [&](const std::vector<double>& x) {
+            if (x[0] != 4) ++moved;
+            return c.objective(x);
+        };
+        f.search->run(0.2, -1, false);
+        EXPECT_EQ(moved, 0) << left.size() << " values left";
+        EXPECT_EQ(f.search->best[0], 4);
+    }
+}
+
+// Every new best removes a value from each list while passes may be
+// walking the lists; half the variables start at their optimum, so their
+// scans run through the whole sample.
+TEST(SearchDomain, ListsShrinkingDuringPassesAreReadSafely) {
+    const int n = 60;
+    std::vector<double> start(n);
+    for (int i = 0; i < n; ++i) start[i] = i % 2 ? 0 : 12;
+    ModelCase c{"Shrinking", repeat(Variable(2, 0, 40), n), start,
+                [](const std::vector<double>& x) {
+                    double sum = 0;
+                    for (int i = 0; i < n; ++i) sum += std::fabs(x[i] - (i % 2 ? 30 : 12));
+                    return sum;
+                },
+                0, 0};
+    Corrobane::seedRandom(9);
+    Fixture f(c, 0.0);
+    f.eval.shrinkingLists = true;
+    {
+        CaptureOutput capture;
+        f.search->run(0.3, -1, false);
+    }
+    EXPECT_GT(f.eval.removalCalls, 0);
+    for (int i = 0; i < n; ++i) EXPECT_GE(f.eval.variables()[i]->values.size(), 2u);
 }
 
 TEST(SearchDomain, ClampRoundsIntegralKindsFirst) {

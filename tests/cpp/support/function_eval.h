@@ -74,6 +74,9 @@ public:
     std::vector<double> log;    // every move (i, x, j, y) and every assignment's values, when logging
     std::vector<double> values; // the current assignment
     int removalCalls = 0;
+    bool shrinkingLists = false;  // each removal drops every list's last value (down to two)
+    bool stochastic = false;    // claims sampled futures (they are all the same here)
+    int resampleCalls = 0;
 
     double unsupportedOp198(int, double) override { throw std::runtime_error("unsupported"); }
     double evaluateMove(int i, double x, int j, double y, bool, bool) override {
@@ -93,7 +96,7 @@ public:
         return score();
     }
     void setVariable(int i, double x) override { values[i] = rounded(i, x); }
-    void resampleFutures() override {}
+    void resampleFutures() override { ++resampleCalls; }
     double unsupportedOp105(const double[]) override { throw std::runtime_error("unsupported"); }
     bool safeEvalcheck() override { return true; }
     void unsupportedOp101() override { throw std::runtime_error("unsupported"); }
@@ -131,7 +134,15 @@ public:
         const double v = violation(values);
         return v + 1e-7 < 0.001 ? 0 : v;
     }
-    void applyCategoricalRemovals() override { ++removalCalls; }
+    void applyCategoricalRemovals() override {
+        ++removalCalls;
+        if (!shrinkingLists) return;
+        for (auto& record : records) {
+            if (record.type != Corrobane::listType || record.values.size() <= 2) continue;
+            record.values.pop_back();
+            record.values.shrink_to_fit();
+        }
+    }
     void unsupportedOp197() override { throw std::runtime_error("unsupported"); }
     double evaluateAssignment(const double[], bool) override { return 0; }
     void updatePenaltyWeights() override {}
@@ -141,7 +152,7 @@ public:
     void halvePenaltyWeights() override {}
     bool hasBoundPenalty() override { return false; }
     void resetPenaltyWeights() override {}
-    bool isStochastic() override { return false; }
+    bool isStochastic() override { return stochastic; }
     // The first nGuided + nRandom variables of a random order (no priorities).
     std::vector<int> selectMoveVariables(int nGuided, int nRandom, bool) override {
         const Guard guard;

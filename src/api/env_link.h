@@ -1,0 +1,49 @@
+#pragma once
+
+#include <memory>
+
+namespace Vekton_Impl {
+
+class Env;
+class TermWrapper;
+
+// Shared by a facade and by every public handle made through it: `env` is the
+// implementation environment while it lives and null once `end` has deleted
+// it. A handle reads the link, never its wrapper, to learn that the wrapper
+// is gone, so a stale handle is refused instead of reading freed memory.
+struct EnvLink {
+    Env* env = nullptr;
+};
+
+using EnvLinkPtr = std::shared_ptr<EnvLink>;
+
+// The pointer a public term handle holds, together with the link of the
+// environment that made it. Empty when it holds no wrapper.
+class TermRef {
+public:
+    TermRef() = default;
+    TermRef(TermWrapper* wrapper, EnvLinkPtr link);
+
+    // The wrapper without any check (null for an empty reference).
+    TermWrapper* raw() const { return wrapper_; }
+    // The link of the environment that made the wrapper (null when empty).
+    const EnvLinkPtr& link() const { return link_; }
+    // True when the reference holds no wrapper.
+    bool empty() const { return wrapper_ == nullptr; }
+    // The wrapper, or null for an empty reference; throws
+    // "Environment has been ended!\n" when its environment was ended.
+    TermWrapper* live() const;
+    // The wrapper; throws "Term is empty!\n" for an empty reference and
+    // "Environment has been ended!\n" when its environment was ended.
+    TermWrapper* checked() const;
+
+private:
+    TermWrapper* wrapper_ = nullptr;
+    EnvLinkPtr link_;
+};
+
+// Texts of the refusals of stale and empty handles.
+extern const char* const environmentEndedText;
+extern const char* const termEmptyText;
+
+}  // namespace Vekton_Impl

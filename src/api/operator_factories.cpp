@@ -1,0 +1,162 @@
+// The factories that build operator terms over term handles, in the operands'
+// environment and, copy by copy, in its scenario environment.
+
+#include <iostream>
+#include <optional>
+#include <vector>
+
+#include "api/fatal_exit.h"
+#include "api/term_wrapper.h"
+#include "core/binary.h"
+#include "core/constant_data.h"
+#include "core/prod.h"
+#include "core/sum.h"
+#include "core/term.h"
+#include "core/unary.h"
+#include "engine/build_scope.h"
+#include "engine/env.h"
+
+namespace Vekton_Impl {
+
+namespace {
+
+// A structural misuse of the factories: the text on the standard output, then
+// the process ends.
+[[noreturn]] void endProcess(const char* text) { fatalExit(std::cout, text); }
+
+// Keeps a factory all or nothing in both environments it builds in.
+class MirrorScope {
+public:
+    MirrorScope(Env* env, Env* scenario) : main(*env)
+    {
+        if (scenario != nullptr) copies.emplace(*scenario);
+    }
+    void commit()
+    {
+        main.commit();
+        if (copies) copies->commit();
+    }
+
+private:
+    BuildScope main;
+    std::optional<BuildScope> copies;
+};
+
+// Builds the handle of `build`(environment, left term, right term) over a and
+// b: the main term, then the scenario copies paired as the operand pattern
+// says. Null when an operand has no main term.
+template <class Build>
+TermWrapper* buildPaired(TermWrapper* a, TermWrapper* b, Build build)
+{
+    Env* env = nullptr;
+    Env* scenario = nullptr;
+    const int pattern = a->checkOperands(b, env, scenario);
+    if (pattern == TermWrapper::noOperand) return nullptr;
+    MirrorScope scope(env, scenario);
+    auto* result = new TermWrapper(env);
+    result->main = build(env, a->main, b->main);
+    if (pattern != TermWrapper::noScenario) {
+        const std::size_t n = pattern == TermWrapper::bothShared ? 1
+                              : pattern == TermWrapper::rightShared ? a->scenarioTerms.size()
+                                                                    : b->scenarioTerms.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            Term* left = a->scenarioTerms[pattern == TermWrapper::leftShared ? 0 : i];
+            Term* right = b->scenarioTerms[pattern == TermWrapper::rightShared ? 0 : i];
+            result->scenarioTerms.push_back(build(scenario, left, right));
+        }
+    }
+    scope.commit();
+    return result;
+}
+
+// A constant handle of `value` in the environment of x's main term, made as
+// the environment's constants are.
+TermWrapper* constantBeside(TermWrapper* x, const DataStructures::Value& value)
+{
+    return x->main->env->makeConstant(value);
+}
+
+// The two-input Sum or Prod of aggregate type 0 or 1.
+Term* makeSumOrProd(int type, Env* env, Term* left, Term* right)
+{
+    const std::vector<Term*> inputs{left, right};
+    switch (type) {
+    case 0: return new Sum(env, inputs);
+    case 1: return new Prod(env, inputs);
+    default: endProcess("TERMWRAPPER SWITCH REACHES CASE IT CANNOT!\n");
+    }
+}
+
+}  // namespace
+
+int TermWrapper::checkOperands(TermWrapper* other, Env*& env, Env*& scenario) const
+{
+    if (main == nullptr || other->main == nullptr) return noOperand;
+    env = main->env;
+    if (other->main->env != env)
+        endProcess("Created operator on two terms that do not belong to the same enviornment.\n");
+    scenario = env->scenarioEnv.get();
+    if (scenario == nullptr) return noScenario;
+    const std::size_t na = scenarioTerms.size();
+    const std::size_t nb = other->scenarioTerms.size();
+    if (na == 0 || nb == 0) endProcess("No scenario terms!\n");
+    if (na == 1) return nb > 1 ? leftShared : bothShared;
+    if (nb == 1) return rightShared;
+    if (na == nb) return paired;
+    endProcess("Error in TermWrapper: Terms execute differing numbers of scenarios\n");
+}
+
+TermWrapper* TermWrapper::makeUnary(int code, TermWrapper* x)
+{
+    if (x->main == nullptr) return nullptr;
+    Env* env = x->main->env;
+    Env* scenario = env->scenarioEnv.get();
+    if (scenario != nullptr && x->scenarioTerms.empty()) endProcess("No scenario terms!\n");
+    MirrorScope scope(env, scenario);
+    auto* result = new TermWrapper(env);
+    result->main = new Unary(env, code, x->main);
+    if (scenario != nullptr)
+        for (Term* copy : x->scenarioTerms) result->scenarioTerms.push_back(new Unary(scenario, code, copy));
+    scope.commit();
+    return result;
+}
+
+TermWrapper* TermWrapper::makeBinary(int code, TermWrapper* a, TermWrapper* b)
+{
+    return buildPaired(a, b, [code](Env* env, Term* left, Term* right) -> Term* {
+        return new Binary(env, code, left, right);
+    });
+}
+
+TermWrapper* TermWrapper::makeBinaryConstRight(int code, TermWrapper* a, const DataStructures::Value& value)
+{
+    if (a->main == nullptr) return nullptr;
+    return makeBinary(code, a, constantBeside(a, value));
+}
+
+TermWrapper* TermWrapper::makeBinaryConstLeft(int code, const DataStructures::Value& value, TermWrapper* b)
+{
+    if (b->main == nullptr) return nullptr;
+    return makeBinary(code, constantBeside(b, value), b);
+}
+
+TermWrapper* TermWrapper::makeAggregate(int type, TermWrapper* a, TermWrapper* b)
+{
+    return buildPaired(a, b, [type](Env* env, Term* left, Term* right) {
+        return makeSumOrProd(type, env, left, right);
+    });
+}
+
+TermWrapper* TermWrapper::makeAggregateConstRight(int type, TermWrapper* a, const DataStructures::Value& value)
+{
+    if (a->main == nullptr) return nullptr;
+    return makeAggregate(type, a, constantBeside(a, value));
+}
+
+TermWrapper* TermWrapper::makeAggregateConstLeft(int type, const DataStructures::Value& value, TermWrapper* b)
+{
+    if (b->main == nullptr) return nullptr;
+    return makeAggregate(type, constantBeside(b, value), b);
+}
+
+}  // namespace Vekton_Impl

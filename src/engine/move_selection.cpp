@@ -1,0 +1,172 @@
+// Choice of the variables the local search moves next: blocked variables are
+// left out, guided picks come from a random pool weighted by priority, random
+// picks fill up. The per-variable score and flag terms are part of the graph,
+// so their values are current whenever the search asks.
+#include "engine/env.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include <boost/random/uniform_real_distribution.hpp>
+
+#include "api/aggregator_type.h"
+#include "api/term_wrapper.h"
+#include "core/composite.h"
+#include "core/variable_term.h"
+#include "engine/weighted_sample.h"
+#include "ZORBELIB/index_set.h"
+#include "ZORBELIB/random.h"
+#include "ZORBELIB/shuffle_order.h"
+#include "ZORBELIB/sorting.h"
+
+namespace Vekton_Impl {
+
+namespace {
+
+double uniformReal(double a, double b) {
+    return boost::random::uniform_real_distribution<double>(a, b)(Corrobane::randomEngine);
+}
+
+std::vector<int> shuffledPositions(int n) {
+    Corrobane::ShuffleOrder shuffle(n);
+    shuffle.shuffle();
+    return std::vector<int>(shuffle.order, shuffle.order + n);
+}
+
+void ensureEntries(std::map<VariableTerm*, std::vector<TermWrapper*>>& lists,
+                   const std::vector<VariableTerm*>& variables) {
+    for (VariableTerm* v : variables) lists[v];
+}
+
+}  // namespace
+
+void Env::variablePriority(VariableTerm* variable, TermWrapper* priority) {
+    priorityScoresBuilt = 0;
+    if (!variableIndexValid) {
+        ensureEntries(variablePriorities, variableTerms);
+        variableIndexValid = true;
+    }
+    variablePriorities[variable].push_back(priority);
+}
+
+void Env::variableBlock(VariableTerm* variable, TermWrapper* condition) {
+    blockFlagsBuilt = 0;
+    if (!blockIndexValid) {
+        ensureEntries(variableBlocks, variableTerms);
+        blockIndexValid = true;
+    }
+    variableBlocks[variable].push_back(condition);
+}
+
+void Env::buildPriorityScores() {
+    buildCombinedTerms(variablePriorities, priorityScores, priorityScoresBuilt, Vekton::Sum,
+                       DataStructures::Value(0LL, 0));
+}
+
+void Env::buildBlockFlags() {
+    buildCombinedTerms(variableBlocks, blockFlags, blockFlagsBuilt, Vekton::Or, DataStructures::Value(false));
+}
+
+void Env::buildCombinedTerms(std::map<VariableTerm*, std::vector<TermWrapper*>>& given,
+                             std::vector<TermWrapper*>& combined, int& builtCount, int kind,
+                             const DataStructures::Value& none) {
+    const int n = static_cast<int>(variableTerms.size());
+    if (builtCount == n) return;
+    // Lists only grow, so an old entry that is neither in its variable's list
+    // nor a constant is a combination this build made: retire it.
+    for (std::size_t i = 0; i < combined.size(); ++i) {
+        const std::vector<TermWrapper*>& list = given[variableTerms[i]];
+        TermWrapper* old = combined[i];
+        if (std::find(list.begin(), list.end(), old) != list.end()) continue;
+        if (auto* composite = dynamic_cast<Composite*>(old->main)) composite->detachInputs();
+        if (scenarioEnv != nullptr)
+            if (auto* copy = dynamic_cast<Composite*>(old->scenarioTerm(0))) copy->detachInputs();
+    }
+    combined.resize(n);
+    for (int i = 0; i < n; ++i) {
+        const std::vector<TermWrapper*>& list = given[variableTerms[i]];
+        if (list.empty())
+            combined[i] = makeConstant(none);
+        else if (list.size() == 1)
+            combined[i] = list[0];
+        else
+            combined[i] = aggregate(kind, list);
+    }
+    builtCount = n;
+}
+
+std::vector<int> Env::selectMoveVariables(int nGuided, int nRandom, bool fromMain) {
+    const int n = static_cast<int>(variableTerms.size());
+    const bool readScenario = !fromMain && scenarioEnv != nullptr;
+    auto termOf = [readScenario](TermWrapper* h) { return readScenario ? h->scenarioTerm(0) : h->main; };
+
+    int g = 0;
+    int r = nRandom + nGuided;
+    if (!variablePriorities.empty()) {
+        g = std::min(nGuided, n);
+        r = nRandom;
+    }
+    r = std::min(r, n - g);
+
+    std::vector<int> candidates = shuffledPositions(n);
+    if (!variableBlocks.empty()) {
+        buildBlockFlags();
+        const auto blocked = [&](int v) { return termOf(blockFlags[v])->current.toBool(); };
+        candidates.erase(std::remove_if(candidates.begin(), candidates.end(), blocked), candidates.end());
+    }
+    const int u = static_cast<int>(candidates.size());
+    if (g + r >= u) return candidates;
+
+    Corrobane::IndexSet remaining(u, true);  // candidate positions not yet picked
+    std::vector<int> picked;
+    if (g >= 1) {
+        buildPriorityScores();
+        const int m = std::min(u, static_cast<int>(std::round(u * uniformReal(0.4, 0.7))));
+        if (g < m) {
+            std::vector<double> scores(m);
+            for (int j = 0; j < m; ++j) scores[j] = termOf(priorityScores[candidates[j]])->current.toDouble();
+            std::vector<int> chosen;
+            if (uniformReal(0, 1) < 0.8) {
+                double hi = -1e10;
+                double lo = 1e10;
+                for (double s : scores) {
+                    hi = std::max(hi, s);
+                    lo = std::min(lo, s);
+                }
+                double span = hi - lo;
+                if (span < 1e-4) span = 1;
+                std::vector<double> weights(m);
+                double total = 0;
+                for (int j = 0; j < m; ++j) total += weights[j] = (scores[j] - lo) / span * 100 + 1;
+                for (double& w : weights) w /= total;
+                chosen = weightedSample(weights, m, g);
+            } else {
+                for (double& s : scores) s = -s;
+                chosen.resize(m);
+                Corrobane::partialSortWithIndex(m, scores.data(), chosen.data(), g, true);
+                chosen.resize(g);
+            }
+            for (int p : chosen) {
+                picked.push_back(candidates[p]);
+                remaining.erase(p);
+            }
+        } else {
+            for (int p = 0; p < g; ++p) {
+                picked.push_back(candidates[p]);
+                remaining.erase(p);
+            }
+        }
+    }
+    if (r >= 1) {
+        const int q = std::min(remaining.count, g + r - static_cast<int>(picked.size()));
+        for (int i = 0; i < q; ++i) picked.push_back(candidates[remaining.items[i]]);
+    }
+    if (g == 0 || r == 0) return picked;
+    const std::vector<int> order = shuffledPositions(static_cast<int>(picked.size()));
+    std::vector<int> reordered(picked.size());
+    for (std::size_t i = 0; i < picked.size(); ++i) reordered[i] = picked[order[i]];
+    return reordered;
+}
+
+}  // namespace Vekton_Impl

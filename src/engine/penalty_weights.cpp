@@ -1,0 +1,96 @@
+// Penalty weights: one mutable weight per constraint (and one for the bound
+// term when requested) and the penalised objective, the sum of every
+// constraint times its weight. Weights live in penaltyWeights; the weight
+// terms hold them only after applyPenaltyWeights.
+#include "engine/env.h"
+
+#include <numeric>
+#include <vector>
+
+#include "api/aggregator_type.h"
+#include "api/term_wrapper.h"
+#include "core/mutable_data.h"
+
+namespace Vekton_Impl {
+
+TermWrapper* Env::makePenaltyWeightTerm(double weight) {
+    auto* handle = new TermWrapper(this);
+    handle->main = new MutableData(this, 0, 0, DataStructures::Value(weight, 0));
+    if (scenarioEnv != nullptr)
+        handle->scenarioTerms.push_back(new MutableData(scenarioEnv.get(), 0, 0, DataStructures::Value(weight, 0)));
+    return handle;
+}
+
+bool Env::rebuildPenaltyTerms() {
+    if (constraints.empty()) return false;
+    penaltyWeights.assign(constraints.size(), 1.0);
+    penaltyWeightTerms.clear();
+    std::vector<TermWrapper*> weighted;
+    for (TermWrapper* constraint : constraints) {
+        penaltyWeightTerms.push_back(makePenaltyWeightTerm(1.0));
+        weighted.push_back(aggregate(Vekton::Product, {constraint, penaltyWeightTerms.back()}));
+    }
+    penaltyWeightTotal = static_cast<double>(constraints.size());
+    penalisedObjective = aggregate(Vekton::Sum, weighted);
+    return true;
+}
+
+void Env::applyPenaltyWeights() {
+    for (std::size_t c = 0; c < penaltyWeightTerms.size(); ++c) {
+        const DataStructures::Value weight(penaltyWeights[c], 0);
+        static_cast<MutableData*>(penaltyWeightTerms[c]->main)->setValue(weight);
+        if (scenarioEnv != nullptr) static_cast<MutableData*>(penaltyWeightTerms[c]->scenarioTerm(0))->setValue(weight);
+    }
+}
+
+void Env::updatePenaltyWeights() {
+    const double k = static_cast<double>(constraints.size());
+    if (penaltyWeightTotal > 5 * k) {
+        const double share = penaltyWeightTotal / (16 * (static_cast<double>(penaltyWeightTerms.size()) + 1));
+        for (double& w : penaltyWeights) w = 3 * w / 16 + share;
+    }
+    for (std::size_t c = 0; c < constraints.size(); ++c)
+        if (constraints[c]->main->current.toDouble() > 2) penaltyWeights[c] *= penaltyGrowth;
+    penaltyWeightTotal = std::accumulate(penaltyWeights.begin(), penaltyWeights.end(), 0.0);
+}
+
+void Env::halvePenaltyWeights() {
+    for (double& w : penaltyWeights) w /= 2;
+    penaltyWeightTotal = std::accumulate(penaltyWeights.begin(), penaltyWeights.end(), 0.0);
+}
+
+void Env::resetPenaltyWeights() {
+    for (double& w : penaltyWeights) w = 1;
+    applyPenaltyWeights();
+}
+
+void Env::addBoundPenalty() {
+    if (!boundPenalty) return;
+    const double weight = 2.5 * static_cast<double>(constraints.size());
+    penaltyWeights.push_back(weight);
+    penaltyWeightTerms.push_back(makePenaltyWeightTerm(weight));
+    TermWrapper* bound = aggregate(Vekton::Product, {boundTerm, penaltyWeightTerms.back()});
+    penalisedObjective = aggregate(Vekton::Sum, {penalisedObjective, bound});
+}
+
+bool Env::hasBoundPenalty() { return boundPenalty; }
+
+double Env::evaluateAssignment(const double values[], bool checkUndefined) {
+    evaluated = false;
+    const bool scenario = scenarioEnv != nullptr;
+    for (std::size_t i = 0; i < variableTerms.size(); ++i) writeVariable(static_cast<int>(i), values[i], scenario);
+    return evaluatePenalised(checkUndefined);
+}
+
+double Env::evaluatePenalised(bool checkUndefined) {
+    const bool scenario = scenarioEnv != nullptr;
+    (scenario ? scenarioEnv.get() : this)->propagate();
+    const DataStructures::Value& value = sideTerm(penalisedObjective, scenario)->current;
+    if (checkUndefined && value.undefined) {
+        status = malformedStatus;
+        return 3.0;
+    }
+    return value.toDouble();
+}
+
+}  // namespace Vekton_Impl

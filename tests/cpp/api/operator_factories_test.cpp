@@ -1,0 +1,177 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "api_support.h"
+#include "core/composite.h"
+
+namespace {
+
+using DataStructures::Value;
+using Vekton_Impl::TermWrapper;
+
+// The inputs of the composite term t.
+const std::vector<Vekton_Impl::Term*>& inputsOf(Vekton_Impl::Term* t)
+{
+    return dynamic_cast<Vekton_Impl::Composite&>(*t).inputs;
+}
+
+class Factories : public ::testing::Test {
+protected:
+    ~Factories() override
+    {
+        deterministic.end();
+        stochastic.end();
+    }
+    Vekton::Env deterministic;
+    Vekton::Env stochastic{true};
+};
+
+TEST_F(Factories, WithoutScenarioEnvironmentResultsHaveNoCopies)
+{
+    Vekton_Impl::Env* env = deterministic.impl();
+    TermWrapper* x = env->makeConstant(Value(3LL, 0));
+    TermWrapper* y = env->makeConstant(Value(4LL, 0));
+    const std::vector<TermWrapper*> results = {
+        TermWrapper::makeUnary(0, x),
+        TermWrapper::makeBinary(0, x, y),
+        TermWrapper::makeBinaryConstRight(0, x, Value(1LL, 0)),
+        TermWrapper::makeBinaryConstLeft(0, Value(1LL, 0), x),
+        TermWrapper::makeAggregate(0, x, y),
+        TermWrapper::makeAggregateConstRight(1, x, Value(2LL, 0)),
+        TermWrapper::makeAggregateConstLeft(1, Value(2LL, 0), y),
+    };
+    for (TermWrapper* r : results) {
+        ASSERT_NE(r->main, nullptr);
+        EXPECT_EQ(r->env, env);
+        EXPECT_TRUE(r->scenarioTerms.empty());
+    }
+    const std::vector<double> values = {-3, -1, 2, -2, 7, 6, 8};
+    for (std::size_t i = 0; i < results.size(); ++i) EXPECT_EQ(results[i]->getValue(), values[i]) << i;
+}
+
+// Copies of the result for operands with na and nb copies: how many, and
+// which copy of each operand copy i reads.
+struct PairingCase {
+    int na, nb;
+    std::size_t copies;
+    bool leftShared, rightShared;
+};
+
+class Pairing : public Factories, public ::testing::WithParamInterface<PairingCase> {};
+
+TEST_P(Pairing, CopiesPairUpByTheOperandPattern)
+{
+    const PairingCase c = GetParam();
+    Vekton_Impl::Env* env = stochastic.impl();
+    TermWrapper* a = api_test::withCopies(env, c.na, 10);
+    TermWrapper* b = api_test::withCopies(env, c.nb, 20);
+    for (TermWrapper* r : {TermWrapper::makeBinary(0, a, b), TermWrapper::makeAggregate(0, a, b)}) {
+        ASSERT_EQ(r->scenarioTerms.size(), c.copies);
+        EXPECT_EQ(inputsOf(r->main), (std::vector<Vekton_Impl::Term*>{a->main, b->main}));
+        for (std::size_t i = 0; i < c.copies; ++i) {
+            Vekton_Impl::Term* copy = r->scenarioTerms[i];
+            EXPECT_EQ(copy->env, env->scenarioEnv.get());
+            const std::vector<Vekton_Impl::Term*> expected = {a->scenarioTerms[c.leftShared ? 0 : i],
+                                                             b->scenarioTerms[c.rightShared ? 0 : i]};
+            EXPECT_EQ(inputsOf(copy), expected) << "copy " << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Patterns, Pairing,
+                         ::testing::Values(PairingCase{1, 1, 1, true, true}, PairingCase{300, 1, 300, false, true},
+                                           PairingCase{1, 300, 300, true, false},
+                                           PairingCase{300, 300, 300, false, false}),
+                         [](const ::testing::TestParamInfo<PairingCase>& info) {
+                             return "copies_" + std::to_string(info.param.na) + "_" + std::to_string(info.param.nb);
+                         });
+
+TEST_F(Factories, UnaryKeepsTheOperandsCopyCount)
+{
+    for (int n : {1, 300}) {
+        TermWrapper* x = api_test::withCopies(stochastic.impl(), n, 1);
+        TermWrapper* r = TermWrapper::makeUnary(1, x);
+        ASSERT_EQ(r->scenarioTerms.size(), static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) EXPECT_EQ(inputsOf(r->scenarioTerms[i])[0], x->scenarioTerms[i]);
+    }
+}
+
+TEST_F(Factories, ScalarFormsRegisterTheConstantThenTheResult)
+{
+    Vekton_Impl::Env* env = stochastic.impl();
+    TermWrapper* x = api_test::withCopies(env, 300, 3);
+    struct Case {
+        TermWrapper* (*make)(TermWrapper*);
+        double value;  // main value with x = 3
+        bool constantFirst;
+    };
+    const Case cases[] = {
+        {[](TermWrapper* t) { return TermWrapper::makeBinaryConstLeft(0, Value(10LL, 0), t); }, 7, true},
+        {[](TermWrapper* t) { return TermWrapper::makeBinaryConstRight(0, t, Value(10LL, 0)); }, -7, false},
+        {[](TermWrapper* t) { return TermWrapper::makeAggregateConstLeft(1, Value(10LL, 0), t); }, 30, true},
+        {[](TermWrapper* t) { return TermWrapper::makeAggregateConstRight(0, t, Value(10LL, 0)); }, 13, false},
+    };
+    for (const Case& c : cases) {
+        const std::size_t before = env->wrappers.size();
+        TermWrapper* r = c.make(x);
+        ASSERT_EQ(env->wrappers.size(), before + 2);
+        auto* constant = static_cast<TermWrapper*>(env->wrappers[before]);
+        EXPECT_EQ(env->wrappers[before + 1], r);
+        EXPECT_EQ(constant->scenarioTerms.size(), 1u);
+        EXPECT_EQ(inputsOf(r->main)[c.constantFirst ? 0 : 1], constant->main);
+        EXPECT_EQ(r->getValue(), c.value);
+        EXPECT_EQ(r->scenarioTerms.size(), 300u);
+    }
+}
+
+TEST_F(Factories, IntegerScalarsKeepIntegerArithmetic)
+{
+    Vekton_Impl::Env* env = deterministic.impl();
+    TermWrapper* x = env->makeConstant(Value(7LL, 0));
+    EXPECT_EQ(TermWrapper::makeBinaryConstRight(0, x, Value(2LL, 0))->main->current.kind(), Value::integerKind);
+    EXPECT_EQ(TermWrapper::makeBinaryConstRight(0, x, Value(2.0, 0))->main->current.kind(), Value::doubleKind);
+}
+
+TEST_F(Factories, HandlesWithoutMainTermBuildNothing)
+{
+    Vekton_Impl::Env* env = deterministic.impl();
+    auto* empty = new TermWrapper(env);
+    TermWrapper* x = env->makeConstant(Value(1LL, 0));
+    const std::size_t before = env->wrappers.size();
+    EXPECT_EQ(TermWrapper::makeUnary(0, empty), nullptr);
+    EXPECT_EQ(TermWrapper::makeBinary(0, x, empty), nullptr);
+    EXPECT_EQ(TermWrapper::makeAggregate(0, empty, x), nullptr);
+    EXPECT_EQ(TermWrapper::makeBinaryConstRight(0, empty, Value(1LL, 0)), nullptr);
+    EXPECT_EQ(TermWrapper::makeAggregateConstLeft(0, Value(1LL, 0), empty), nullptr);
+    EXPECT_EQ(env->wrappers.size(), before);
+}
+
+using FactoriesDeath = Factories;
+
+TEST_F(FactoriesDeath, OperandMismatchesEndTheProcess)
+{
+    Vekton_Impl::Env* env = stochastic.impl();
+    TermWrapper* many = api_test::withCopies(env, 300, 0);
+    TermWrapper* fewer = api_test::withCopies(env, 200, 0);
+    TermWrapper* none = api_test::withCopies(env, 0, 0);
+    TermWrapper* foreign = deterministic.impl()->makeConstant(Value(1LL, 0));
+    const auto dies = [](auto build, const char* text) {
+        EXPECT_EXIT(
+            {
+                api_test::stdoutToStderr();
+                build();
+            },
+            ::testing::ExitedWithCode(231), text);
+    };
+    dies([&] { TermWrapper::makeBinary(0, many, fewer); }, "Terms execute differing numbers of scenarios\n");
+    dies([&] { TermWrapper::makeAggregate(0, many, fewer); }, "Terms execute differing numbers of scenarios\n");
+    dies([&] { TermWrapper::makeBinary(0, many, foreign); }, "do not belong to the same enviornment\\.\n");
+    dies([&] { TermWrapper::makeBinary(0, none, many); }, "No scenario terms!\n");
+    dies([&] { TermWrapper::makeUnary(0, none); }, "No scenario terms!\n");
+    dies([&] { TermWrapper::makeAggregate(2, many, many); }, "TERMWRAPPER SWITCH REACHES CASE IT CANNOT!\n");
+}
+
+}  // namespace

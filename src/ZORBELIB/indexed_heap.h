@@ -31,29 +31,37 @@ public:
     // An empty heap with room for `capacity` (at least 1) entries.
     explicit KeyedHeap(long long capacity) : heap(capacity), entries(capacity) {}
 
-    // Moves `slot` up from `pos`, no higher than `stop`, and seats it.
+    // Moves `slot` up from `pos`, no higher than `stop`, and seats it. Once
+    // position `pos` and `slot` fit the arrays, every position above `pos`
+    // and every slot seated there fits too: the loop indexes them directly.
     void siftUp(long long pos, long long slot, long long stop) {
+        heap.at(pos);
         const Key key = entries.at(slot).key;
+        long long* const order = heap.data;
+        HeapEntry<Key>* const entry = entries.data;
         while (pos > stop) {
             const long long parent = (pos - 1) / 2;
-            const long long parentSlot = heap.at(parent);
-            if (key >= entries.at(parentSlot).key) break;
-            heap.at(pos) = parentSlot;
-            entries.at(parentSlot).heapPos = pos;
+            const long long parentSlot = order[parent];
+            if (key >= entry[parentSlot].key) break;
+            order[pos] = parentSlot;
+            entry[parentSlot].heapPos = pos;
             pos = parent;
         }
-        heap.at(pos) = slot;
-        entries.at(slot).heapPos = pos;
+        order[pos] = slot;
+        entry[slot].heapPos = pos;
     }
     // Descends the hole at `start` to a leaf, then seats `slot` with siftUp.
+    // Positions below `size` and the slots seated there fit the arrays.
     void siftDown(long long start, long long slot) {
+        long long* const order = heap.data;
+        HeapEntry<Key>* const entry = entries.data;
         long long c = start;
         while (2 * c + 1 < size) {
             long long child = 2 * c + 1;
-            if (child + 1 < size && !(keyAt(child + 1) > keyAt(child))) ++child;
-            const long long childSlot = heap.at(child);
-            heap.at(c) = childSlot;
-            entries.at(childSlot).heapPos = c;
+            if (child + 1 < size && !(entry[order[child + 1]].key > entry[order[child]].key)) ++child;
+            const long long childSlot = order[child];
+            order[c] = childSlot;
+            entry[childSlot].heapPos = c;
             c = child;
         }
         siftUp(c, slot, start);
@@ -92,19 +100,16 @@ public:
     // Removes the entry with the smallest key (the heap must not be empty)
     // and puts its slot at the front of the free list.
     void pop() {
-        const long long top = heap.at(0);
-        entries.at(top).heapPos = freeHead;
+        const long long top = heap.data[0];
+        entries.data[top].heapPos = freeHead;
         freeHead = top;
         --size;
-        if (size > 0) siftDown(0, heap.at(size));
+        if (size > 0) siftDown(0, heap.data[size]);
     }
     // Id of the entry with the smallest key (the heap must not be empty).
-    int minId() { return entries.at(heap.at(0)).id; }
+    int minId() const { return entries.data[heap.data[0]].id; }
     // The smallest key (the heap must not be empty).
-    Key minKey() { return entries.at(heap.at(0)).key; }
-
-private:
-    Key keyAt(long long pos) { return entries.at(heap.at(pos)).key; }
+    Key minKey() const { return entries.data[heap.data[0]].key; }
 };
 
 // The heap of ids keyed by a double.

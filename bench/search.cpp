@@ -152,36 +152,63 @@ Problem assignment() {
             }};
 }
 
-const char* statusName(int status) {
-    static const char* const names[] = {"unoptimized", "malformed", "infeasibleProblem", "infeasibleSolution",
-                                        "timeout",     "bounded",   "optimal"};
-    return status >= 0 && status < 7 ? names[status] : "?";
+// Seeds of the repeated solves: the environment's default and two others.
+const int seeds[] = {12177, 1, 2};
+
+// One solve of a fresh model within `budget` seconds.
+struct Run {
+    double reached = 0;
+    bool feasible = false;
+    double evaluationsPerSecond = 0;
+};
+
+Run solve(const Problem& problem, double budget, int seed) {
+    auto env = std::make_unique<Env>(false);
+    env->seed(seed);
+    problem.build(*env);
+    // The solve's own progress text is not part of the figures.
+    std::ostringstream discarded;
+    std::streambuf* const saved = std::cout.rdbuf(discarded.rdbuf());
+    const double start = bench::now();
+    Run run;
+    run.reached = env->optimize(budget, Value(problem.maximize ? 1e20 : -1e20, 0), problem.maximize);
+    const double seconds = bench::now() - start;
+    std::cout.rdbuf(saved);
+    run.feasible = env->status != Vekton::infeasibleSolution && env->status != Vekton::malformed;
+    run.evaluationsPerSecond = static_cast<double>(env->evaluationCount) / seconds;
+    return run;
 }
 
 }  // namespace
 
 int main() {
-    bench::Table table({"problem", "optimum", "budget s", "reached", "gap %", "status", "evaluations/s"});
+    bench::Table table({"problem", "optimum", "budget s", "reached (median)", "gap % median", "gap % worst",
+                        "feasible", "evaluations/s"});
+    constexpr int runs = static_cast<int>(sizeof seeds / sizeof seeds[0]);
     for (const Problem& problem : {knapsack(), quadratic(), assignment()}) {
         for (double budget : budgets) {
-            auto env = std::make_unique<Env>(false);
-            problem.build(*env);
-            // The solve's own progress text is not part of the figures.
-            std::ostringstream discarded;
-            std::streambuf* const saved = std::cout.rdbuf(discarded.rdbuf());
-            const double start = bench::now();
-            const double reached =
-                env->optimize(budget, Value(problem.maximize ? 1e20 : -1e20, 0), problem.maximize);
-            const double seconds = bench::now() - start;
-            std::cout.rdbuf(saved);
-            const bool feasible = env->status != Vekton::infeasibleSolution && env->status != Vekton::malformed;
-            const double gap = std::fabs(problem.optimum - reached) / std::max(1.0, std::fabs(problem.optimum));
-            table.add({problem.name, bench::fmt(problem.optimum, 6), bench::fmt(budget), bench::fmt(reached, 6),
-                       feasible ? bench::fixed(100 * gap, 3) : "-", statusName(env->status),
-                       bench::fmt(static_cast<double>(env->evaluationCount) / seconds)});
+            std::vector<double> gaps, reached;
+            double evaluations = 0;
+            int feasible = 0;
+            for (int seed : seeds) {
+                const Run run = solve(problem, budget, seed);
+                evaluations += run.evaluationsPerSecond / runs;
+                if (!run.feasible) continue;
+                ++feasible;
+                reached.push_back(run.reached);
+                gaps.push_back(100 * std::fabs(problem.optimum - run.reached) / std::max(1.0, std::fabs(problem.optimum)));
+            }
+            std::sort(gaps.begin(), gaps.end());
+            std::sort(reached.begin(), reached.end());
+            const bool any = !gaps.empty();
+            table.add({problem.name, bench::fmt(problem.optimum, 6), bench::fmt(budget),
+                       any ? bench::fmt(reached[reached.size() / 2], 6) : "-",
+                       any ? bench::fixed(gaps[gaps.size() / 2], 3) : "-", any ? bench::fixed(gaps.back(), 3) : "-",
+                       std::to_string(feasible) + "/" + std::to_string(runs), bench::fmt(evaluations)});
         }
     }
-    std::printf("Search: objective reached by one solve within each budget (fresh model, default seed).\n\n");
+    std::printf("Search: one solve of a fresh model per budget and seed (%d seeds); gaps over the feasible solves.\n\n",
+                runs);
     table.print();
     return 0;
 }

@@ -31,26 +31,13 @@ public:
     // An empty heap with room for `capacity` (at least 1) entries.
     explicit KeyedHeap(long long capacity) : heap(capacity), entries(capacity) {}
 
-    // Moves `slot` up from `pos`, no higher than `stop`, and seats it. Once
-    // position `pos` and `slot` fit the arrays, every position above `pos`
-    // and every slot seated there fits too: the loop indexes them directly.
+    // Moves `slot` up from `pos`, no higher than `stop`, and seats it.
     void siftUp(long long pos, long long slot, long long stop) {
         heap.at(pos);
-        const Key key = entries.at(slot).key;
-        long long* const order = heap.data;
-        HeapEntry<Key>* const entry = entries.data;
-        while (pos > stop) {
-            const long long parent = (pos - 1) / 2;
-            const long long parentSlot = order[parent];
-            if (key >= entry[parentSlot].key) break;
-            order[pos] = parentSlot;
-            entry[parentSlot].heapPos = pos;
-            pos = parent;
-        }
-        order[pos] = slot;
-        entry[slot].heapPos = pos;
+        entries.at(slot);
+        rise(pos, slot, stop);
     }
-    // Descends the hole at `start` to a leaf, then seats `slot` with siftUp.
+    // Descends the hole at `start` to a leaf, then seats `slot` on the way up.
     // Positions below `size` and the slots seated there fit the arrays.
     void siftDown(long long start, long long slot) {
         long long* const order = heap.data;
@@ -64,7 +51,7 @@ public:
             entry[childSlot].heapPos = c;
             c = child;
         }
-        siftUp(c, slot, start);
+        rise(c, slot, start);
     }
     // Restores heap order after entries were added with pushUnordered.
     void heapify() {
@@ -79,7 +66,7 @@ public:
     // Inserts `id` with `key` in heap order.
     void push(int id, Key key) {
         const long long slot = pushUnordered(id, key);
-        siftUp(size - 1, slot, 0);
+        rise(size - 1, slot, 0);
     }
     // Appends `id` with `key` at the end of the heap without ordering it;
     // heapify follows a run of these. Returns the slot taken.
@@ -110,6 +97,25 @@ public:
     int minId() const { return entries.data[heap.data[0]].id; }
     // The smallest key (the heap must not be empty).
     Key minKey() const { return entries.data[heap.data[0]].key; }
+
+private:
+    // siftUp for a position and a slot that fit the arrays: then so does
+    // every position above `pos` and every slot seated there.
+    void rise(long long pos, long long slot, long long stop) {
+        long long* const order = heap.data;
+        HeapEntry<Key>* const entry = entries.data;
+        const Key key = entry[slot].key;
+        while (pos > stop) {
+            const long long parent = (pos - 1) / 2;
+            const long long parentSlot = order[parent];
+            if (key >= entry[parentSlot].key) break;
+            order[pos] = parentSlot;
+            entry[parentSlot].heapPos = pos;
+            pos = parent;
+        }
+        order[pos] = slot;
+        entry[slot].heapPos = pos;
+    }
 };
 
 // The heap of ids keyed by a double.

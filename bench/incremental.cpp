@@ -80,7 +80,8 @@ Model deepChain(Env& env, long long terms) {
     Model model{{}, 0, 1, {}};
     TermWrapper* first = continuous(env, 0, 1, random.uniform(0, 1));
     TermWrapper* chain = first;
-    for (long long i = 1; i < k; ++i) chain = env.aggregate(Vekton::Sum, {chain, continuous(env, 0, 1, random.uniform(0, 1))});
+    for (long long i = 1; i < k; ++i)
+        chain = env.aggregate(Vekton::Sum, {chain, continuous(env, 0, 1, random.uniform(0, 1))});
     model.moved.push_back(variableOf(first));
     model.read.push_back(chain->main);
     return model;
@@ -97,9 +98,8 @@ Model manyConstraints(Env& env, long long terms) {
     xs.reserve(static_cast<std::size_t>(k));
     for (long long i = 0; i < k; ++i) xs.push_back(continuous(env, 0, 1, random.uniform(0, 1)));
     TermWrapper* one = env.makeConstant(Value(1.0, 0));
-    for (long long i = 0; i < k; ++i)
-        env.enforceEq(env.aggregate(Vekton::Sum, {xs[static_cast<std::size_t>(i)], xs[static_cast<std::size_t>((i + 1) % k)]}),
-                      one, "");
+    for (std::size_t i = 0; i < xs.size(); ++i)
+        env.enforceEq(env.aggregate(Vekton::Sum, {xs[i], xs[(i + 1) % xs.size()]}), one, "");
     model.read.push_back(env.aggregate(Vekton::Sum, env.constraints)->main);
     model.read.push_back(env.aggregate(Vekton::Sum, xs)->main);
     for (TermWrapper* x : xs) model.moved.push_back(variableOf(x));
@@ -227,7 +227,8 @@ int main(int argc, char** argv) {
             table.add({shape.name, std::to_string(f.terms), bench::fmt(1 / f.secondsPerMove),
                        bench::fmt(f.secondsPerMove * 1e9), bench::fmt(f.reevaluatedPerMove),
                        bench::fixed(f.secondsPerMove * 1e9 / f.reevaluatedPerMove, 1),
-                       bench::fmt(f.secondsPerFull * 1e3), bench::fixed(f.secondsPerFull * 1e9 / static_cast<double>(f.composites), 1),
+                       bench::fmt(f.secondsPerFull * 1e3),
+                       bench::fixed(f.secondsPerFull * 1e9 / static_cast<double>(f.composites), 1),
                        bench::fmt(f.secondsPerFull / f.secondsPerMove), bench::fixed(f.bytesPerTerm, 0),
                        f.consistent ? "ok" : "MISMATCH"});
         }

@@ -97,7 +97,8 @@ Problem quadratic() {
     return {"continuous quadratic, 20 vars", false, optimum, [=](Env& env) {
                 std::vector<TermWrapper*> xs, squares;
                 TermWrapper* minusOne = constant(env, -1.0);
-                for (int i = 0; i < n; ++i) xs.push_back(env.makeVariable(Vekton_Impl::continuousKind, -10, 10, false, 0));
+                for (int i = 0; i < n; ++i)
+                    xs.push_back(env.makeVariable(Vekton_Impl::continuousKind, -10, 10, false, 0));
                 for (int i = 0; i < n; ++i) {
                     TermWrapper* d = sum(env, {xs[i], constant(env, -a[i])});
                     squares.push_back(product(env, d, d));
@@ -196,7 +197,8 @@ int main() {
                 if (!run.feasible) continue;
                 ++feasible;
                 reached.push_back(run.reached);
-                gaps.push_back(100 * std::fabs(problem.optimum - run.reached) / std::max(1.0, std::fabs(problem.optimum)));
+                const double gap = std::fabs(problem.optimum - run.reached) / std::max(1.0, std::fabs(problem.optimum));
+                gaps.push_back(100 * gap);
             }
             std::sort(gaps.begin(), gaps.end());
             std::sort(reached.begin(), reached.end());

@@ -159,8 +159,10 @@ void Env::assignSolution(const double values[], bool scenario) {
 
 // A move sets variable2 (when not negative) and then variable. Moving a
 // position swaps it with the position that holds the target value, so a
-// permutation stays valid. A position variable2 is staged in movePositions /
-// moveElements and written last, except where the variable part overwrote it.
+// permutation stays valid; a position that is not one of its permutation's
+// (from a damaged solution file) neither moves nor is moved to. A position
+// variable2 is staged in movePositions / moveElements and written last,
+// except where the variable part overwrote it.
 void Env::applyMove(int variable, double value, int variable2, double value2, bool scenario) {
     pendingPositions->clear();
     pendingElements->clear();
@@ -193,9 +195,10 @@ void Env::applyMove(int variable, double value, int variable2, double value2, bo
 void Env::stageSwap(int permutation, int k, double value, bool scenario) {
     appliedPositions->clear();
     appliedElements->clear();
-    const long long target = positionIndex(value, permutationPositions[permutation].size());
+    const long long size = static_cast<long long>(permutationPositions[permutation].size());
+    const long long target = positionIndex(value, size);
     const long long held = positionOf(permutation, k, scenario);
-    if (target < 0 || target == held) return;
+    if (target < 0 || target == held || held < 0 || held >= size) return;
     const long long other = elementAt(permutation, static_cast<int>(target), scenario);
     movePositions[other] = static_cast<int>(held);
     movePositions[k] = static_cast<int>(target);
@@ -217,9 +220,10 @@ void Env::applySwap(int permutation, int k, double value, bool overStaged, bool 
         return overStaged && pendingElements->contains(position) ? moveElements[position]
                                                                  : elementAt(permutation, position, scenario);
     };
-    const long long target = positionIndex(value, permutationPositions[permutation].size());
+    const long long size = static_cast<long long>(permutationPositions[permutation].size());
+    const long long target = positionIndex(value, size);
     const long long held = positionNow(k);
-    if (target < 0 || target == held) return;
+    if (target < 0 || target == held || held < 0 || held >= size) return;
     const int other = static_cast<int>(elementNow(static_cast<int>(target)));
     writePosition(permutation, other, held, scenario);
     writePosition(permutation, k, target, scenario);
@@ -277,7 +281,8 @@ void Env::readPermutations(int* positions[], int* elements[]) {
         for (std::size_t k = 0; k < permutationPositions[p].size(); ++k) {
             const long long position = positionOf(static_cast<int>(p), static_cast<int>(k), scenario);
             positions[p][k] = static_cast<int>(position);
-            elements[p][position] = static_cast<int>(k);
+            if (position >= 0 && position < static_cast<long long>(permutationPositions[p].size()))
+                elements[p][position] = static_cast<int>(k);
         }
 }
 

@@ -13,9 +13,7 @@
 #include <string>
 #include <vector>
 
-#include <boost/random/uniform_real_distribution.hpp>
-
-#include "ZORBELIB/random.h"
+#include "ZORBELIB/search_draws.h"
 #include "ZORBELIB/variable.h"
 #include "api/term_wrapper.h"
 #include "core/mutable_data.h"
@@ -335,8 +333,7 @@ bool Env::safeEvalcheck() {
     std::cout << "\n\nrunning safeEvalcheck\n";
     std::vector<double> alternative(searchVariables.size());
     for (std::size_t i = 0; i < searchVariables.size(); ++i)
-        alternative[i] = boost::random::uniform_real_distribution<double>(
-            searchVariables[i]->lower, searchVariables[i]->upper)(Corrobane::randomEngine);
+        alternative[i] = Corrobane::drawUniformReal(searchVariables[i]->lower, searchVariables[i]->upper);
     unsupportedOp105(alternative.data());
     return false;
 }

@@ -19,6 +19,7 @@
 
 namespace Corrobane {
 class LP;
+class LocalSearch;
 }
 
 namespace Vekton_Impl {
@@ -224,6 +225,28 @@ public:
     // The constant that stands for an aggregation of a kind over no terms.
     TermWrapper* aggregateEmpty(int kind);
 
+    // --- solving ---
+    // Minimises (maximises) `objective` for timeLimit seconds or until it
+    // reaches bound; sets status and returns the objective's final value.
+    double optimize(double timeLimit, DataStructures::Value bound, bool maximize);
+    // A new bound term scoring objective against bound when minimising.
+    TermWrapper* setMinimizeTarget(TermWrapper* objective, const DataStructures::Value& bound);
+    // A new bound term scoring objective against bound when maximising.
+    TermWrapper* setMaximizeTarget(TermWrapper* objective, const DataStructures::Value& bound);
+    // A new bound term and its bound holder, appended to objectiveBounds and
+    // boundHolders; refuses an objective that is not deterministic.
+    TermWrapper* objectiveBound(TermWrapper* objective, const DataStructures::Value& bound, bool maximize);
+    // A new handle summing every posted constraint's violation.
+    TermWrapper* infeasibilityTerm();
+    // After an infeasible solve, the names of the constraints still violated.
+    std::vector<std::string> infeasibleConstraintNames() const;
+
+    // --- solution files ---
+    // Reads one double per decision variable from path for the next solve.
+    void initializeSolution(const std::string& path);
+    // Writes the decision variables' values to path, replacing any file there.
+    void writeSolution(const std::string& path);
+
     // Evaluation state and futures.
     std::unique_ptr<Env> scenarioEnv;  // the model's copies for the scenario slots; null when not stochastic
     bool evaluated = false;            // the graph is current for the present assignment
@@ -358,6 +381,16 @@ private:
 
     // Grows scheduledTerms to hold every composite id, keeping its members.
     void growScheduledTerms();
+
+    // Reseeds with seedValue, raised by 7 times processID when that is not negative.
+    void reseedForSolve();
+    // The search target of a solve without constraints: the objective, negated when maximising.
+    TermWrapper* unconstrainedSearchTarget(bool maximize);
+    // The bound phase of a solve that started at `start`; returns the final objective.
+    double tightenBound(Corrobane::LocalSearch& search, double timeLimit, double start, double userBound,
+                        double obj, bool maximize);
+    // Sets the bound of the running bound phase, in both environments.
+    void moveBound(double value);
 
     std::vector<BuildStep> buildSteps;  // journal of the open build scopes
     int openBuildScopes = 0;

@@ -1,0 +1,234 @@
+// The optimisation driver. A solve with constraints runs in two phases: the
+// feasibility phase minimises the total violation until it falls below
+// feasibleViolation; the bound phase then minimises the sum of a bound term
+// and the total violation, where the bound term scores the objective against
+// a mutable bound that follows every better objective the search finds.
+// Without constraints one search minimises the objective (negated when
+// maximising) with the user's bound as its target.
+#include "engine/env.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <iostream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "ZORBELIB/clock.h"
+#include "ZORBELIB/local_search.h"
+#include "api/aggregator_type.h"
+#include "api/status_type.h"
+#include "api/term_wrapper.h"
+#include "core/binary.h"
+#include "core/mutable_data.h"
+#include "core/unary.h"
+#include "core/zorbe_variable.h"
+#include "model/frame.h"
+
+namespace Vekton_Impl {
+
+namespace {
+
+// A total violation below this counts as feasible.
+constexpr double feasibleViolation = 0.001;
+// The bound phase ends once the objective is this close to the user's bound.
+constexpr double boundReached = 1e-7;
+// Opcodes of the terms the driver builds.
+constexpr int negationOpcode = 0;
+constexpr int boundScoreOpcode = 19;
+
+double valueOf(const TermWrapper* handle) { return handle->main->current.toDouble(); }
+
+// The value the bound term takes once the objective is `gap` better than the
+// bound it holds, as a target for the search, never below -0.5858.
+double boundPhaseGoal(double gap) {
+    if (gap < 1e-8) return 0;
+    double score;
+    if (gap < 2.25)
+        score = 100 * std::sqrt(gap);
+    else if (gap < 9.25)
+        score = gap + 147.75;
+    else if (gap < 109.25)
+        score = std::pow(gap - 9.25, 1.5) + 157;
+    else
+        score = std::min(std::log(gap - 108.25) + 1157, 1800.0);
+    return std::max(-0.0005 * score, -0.5858);
+}
+
+// Frees the parameter models of a solve however the solve ends.
+class ParameterModelsGuard {
+public:
+    explicit ParameterModelsGuard(Env& env) : env(env) { env.createParameterModels(); }
+    ~ParameterModelsGuard() { env.deleteParameterModels(); }
+    ParameterModelsGuard(const ParameterModelsGuard&) = delete;
+    ParameterModelsGuard& operator=(const ParameterModelsGuard&) = delete;
+
+private:
+    Env& env;
+};
+
+}  // namespace
+
+TermWrapper* Env::infeasibilityTerm() { return aggregate(Vekton::Sum, constraints); }
+
+std::vector<std::string> Env::infeasibleConstraintNames() const {
+    std::vector<std::string> names;
+    if (status != Vekton::infeasibleSolution) return names;
+    for (std::size_t k = 0; k < constraints.size(); ++k)
+        if (!constraints[k]->main->current.lessThanOne()) names.push_back(constraintNames[k]);
+    return names;
+}
+
+TermWrapper* Env::objectiveBound(TermWrapper* target, const DataStructures::Value& bound, bool maximize) {
+    if (!target->main->deterministic)
+        throw std::runtime_error(
+            "Optimizing a term that fluctuates over different futures. Please use an aggregated term as "
+            "optimization target\n");
+    FactoryScope scope(*this);
+    TermWrapper* holder = buildMirrored(this, {}, 1, [&bound](Env* in, const std::vector<Term*>&) -> Term* {
+        return new MutableData(in, 0, 0, bound);
+    });
+    const std::vector<TermWrapper*> sides =
+        maximize ? std::vector<TermWrapper*>{holder, target} : std::vector<TermWrapper*>{target, holder};
+    TermWrapper* score = buildMirrored(this, sides, 1, [](Env* in, const std::vector<Term*>& terms) -> Term* {
+        return new Binary(in, boundScoreOpcode, terms[0], terms[1]);
+    });
+    scope.commit();
+    objectiveBounds.push_back(score);
+    boundHolders.push_back(holder);
+    return score;
+}
+
+TermWrapper* Env::setMinimizeTarget(TermWrapper* target, const DataStructures::Value& bound) {
+    return objectiveBound(target, bound, false);
+}
+
+TermWrapper* Env::setMaximizeTarget(TermWrapper* target, const DataStructures::Value& bound) {
+    return objectiveBound(target, bound, true);
+}
+
+TermWrapper* Env::unconstrainedSearchTarget(bool maximize) {
+    if (maximize)
+        return buildMirrored(this, {objective}, 1, [](Env* in, const std::vector<Term*>& terms) -> Term* {
+            return new Unary(in, negationOpcode, terms[0]);
+        });
+    auto* shared = new TermWrapper(this);
+    shared->main = objective->main;
+    shared->scenarioTerms = objective->scenarioTerms;
+    return shared;
+}
+
+void Env::moveBound(double value) {
+    const DataStructures::Value bound(value, 0);
+    TermWrapper* holder = boundHolders.back();
+    static_cast<MutableData*>(holder->main)->setValue(bound);
+    if (scenarioEnv != nullptr) static_cast<MutableData*>(holder->scenarioTerm(0))->setValue(bound);
+}
+
+void Env::reseedForSolve() {
+    if (processID < 0) {
+        seed(seedValue);
+        return;
+    }
+    // Repeated solves keep raising the seed; it wraps around like a 32-bit
+    // unsigned sum instead of overflowing.
+    const std::uint32_t raised = static_cast<std::uint32_t>(seedValue) + 7u * static_cast<std::uint32_t>(processID);
+    seed(static_cast<int>(raised));
+}
+
+double Env::optimize(double timeLimit, DataStructures::Value bound, bool maximize) {
+    reseedForSolve();
+    const bool constrained = !constraints.empty();
+    double firstCoordination = initialCoordinationAfter > 0
+                                       ? initialCoordinationAfter
+                                       : std::min(4 * coordinationInterval, std::round(timeLimit / 20));
+    if (!constrained) firstCoordination = std::trunc(firstCoordination);
+
+    boundTerm = nullptr;
+    minimizing = !maximize;
+    ParameterModelsGuard models(*this);
+    std::vector<Corrobane::Variable*> records(searchVariables.begin(), searchVariables.end());
+    const double start = Corrobane::wallClockSeconds();
+    const auto elapsed = [start] { return Corrobane::wallClockSeconds() - start; };
+
+    if (constrained) {
+        totalViolation = searchTarget = infeasibilityTerm();
+        feasibilityPhase = true;
+    } else {
+        searchTarget = boundTerm = unconstrainedSearchTarget(maximize);
+    }
+    allocateChangeStacks();
+
+    Corrobane::LocalSearch search(static_cast<int>(variableTerms.size()), records.data(), this,
+                                  parameterModels.data(), reportInterval, reportNames, firstCoordination,
+                                  coordinationInterval, envID, processID, runID, pruneSeeds);
+
+    const bool hasVariables = !variableTerms.empty();
+    if (!noInitialSolution && initialSolution.size() == variableTerms.size()) {
+        evaluateSolution(initialSolution.data(), false, true);
+        if (hasVariables) noInitialSolution = true;
+    } else {
+        evaluateTarget(false, true);
+    }
+    double obj = objectiveValue(false);
+    const double userBound = bound.toDouble();
+
+    if (!hasVariables) {
+        status = !constrained || valueOf(searchTarget) < feasibleViolation ? Vekton::optimal
+                                                                            : Vekton::infeasibleProblem;
+    } else {
+        bool feasible = true;
+        if (!constrained) {
+            search.run(timeLimit - elapsed(), maximize ? -userBound : userBound, false);
+            obj = objectiveValue(false);
+        } else {
+            if (!(valueOf(searchTarget) < feasibleViolation)) {
+                const double violation = search.run(timeLimit - elapsed(), feasibleViolation, false);
+                obj = objectiveValue(false);
+                feasible = violation < feasibleViolation;
+                if (!feasible) status = Vekton::infeasibleSolution;
+            }
+            if (feasible) obj = tightenBound(search, timeLimit, start, userBound, obj, maximize);
+        }
+        if (feasible) {
+            if (cleanUp) {
+                search.cleanSolution(cleanUpRounds, 10000, 2.0);
+                obj = objectiveValue(false);
+            }
+            status = (maximize ? obj >= userBound : obj <= userBound) ? Vekton::bounded : Vekton::timeout;
+        }
+    }
+
+    searchTarget = nullptr;
+    const std::vector<std::string> names = infeasibleConstraintNames();
+    if (!names.empty()) {
+        std::cout << "The following constraints are infeasible:\n";
+        for (const std::string& name : names) std::cout << name << "\n" << std::flush;
+    }
+    return obj;
+}
+
+double Env::tightenBound(Corrobane::LocalSearch& search, double timeLimit, double start, double userBound,
+                         double obj, bool maximize) {
+    feasibilityPhase = false;
+    objectiveBounds.clear();
+    boundHolders.clear();
+    boundTerm = objectiveBound(objective, DataStructures::Value(obj, 0), maximize);
+    searchTarget = aggregate(Vekton::Sum, {boundTerm, searchTarget});
+    allocateChangeStacks();
+    for (;;) {
+        const double e = Corrobane::wallClockSeconds() - start;
+        if (e >= timeLimit) break;
+        if (maximize ? !(userBound > obj + boundReached) : !(obj > userBound + boundReached)) break;
+        const double gap = std::max(maximize ? userBound - obj : obj - userBound, 0.0);
+        search.timeOffset = e;
+        const double score = search.run(timeLimit - e, boundPhaseGoal(gap), true);
+        obj = objectiveValue(false);
+        if (score < 0) moveBound(obj);
+    }
+    return obj;
+}
+
+}  // namespace Vekton_Impl

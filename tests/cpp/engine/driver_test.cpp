@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "ZORBELIB/random.h"
+#include "api/status_type.h"
+#include "core/composite.h"
+#include "engine/solve_fixture.h"
+
+namespace solve_test {
+namespace {
+
+constexpr double noLowerBound = -1e20;
+constexpr double noUpperBound = 1e20;
+constexpr double feasible = 0.001;
+
+double totalViolation(const Env& env) {
+    double total = 0;
+    for (const TermWrapper* c : env.constraints) total += valueOf(c);
+    return total;
+}
+
+// x, y on [0, 10], both starting at `start`.
+std::vector<TermWrapper*> pair(Env& env, double start) {
+    return {env.makeVariable(0, 0, 10, true, start), env.makeVariable(0, 0, 10, true, start)};
+}
+
+struct StatusCase {
+    std::string name;
+    std::function<void(Env&)> build;  // builds the model and sets env.objective
+    double timeLimit;
+    double bound;
+    bool maximize;
+    int status;
+    std::function<void(const Env&, double)> check;  // the model after the solve and the returned objective
+};
+
+// minimise x + 2y subject to x + y >= 4 ("demand"): the best objective is 4.
+void demandModel(Env& env, double start) {
+    std::vector<TermWrapper*> v = pair(env, start);
+    env.enforceGeq(sum(env, v), constant(env, 4), "demand");
+    env.objective = sum(env, {v[0], v[1], v[1]});
+}
+
+std::vector<StatusCase> statusCases() {
+    return {
+        {"NothingToDecide", [](Env& env) { env.objective = constant(env, 5); }, 1, noLowerBound, false,
+         Vekton::optimal, [](const Env&, double obj) { EXPECT_EQ(obj, 5); }},
+        {"NoVariablesConstraintHolds",
+         [](Env& env) {
+             env.enforceLeq(constant(env, 1), constant(env, 2), "holds");
+             env.objective = constant(env, 2);
+         },
+         1, noLowerBound, false, Vekton::optimal, [](const Env&, double obj) { EXPECT_EQ(obj, 2); }},
+        {"NoVariablesConstraintFails",
+         [](Env& env) {
+             env.enforceLeq(constant(env, 3), constant(env, 2), "fails");
+             env.objective = constant(env, 2);
+         },
+         1, noLowerBound, false, Vekton::infeasibleProblem, [](const Env&, double obj) { EXPECT_EQ(obj, 2); }},
+        {"MinimiseToTheBound", [](Env& env) { env.objective = sum(env, pair(env, 9)); }, 1, 3, false,
+         Vekton::bounded, [](const Env&, double obj) { EXPECT_LE(obj, 3); }},
+        {"MaximiseToTheBound", [](Env& env) { env.objective = sum(env, pair(env, 0)); }, 1, 15, true,
+         Vekton::bounded, [](const Env&, double obj) { EXPECT_GE(obj, 15); }},
+        {"UnconstrainedTimeout", [](Env& env) { env.objective = sum(env, pair(env, 9)); }, 0.2, noLowerBound,
+         false, Vekton::timeout, [](const Env&, double obj) { EXPECT_NEAR(obj, 0, 0.01); }},
+        {"CleanUpAfterTheSearch",
+         [](Env& env) {
+             env.objective = sum(env, pair(env, 9));
+             env.cleanUp = true;
+             env.cleanUpRounds = 3;
+         },
+         0.2, noLowerBound, false, Vekton::timeout, [](const Env&, double obj) { EXPECT_NEAR(obj, 0, 1e-3); }},
+        {"FeasibleStartThenBound", [](Env& env) { demandModel(env, 9); }, 1, 4.5, false, Vekton::bounded,
+         [](const Env& env, double obj) {
+             EXPECT_LE(obj, 4.5);
+             EXPECT_LT(totalViolation(env), feasible);
+         }},
+        {"FeasibilityPhaseThenBound", [](Env& env) { demandModel(env, 0); }, 1, 4.5, false, Vekton::bounded,
+         [](const Env& env, double obj) {
+             EXPECT_LE(obj, 4.5);
+             EXPECT_LT(totalViolation(env), feasible);
+         }},
+        {"ConstrainedTimeout", [](Env& env) { demandModel(env, 9); }, 0.3, noLowerBound, false, Vekton::timeout,
+         [](const Env& env, double obj) {
+             EXPECT_NEAR(obj, 4, 0.05);
+             EXPECT_LT(totalViolation(env), feasible);
+         }},
+        {"ConstrainedMaximise",
+         [](Env& env) {
+             std::vector<TermWrapper*> v = pair(env, 0);
+             env.enforceLeq(sum(env, {v[0], v[1], v[1]}), constant(env, 10), "budget");
+             env.objective = sum(env, v);
+         },
+         1, 9.5, true, Vekton::bounded,
+         [](const Env& env, double obj) {
+             EXPECT_GE(obj, 9.5);
+             EXPECT_LT(totalViolation(env), feasible);
+         }},
+        {"InfeasibleSolution",
+         [](Env& env) {
+             TermWrapper* x = continuous(env, 0, 10);
+             env.enforceGeq(x, constant(env, 20), "too high");
+             env.enforceLeq(x, constant(env, 30), "fine");
+             env.objective = x;
+         },
+         0.2, noLowerBound, false, Vekton::infeasibleSolution,
+         [](const Env& env, double obj) {
+             EXPECT_EQ(env.infeasibleConstraintNames(), std::vector<std::string>{"too high"});
+             EXPECT_NEAR(obj, 10, 1e-6);  // as close to 20 as x gets
+         }},
+    };
+}
+
+class DriverStatus : public ::testing::TestWithParam<std::tuple<StatusCase, bool>> {};
+
+TEST_P(DriverStatus, SetsTheStatusAndReturnsTheFinalObjective) {
+    const StatusCase& c = std::get<0>(GetParam());
+    Env env(std::get<1>(GetParam()));
+    c.build(env);
+    CoutCapture out;
+    const double obj = env.optimize(c.timeLimit, Value(c.bound, 0), c.maximize);
+    EXPECT_EQ(env.status, c.status);
+    // The returned value describes the assignment the environment holds.
+    EXPECT_EQ(obj, valueOf(env.objective));
+    c.check(env, obj);
+    // The objective and the constraints the search left behind equal their
+    // recomputation from scratch.
+    std::vector<TermWrapper*> results = env.constraints;
+    results.push_back(env.objective);
+    for (TermWrapper* handle : results)
+        if (auto* composite = dynamic_cast<Vekton_Impl::Composite*>(handle->main)) {
+            const double incremental = valueOf(handle);
+            EXPECT_NEAR(composite->evaluate(true).toDouble(), incremental, 1e-9);
+        }
+    EXPECT_EQ(env.searchTarget, nullptr);
+    for (Corrobane::LP* model : env.parameterModels) EXPECT_EQ(model, nullptr);
+    const std::string header = "The following constraints are infeasible:\n";
+    if (c.status == Vekton::infeasibleSolution) {
+        const std::string text = out.str();
+        EXPECT_NE(text.find(header + "too high\n"), std::string::npos) << text;
+        EXPECT_EQ(text.find("fine"), std::string::npos) << text;
+    } else {
+        EXPECT_EQ(out.str().find(header), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, DriverStatus, ::testing::Combine(::testing::ValuesIn(statusCases()), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<DriverStatus::ParamType>& info) {
+                             return std::get<0>(info.param).name + (std::get<1>(info.param) ? "Stochastic" : "");
+                         });
+
+// An undefined objective ends the solve as malformed with the text of the
+// check that found it: the search target's check without constraints, the
+// objective's own check with them.
+TEST(Driver, UndefinedObjectiveIsMalformed) {
+    const std::string reason =
+            "Term value is undefined!\nAn objective or constraint is malformed and cannot be evaluated for all "
+            "allowed variable settings\n";
+    for (bool constrained : {false, true}) {
+        Env env(false);
+        TermWrapper* x = continuous(env, 0, 10);
+        if (constrained) env.enforceLeq(x, constant(env, 5), "cap");
+        env.objective = env.makeConstant(Value(1.0, 1));
+        try {
+            env.optimize(1, Value(noLowerBound, 0), false);
+            ADD_FAILURE() << "no exception";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(e.what(), (constrained ? "S1: " : "S3: ") + reason);
+        }
+        EXPECT_EQ(env.status, Vekton::malformed);
+        for (Corrobane::LP* model : env.parameterModels) EXPECT_EQ(model, nullptr);
+    }
+}
+
+// The bound phase moves the bound to every better objective the search
+// finds: the bound ends between the final objective and the feasible start.
+TEST(Driver, BoundPhaseTightensTheBound) {
+    for (bool maximize : {false, true}) {
+        Env env(false);
+        std::vector<TermWrapper*> v = pair(env, 5);  // objective 15 at the start
+        env.enforceLeq(sum(env, v), constant(env, 12), "cap");
+        env.objective = sum(env, {v[0], v[1], v[1]});
+        const double obj = env.optimize(0.3, Value(maximize ? noUpperBound : noLowerBound, 0), maximize);
+        ASSERT_EQ(env.objectiveBounds.size(), 1u);
+        ASSERT_EQ(env.boundHolders.size(), 1u);
+        const double bound = valueOf(env.boundHolders[0]);
+        if (maximize) {
+            EXPECT_NEAR(obj, 22, 0.05);  // x = 2, y = 10
+            EXPECT_GT(bound, 15);
+            EXPECT_LE(bound, obj);
+        } else {
+            EXPECT_NEAR(obj, 0, 0.05);
+            EXPECT_LT(bound, 15);
+            EXPECT_GE(bound, obj);
+        }
+        EXPECT_EQ(env.status, Vekton::timeout);
+        // A better objective than the bound gives a negative bound term.
+        EXPECT_LE(valueOf(env.objectiveBounds[0]), 0);
+    }
+}
+
+TEST(Driver, RefusesAFluctuatingObjectiveForABound) {
+    Env env(true);
+    TermWrapper* x = continuous(env, 0, 10);
+    x->main->deterministic = false;
+    const std::size_t handles = env.wrappers.size();
+    try {
+        env.setMinimizeTarget(x, Value(1.0, 0));
+        ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(),
+                     "Optimizing a term that fluctuates over different futures. Please use an aggregated term as "
+                     "optimization target\n");
+    }
+    EXPECT_EQ(env.wrappers.size(), handles);
+    EXPECT_TRUE(env.objectiveBounds.empty());
+    EXPECT_TRUE(env.boundHolders.empty());
+}
+
+// A solve reseeds the random engine with the seed plus 7 times the process
+// id when the id is not negative, and keeps the sum as the new seed; the sum
+// wraps around instead of overflowing.
+TEST(Driver, ReseedsWithTheProcessId) {
+    TempFolder install("zentrivox_driver_seed");
+    ::setenv("VektonPath", install.path.c_str(), 1);
+    struct Case {
+        int processID;
+        int afterFirst, afterSecond;
+    };
+    for (const Case& c : std::vector<Case>{{-1, 12177, 12177}, {0, 12177, 12177}, {3, 12198, 12219}, {300000000, 2100012177, -94955119}}) {
+        Env env(c.processID, 5, false);
+        env.objective = constant(env, 1);
+        env.optimize(1, Value(noLowerBound, 0), false);
+        EXPECT_EQ(env.seedValue, c.afterFirst) << c.processID;
+        const int drawn = Corrobane::drawRandomInt(0, 1000000);
+        Corrobane::seedRandom(c.afterFirst);
+        if (c.processID <= 0) {
+            EXPECT_EQ(drawn, Corrobane::drawRandomInt(0, 1000000)) << c.processID;
+        }
+        env.optimize(1, Value(noLowerBound, 0), false);
+        EXPECT_EQ(env.seedValue, c.afterSecond) << c.processID;
+    }
+    ::unsetenv("VektonPath");
+}
+
+}  // namespace
+}  // namespace solve_test

@@ -15,6 +15,7 @@
 
 #include "ZORBELIB/search_draws.h"
 #include "ZORBELIB/variable.h"
+#include "api/status_type.h"
 #include "api/term_wrapper.h"
 #include "core/mutable_data.h"
 #include "core/term.h"
@@ -63,7 +64,7 @@ double Env::evaluateTarget(bool sampled, bool checkUndefined) {
     const DataStructures::Value& value = searchTarget->main->current;
     if (value.undefined) {
         if (checkUndefined) {
-            status = malformedStatus;
+            status = Vekton::malformed;
             throw undefinedError("S3: ");
         }
         throw undefinedError("S4: ");
@@ -78,7 +79,7 @@ double Env::evaluateSolution(const double values[], bool sampled, bool checkUnde
     const double result = evaluateTarget(sampled, checkUndefined);
     if (checkUndefined && penalisedObjective != nullptr &&
             sideTerm(penalisedObjective, scenarioEnv != nullptr)->current.undefined) {
-        status = malformedStatus;
+        status = Vekton::malformed;
         return 3.0;
     }
     return result;
@@ -240,7 +241,7 @@ double Env::objectiveValue(bool sampled) {
     if (scenarioEnv != nullptr && sampled) return objective->scenarioTerm(0)->current.toDouble();
     const DataStructures::Value& value = objective->main->current;
     if (value.undefined) {
-        status = malformedStatus;
+        status = Vekton::malformed;
         throw undefinedError("S1: ");
     }
     return value.toDouble();

@@ -8,7 +8,7 @@
 
 namespace {
 
-using DirtyHeap = Corrobane::KeyedHeap<int>;
+using Vekton_Impl::DirtyHeap;
 
 std::vector<int> popAll(DirtyHeap& h) {
     std::vector<int> ids;

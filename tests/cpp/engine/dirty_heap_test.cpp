@@ -39,6 +39,19 @@ TEST(DirtyHeap, PopsByIncreasingDepthWithTheSiftRulesOnTies) {
     }
 }
 
+TEST(DirtyHeap, PoppingAnEmptyHeapChangesNothing) {
+    DirtyHeap h(10);
+    h.pop();
+    EXPECT_EQ(h.size, 0);
+    EXPECT_EQ(h.freeHead, -1);
+    h.push(7, 2);
+    h.pop();
+    h.pop();
+    EXPECT_EQ(h.size, 0);
+    h.push(8, 1);
+    EXPECT_EQ(popAll(h), std::vector<int>{8});
+}
+
 TEST(DirtyHeap, StartsWithRoomForTenAndDoublesWithoutLosingOrder) {
     Vekton_Impl::Env env(false);
     DirtyHeap& h = env.dirtyHeap;

@@ -7,15 +7,15 @@
 #include "core/min_term.h"
 #include "core/prod.h"
 #include "core/sum.h"
+#include "core/value.h"
+#include "engine/support_contact.h"
+#include "model/frame.h"
 #include "stochastic/extremes.h"
 #include "stochastic/geometric_mean.h"
 #include "stochastic/input_conditions.h"
 #include "stochastic/mean.h"
 #include "stochastic/norm.h"
 #include "stochastic/variance.h"
-#include "core/value.h"
-#include "engine/support_contact.h"
-#include "model/frame.h"
 #include "structures/condition_wrapper.h"
 
 namespace Vekton_Impl {

@@ -7,23 +7,16 @@
 
 #include "ZORBELIB/local_search.h"
 #include "ZORBELIB/random.h"
+#include "support/allocation_count.h"
 #include "support/default_models.h"
 #include "support/function_eval.h"
-
-namespace {
-
-// Allocations made while counting is on, outside the evaluator's own code.
-bool countingAllocations = false;
-long searchAllocations = 0;
-
-}  // namespace
 
 // Every plain form of new and delete is replaced together, so that blocks
 // always go back to the allocator they came from.
 namespace {
 
 void* countedAllocation(std::size_t size) noexcept {
-    if (countingAllocations && TestSupport::evaluatorDepth == 0) ++searchAllocations;
+    if (TestSupport::countingAllocations && TestSupport::evaluatorDepth == 0) ++TestSupport::countedAllocations;
     return std::malloc(size ? size : 1);
 }
 
@@ -67,11 +60,11 @@ TEST(SearchAllocation, MovesAllocateNothingInTheSearch) {
     Corrobane::LocalSearch search(eval.size(), eval.variables(), &eval, models.models, 1e9, {}, -1, 5, 1, -1, 0,
                                   false);
 
-    countingAllocations = true;
-    search.run(0.3, -1, false);
-    search.cleanSolution(5, 10000, 2.0);
-    countingAllocations = false;
-    EXPECT_EQ(searchAllocations, 0);
+    EXPECT_EQ(TestSupport::allocationsOf([&] {
+                  search.run(0.3, -1, false);
+                  search.cleanSolution(5, 10000, 2.0);
+              }),
+              0);
 }
 
 }  // namespace

@@ -145,7 +145,7 @@ const std::vector<int>& Env::selectMoveVariables(int nGuided, int nRandom, bool 
                 double total = 0;
                 for (int j = 0; j < m; ++j) total += weights[j] = (scores[j] - lo) / span * 100 + 1;
                 for (double& w : weights) w /= total;
-                weightedSample(weights.data(), m, g, s.reservoir, chosen);
+                weightedSample(weights.data(), m, g, *s.reservoir, chosen);
             } else {
                 for (double& score : scores) score = -score;
                 chosen.resize(m);

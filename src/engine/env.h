@@ -29,7 +29,9 @@ class CanvasWrapper;
 class Composite;
 class DynamicCompositeTerm;
 class EnvObject;
+class IntervalConditionWrapper;
 class MutableData;
+class SwitchConditionWrapper;
 class Term;
 class TermWrapper;
 class VariableTerm;
@@ -225,6 +227,13 @@ public:
     TermWrapper* aggregate(int kind, const std::vector<TermWrapper*>& handles);
     // The constant that stands for an aggregation of a kind over no terms.
     TermWrapper* aggregateEmpty(int kind);
+    // A switch condition over [selector, case terms...], of the cheapest
+    // class that the main terms allow.
+    SwitchConditionWrapper* switchCondition(const std::vector<TermWrapper*>& handles);
+    // An interval condition over the handle's term.
+    IntervalConditionWrapper* intervalCondition(TermWrapper* handle);
+    // The indicator that the term of an interval condition lies in [low, high].
+    TermWrapper* bool_(IntervalConditionWrapper* condition, double low, double high);
 
     // --- solving ---
     // Minimises (maximises) `objective` for timeLimit seconds or until it

@@ -11,12 +11,23 @@
 #include "support/default_models.h"
 #include "support/function_eval.h"
 
+namespace {
+
+// Allocations made while counting is on, outside the evaluator's own code.
+bool countingAllocations = false;
+long searchAllocations = 0;
+
+}  // namespace
+
+long test_support::allocationCount = 0;
+
 // Every plain form of new and delete is replaced together, so that blocks
 // always go back to the allocator they came from.
 namespace {
 
 void* countedAllocation(std::size_t size) noexcept {
-    if (TestSupport::countingAllocations && TestSupport::evaluatorDepth == 0) ++TestSupport::countedAllocations;
+    ++test_support::allocationCount;
+    if (countingAllocations && TestSupport::evaluatorDepth == 0) ++searchAllocations;
     return std::malloc(size ? size : 1);
 }
 
@@ -60,11 +71,11 @@ TEST(SearchAllocation, MovesAllocateNothingInTheSearch) {
     Corrobane::LocalSearch search(eval.size(), eval.variables(), &eval, models.models, 1e9, {}, -1, 5, 1, -1, 0,
                                   false);
 
-    EXPECT_EQ(TestSupport::allocationsOf([&] {
-                  search.run(0.3, -1, false);
-                  search.cleanSolution(5, 10000, 2.0);
-              }),
-              0);
+    countingAllocations = true;
+    search.run(0.3, -1, false);
+    search.cleanSolution(5, 10000, 2.0);
+    countingAllocations = false;
+    EXPECT_EQ(searchAllocations, 0);
 }
 
 }  // namespace

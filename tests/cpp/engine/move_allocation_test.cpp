@@ -55,7 +55,9 @@ TEST_P(MoveAllocation, AMoveAllocatesNothing) {
         }
     };
     moves(200);
-    EXPECT_EQ(TestSupport::allocationsOf([&] { moves(2000); }), 0);
+    const long before = test_support::allocationCount;
+    moves(2000);
+    EXPECT_EQ(test_support::allocationCount - before, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(DeterministicAndStochastic, MoveAllocation, testing::Values(false, true));

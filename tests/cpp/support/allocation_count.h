@@ -1,25 +1,10 @@
 #pragma once
 
-// Counting of heap allocations. The test binary replaces the global
-// operator new (in ZORBELIB/local_search_allocation_test.cpp); while
-// `countingAllocations` is set it adds every allocation outside FunctionEval's
-// own code to `countedAllocations`.
+// Number of blocks the test program has taken from operator new (every plain
+// form) since it started. The replacement operators that count them are
+// defined once for the whole program, in the local search's allocation test.
+namespace test_support {
 
-#include "support/function_eval.h"
+extern long allocationCount;
 
-namespace TestSupport {
-
-inline bool countingAllocations = false;
-inline long countedAllocations = 0;
-
-// Counts the allocations `work` makes.
-template <class Work>
-long allocationsOf(Work&& work) {
-    countedAllocations = 0;
-    countingAllocations = true;
-    work();
-    countingAllocations = false;
-    return countedAllocations;
-}
-
-}  // namespace TestSupport
+}  // namespace test_support

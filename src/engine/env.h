@@ -11,10 +11,10 @@
 
 #include "ZORBELIB/eval.h"
 #include "ZORBELIB/index_set.h"
-#include "ZORBELIB/indexed_heap.h"
 #include "core/future_values.h"
 #include "core/transductor.h"
 #include "core/value.h"
+#include "engine/dirty_heap.h"
 #include "engine/layer_message.h"
 #include "engine/move_selection_scratch.h"
 
@@ -287,7 +287,7 @@ public:
     std::vector<CategoricalRemoval> categoricalRemovals;                 // rules of remove_categorical
 
     // Term registries; the environment owns every object listed.
-    Corrobane::KeyedHeap<int> dirtyHeap{10};   // composites waiting for re-evaluation, by depth
+    DirtyHeap dirtyHeap{10};                   // composites waiting for re-evaluation, by depth
     std::unique_ptr<Corrobane::IndexSet> scheduledTerms;  // composite ids now in dirtyHeap
     std::vector<Composite*> composites;        // every composite, by id
     std::vector<int> compositeDepths;          // depth of each composite, by id

@@ -16,6 +16,7 @@
 #include "core/value.h"
 #include "engine/dirty_heap.h"
 #include "engine/layer_message.h"
+#include "engine/move_selection_scratch.h"
 
 namespace Corrobane {
 class LP;
@@ -139,7 +140,7 @@ public:
     bool hasBoundPenalty() override;
     void resetPenaltyWeights() override;
     bool isStochastic() override;
-    std::vector<int> selectMoveVariables(int nGuided, int nRandom, bool fromMain) override;
+    const std::vector<int>& selectMoveVariables(int nGuided, int nRandom, bool fromMain) override;
 
     // Counts and evaluates the search target; sampled reads the first scenario copy.
     double evaluateTarget(bool sampled, bool checkUndefined);
@@ -325,6 +326,7 @@ public:
     bool variableIndexValid = false;       // variablePriorities covers every variable
     int blockFlagsBuilt = 0;               // variables blockFlags covers; 0 forces a rebuild
     bool blockIndexValid = false;          // variableBlocks covers every variable
+    MoveSelectionScratch moveSelection;    // buffers of selectMoveVariables and the list it returns
     std::vector<ZorbeVariable*> searchVariables;       // owned search records, parallel to variableTerms
     std::map<Term*, ZorbeVariable*> variableRecords;  // main term of a variable -> its record
 

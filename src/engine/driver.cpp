@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
@@ -85,6 +86,7 @@ TermWrapper* Env::objectiveBound(TermWrapper* target, const DataStructures::Valu
         throw std::runtime_error(
             "Optimizing a term that fluctuates over different futures. Please use an aggregated term as "
             "optimization target\n");
+    FactoryScope scope(*this);
     TermWrapper* holder = buildMirrored(this, {}, 1, [&bound](Env* in, const std::vector<Term*>&) -> Term* {
         return new MutableData(in, 0, 0, bound);
     });
@@ -93,6 +95,7 @@ TermWrapper* Env::objectiveBound(TermWrapper* target, const DataStructures::Valu
     TermWrapper* score = buildMirrored(this, sides, 1, [](Env* in, const std::vector<Term*>& terms) -> Term* {
         return new Binary(in, boundScoreOpcode, terms[0], terms[1]);
     });
+    scope.commit();
     objectiveBounds.push_back(score);
     boundHolders.push_back(holder);
     return score;
@@ -125,7 +128,14 @@ void Env::moveBound(double value) {
 }
 
 void Env::reseedForSolve() {
-    seed(processID >= 0 ? seedValue + 7 * processID : seedValue);
+    if (processID < 0) {
+        seed(seedValue);
+        return;
+    }
+    // Repeated solves keep raising the seed; it wraps around like a 32-bit
+    // unsigned sum instead of overflowing.
+    const std::uint32_t raised = static_cast<std::uint32_t>(seedValue) + 7u * static_cast<std::uint32_t>(processID);
+    seed(static_cast<int>(raised));
 }
 
 double Env::optimize(double timeLimit, DataStructures::Value bound, bool maximize) {

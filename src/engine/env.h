@@ -11,10 +11,10 @@
 
 #include "ZORBELIB/eval.h"
 #include "ZORBELIB/index_set.h"
+#include "ZORBELIB/indexed_heap.h"
 #include "core/future_values.h"
 #include "core/transductor.h"
 #include "core/value.h"
-#include "engine/dirty_heap.h"
 #include "engine/layer_message.h"
 
 namespace Corrobane {
@@ -277,7 +277,7 @@ public:
     std::vector<CategoricalRemoval> categoricalRemovals;                 // rules of remove_categorical
 
     // Term registries; the environment owns every object listed.
-    DirtyHeap dirtyHeap;                       // composites waiting for re-evaluation, by depth
+    Corrobane::KeyedHeap<int> dirtyHeap{10};   // composites waiting for re-evaluation, by depth
     std::unique_ptr<Corrobane::IndexSet> scheduledTerms;  // composite ids now in dirtyHeap
     std::vector<Composite*> composites;        // every composite, by id
     std::vector<int> compositeDepths;          // depth of each composite, by id
@@ -340,9 +340,6 @@ public:
 
 private:
     friend class BuildScope;
-
-    // Status code of an undefined objective or search target.
-    static constexpr int malformedStatus = 1;
 
     // Builds one combined term per variable from its given terms: a constant
     // `none` for no term, the term itself for one, aggregate(kind) for several.

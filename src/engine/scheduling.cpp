@@ -22,7 +22,7 @@ void Env::growScheduledTerms() {
 void Env::propagate() {
     evaluated = true;
     while (dirtyHeap.size > 0) {
-        const int id = dirtyHeap.topId();
+        const int id = dirtyHeap.minId();
         dirtyHeap.pop();
         scheduledTerms->erase(id);
         composites[id]->evaluate(false);

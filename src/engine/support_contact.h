@@ -1,8 +1,11 @@
 #pragma once
 
+#include "ZORBELIB/support_contact.h"
+
 namespace Vekton_Impl {
 
-// Where internal-error texts ask users to report the error code.
-inline constexpr const char* supportContact = "zentrivox-support@example.org";
+// Where internal-error texts ask users to report the error code; one contact
+// for the whole system.
+using Corrobane::supportContact;
 
 }  // namespace Vekton_Impl

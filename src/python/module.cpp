@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 
+#include "python/registration.h"
 #include "python/version_check.h"
 
 namespace py = pybind11;
@@ -16,7 +17,11 @@ py::module_::module_def moduleDefinition;
 
 // Registers every class, method, operator and enumeration in the fixed order.
 void defineModuleContents(py::module_& m) {
-    (void)m;
+    registerConstraint(m);
+    registerTerm(m);
+    registerStatusType(m);
+    registerAggregatorType(m);
+    registerEnv(m);
 }
 
 void initModule(py::module_& m) {

@@ -1,4 +1,5 @@
 import ctypes
+import subprocess
 import sys
 
 import pytest
@@ -14,6 +15,32 @@ def test_pyexp_is_exception_of_module():
     assert issubclass(zentrivox.PyExp, Exception)
     assert zentrivox.PyExp.__module__ == "zentrivox"
     assert zentrivox.PyExp.__name__ == "PyExp"
+
+
+# Every module attribute in the order the module body creates it.
+ATTRIBUTE_ORDER = [
+    "PyExp", "Constraint", "Term", "StatusType",
+    "optimal", "unoptimized", "infeasibleProblem", "infeasibleSolution", "malformed", "bounded", "timeout",
+    "Permutation", "ConvexCombination", "Partition", "SwitchCondition", "IntervalCondition", "Tensor",
+    "Canvas", "LP", "EQSystem", "Sorting", "AggregatorType",
+    "And", "Max", "Mean", "Min", "Norm_1", "Average_Absolute_Value", "Norm_2", "RMSV", "Or", "Product",
+    "Sample_Variance", "Geometric_Mean", "STDEV", "Sum", "Variance", "ArgMax", "ArgMin",
+    "Env", "UserStochVector", "UserStochTerm", "UserVectorDistribution", "UserDistribution", "UserTermFactory",
+    "UserEvalTerm", "UserEvalVector",
+]
+
+
+def test_attributes_in_registration_order():
+    created = [name for name in vars(zentrivox) if not name.startswith("__")]
+    assert created == [name for name in ATTRIBUTE_ORDER if name in created]
+    for name in ["PyExp", "Constraint", "Term", "StatusType", "optimal", "AggregatorType", "ArgMin", "Env"]:
+        assert name in created
+
+
+def test_pyexp_carries_the_exact_text():
+    with pytest.raises(zentrivox.PyExp) as info:
+        bool(zentrivox.Term())
+    assert str(info.value).endswith("contains Terms.\n")
 
 
 def _version_check():
@@ -39,3 +66,11 @@ def test_version_check_refuses_other_interpreters(version):
 
 def test_running_interpreter_is_accepted():
     assert _version_check()(sys.version.encode()) is None
+
+
+def test_import_without_usable_stdout_fails():
+    script = ("import sys\nsys.stdout = None\ntry:\n    import zentrivox\nexcept ImportError as e:\n"
+              "    sys.exit(f'{e}|{type(e.__cause__).__name__}')\n")
+    result = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True,
+                            env={"PYTHONPATH": ":".join(sys.path)})
+    assert result.stderr.strip() == "initialization failed|AttributeError"

@@ -1,16 +1,21 @@
+// The environment's dirty heap orders composites by depth; these are the tie
+// rules that fix the evaluation order of composites at equal depth.
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "engine/dirty_heap.h"
+#include "engine/env.h"
 
 namespace {
 
-using Vekton_Impl::DirtyHeap;
+using DirtyHeap = Corrobane::KeyedHeap<int>;
 
 std::vector<int> popAll(DirtyHeap& h) {
     std::vector<int> ids;
-    while (h.size > 0) ids.push_back(h.entries.at(h.pop()).id);
+    while (h.size > 0) {
+        ids.push_back(h.minId());
+        h.pop();
+    }
     return ids;
 }
 
@@ -28,35 +33,19 @@ TEST(DirtyHeap, PopsByIncreasingDepthWithTheSiftRulesOnTies) {
         {{{1, 2}, {2, 1}, {3, 1}, {4, 1}}, {2, 3, 4, 1}},
     };
     for (const Case& c : cases) {
-        DirtyHeap h;
-        for (auto [id, depth] : c.pushed) h.push(id, depth);
-        EXPECT_EQ(popAll(h), c.popped);
+        Vekton_Impl::Env env(false);
+        for (auto [id, depth] : c.pushed) env.dirtyHeap.push(id, depth);
+        EXPECT_EQ(popAll(env.dirtyHeap), c.popped);
     }
 }
 
-TEST(DirtyHeap, PoppedEntriesAreRecycledMostRecentFirst) {
-    DirtyHeap h;
-    h.push(7, 1);
-    h.push(8, 2);
-    const std::int64_t first = h.pop();
-    EXPECT_EQ(h.entries.at(first).id, 7);  // readable until reused
-    EXPECT_EQ(h.freeHead, first);
-    h.push(9, 0);
-    EXPECT_EQ(h.freeHead, -1);
-    EXPECT_EQ(h.entries.at(first).id, 9);
-    EXPECT_EQ(h.pop(), first);
-    EXPECT_EQ(h.entries.at(h.pop()).id, 8);
-    EXPECT_EQ(h.pop(), -1);
-}
-
-TEST(DirtyHeap, StartsWithRoomForTenAndDoubles) {
-    DirtyHeap h;
+TEST(DirtyHeap, StartsWithRoomForTenAndDoublesWithoutLosingOrder) {
+    Vekton_Impl::Env env(false);
+    DirtyHeap& h = env.dirtyHeap;
     EXPECT_EQ(h.heap.capacity, 10);
     EXPECT_EQ(h.entries.capacity, 10);
-    EXPECT_EQ(h.entries.at(9).link, -1);
     for (int i = 0; i < 11; ++i) h.push(i, 100 - i);
     EXPECT_EQ(h.heap.capacity, 20);
-    EXPECT_EQ(h.entries.capacity, 20);
     for (int i = 11; i < 21; ++i) h.push(i, 100 - i);
     EXPECT_EQ(h.heap.capacity, 40);
     std::vector<int> expected;

@@ -209,25 +209,22 @@ TEST(Driver, RefusesAFluctuatingObjectiveForABound) {
     TermWrapper* x = continuous(env, 0, 10);
     x->main->deterministic = false;
     const std::size_t handles = env.wrappers.size();
-    EXPECT_THROW(
-            {
-                try {
-                    env.setMinimizeTarget(x, Value(1.0, 0));
-                } catch (const std::runtime_error& e) {
-                    EXPECT_STREQ(e.what(),
-                                 "Optimizing a term that fluctuates over different futures. Please use an "
-                                 "aggregated term as optimization target\n");
-                    throw;
-                }
-            },
-            std::runtime_error);
+    try {
+        env.setMinimizeTarget(x, Value(1.0, 0));
+        ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(),
+                     "Optimizing a term that fluctuates over different futures. Please use an aggregated term as "
+                     "optimization target\n");
+    }
     EXPECT_EQ(env.wrappers.size(), handles);
     EXPECT_TRUE(env.objectiveBounds.empty());
     EXPECT_TRUE(env.boundHolders.empty());
 }
 
 // A solve reseeds the random engine with the seed plus 7 times the process
-// id when the id is not negative, and keeps the sum as the new seed.
+// id when the id is not negative, and keeps the sum as the new seed; the sum
+// wraps around instead of overflowing.
 TEST(Driver, ReseedsWithTheProcessId) {
     TempFolder install("zentrivox_driver_seed");
     ::setenv("VektonPath", install.path.c_str(), 1);
@@ -235,7 +232,7 @@ TEST(Driver, ReseedsWithTheProcessId) {
         int processID;
         int afterFirst, afterSecond;
     };
-    for (const Case& c : std::vector<Case>{{-1, 12177, 12177}, {0, 12177, 12177}, {3, 12198, 12219}}) {
+    for (const Case& c : std::vector<Case>{{-1, 12177, 12177}, {0, 12177, 12177}, {3, 12198, 12219}, {300000000, 2100012177, -94955119}}) {
         Env env(c.processID, 5, false);
         env.objective = constant(env, 1);
         env.optimize(1, Value(noLowerBound, 0), false);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -45,15 +46,26 @@ struct DefaultRow {
 TEST(ParameterTable, DefaultTableHasZeroWeightsAndLogitBiases) {
     Env env(false);
     EXPECT_EQ(env.parameterCount, kTable);
-    const DefaultRow rows[] = {
-            {0, std::log(1 / 0.15 - 1), 206}, {1, -100, 0},   {2, -100, 0},  {3, std::log(9.0), 250},
-            {4, std::log(9.0), 250},          {5, 100, 1000}, {6, std::log(1 / 0.15 - 1), 206},
-            {7, 0, 75},                       {8, std::log(1 / 0.15 - 1), 206}, {9, std::log(3.0), 151},
-            {10, -100, 0},                    {11, std::log(9.0), 250}, {12, std::log(999.0), 750},
-            {13, std::log(99.0), 500},        {14, std::log(4.0), 175}};
+    const DefaultRow rows[] = {{0, std::log(1 / 0.15 - 1), 206},
+                               {1, -100, 0},
+                               {2, -100, 0},
+                               {3, std::log(9.0), 250},
+                               {4, std::log(9.0), 250},
+                               {5, 100, 1000},
+                               {6, std::log(1 / 0.15 - 1), 206},
+                               {7, 0, 75},
+                               {8, std::log(1 / 0.15 - 1), 206},
+                               {9, std::log(3.0), 151},
+                               {10, -100, 0},
+                               {11, std::log(9.0), 250},
+                               {12, std::log(999.0), 750},
+                               {13, std::log(99.0), 500},
+                               {14, std::log(4.0), 175}};
+    const std::streamsize precision = std::cout.precision(6);  // the stream's default
     testing::internal::CaptureStdout();
     const std::vector<double> scores = env.getParameters();
     const std::string printed = testing::internal::GetCapturedStdout();
+    std::cout.precision(precision);
     ASSERT_EQ(scores.size(), static_cast<std::size_t>(kTable));
     for (const DefaultRow& r : rows) {
         SCOPED_TRACE(r.row);
@@ -64,10 +76,11 @@ TEST(ParameterTable, DefaultTableHasZeroWeightsAndLogitBiases) {
             EXPECT_EQ(scores[r.row * kRowLength + j], 0);
         }
     }
-    EXPECT_EQ(printed.rfind("11:206(", 0), 0u) << printed;
-    EXPECT_NE(printed.find(" 23:0(-100,1) 35:0(-100,1) "), std::string::npos) << printed;
-    EXPECT_NE(printed.find(" 71:1000(100,"), std::string::npos) << printed;
-    EXPECT_EQ(printed.back(), '\n');
+    EXPECT_EQ(printed,
+              "11:206(1.7346,0.15) 23:0(-100,1) 35:0(-100,1) 47:250(2.19722,0.1) 59:250(2.19722,0.1) "
+              "71:1000(100,3.72008e-44) 83:206(1.7346,0.15) 95:75(0,0.5) 107:206(1.7346,0.15) "
+              "119:151(1.09861,0.25) 131:0(-100,1) 143:250(2.19722,0.1) 155:750(6.90675,0.001) "
+              "167:500(4.59512,0.01) 179:175(1.38629,0.2) \n");
 }
 
 TEST(ParameterTable, ProbabilitySetterClampsNearZeroAndOne) {
@@ -162,8 +175,8 @@ class ParameterFile : public testing::Test {
  protected:
     void SetUp() override {
         folder = std::filesystem::temp_directory_path() /
-                          ("zentrivox_parameters_" + std::to_string(::getpid()) + "_" +
-                            testing::UnitTest::GetInstance()->current_test_info()->name());
+                 ("zentrivox_parameters_" + std::to_string(::getpid()) + "_" +
+                  testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(folder);
     }
     void TearDown() override { std::filesystem::remove_all(folder); }
@@ -195,10 +208,10 @@ TEST_F(ParameterFile, ProbabilitiesInThousandthsAndScalesInTenths) {
         std::string lineEnd;
         double bias;
     } cases[] = {{"200", ",\n", std::log(4.0)},
-                              {" +500", ",", 0},
-                              {"1000", ",\n", -100},
-                              {"0", ",\n", 100},
-                              {"250xyz", ",\n", std::log(3.0)}};
+                 {" +500", ",", 0},
+                 {"1000", ",\n", -100},
+                 {"0", ",\n", 100},
+                 {"250xyz", ",\n", std::log(3.0)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rowBias);
         env.setParameters(write(fileText(20, c.rowBias, c.lineEnd)));

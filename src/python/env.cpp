@@ -1,0 +1,38 @@
+// The class `Env`: its two constructors, its method families in registration
+// order, and `end`, the last method of the class.
+#include "python/members.h"
+#include "python/registration.h"
+
+namespace py = pybind11;
+
+namespace Vekton {
+namespace {
+
+void defineEnvConstructors(EnvClass& cls) {
+    cls.def(py::init<bool>(), py::arg("stochastic") = false);
+    cls.def(py::init<int, int, bool>(), py::arg("processID"), py::arg("runID"), py::arg("stochastic") = false);
+}
+
+void defineEnvEnd(EnvClass& cls) {
+    cls.def("end", &Env::end);
+}
+
+}  // namespace
+
+void registerEnv(py::module_& m) {
+    EnvClass cls(m, "Env");
+    defineEnvConstructors(cls);
+    defineEnvSetup(cls);
+    defineEnvConstants(cls);
+    defineEnvParameters(cls);
+    defineEnvVariables(cls);
+    defineEnvPosting(cls);
+    defineEnvOperators(cls);
+    defineEnvSearchControl(cls);
+    defineEnvSolve(cls);
+    defineEnvRelations(cls);
+    defineEnvReporting(cls);
+    defineEnvEnd(cls);
+}
+
+}  // namespace Vekton

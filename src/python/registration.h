@@ -1,0 +1,24 @@
+#pragma once
+// One registration function per concept. The module body calls them in the
+// fixed registration order, which is also the order in which overloads of
+// one Python name are tried.
+#include <pybind11/pybind11.h>
+
+namespace Vekton {
+
+// The handle class `Constraint` (no constructor, no methods).
+void registerConstraint(pybind11::module_& m);
+
+// The class `Term`: constructors, operators and methods.
+void registerTerm(pybind11::module_& m);
+
+// The enumeration `StatusType`, its values exported into the module.
+void registerStatusType(pybind11::module_& m);
+
+// The enumeration `AggregatorType`, its values exported into the module.
+void registerAggregatorType(pybind11::module_& m);
+
+// The class `Env` with its constructors and methods.
+void registerEnv(pybind11::module_& m);
+
+}  // namespace Vekton

@@ -30,6 +30,7 @@ class DynamicCompositeTerm;
 class EnvObject;
 class IntervalConditionWrapper;
 class MutableData;
+class ReferenceTerm;
 class SwitchConditionWrapper;
 class Term;
 class TermWrapper;
@@ -99,6 +100,9 @@ public:
     // --- layered evaluation ---
     // Brings the model up to date over the futures; sampled: only the futures of the scenario slots.
     void evaluate(bool sampled);
+    // Delivers the messages of one future of the layer being evaluated, loads
+    // its data and propagates; position is a future, or a slot on a sampled layer 0.
+    void sendLayerMessages(int position);
     // Queues an activation, deactivation or refresh (input < 0) for a dependent on another layer.
     void addLayerMessage(int layer, DynamicCompositeTerm* dependent, int input, bool activate);
 
@@ -172,6 +176,25 @@ public:
     // Replaces every input lying on another layer than `layer` by its copy
     // on that layer, making the copy when missing.
     void transduceInputs(std::vector<Term*>& terms, int layer);
+    // The same for references: each is replaced by a reference on `layer`
+    // to the copy of its target there; refuses a stochastic target.
+    void transduceReferences(std::vector<ReferenceTerm*>& references, int layer);
+    // A new value copy of a deterministic term on `layer`, listed in
+    // layerCopies and in the layer's copy transductors.
+    MutableData* valueCopy(Term* term, int layer);
+
+    // --- stochastic stores ---
+    // The store recording term's per-future values (made with its store feed
+    // on first request); refuses a deterministic term.
+    int stochasticStoreIndex(Term* term);
+    // The data term that replays a stochastic term's store on `layer`.
+    MutableData* stochasticStoreTerm(Term* term, int layer);
+    // The term's values over the futures, evaluating them first when needed;
+    // refuses a deterministic term.
+    std::vector<double> getValues(Term* term);
+    // Sizes the per-layer tables to layerCount; a new layer gets one message
+    // list per future.
+    void resizeLayers();
 
     // --- scheduling and propagation ---
     // Schedules composite id for the next propagation (at most once).
@@ -282,6 +305,8 @@ public:
     std::vector<std::vector<ScenarioTransductor*>> scenarioTransductors;  // per layer, owned reducers
     std::vector<std::vector<Transductor>> copyTransductors;              // per layer, copies onto it
     int currentFuture = 0;                                               // the future being evaluated
+    int evaluationLayer = 0;          // the layer the running layered evaluation is on
+    bool evaluationSampled = false;   // the running layered evaluation covers the sampled futures only
     std::vector<std::vector<std::vector<LayerMessage>>> layerMessages;   // [layer][future] queued messages
     std::vector<CategoricalRemoval> categoricalRemovals;                 // rules of remove_categorical
 

@@ -257,6 +257,48 @@ public:
     // The indicator that the term of an interval condition lies in [low, high].
     TermWrapper* bool_(IntervalConditionWrapper* condition, double low, double high);
 
+    // --- random data: each returns a new stochastic handle whose N samples
+    // are drawn now, in future order; checks come before any draw ---
+    // Random data over integer samples, one per future.
+    TermWrapper* makeIntegerRandomData(const std::vector<std::int64_t>& samples);
+    // Random data over real samples, one per future.
+    TermWrapper* makeRealRandomData(const std::vector<double>& samples);
+    // Random data over Boolean samples, one per future.
+    TermWrapper* makeBoolRandomData(const std::vector<bool>& samples);
+    // Uniform integers in [low, high]; low when high <= low.
+    TermWrapper* discreteUniform(std::int64_t low, std::int64_t high);
+    // Uniform reals in [low, high); low when high <= low.
+    TermWrapper* continuousUniform(double low, double high);
+    // Exponential reals of rate lambda limited to [low, high].
+    TermWrapper* continuousExponential(double lambda, double low, double high);
+    // Floors of exponential reals of rate lambda limited to [ceil(low), floor(high)].
+    TermWrapper* discreteExponential(double lambda, double low, double high);
+    // 1 with probability p, else 0.
+    TermWrapper* bernoulli(double p);
+    // Successes in n trials of probability p.
+    TermWrapper* binomial(double p, std::int64_t n);
+    // Poisson counts of the mean, limited to floor(upper), as reals.
+    TermWrapper* poisson(double mean, double upper);
+    // Normal reals limited to [low, high].
+    TermWrapper* normal(double mean, double stdev, double low, double high);
+    // Normal reals.
+    TermWrapper* normal(double mean, double stdev);
+    // Gamma reals of the shape and scale limited to [0, upper].
+    TermWrapper* gamma(double shape, double scale, double upper);
+    // values[l] with probability weights[l] / sum of the weights (integer weights, integer values).
+    TermWrapper* categoricalDistribution(const std::vector<std::int64_t>& weights,
+                                         const std::vector<std::int64_t>& values);
+    // The same with integer weights and real values.
+    TermWrapper* categoricalDistribution(const std::vector<std::int64_t>& weights, const std::vector<double>& values);
+    // The same with integer weights and Boolean values.
+    TermWrapper* categoricalDistribution(const std::vector<std::int64_t>& weights, const std::vector<bool>& values);
+    // The same with real weights and integer values.
+    TermWrapper* categoricalDistribution(const std::vector<double>& weights, const std::vector<std::int64_t>& values);
+    // The same with real weights and real values.
+    TermWrapper* categoricalDistribution(const std::vector<double>& weights, const std::vector<double>& values);
+    // The same with real weights and Boolean values.
+    TermWrapper* categoricalDistribution(const std::vector<double>& weights, const std::vector<bool>& values);
+
     // --- solving ---
     // Minimises (maximises) `objective` for timeLimit seconds or until it
     // reaches bound; sets status and returns the objective's final value.

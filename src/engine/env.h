@@ -341,9 +341,6 @@ public:
 private:
     friend class BuildScope;
 
-    // Status code of an undefined objective or search target.
-    static constexpr int malformedStatus = 1;
-
     // Builds one combined term per variable from its given terms: a constant
     // `none` for no term, the term itself for one, aggregate(kind) for several.
     void buildCombinedTerms(std::map<VariableTerm*, std::vector<TermWrapper*>>& given,

@@ -13,10 +13,9 @@
 #include <string>
 #include <vector>
 
-#include <boost/random/uniform_real_distribution.hpp>
-
-#include "ZORBELIB/random.h"
+#include "ZORBELIB/search_draws.h"
 #include "ZORBELIB/variable.h"
+#include "api/status_type.h"
 #include "api/term_wrapper.h"
 #include "core/mutable_data.h"
 #include "core/term.h"
@@ -65,7 +64,7 @@ double Env::evaluateTarget(bool sampled, bool checkUndefined) {
     const DataStructures::Value& value = searchTarget->main->current;
     if (value.undefined) {
         if (checkUndefined) {
-            status = malformedStatus;
+            status = Vekton::malformed;
             throw undefinedError("S3: ");
         }
         throw undefinedError("S4: ");
@@ -80,7 +79,7 @@ double Env::evaluateSolution(const double values[], bool sampled, bool checkUnde
     const double result = evaluateTarget(sampled, checkUndefined);
     if (checkUndefined && penalisedObjective != nullptr &&
             sideTerm(penalisedObjective, scenarioEnv != nullptr)->current.undefined) {
-        status = malformedStatus;
+        status = Vekton::malformed;
         return 3.0;
     }
     return result;
@@ -159,8 +158,10 @@ void Env::assignSolution(const double values[], bool scenario) {
 
 // A move sets variable2 (when not negative) and then variable. Moving a
 // position swaps it with the position that holds the target value, so a
-// permutation stays valid. A position variable2 is staged in movePositions /
-// moveElements and written last, except where the variable part overwrote it.
+// permutation stays valid; a position that is not one of its permutation's
+// (from a damaged solution file) neither moves nor is moved to. A position
+// variable2 is staged in movePositions / moveElements and written last,
+// except where the variable part overwrote it.
 void Env::applyMove(int variable, double value, int variable2, double value2, bool scenario) {
     pendingPositions->clear();
     pendingElements->clear();
@@ -193,9 +194,10 @@ void Env::applyMove(int variable, double value, int variable2, double value2, bo
 void Env::stageSwap(int permutation, int k, double value, bool scenario) {
     appliedPositions->clear();
     appliedElements->clear();
-    const long long target = positionIndex(value, permutationPositions[permutation].size());
+    const long long size = static_cast<long long>(permutationPositions[permutation].size());
+    const long long target = positionIndex(value, size);
     const long long held = positionOf(permutation, k, scenario);
-    if (target < 0 || target == held) return;
+    if (target < 0 || target == held || held < 0 || held >= size) return;
     const long long other = elementAt(permutation, static_cast<int>(target), scenario);
     movePositions[other] = static_cast<int>(held);
     movePositions[k] = static_cast<int>(target);
@@ -217,9 +219,10 @@ void Env::applySwap(int permutation, int k, double value, bool overStaged, bool 
         return overStaged && pendingElements->contains(position) ? moveElements[position]
                                                                  : elementAt(permutation, position, scenario);
     };
-    const long long target = positionIndex(value, permutationPositions[permutation].size());
+    const long long size = static_cast<long long>(permutationPositions[permutation].size());
+    const long long target = positionIndex(value, size);
     const long long held = positionNow(k);
-    if (target < 0 || target == held) return;
+    if (target < 0 || target == held || held < 0 || held >= size) return;
     const int other = static_cast<int>(elementNow(static_cast<int>(target)));
     writePosition(permutation, other, held, scenario);
     writePosition(permutation, k, target, scenario);
@@ -238,7 +241,7 @@ double Env::objectiveValue(bool sampled) {
     if (scenarioEnv != nullptr && sampled) return objective->scenarioTerm(0)->current.toDouble();
     const DataStructures::Value& value = objective->main->current;
     if (value.undefined) {
-        status = malformedStatus;
+        status = Vekton::malformed;
         throw undefinedError("S1: ");
     }
     return value.toDouble();
@@ -277,7 +280,8 @@ void Env::readPermutations(int* positions[], int* elements[]) {
         for (std::size_t k = 0; k < permutationPositions[p].size(); ++k) {
             const long long position = positionOf(static_cast<int>(p), static_cast<int>(k), scenario);
             positions[p][k] = static_cast<int>(position);
-            elements[p][position] = static_cast<int>(k);
+            if (position >= 0 && position < static_cast<long long>(permutationPositions[p].size()))
+                elements[p][position] = static_cast<int>(k);
         }
 }
 
@@ -330,8 +334,7 @@ bool Env::safeEvalcheck() {
     std::cout << "\n\nrunning safeEvalcheck\n";
     std::vector<double> alternative(searchVariables.size());
     for (std::size_t i = 0; i < searchVariables.size(); ++i)
-        alternative[i] = boost::random::uniform_real_distribution<double>(
-            searchVariables[i]->lower, searchVariables[i]->upper)(Corrobane::randomEngine);
+        alternative[i] = Corrobane::drawUniformReal(searchVariables[i]->lower, searchVariables[i]->upper);
     unsupportedOp105(alternative.data());
     return false;
 }

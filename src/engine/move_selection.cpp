@@ -8,15 +8,13 @@
 #include <cmath>
 #include <vector>
 
-#include <boost/random/uniform_real_distribution.hpp>
-
 #include "api/aggregator_type.h"
 #include "api/term_wrapper.h"
 #include "core/composite.h"
 #include "core/variable_term.h"
 #include "engine/weighted_sample.h"
 #include "ZORBELIB/index_set.h"
-#include "ZORBELIB/random.h"
+#include "ZORBELIB/search_draws.h"
 #include "ZORBELIB/shuffle_order.h"
 #include "ZORBELIB/sorting.h"
 
@@ -24,39 +22,32 @@ namespace Vekton_Impl {
 
 namespace {
 
-double uniformReal(double a, double b) {
-    return boost::random::uniform_real_distribution<double>(a, b)(Corrobane::randomEngine);
-}
-
 std::vector<int> shuffledPositions(int n) {
     Corrobane::ShuffleOrder shuffle(n);
     shuffle.shuffle();
     return std::vector<int>(shuffle.order, shuffle.order + n);
 }
 
-void ensureEntries(std::map<VariableTerm*, std::vector<TermWrapper*>>& lists,
-                   const std::vector<VariableTerm*>& variables) {
-    for (VariableTerm* v : variables) lists[v];
+// Gives a variable one more priority or blocking term: the combined terms
+// need a rebuild, and every variable gets an entry once.
+void addGivenTerm(std::map<VariableTerm*, std::vector<TermWrapper*>>& given, int& builtCount, bool& indexValid,
+                  const std::vector<VariableTerm*>& variables, VariableTerm* variable, TermWrapper* term) {
+    builtCount = 0;
+    if (!indexValid) {
+        for (VariableTerm* v : variables) given[v];
+        indexValid = true;
+    }
+    given[variable].push_back(term);
 }
 
 }  // namespace
 
 void Env::variablePriority(VariableTerm* variable, TermWrapper* priority) {
-    priorityScoresBuilt = 0;
-    if (!variableIndexValid) {
-        ensureEntries(variablePriorities, variableTerms);
-        variableIndexValid = true;
-    }
-    variablePriorities[variable].push_back(priority);
+    addGivenTerm(variablePriorities, priorityScoresBuilt, variableIndexValid, variableTerms, variable, priority);
 }
 
 void Env::variableBlock(VariableTerm* variable, TermWrapper* condition) {
-    blockFlagsBuilt = 0;
-    if (!blockIndexValid) {
-        ensureEntries(variableBlocks, variableTerms);
-        blockIndexValid = true;
-    }
-    variableBlocks[variable].push_back(condition);
+    addGivenTerm(variableBlocks, blockFlagsBuilt, blockIndexValid, variableTerms, variable, condition);
 }
 
 void Env::buildPriorityScores() {
@@ -122,12 +113,12 @@ std::vector<int> Env::selectMoveVariables(int nGuided, int nRandom, bool fromMai
     std::vector<int> picked;
     if (g >= 1) {
         buildPriorityScores();
-        const int m = std::min(u, static_cast<int>(std::round(u * uniformReal(0.4, 0.7))));
+        const int m = std::min(u, static_cast<int>(std::round(u * Corrobane::drawUniformReal(0.4, 0.7))));
         if (g < m) {
             std::vector<double> scores(m);
             for (int j = 0; j < m; ++j) scores[j] = termOf(priorityScores[candidates[j]])->current.toDouble();
             std::vector<int> chosen;
-            if (uniformReal(0, 1) < 0.8) {
+            if (Corrobane::drawUniformReal(0, 1) < 0.8) {
                 double hi = -1e10;
                 double lo = 1e10;
                 for (double s : scores) {

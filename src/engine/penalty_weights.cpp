@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "api/aggregator_type.h"
+#include "api/status_type.h"
 #include "api/term_wrapper.h"
 #include "core/mutable_data.h"
 
@@ -87,7 +88,7 @@ double Env::evaluatePenalised(bool checkUndefined) {
     (scenario ? scenarioEnv.get() : this)->propagate();
     const DataStructures::Value& value = sideTerm(penalisedObjective, scenario)->current;
     if (checkUndefined && value.undefined) {
-        status = malformedStatus;
+        status = Vekton::malformed;
         return 3.0;
     }
     return value.toDouble();

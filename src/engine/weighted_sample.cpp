@@ -3,38 +3,29 @@
 #include <algorithm>
 #include <cmath>
 
-#include <boost/random/uniform_real_distribution.hpp>
-
 #include "ZORBELIB/indexed_heap.h"
-#include "ZORBELIB/random.h"
+#include "ZORBELIB/search_draws.h"
 
 namespace Vekton_Impl {
-
-namespace {
-
-double uniformReal(double a, double b) {
-    return boost::random::uniform_real_distribution<double>(a, b)(Corrobane::randomEngine);
-}
-
-}  // namespace
 
 std::vector<int> weightedSample(const std::vector<double>& w, int count, int k) {
     // The reservoir keeps the k largest keys u^(1/w); its minimum is the
     // threshold a new index must beat, and the jump X skips indices whose
     // weights sum below the next threshold crossing.
     Corrobane::IndexedHeap reservoir(k);
-    for (int i = 0; i < k; ++i) reservoir.pushUnordered(i, std::pow(uniformReal(0, 1), 1 / w[i]));
+    for (int i = 0; i < k; ++i)
+        reservoir.pushUnordered(i, std::pow(Corrobane::drawUniformReal(0, 1), 1 / w[i]));
     reservoir.heapify();
     double threshold = reservoir.minKey();
-    double jump = std::log(uniformReal(0, 1)) / std::log(threshold);
+    double jump = std::log(Corrobane::drawUniformReal(0, 1)) / std::log(threshold);
     for (int i = k; i < count; ++i) {
         jump -= w[i];
         if (jump > 0) continue;
-        const double r = uniformReal(std::min(std::pow(threshold, w[i]), 0.999), 1);
+        const double r = Corrobane::drawUniformReal(std::min(std::pow(threshold, w[i]), 0.999), 1);
         reservoir.pop();
         reservoir.push(i, std::pow(r, 1 / w[i]));
         threshold = reservoir.minKey();
-        jump = std::log(uniformReal(0, 1)) / std::log(threshold);
+        jump = std::log(Corrobane::drawUniformReal(0, 1)) / std::log(threshold);
     }
     std::vector<int> chosen;
     reservoir.ids(chosen);

@@ -227,6 +227,24 @@ TEST_F(DeterministicModel, PermutationsAreReadAndChecked) {
     for (const Case& c : cases) EXPECT_EQ(env.permutationsValid(c.values.data()), c.valid);
 }
 
+TEST_F(DeterministicModel, APositionOutsideItsPermutationWritesNothingBeyondIt) {
+    const double values[] = {1, 1, 1, 7, 1, 2};
+    env.evaluateSolution(values, false, true);
+    EXPECT_EQ(valueOf(positions[0]), 7);
+    for (int item = 0; item < 3; ++item) EXPECT_EQ(valueOf(env.permutationElements[0][item]), item);
+    int positionsRead[3], elementsRead[3] = {-1, -1, -1};
+    int* positionArrays[] = {positionsRead};
+    int* elementArrays[] = {elementsRead};
+    env.readPermutations(positionArrays, elementArrays);
+    EXPECT_EQ(std::vector<int>(positionsRead, positionsRead + 3), (std::vector<int>{7, 1, 2}));
+    EXPECT_EQ(std::vector<int>(elementsRead, elementsRead + 3), (std::vector<int>{-1, 1, 2}));
+    EXPECT_FALSE(env.permutationsValid(values));
+    EXPECT_EQ(env.evaluateMove(3, 1, -1, 0, false, true), 3);
+    EXPECT_EQ(env.evaluateMove(4, 7, -1, 0, false, true), 3);
+    EXPECT_EQ(std::vector<double>({valueOf(positions[0]), valueOf(positions[1]), valueOf(positions[2])}),
+              (std::vector<double>{7, 1, 2}));
+}
+
 TEST_F(DeterministicModel, UnsupportedOperationsRaiseTheirInternalErrors) {
     const std::string contact = Vekton_Impl::supportContact;
     double values[6] = {};

@@ -89,9 +89,10 @@ public:
         ++size;
         return slot;
     }
-    // Removes the entry with the smallest key (the heap must not be empty)
-    // and puts its slot at the front of the free list.
+    // Removes the entry with the smallest key and puts its slot at the front
+    // of the free list; an empty heap stays as it is.
     void pop() {
+        if (size == 0) return;
         const long long top = heap.at(0);
         entries.at(top).heapPos = freeHead;
         freeHead = top;

@@ -20,7 +20,8 @@ enum VariableType : int {
 struct Variable {
     // An empty continuous record; position and weight records are filled in directly.
     Variable() = default;
-    // A continuous, integer or list record; integer bounds are rounded inwards.
+    // A continuous, integer or list record; integer bounds are rounded inwards,
+    // and a list whose values do not fit 64-bit integers is refused.
     Variable(int type, double lower, double upper);
 
     int type = continuousType;

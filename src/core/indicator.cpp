@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/env.h"
+#include "structures/interval_conditional.h"
 #include "structures/switch_conditional.h"
 
 namespace Vekton_Impl {
@@ -11,12 +12,21 @@ using DataStructures::Value;
 
 Boolean::Boolean(Env* e, SwitchConditional* condition, int caseIndex)
     : DynamicCompositeTerm(e, {}, Value(0LL, 0), true) {
+    follow(*condition, condition->addDependent(this, -1, caseIndex));
+}
+
+Boolean::Boolean(Env* e, IntervalConditional* condition, const Value& low, const Value& high)
+    : DynamicCompositeTerm(e, {}, Value(0LL, 0), true) {
+    follow(*condition, condition->addDependent(this, -1, low, high));
+}
+
+void Boolean::follow(const Function& condition, bool answer) {
     // The pending value starts as the answer too, so an evaluation that no
     // message preceded keeps the indicator as it is.
-    current = pendingIndicator = Value(condition->addDependent(this, -1, caseIndex));
-    setDepth(std::max(depth, condition->depth + 1));
-    setLayer(std::max(layer, condition->layer));
-    deterministic = condition->deterministic;
+    current = pendingIndicator = Value(answer);
+    setDepth(std::max(depth, condition.depth + 1));
+    setLayer(std::max(layer, condition.layer));
+    deterministic = condition.deterministic;
     previous = current;
 }
 

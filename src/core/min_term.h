@@ -12,8 +12,8 @@ namespace Vekton_Impl {
 // evaluations `witness` is the active input holding the minimum, and
 // `pendingMin` / `pendingWitness` the lowest input switched on since. A move
 // of the witness that does not undercut the value, any change of the pending
-// witness and the switch-off of either set `mustRecompute`, which forces a full scan; changed inputs
-// switched off before the evaluation are skipped.
+// witness and the switch-off of either set `mustRecompute`, which forces a
+// full scan; changed inputs switched off before the evaluation are skipped.
 class MinTerm : public Collection {
 public:
     // Every input active and registered; computes the first value.

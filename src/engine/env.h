@@ -11,10 +11,10 @@
 
 #include "ZORBELIB/eval.h"
 #include "ZORBELIB/index_set.h"
-#include "ZORBELIB/indexed_heap.h"
 #include "core/future_values.h"
 #include "core/transductor.h"
 #include "core/value.h"
+#include "engine/dirty_heap.h"
 #include "engine/layer_message.h"
 
 namespace Corrobane {
@@ -28,7 +28,9 @@ class CanvasWrapper;
 class Composite;
 class DynamicCompositeTerm;
 class EnvObject;
+class IntervalConditionWrapper;
 class MutableData;
+class SwitchConditionWrapper;
 class Term;
 class TermWrapper;
 class VariableTerm;
@@ -224,6 +226,13 @@ public:
     TermWrapper* aggregate(int kind, const std::vector<TermWrapper*>& handles);
     // The constant that stands for an aggregation of a kind over no terms.
     TermWrapper* aggregateEmpty(int kind);
+    // A switch condition over [selector, case terms...], of the cheapest
+    // class that the main terms allow.
+    SwitchConditionWrapper* switchCondition(const std::vector<TermWrapper*>& handles);
+    // An interval condition over the handle's term.
+    IntervalConditionWrapper* intervalCondition(TermWrapper* handle);
+    // The indicator that the term of an interval condition lies in [low, high].
+    TermWrapper* bool_(IntervalConditionWrapper* condition, double low, double high);
 
     // --- solving ---
     // Minimises (maximises) `objective` for timeLimit seconds or until it
@@ -277,7 +286,7 @@ public:
     std::vector<CategoricalRemoval> categoricalRemovals;                 // rules of remove_categorical
 
     // Term registries; the environment owns every object listed.
-    Corrobane::KeyedHeap<int> dirtyHeap{10};   // composites waiting for re-evaluation, by depth
+    DirtyHeap dirtyHeap{10};                   // composites waiting for re-evaluation, by depth
     std::unique_ptr<Corrobane::IndexSet> scheduledTerms;  // composite ids now in dirtyHeap
     std::vector<Composite*> composites;        // every composite, by id
     std::vector<int> compositeDepths;          // depth of each composite, by id

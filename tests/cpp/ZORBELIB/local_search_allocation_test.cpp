@@ -7,6 +7,7 @@
 
 #include "ZORBELIB/local_search.h"
 #include "ZORBELIB/random.h"
+#include "support/allocation_count.h"
 #include "support/default_models.h"
 #include "support/function_eval.h"
 
@@ -18,11 +19,14 @@ long searchAllocations = 0;
 
 }  // namespace
 
+long test_support::allocationCount = 0;
+
 // Every plain form of new and delete is replaced together, so that blocks
 // always go back to the allocator they came from.
 namespace {
 
 void* countedAllocation(std::size_t size) noexcept {
+    ++test_support::allocationCount;
     if (countingAllocations && TestSupport::evaluatorDepth == 0) ++searchAllocations;
     return std::malloc(size ? size : 1);
 }

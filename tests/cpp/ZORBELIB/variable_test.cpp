@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -49,6 +50,24 @@ TEST(VariableRecord, PositionsAndWeightsAreNotBuiltFromBounds) {
             EXPECT_EQ(std::string(e.what()).back(), '\n');
         }
     }
+}
+
+// A list must be numbered value by value in 64-bit integers: bounds beyond
+// that range, or not numbers at all, are refused instead of converted.
+TEST(VariableRecord, ListsThatCannotBeNumberedAreRefused) {
+    const struct {
+        int type;
+        double lower, upper;
+    } cases[] = {{2, 0, 1e300}, {2, -1e19, 0}, {1, 1e19, 1e19 + 1}, {2, NAN, NAN}, {2, -INFINITY, 0}};
+    for (const auto& c : cases) {
+        try {
+            Corrobane::Variable(c.type, c.lower, c.upper);
+            ADD_FAILURE() << "[" << c.lower << ", " << c.upper << "] was accepted";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "Decision variable declared with too many values to list!\n");
+        }
+    }
+    EXPECT_EQ(Corrobane::Variable(1, -INFINITY, 0).type, Corrobane::integerType);
 }
 
 }  // namespace

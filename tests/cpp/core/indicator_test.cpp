@@ -6,6 +6,7 @@
 #include "core/mutable_data.h"
 #include "core/unary.h"
 #include "engine/env.h"
+#include "structures/interval_conditional.h"
 #include "structures/switch_conditional.h"
 #include "support/value_expect.h"
 
@@ -85,6 +86,24 @@ TEST_F(Indicator, KeepsItsValueWhenEvaluatedWithoutAMessage) {
     auto* flag = new Boolean(&env, condition, 2);
     EXPECT_TRUE(matches(flag->evaluateFull(), B(true)));
     EXPECT_TRUE(matches(flag->evaluate(true), B(true)));
+}
+
+// The interval form registers [low, high] as a row without a position,
+// starts with the answer and is switched by the condition's evaluations.
+TEST_F(Indicator, IntervalFormFollowsItsCondition) {
+    auto* interval = new Vekton_Impl::IntervalConditional(&env, selector);
+    auto* flag = new Boolean(&env, interval, Value(3.0, 0), Value(4.0, 0));
+    EXPECT_TRUE(matches(flag->current, B(false)));
+    ASSERT_EQ(interval->rows.size(), 1);
+    EXPECT_EQ(interval->rows.rowDependents[0], flag);
+    EXPECT_EQ(interval->rows.rowPositions[0], -1);
+    EXPECT_EQ(flag->depth, interval->depth + 1);
+    selector->deterministic = false;
+    EXPECT_FALSE((new Boolean(&env, new Vekton_Impl::IntervalConditional(&env, selector), Value(0LL, 0),
+                              Value(1LL, 0)))->deterministic);
+    selector->setValue(Value(3.5, 0));
+    propagate();
+    EXPECT_TRUE(matches(flag->current, B(true)));
 }
 
 }  // namespace

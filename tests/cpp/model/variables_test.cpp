@@ -197,7 +197,35 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"EmptyContinuousRange", "Decision variable declared with no range for making decisions\n",
                     [](Env& env) { return env.makeVariable(0, 2, 2, false, 0); }},
         RefusedCase{"OrdinalWithoutAnInteger", "Decision variable declared with no range for making decisions\n",
-                    [](Env& env) { return env.makeVariable(1, 0.5, 1.2, false, 0); }}),
+                    [](Env& env) { return env.makeVariable(1, 0.5, 1.2, false, 0); }},
+        RefusedCase{"CategoricalTooWideToList", "Decision variable declared with too many values to list!\n",
+                    [](Env& env) { return env.makeVariable(2, 0, 1e300, false, 0); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A start outside the range, after an integral start was moved by one
+// towards it, ends the process with the value and the range on stderr.
+struct OutOfRangeStart {
+    const char* name;
+    TermWrapper* (*make)(Env&);
+};
+
+class StartOutsideTheRange : public ::testing::TestWithParam<OutOfRangeStart> {};
+
+TEST_P(StartOutsideTheRange, EndsTheProcess) {
+    Env env(true);
+    EXPECT_EXIT(GetParam().make(env), ::testing::ExitedWithCode(231),
+                "VariableTerm initialized with value outside of range!\n value=.* range is \\[.*\\]\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Factories, StartOutsideTheRange,
+    ::testing::Values(OutOfRangeStart{"Continuous", [](Env& env) { return env.makeVariable(0, 0, 1, true, 5); }},
+                      OutOfRangeStart{"Ordinal", [](Env& env) { return env.makeVariable(1, 0, 3, true, 5); }},
+                      OutOfRangeStart{"Categorical",
+                                      [](Env& env) { return env.makeCategoricalVariable(1, 9, {2, 5}, 11); }},
+                      OutOfRangeStart{"PermutationPosition",
+                                      [](Env& env) { return env.makePermutationPosition(4, 0, 0, 6); }},
+                      OutOfRangeStart{"ConvexWeight", [](Env& env) { return env.makeConvexWeight(2, 0, 1.5); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <vector>
+
+namespace Vekton_Impl {
+
+class DynamicCompositeTerm;
+class Env;
+
+// The rows of a condition: each registered (dependent, input position) in
+// registration order; rows are never removed, except that a failed build
+// takes back its own registrations. A dependent on the condition's layer is
+// told at once; one on another layer through a message that the environment
+// delivers when it evaluates that layer for the current future.
+class ConditionRows {
+public:
+    // Appends a row and returns its number.
+    int add(DynamicCompositeTerm* dependent, int position);
+    // Takes back the newest row.
+    void removeLast();
+    // Number of rows.
+    int size() const { return static_cast<int>(rowDependents.size()); }
+    // Switches row `row` on at its dependent; `layer` is the condition's.
+    void activate(Env* env, int layer, int row) const;
+    // Switches row `row` off at its dependent; `layer` is the condition's.
+    void deactivate(Env* env, int layer, int row) const;
+    // Schedules every row's dependent again, once per row, in row order.
+    void refresh(Env* env, int layer) const;
+
+    std::vector<DynamicCompositeTerm*> rowDependents;  // dependent of each row
+    std::vector<int> rowPositions;                     // its input position; -1: none
+};
+
+}  // namespace Vekton_Impl

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "ZORBELIB/index_set.h"
+#include "core/function.h"
+#include "structures/condition_rows.h"
+
+namespace Vekton_Impl {
+
+class DynamicCompositeTerm;
+
+// A condition on one term that keeps rows (dependent, input position, low,
+// high) and keeps each row active while the term's value lies in the row's
+// interval. The rows stand in two orders, by low and by high bound, with a
+// sweep position in each for the value last seen, so a move of the value
+// visits only the rows whose bounds lie between its old and new value.
+//
+// After each evaluation: lowOrder[0 .. lowSweep] are the rows whose low bound
+// is at most the value, highOrder[highSweep ..] those whose high bound is at
+// least it, and activeRows the rows given activate since. A row registered
+// after the orders were built sets firstEvaluation again: the next
+// evaluation rebuilds the orders over every row.
+class IntervalConditional : public Function {
+public:
+    // Over [term]; no rows, no evaluation.
+    IntervalConditional(Env* env, Term* term);
+
+    // Records a row for (dependent, position) on [low, high] and answers
+    // whether the term's value lies in it (with the Value margin); an empty
+    // interval records nothing and answers false.
+    bool addDependent(DynamicCompositeTerm* dependent, int position, const DataStructures::Value& low,
+                      const DataStructures::Value& high);
+    // Builds the orders on the first evaluation, else sweeps from the old to
+    // the new value (`full` is not looked at). Returns the integer 0.
+    DataStructures::Value evaluate(bool full) override;
+    // Rebuilds the orders for the current value, giving every row one call,
+    // then refreshes the dependents.
+    DataStructures::Value evaluateFull() override;
+    // Switches row `row` on at its dependent.
+    void activateRow(int row);
+    // Switches row `row` off at its dependent.
+    void deactivateRow(int row);
+    // Tells every row's dependent to evaluate again.
+    void refreshDependents();
+
+    bool firstEvaluation = true;                       // the orders do not cover every row yet
+    ConditionRows rows;                                // the registered rows
+    std::vector<DataStructures::Value> lowBounds;      // low bound of each row
+    std::vector<DataStructures::Value> highBounds;     // high bound of each row
+    std::unique_ptr<Corrobane::IndexSet> activeRows;   // rows now active
+    int lowSweep = -1;                                 // last place in lowOrder with low <= value
+    int highSweep = 0;                                 // first place in highOrder with high >= value
+    std::vector<int> lowOrder;                         // rows by ascending low bound
+    std::vector<int> highOrder;                        // rows by ascending high bound
+
+private:
+    // Gives every row its state for the value x and builds both orders.
+    void build(double x);
+    // Moves the sweep positions from old to x, switching the rows passed.
+    void sweep(double old, double x);
+};
+
+}  // namespace Vekton_Impl

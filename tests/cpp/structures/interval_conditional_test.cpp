@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/build_scope.h"
+#include "structures/condition_probe.h"
+#include "structures/interval_conditional.h"
+
+namespace condition_test {
+namespace {
+
+using Vekton_Impl::IntervalConditional;
+using Vekton_Impl::MutableData;
+
+// An interval condition over one leaf with rows on one probe (row r at
+// position r).
+struct IntervalModel {
+    explicit IntervalModel(double start, int layer = 0) {
+        term = new MutableData(&env, 0, 0, Value(start, 0));
+        condition = new IntervalConditional(&env, term);
+        probe = new Probe(&env, *condition, layer);
+        env.allocateChangeStacks();
+    }
+    // Registers [low, high] at position `position` and starts it with the answer.
+    bool addRow(double low, double high) {
+        const int position = static_cast<int>(bounds.size());
+        const bool answer = condition->addDependent(probe, position, Value(low, 0), Value(high, 0));
+        bounds.push_back({low, high});
+        probe->start(position, answer);
+        return answer;
+    }
+    void moveTo(double x) { move(env, {{term, Value(x, 0)}}); }
+    // Which rows a recomputation from scratch finds on.
+    std::vector<bool> expected() const {
+        std::vector<bool> on;
+        const double x = term->current.toDouble();
+        for (const auto& b : bounds) on.push_back(x >= b.first && x <= b.second);
+        return on;
+    }
+
+    Vekton_Impl::Env env{false};
+    MutableData* term;
+    IntervalConditional* condition;
+    Probe* probe;
+    std::vector<std::pair<double, double>> bounds;
+};
+
+// Random moves of the term over random intervals, with rows added after
+// evaluations and full evaluations on the way: after each step every row is
+// on exactly when the value lies in its interval.
+TEST(IntervalConditional, RowsFollowTheTermUnderRandomMoves) {
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        std::mt19937 g(seed);
+        // Quarter steps: no value lies within the margin of a bound without being on it.
+        const auto draw = [&g] { return 0.25 * static_cast<double>(g() % 41) - 5.0; };
+        IntervalModel m(draw());
+        const auto addRandomRow = [&] {
+            const double a = draw();
+            const double b = draw();
+            m.addRow(std::min(a, b), std::max(a, b));
+        };
+        const int rows = static_cast<int>(g() % 12);
+        for (int r = 0; r < rows; ++r) addRandomRow();
+        for (int step = 0; step < 150; ++step) {
+            const unsigned mode = g() % 10;
+            if (mode == 0) {
+                addRandomRow();
+            } else if (mode == 1) {
+                m.condition->evaluateFull();
+                m.env.propagate();
+            } else {
+                m.moveTo(mode == 2 ? m.term->current.toDouble() + 0.25 : draw());
+            }
+            ASSERT_EQ(m.probe->state, m.expected()) << "seed " << seed << " step " << step;
+        }
+    }
+}
+
+// Rows [0, 1], [1.5, 3], [2, 5], [7, 9]: moving from 0.5 to 2.5 switches the
+// first off and the next two on; moving back reverses exactly these calls.
+TEST(IntervalConditional, SweepVisitsOnlyTheRowsBetweenOldAndNewValue) {
+    IntervalModel m(0.5);
+    m.addRow(0, 1);
+    m.addRow(1.5, 3);
+    m.addRow(2, 5);
+    m.addRow(7, 9);
+    m.condition->evaluate(false);
+    EXPECT_EQ(m.probe->log, (std::vector<Call>{{0, true}, {1, false}, {2, false}, {3, false}}));
+    m.probe->log.clear();
+    m.moveTo(2.5);
+    EXPECT_EQ(m.probe->log, (std::vector<Call>{{1, true}, {2, true}, {0, false}}));
+    m.probe->log.clear();
+    m.moveTo(0.5);
+    EXPECT_EQ(m.probe->log, (std::vector<Call>{{2, false}, {1, false}, {0, true}}));
+}
+
+// A value jumping over a whole interval gives that row no call at all.
+TEST(IntervalConditional, JumpOverAnIntervalMakesNoCall) {
+    for (const auto& jump : {std::pair<double, double>{1, 4}, std::pair<double, double>{4, 1}}) {
+        IntervalModel m(jump.first);
+        m.addRow(2, 3);
+        m.condition->evaluate(false);
+        m.probe->log.clear();
+        m.moveTo(jump.second);
+        EXPECT_TRUE(m.probe->log.empty()) << jump.first;
+        EXPECT_EQ(m.probe->state, std::vector<bool>{false});
+    }
+}
+
+struct RegistrationCase {
+    const char* name;
+    double value, low, high;
+    bool registered, answer, built;
+};
+
+void PrintTo(const RegistrationCase& c, std::ostream* os) { *os << c.name; }
+
+class IntervalRegistration : public ::testing::TestWithParam<RegistrationCase> {};
+
+// The answer uses the Value margin of 1e-7; the first evaluation compares
+// plainly; an interval empty beyond the margin is not registered.
+TEST_P(IntervalRegistration, AnswersWithTheMarginBuildsWithout) {
+    const RegistrationCase& r = GetParam();
+    IntervalModel m(r.value);
+    EXPECT_EQ(m.condition->addDependent(m.probe, 0, Value(r.low, 0), Value(r.high, 0)), r.answer);
+    ASSERT_EQ(m.condition->rows.size(), r.registered ? 1 : 0);
+    m.condition->evaluate(false);
+    if (r.registered) {
+        EXPECT_EQ(m.probe->log, (std::vector<Call>{{0, r.built}}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IntervalRegistration,
+    ::testing::Values(RegistrationCase{"Inside", 2.5, 2, 3, true, true, true},
+                      RegistrationCase{"Outside", 1, 2, 3, true, false, false},
+                      RegistrationCase{"Empty", 2.5, 3, 2, false, false, false},
+                      RegistrationCase{"EmptyWithinMargin", 2, 2, 2 - 5e-8, true, true, false},
+                      RegistrationCase{"JustAboveHigh", 3 + 5e-8, 2, 3, true, true, false},
+                      RegistrationCase{"JustBelowLow", 2 - 5e-8, 2, 3, true, true, false},
+                      RegistrationCase{"OnBothBounds", 2, 2, 2, true, true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Without rows every evaluation does nothing.
+TEST(IntervalConditional, NoRowsNoCalls) {
+    IntervalModel m(1);
+    m.condition->evaluate(false);
+    m.moveTo(3);
+    m.condition->evaluateFull();
+    m.moveTo(-3);
+    EXPECT_TRUE(m.probe->log.empty());
+    EXPECT_EQ(m.probe->evaluations, 0);
+}
+
+// A row registered after the first evaluation is in the orders from the
+// next evaluation on, which gives every row one call.
+TEST(IntervalConditional, RowsAddedAfterTheFirstEvaluationJoinTheOrders) {
+    IntervalModel m(0);
+    m.addRow(-1, 1);
+    m.condition->evaluate(false);
+    m.moveTo(2);
+    EXPECT_FALSE(m.addRow(3, 4));
+    EXPECT_TRUE(m.addRow(1.5, 2.5));
+    m.probe->log.clear();
+    m.moveTo(3.5);
+    EXPECT_EQ(m.probe->log, (std::vector<Call>{{0, false}, {1, true}, {2, false}}));
+    EXPECT_EQ(m.condition->lowOrder.size(), 3u);
+    m.moveTo(0);
+    EXPECT_EQ(m.probe->state, m.expected());
+}
+
+// A full evaluation rebuilds for the current value, calling every row
+// once, then schedules the dependents again.
+TEST(IntervalConditional, FullEvaluationRebuildsAndRefreshes) {
+    IntervalModel m(0);
+    m.addRow(-1, 1);
+    m.addRow(1, 2);
+    m.moveTo(1.5);
+    m.probe->log.clear();
+    m.condition->evaluateFull();
+    EXPECT_EQ(m.probe->log, (std::vector<Call>{{0, false}, {1, true}}));
+    m.env.propagate();
+    EXPECT_EQ(m.probe->evaluations, 1);
+}
+
+// A dependent on a higher layer gets its calls as messages for the current
+// future; deactivations write a trace line.
+TEST(IntervalConditional, DependentOnAnotherLayerGetsMessages) {
+    IntervalModel m(0, 1);
+    m.env.layerMessages.assign(2, std::vector<std::vector<Vekton_Impl::LayerMessage>>(1));
+    m.addRow(-1, 1);
+    m.addRow(2, 3);
+    testing::internal::CaptureStdout();
+    m.condition->evaluate(false);
+    const std::string trace = testing::internal::GetCapturedStdout();
+    m.condition->refreshDependents();
+    EXPECT_TRUE(m.probe->log.empty());
+    const auto& queued = m.env.layerMessages[1][0];
+    ASSERT_EQ(queued.size(), 4u);
+    const std::vector<std::pair<int, bool>> expected{{0, true}, {1, false}, {-1, false}, {-1, false}};
+    for (std::size_t i = 0; i < queued.size(); ++i) {
+        EXPECT_EQ(queued[i].dependent, m.probe);
+        EXPECT_EQ(queued[i].input, expected[i].first) << i;
+        EXPECT_EQ(queued[i].activate, expected[i].second) << i;
+    }
+    std::ostringstream line;
+    line << "deactivate message to term " << static_cast<const void*>(m.probe) << " on layer 1\n";
+    EXPECT_EQ(trace, line.str());
+}
+
+// A registration made in a build that fails is taken back with the build,
+// and the orders built before stay valid.
+TEST(IntervalConditional, FailedBuildTakesBackItsRows) {
+    IntervalModel m(0);
+    m.addRow(-1, 1);
+    m.condition->evaluate(false);
+    {
+        Vekton_Impl::BuildScope scope(m.env);
+        m.condition->addDependent(m.probe, 1, Value(0.0, 0), Value(5.0, 0));
+    }
+    EXPECT_EQ(m.condition->rows.size(), 1);
+    EXPECT_EQ(m.condition->lowBounds.size(), 1u);
+    EXPECT_FALSE(m.condition->firstEvaluation);
+    m.probe->log.clear();
+    m.moveTo(2);
+    EXPECT_EQ(m.probe->log, (std::vector<Call>{{0, false}}));
+}
+
+}  // namespace
+}  // namespace condition_test

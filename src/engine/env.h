@@ -30,6 +30,7 @@ class DynamicCompositeTerm;
 class EnvObject;
 class IntervalConditionWrapper;
 class MutableData;
+class ReferenceTerm;
 class SwitchConditionWrapper;
 class Term;
 class TermWrapper;
@@ -99,6 +100,9 @@ public:
     // --- layered evaluation ---
     // Brings the model up to date over the futures; sampled: only the futures of the scenario slots.
     void evaluate(bool sampled);
+    // Delivers the messages of one future of the layer being evaluated, loads
+    // its data and propagates; position is a future, or a slot on a sampled layer 0.
+    void sendLayerMessages(int position);
     // Queues an activation, deactivation or refresh (input < 0) for a dependent on another layer.
     void addLayerMessage(int layer, DynamicCompositeTerm* dependent, int input, bool activate);
 
@@ -172,6 +176,25 @@ public:
     // Replaces every input lying on another layer than `layer` by its copy
     // on that layer, making the copy when missing.
     void transduceInputs(std::vector<Term*>& terms, int layer);
+    // The same for references: each is replaced by a reference on `layer`
+    // to the copy of its target there; refuses a stochastic target.
+    void transduceReferences(std::vector<ReferenceTerm*>& references, int layer);
+    // A new value copy of a deterministic term on `layer`, listed in
+    // layerCopies and in the layer's copy transductors.
+    MutableData* valueCopy(Term* term, int layer);
+
+    // --- stochastic stores ---
+    // The store recording term's per-future values (made with its store feed
+    // on first request); refuses a deterministic term.
+    int stochasticStoreIndex(Term* term);
+    // The data term that replays a stochastic term's store on `layer`.
+    MutableData* stochasticStoreTerm(Term* term, int layer);
+    // The term's values over the futures, evaluating them first when needed;
+    // refuses a deterministic term.
+    std::vector<double> getValues(Term* term);
+    // Sizes the per-layer tables to layerCount; a new layer gets one message
+    // list per future.
+    void resizeLayers();
 
     // --- scheduling and propagation ---
     // Schedules composite id for the next propagation (at most once).
@@ -234,6 +257,48 @@ public:
     // The indicator that the term of an interval condition lies in [low, high].
     TermWrapper* bool_(IntervalConditionWrapper* condition, double low, double high);
 
+    // --- random data: each returns a new stochastic handle whose N samples
+    // are drawn now, in future order; checks come before any draw ---
+    // Random data over integer samples, one per future.
+    TermWrapper* makeIntegerRandomData(const std::vector<std::int64_t>& samples);
+    // Random data over real samples, one per future.
+    TermWrapper* makeRealRandomData(const std::vector<double>& samples);
+    // Random data over Boolean samples, one per future.
+    TermWrapper* makeBoolRandomData(const std::vector<bool>& samples);
+    // Uniform integers in [low, high]; low when high <= low.
+    TermWrapper* discreteUniform(std::int64_t low, std::int64_t high);
+    // Uniform reals in [low, high); low when high <= low.
+    TermWrapper* continuousUniform(double low, double high);
+    // Exponential reals of rate lambda limited to [low, high].
+    TermWrapper* continuousExponential(double lambda, double low, double high);
+    // Floors of exponential reals of rate lambda limited to [ceil(low), floor(high)].
+    TermWrapper* discreteExponential(double lambda, double low, double high);
+    // 1 with probability p, else 0.
+    TermWrapper* bernoulli(double p);
+    // Successes in n trials of probability p.
+    TermWrapper* binomial(double p, std::int64_t n);
+    // Poisson counts of the mean, limited to floor(upper), as reals.
+    TermWrapper* poisson(double mean, double upper);
+    // Normal reals limited to [low, high].
+    TermWrapper* normal(double mean, double stdev, double low, double high);
+    // Normal reals.
+    TermWrapper* normal(double mean, double stdev);
+    // Gamma reals of the shape and scale limited to [0, upper].
+    TermWrapper* gamma(double shape, double scale, double upper);
+    // values[l] with probability weights[l] / sum of the weights (integer weights, integer values).
+    TermWrapper* categoricalDistribution(const std::vector<std::int64_t>& weights,
+                                         const std::vector<std::int64_t>& values);
+    // The same with integer weights and real values.
+    TermWrapper* categoricalDistribution(const std::vector<std::int64_t>& weights, const std::vector<double>& values);
+    // The same with integer weights and Boolean values.
+    TermWrapper* categoricalDistribution(const std::vector<std::int64_t>& weights, const std::vector<bool>& values);
+    // The same with real weights and integer values.
+    TermWrapper* categoricalDistribution(const std::vector<double>& weights, const std::vector<std::int64_t>& values);
+    // The same with real weights and real values.
+    TermWrapper* categoricalDistribution(const std::vector<double>& weights, const std::vector<double>& values);
+    // The same with real weights and Boolean values.
+    TermWrapper* categoricalDistribution(const std::vector<double>& weights, const std::vector<bool>& values);
+
     // --- solving ---
     // Minimises (maximises) `objective` for timeLimit seconds or until it
     // reaches bound; sets status and returns the objective's final value.
@@ -282,6 +347,8 @@ public:
     std::vector<std::vector<ScenarioTransductor*>> scenarioTransductors;  // per layer, owned reducers
     std::vector<std::vector<Transductor>> copyTransductors;              // per layer, copies onto it
     int currentFuture = 0;                                               // the future being evaluated
+    int evaluationLayer = 0;          // the layer the running layered evaluation is on
+    bool evaluationSampled = false;   // the running layered evaluation covers the sampled futures only
     std::vector<std::vector<std::vector<LayerMessage>>> layerMessages;   // [layer][future] queued messages
     std::vector<CategoricalRemoval> categoricalRemovals;                 // rules of remove_categorical
 

@@ -16,6 +16,7 @@
 #include "core/value.h"
 #include "engine/dirty_heap.h"
 #include "engine/layer_message.h"
+#include "engine/move_selection_scratch.h"
 
 namespace Corrobane {
 class LP;
@@ -28,6 +29,7 @@ class CanvasWrapper;
 class Composite;
 class DynamicCompositeTerm;
 class EnvObject;
+class InputConditions;
 class IntervalConditionWrapper;
 class MutableData;
 class ReferenceTerm;
@@ -142,7 +144,7 @@ public:
     bool hasBoundPenalty() override;
     void resetPenaltyWeights() override;
     bool isStochastic() override;
-    std::vector<int> selectMoveVariables(int nGuided, int nRandom, bool fromMain) override;
+    const std::vector<int>& selectMoveVariables(int nGuided, int nRandom, bool fromMain) override;
 
     // Counts and evaluates the search target; sampled reads the first scenario copy.
     double evaluateTarget(bool sampled, bool checkUndefined);
@@ -244,9 +246,29 @@ public:
     // The plain aggregation term of an AggregatorType kind over inputs, made
     // in target; null for a kind without one.
     Term* makeAggregate(int kind, Env* target, const std::vector<Term*>& inputs);
+    // The conditioned aggregation term of a kind over inputs, input i
+    // counting while its condition holds, made in target; null for a code
+    // outside the kinds.
+    Term* makeAggregateIf(int kind, Env* target, const std::vector<Term*>& inputs,
+                          const InputConditions& conditions);
     // The plain aggregation of an AggregatorType kind over the handles (an
     // empty list included).
     TermWrapper* aggregate(int kind, const std::vector<TermWrapper*>& handles);
+    // The conditioned aggregation of a kind over the handles, handle k
+    // counting while case cases[k] of switch condition k holds.
+    TermWrapper* aggregateIf(int kind, const std::vector<TermWrapper*>& handles,
+                             const std::vector<SwitchConditionWrapper*>& conditions, const std::vector<int>& cases);
+    // The same with one case for every handle.
+    TermWrapper* aggregateIf(int kind, const std::vector<TermWrapper*>& handles,
+                             const std::vector<SwitchConditionWrapper*>& conditions, int caseIndex);
+    // The conditioned aggregation of a kind over the handles, handle k
+    // counting while the term of interval condition k lies in [lows[k], highs[k]].
+    TermWrapper* aggregateIf(int kind, const std::vector<TermWrapper*>& handles,
+                             const std::vector<IntervalConditionWrapper*>& conditions,
+                             const std::vector<double>& lows, const std::vector<double>& highs);
+    // The same with one interval for every handle.
+    TermWrapper* aggregateIf(int kind, const std::vector<TermWrapper*>& handles,
+                             const std::vector<IntervalConditionWrapper*>& conditions, double low, double high);
     // The constant that stands for an aggregation of a kind over no terms.
     TermWrapper* aggregateEmpty(int kind);
     // A switch condition over [selector, case terms...], of the cheapest
@@ -371,6 +393,7 @@ public:
     bool variableIndexValid = false;       // variablePriorities covers every variable
     int blockFlagsBuilt = 0;               // variables blockFlags covers; 0 forces a rebuild
     bool blockIndexValid = false;          // variableBlocks covers every variable
+    MoveSelectionScratch moveSelection;    // buffers of selectMoveVariables and the list it returns
     std::vector<ZorbeVariable*> searchVariables;       // owned search records, parallel to variableTerms
     std::map<Term*, ZorbeVariable*> variableRecords;  // main term of a variable -> its record
 

@@ -1,6 +1,5 @@
 #include "api/env.h"
 
-#include <cmath>
 #include <memory>
 #include <stdexcept>
 

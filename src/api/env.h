@@ -99,10 +99,6 @@ public:
     StatusType get_status();
     // Evaluates every term over all futures.
     void evaluate();
-    // Optimises a combined utility of several objectives; returns its value.
-    double multi_objective(const std::vector<Term>& objectives, const std::vector<double>& fair,
-                           const std::vector<double>& excellent, const std::vector<bool>& directionMax,
-                           double timeLimit);
 
     // ---- Decision variables ----
 

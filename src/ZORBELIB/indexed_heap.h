@@ -33,30 +33,25 @@ public:
 
     // Moves `slot` up from `pos`, no higher than `stop`, and seats it.
     void siftUp(long long pos, long long slot, long long stop) {
-        const Key key = entries.at(slot).key;
-        while (pos > stop) {
-            const long long parent = (pos - 1) / 2;
-            const long long parentSlot = heap.at(parent);
-            if (key >= entries.at(parentSlot).key) break;
-            heap.at(pos) = parentSlot;
-            entries.at(parentSlot).heapPos = pos;
-            pos = parent;
-        }
-        heap.at(pos) = slot;
-        entries.at(slot).heapPos = pos;
+        heap.at(pos);
+        entries.at(slot);
+        rise(pos, slot, stop);
     }
-    // Descends the hole at `start` to a leaf, then seats `slot` with siftUp.
+    // Descends the hole at `start` to a leaf, then seats `slot` on the way up.
+    // Positions below `size` and the slots seated there fit the arrays.
     void siftDown(long long start, long long slot) {
+        long long* const order = heap.data;
+        HeapEntry<Key>* const entry = entries.data;
         long long c = start;
         while (2 * c + 1 < size) {
             long long child = 2 * c + 1;
-            if (child + 1 < size && !(keyAt(child + 1) > keyAt(child))) ++child;
-            const long long childSlot = heap.at(child);
-            heap.at(c) = childSlot;
-            entries.at(childSlot).heapPos = c;
+            if (child + 1 < size && !(entry[order[child + 1]].key > entry[order[child]].key)) ++child;
+            const long long childSlot = order[child];
+            order[c] = childSlot;
+            entry[childSlot].heapPos = c;
             c = child;
         }
-        siftUp(c, slot, start);
+        rise(c, slot, start);
     }
     // Restores heap order after entries were added with pushUnordered.
     void heapify() {
@@ -71,7 +66,7 @@ public:
     // Inserts `id` with `key` in heap order.
     void push(int id, Key key) {
         const long long slot = pushUnordered(id, key);
-        siftUp(size - 1, slot, 0);
+        rise(size - 1, slot, 0);
     }
     // Appends `id` with `key` at the end of the heap without ordering it;
     // heapify follows a run of these. Returns the slot taken.
@@ -89,22 +84,39 @@ public:
         ++size;
         return slot;
     }
-    // Removes the entry with the smallest key (the heap must not be empty)
-    // and puts its slot at the front of the free list.
+    // Removes the entry with the smallest key and puts its slot at the front
+    // of the free list; an empty heap stays as it is.
     void pop() {
-        const long long top = heap.at(0);
-        entries.at(top).heapPos = freeHead;
+        if (size == 0) return;
+        const long long top = heap.data[0];
+        entries.data[top].heapPos = freeHead;
         freeHead = top;
         --size;
-        if (size > 0) siftDown(0, heap.at(size));
+        if (size > 0) siftDown(0, heap.data[size]);
     }
     // Id of the entry with the smallest key (the heap must not be empty).
-    int minId() { return entries.at(heap.at(0)).id; }
+    int minId() const { return entries.data[heap.data[0]].id; }
     // The smallest key (the heap must not be empty).
-    Key minKey() { return entries.at(heap.at(0)).key; }
+    Key minKey() const { return entries.data[heap.data[0]].key; }
 
 private:
-    Key keyAt(long long pos) { return entries.at(heap.at(pos)).key; }
+    // siftUp for a position and a slot that fit the arrays: then so does
+    // every position above `pos` and every slot seated there.
+    void rise(long long pos, long long slot, long long stop) {
+        long long* const order = heap.data;
+        HeapEntry<Key>* const entry = entries.data;
+        const Key key = entry[slot].key;
+        while (pos > stop) {
+            const long long parent = (pos - 1) / 2;
+            const long long parentSlot = order[parent];
+            if (key >= entry[parentSlot].key) break;
+            order[pos] = parentSlot;
+            entry[parentSlot].heapPos = pos;
+            pos = parent;
+        }
+        order[pos] = slot;
+        entry[slot].heapPos = pos;
+    }
 };
 
 // The heap of ids keyed by a double.

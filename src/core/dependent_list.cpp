@@ -36,8 +36,9 @@ void DependentList::remove(int s) {
 }
 
 void DependentList::notifyAll() {
-    for (int s = next.at(0); s != 0; s = next.at(s)) {
-        const Registration& r = entries.at(s);
+    // Every linked slot was written through `at`, so it fits both arrays.
+    for (int s = next.data[0]; s != 0; s = next.data[s]) {
+        const Registration& r = entries.data[s];
         r.consumer->inputChanged(r.inputIndex);
     }
 }

@@ -60,10 +60,12 @@ VariableTerm::VariableTerm(Env* e, int k, double lower, double upper, double ini
 }
 
 void VariableTerm::repairStart() {
+    // The Value steps wrap instead of overflowing: a start saturated at the
+    // end of the long long range then fails the range check.
     if (current.lessThan(lowerBound)) {
-        current = DataStructures::Value(current.toInteger() + 1, current.undefined);
+        ++current;
     } else if (current.greaterThan(upperBound)) {
-        current = DataStructures::Value(current.toInteger() - 1, current.undefined);
+        --current;
     }
 }
 

@@ -11,10 +11,10 @@
 
 #include "ZORBELIB/eval.h"
 #include "ZORBELIB/index_set.h"
-#include "ZORBELIB/indexed_heap.h"
 #include "core/future_values.h"
 #include "core/transductor.h"
 #include "core/value.h"
+#include "engine/dirty_heap.h"
 #include "engine/layer_message.h"
 
 namespace Corrobane {
@@ -28,6 +28,7 @@ class CanvasWrapper;
 class Composite;
 class DynamicCompositeTerm;
 class EnvObject;
+class InputConditions;
 class IntervalConditionWrapper;
 class MutableData;
 class ReferenceTerm;
@@ -244,9 +245,29 @@ public:
     // The plain aggregation term of an AggregatorType kind over inputs, made
     // in target; null for a kind without one.
     Term* makeAggregate(int kind, Env* target, const std::vector<Term*>& inputs);
+    // The conditioned aggregation term of a kind over inputs, input i
+    // counting while its condition holds, made in target; null for a code
+    // outside the kinds.
+    Term* makeAggregateIf(int kind, Env* target, const std::vector<Term*>& inputs,
+                          const InputConditions& conditions);
     // The plain aggregation of an AggregatorType kind over the handles (an
     // empty list included).
     TermWrapper* aggregate(int kind, const std::vector<TermWrapper*>& handles);
+    // The conditioned aggregation of a kind over the handles, handle k
+    // counting while case cases[k] of switch condition k holds.
+    TermWrapper* aggregateIf(int kind, const std::vector<TermWrapper*>& handles,
+                             const std::vector<SwitchConditionWrapper*>& conditions, const std::vector<int>& cases);
+    // The same with one case for every handle.
+    TermWrapper* aggregateIf(int kind, const std::vector<TermWrapper*>& handles,
+                             const std::vector<SwitchConditionWrapper*>& conditions, int caseIndex);
+    // The conditioned aggregation of a kind over the handles, handle k
+    // counting while the term of interval condition k lies in [lows[k], highs[k]].
+    TermWrapper* aggregateIf(int kind, const std::vector<TermWrapper*>& handles,
+                             const std::vector<IntervalConditionWrapper*>& conditions,
+                             const std::vector<double>& lows, const std::vector<double>& highs);
+    // The same with one interval for every handle.
+    TermWrapper* aggregateIf(int kind, const std::vector<TermWrapper*>& handles,
+                             const std::vector<IntervalConditionWrapper*>& conditions, double low, double high);
     // The constant that stands for an aggregation of a kind over no terms.
     TermWrapper* aggregateEmpty(int kind);
     // A switch condition over [selector, case terms...], of the cheapest
@@ -353,7 +374,7 @@ public:
     std::vector<CategoricalRemoval> categoricalRemovals;                 // rules of remove_categorical
 
     // Term registries; the environment owns every object listed.
-    Corrobane::KeyedHeap<int> dirtyHeap{10};   // composites waiting for re-evaluation, by depth
+    DirtyHeap dirtyHeap{10};                   // composites waiting for re-evaluation, by depth
     std::unique_ptr<Corrobane::IndexSet> scheduledTerms;  // composite ids now in dirtyHeap
     std::vector<Composite*> composites;        // every composite, by id
     std::vector<int> compositeDepths;          // depth of each composite, by id

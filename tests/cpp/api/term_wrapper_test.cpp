@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -77,11 +78,13 @@ TEST(TermWrapper, GetValueReadsTheMainTermAsADouble) {
 TEST(TermWrapperDeathTest, GetValueOfAnEmptyHandleEndsTheProcess) {
     EXPECT_EXIT(
         {
+            // The message goes to the standard output; the death test reads the error stream.
+            std::cout.rdbuf(std::cerr.rdbuf());
             Env env(false);
             TermWrapper* h = new TermWrapper(&env);
             h->getValue();
         },
-        ::testing::ExitedWithCode(231), "");
+        ::testing::ExitedWithCode(231), "^Error in 'getValue\\(\\)' - Term is empty\\.\n$");
 }
 
 }  // namespace

@@ -48,14 +48,21 @@ TEST(VariableTerm, StartsAtItsLowerBoundRoundedIntoRangeForIntegralKinds) {
 }
 
 TEST(VariableTerm, RefusedRangesLeaveTheEnvironmentUntouched) {
+    const char* const noRange = "Decision variable declared with no range for making decisions\n";
+    const char* const outside = "VariableTerm initialized with value outside of range!\n";
     struct Case {
         int kind;
         double lower, upper;
+        const char* message;
     };
     const std::vector<Case> cases = {
-        {Vekton_Impl::ordinalKind, 0.5, 1.2},
-        {Vekton_Impl::continuousKind, 2, 2},
-        {Vekton_Impl::continuousKind, 3, 1},
+        {Vekton_Impl::ordinalKind, 0.5, 1.2, noRange},
+        {Vekton_Impl::continuousKind, 2, 2, noRange},
+        {Vekton_Impl::continuousKind, 3, 1, noRange},
+        // Integral starts beyond the long long range saturate; the repair
+        // step wraps instead of overflowing and the start is refused.
+        {Vekton_Impl::ordinalKind, 1e19, 2e19, outside},
+        {Vekton_Impl::categoricalKind, -3e19, -2e19, outside},
     };
     for (const Case& c : cases) {
         Env env(false);
@@ -64,7 +71,7 @@ TEST(VariableTerm, RefusedRangesLeaveTheEnvironmentUntouched) {
             new VariableTerm(&env, c.kind, c.lower, c.upper);
             ADD_FAILURE() << "accepted [" << c.lower << ", " << c.upper << "]";
         } catch (const std::runtime_error& e) {
-            EXPECT_STREQ(e.what(), "Decision variable declared with no range for making decisions\n");
+            EXPECT_STREQ(e.what(), c.message);
         }
         EXPECT_TRUE(env.variableTerms.empty());
         EXPECT_TRUE(env.variableIndexValid);
@@ -141,7 +148,8 @@ TEST(VariableTermDeathTest, InitialValueOutsideTheRangeEndsTheProcess) {
             Env env(false);
             new VariableTerm(&env, Vekton_Impl::categoricalKind, 0.0, 5.0, 7.4);
         },
-        ::testing::ExitedWithCode(231), "value=6 \\(long_64\\) range is \\[0,5\\]");
+        ::testing::ExitedWithCode(231),
+        "^VariableTerm initialized with value outside of range!\n value=6 \\(long_64\\) range is \\[0,5\\]\n$");
 }
 
 TEST(MutableData, SetValueWithinTheToleranceChangesTheValueButTellsNobody) {

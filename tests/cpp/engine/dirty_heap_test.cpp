@@ -8,7 +8,7 @@
 
 namespace {
 
-using DirtyHeap = Corrobane::KeyedHeap<int>;
+using Vekton_Impl::DirtyHeap;
 
 std::vector<int> popAll(DirtyHeap& h) {
     std::vector<int> ids;
@@ -37,6 +37,19 @@ TEST(DirtyHeap, PopsByIncreasingDepthWithTheSiftRulesOnTies) {
         for (auto [id, depth] : c.pushed) env.dirtyHeap.push(id, depth);
         EXPECT_EQ(popAll(env.dirtyHeap), c.popped);
     }
+}
+
+TEST(DirtyHeap, PoppingAnEmptyHeapChangesNothing) {
+    DirtyHeap h(10);
+    h.pop();
+    EXPECT_EQ(h.size, 0);
+    EXPECT_EQ(h.freeHead, -1);
+    h.push(7, 2);
+    h.pop();
+    h.pop();
+    EXPECT_EQ(h.size, 0);
+    h.push(8, 1);
+    EXPECT_EQ(popAll(h), std::vector<int>{8});
 }
 
 TEST(DirtyHeap, StartsWithRoomForTenAndDoublesWithoutLosingOrder) {

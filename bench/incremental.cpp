@@ -1,0 +1,241 @@
+// Incremental evaluation against full evaluation, for three model shapes of
+// growing size built through the environment's model-building operations.
+//
+// A move sets one decision variable, propagates through the environment's
+// scheduler and reads the model's result terms. The number of terms a move
+// re-evaluates is counted, not assumed: before a few sample moves every
+// composite's `previous` is marked, and a composite whose mark is gone
+// afterwards was evaluated. A full evaluation recomputes every composite from
+// scratch in id order (inputs are always built before their consumers). The
+// results read after the timed moves must match a full evaluation.
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "api/aggregator_type.h"
+#include "api/term_wrapper.h"
+#include "bench_support.h"
+#include "core/composite.h"
+#include "core/term.h"
+#include "core/value.h"
+#include "core/variable_term.h"
+#include "engine/env.h"
+
+namespace {
+
+using DataStructures::Value;
+using Vekton_Impl::Composite;
+using Vekton_Impl::Env;
+using Vekton_Impl::Term;
+using Vekton_Impl::TermWrapper;
+using Vekton_Impl::VariableTerm;
+
+// Each measurement repeats its operation for at least this long.
+constexpr double minSeconds = 0.3;
+// Moves whose re-evaluated terms are counted.
+constexpr int countedMoves = 4;
+// Marks a composite's `previous` as not yet evaluated.
+constexpr int notEvaluatedMark = 7;
+
+// A built model: the variables a move may set, the range of their values and
+// the terms read after every move.
+struct Model {
+    std::vector<VariableTerm*> moved;
+    double low = 0;
+    double high = 1;
+    std::vector<Term*> read;
+};
+
+VariableTerm* variableOf(TermWrapper* handle) { return static_cast<VariableTerm*>(handle->main); }
+
+TermWrapper* continuous(Env& env, double low, double high, double start) {
+    return env.makeVariable(Vekton_Impl::continuousKind, low, high, true, start);
+}
+
+// sum_i x_i * y_i over k pairs: a move touches one product and the sum.
+Model wideSumOfProducts(Env& env, long long terms) {
+    const long long k = std::max(1LL, (terms - 1) / 3);
+    bench::FastRandom random(11);
+    Model model{{}, 0, 10, {}};
+    std::vector<TermWrapper*> products;
+    products.reserve(static_cast<std::size_t>(k));
+    for (long long i = 0; i < k; ++i) {
+        TermWrapper* x = continuous(env, 0, 10, random.uniform(0, 10));
+        TermWrapper* y = continuous(env, 1, 2, random.uniform(1, 2));
+        products.push_back(env.aggregate(Vekton::Product, {x, y}));
+        model.moved.push_back(variableOf(x));
+    }
+    model.read.push_back(env.aggregate(Vekton::Sum, products)->main);
+    return model;
+}
+
+// t_1 = x_0 + x_1, t_i = t_(i-1) + x_i: a move of x_0 travels the whole chain.
+Model deepChain(Env& env, long long terms) {
+    const long long k = std::max(2LL, terms / 2);
+    bench::FastRandom random(12);
+    Model model{{}, 0, 1, {}};
+    TermWrapper* first = continuous(env, 0, 1, random.uniform(0, 1));
+    TermWrapper* chain = first;
+    for (long long i = 1; i < k; ++i)
+        chain = env.aggregate(Vekton::Sum, {chain, continuous(env, 0, 1, random.uniform(0, 1))});
+    model.moved.push_back(variableOf(first));
+    model.read.push_back(chain->main);
+    return model;
+}
+
+// k named constraints x_i + x_(i+1 mod k) == 1, their total violation and the
+// objective sum_i x_i: a move touches two sides, two violations, the total
+// and the objective.
+Model manyConstraints(Env& env, long long terms) {
+    const long long k = std::max(2LL, terms / 4);
+    bench::FastRandom random(13);
+    Model model{{}, 0, 1, {}};
+    std::vector<TermWrapper*> xs;
+    xs.reserve(static_cast<std::size_t>(k));
+    for (long long i = 0; i < k; ++i) xs.push_back(continuous(env, 0, 1, random.uniform(0, 1)));
+    TermWrapper* one = env.makeConstant(Value(1.0, 0));
+    for (std::size_t i = 0; i < xs.size(); ++i)
+        env.enforceEq(env.aggregate(Vekton::Sum, {xs[i], xs[(i + 1) % xs.size()]}), one, "");
+    model.read.push_back(env.aggregate(Vekton::Sum, env.constraints)->main);
+    model.read.push_back(env.aggregate(Vekton::Sum, xs)->main);
+    for (TermWrapper* x : xs) model.moved.push_back(variableOf(x));
+    return model;
+}
+
+struct Shape {
+    const char* name;
+    Model (*build)(Env&, long long);
+};
+
+const Shape shapes[] = {
+    {"wide sum of products", &wideSumOfProducts},
+    {"deep chain", &deepChain},
+    {"many constraints", &manyConstraints},
+};
+
+// One move: a new value for a random variable, propagation, the results read.
+double move(Env& env, const Model& model, bench::FastRandom& random) {
+    VariableTerm* v = model.moved[random.below(model.moved.size())];
+    v->setValue(random.uniform(model.low, model.high));
+    env.propagate();
+    double read = 0;
+    for (const Term* t : model.read) read += t->current.toDouble();
+    return read;
+}
+
+// Recomputes every composite from its inputs, in id order.
+void evaluateAll(Env& env) {
+    for (Composite* c : env.composites) c->evaluate(true);
+}
+
+// Average number of composites one move re-evaluates.
+double countReevaluated(Env& env, const Model& model, bench::FastRandom& random) {
+    std::vector<Term*> terms;
+    terms.reserve(env.composites.size());
+    for (Composite* c : env.composites) terms.push_back(dynamic_cast<Term*>(c));
+    std::vector<Value> saved(terms.size());
+    long long evaluated = 0;
+    for (int m = 0; m < countedMoves; ++m) {
+        for (std::size_t i = 0; i < terms.size(); ++i) {
+            if (terms[i] == nullptr) continue;
+            saved[i] = terms[i]->previous;
+            terms[i]->previous.undefined = notEvaluatedMark;
+        }
+        move(env, model, random);
+        for (std::size_t i = 0; i < terms.size(); ++i) {
+            if (terms[i] == nullptr) continue;
+            if (terms[i]->previous.undefined == notEvaluatedMark)
+                terms[i]->previous = saved[i];
+            else
+                ++evaluated;
+        }
+    }
+    return static_cast<double>(evaluated) / countedMoves;
+}
+
+// The figures of one model.
+struct Figures {
+    long long terms = 0;
+    long long composites = 0;
+    double bytesPerTerm = 0;
+    double reevaluatedPerMove = 0;
+    double secondsPerMove = 0;
+    double secondsPerFull = 0;
+    bool consistent = false;
+};
+
+Figures measure(const Shape& shape, long long size) {
+    Figures f;
+    const std::size_t heapBefore = bench::heapInUse();
+    auto env = std::make_unique<Env>(false);
+    const Model model = shape.build(*env, size);
+    env->allocateChangeStacks();
+    env->propagate();
+    f.terms = static_cast<long long>(env->composites.size() + env->dataTerms.size() + env->variableTerms.size());
+    f.composites = static_cast<long long>(env->composites.size());
+    f.bytesPerTerm = static_cast<double>(bench::heapInUse() - heapBefore) / static_cast<double>(f.terms);
+
+    bench::FastRandom random(2024);
+    f.reevaluatedPerMove = countReevaluated(*env, model, random);
+
+    double sink = 0;
+    long long moves = 0;
+    const double moveStart = bench::now();
+    double elapsed = 0;
+    do {
+        for (int m = 0; m < 16; ++m) sink += move(*env, model, random);
+        moves += 16;
+        elapsed = bench::now() - moveStart;
+    } while (elapsed < minSeconds);
+    f.secondsPerMove = elapsed / static_cast<double>(moves);
+
+    std::vector<double> incremental;
+    for (const Term* t : model.read) incremental.push_back(t->current.toDouble());
+    long long sweeps = 0;
+    const double fullStart = bench::now();
+    do {
+        evaluateAll(*env);
+        ++sweeps;
+        elapsed = bench::now() - fullStart;
+    } while (elapsed < minSeconds);
+    f.secondsPerFull = elapsed / static_cast<double>(sweeps);
+
+    f.consistent = std::isfinite(sink);
+    for (std::size_t r = 0; r < model.read.size(); ++r) {
+        const double full = model.read[r]->current.toDouble();
+        f.consistent = f.consistent && std::fabs(full - incremental[r]) <= 1e-9 * std::max(1.0, std::fabs(full));
+    }
+    return f;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // An optional argument caps the model size (e.g. 100000 for a quick run).
+    const long long largest = argc > 1 ? std::atoll(argv[1]) : 1000000;
+    bench::Table table({"model", "terms", "moves/s", "ns/move", "terms/move", "ns/re-eval term", "full eval ms",
+                        "ns/composite full", "full/move", "bytes/term", "check"});
+    bool allConsistent = true;
+    for (const Shape& shape : shapes) {
+        for (long long size = 1000; size <= largest; size *= 10) {
+            const Figures f = measure(shape, size);
+            allConsistent = allConsistent && f.consistent;
+            table.add({shape.name, std::to_string(f.terms), bench::fmt(1 / f.secondsPerMove),
+                       bench::fmt(f.secondsPerMove * 1e9), bench::fmt(f.reevaluatedPerMove),
+                       bench::fixed(f.secondsPerMove * 1e9 / f.reevaluatedPerMove, 1),
+                       bench::fmt(f.secondsPerFull * 1e3),
+                       bench::fixed(f.secondsPerFull * 1e9 / static_cast<double>(f.composites), 1),
+                       bench::fmt(f.secondsPerFull / f.secondsPerMove), bench::fixed(f.bytesPerTerm, 0),
+                       f.consistent ? "ok" : "MISMATCH"});
+        }
+    }
+    std::printf("Incremental evaluation: one move = set one variable, propagate, read the results.\n"
+                "terms/move: composites re-evaluated per move (counted); full/move: full evaluations cost this many "
+                "moves.\n\n");
+    table.print();
+    return allConsistent ? 0 : 1;
+}

@@ -17,6 +17,10 @@
 #include "engine/dirty_heap.h"
 #include "engine/layer_message.h"
 
+namespace Vekton {
+class UserVectorDistribution;
+}
+
 namespace Corrobane {
 class LP;
 class LocalSearch;
@@ -319,6 +323,8 @@ public:
     TermWrapper* categoricalDistribution(const std::vector<double>& weights, const std::vector<double>& values);
     // The same with real weights and Boolean values.
     TermWrapper* categoricalDistribution(const std::vector<double>& weights, const std::vector<bool>& values);
+    // One real random data handle per component of the sampler's N rows, in component order.
+    std::vector<TermWrapper*> userVectorDistribution(Vekton::UserVectorDistribution* sampler);
 
     // --- solving ---
     // Minimises (maximises) `objective` for timeLimit seconds or until it

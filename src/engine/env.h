@@ -18,6 +18,10 @@
 #include "engine/layer_message.h"
 #include "engine/move_selection_scratch.h"
 
+namespace Vekton {
+class UserVectorDistribution;
+}
+
 namespace Corrobane {
 class LP;
 class LocalSearch;
@@ -320,6 +324,8 @@ public:
     TermWrapper* categoricalDistribution(const std::vector<double>& weights, const std::vector<double>& values);
     // The same with real weights and Boolean values.
     TermWrapper* categoricalDistribution(const std::vector<double>& weights, const std::vector<bool>& values);
+    // One real random data handle per component of the sampler's N rows, in component order.
+    std::vector<TermWrapper*> userVectorDistribution(Vekton::UserVectorDistribution* sampler);
 
     // --- solving ---
     // Minimises (maximises) `objective` for timeLimit seconds or until it

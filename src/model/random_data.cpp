@@ -18,6 +18,7 @@
 #include <boost/random/uniform_real_distribution.hpp>
 
 #include "ZORBELIB/random.h"
+#include "api/user_vector_distribution.h"
 #include "core/mutable_data.h"
 #include "model/frame.h"
 
@@ -253,6 +254,26 @@ TermWrapper* Env::categoricalDistribution(const std::vector<double>& weights, co
 
 TermWrapper* Env::categoricalDistribution(const std::vector<double>& weights, const std::vector<bool>& values) {
     return makeBoolRandomData(categoricalSamples(*this, weights, values));
+}
+
+std::vector<TermWrapper*> Env::userVectorDistribution(Vekton::UserVectorDistribution* sampler) {
+    const std::vector<std::vector<double>> rows = sampler->sample_n(futureCount);
+    const std::size_t components = rows.empty() ? 0 : rows[0].size();
+    bool complete = rows.size() >= static_cast<std::size_t>(futureCount);
+    for (const std::vector<double>& row : rows) complete = complete && row.size() >= components;
+    if (!complete)
+        throw std::runtime_error(
+            "Error in user_vector_distribution! sample_n must return one sample per future, each as long as the "
+            "first!\n");
+    FactoryScope scope(*this);
+    std::vector<TermWrapper*> handles;
+    std::vector<double> samples(rows.size());
+    for (std::size_t k = 0; k < components; ++k) {
+        for (std::size_t f = 0; f < rows.size(); ++f) samples[f] = rows[f][k];
+        handles.push_back(makeRealRandomData(samples));
+    }
+    scope.commit();
+    return handles;
 }
 
 }  // namespace Vekton_Impl

@@ -6,6 +6,7 @@
 
 #include "core/reference_term.h"
 #include "core/transductor.h"
+#include "engine/build_scope.h"
 #include "engine/env.h"
 #include "engine/support_contact.h"
 #include "engine_fixture.h"
@@ -75,6 +76,26 @@ TEST_F(Transduction, StochasticTermsTravelThroughTheirStore) {
     ASSERT_EQ(env.loadPairs[1].size(), 1u);
     EXPECT_EQ(env.dataTerms[env.loadPairs[1][0].first], carried);
     EXPECT_EQ(env.loadPairs[1][0].second, store);
+}
+
+TEST_F(Transduction, AnAbandonedBuildTakesItsCopiesAndStoresBack) {
+    auto* t = new MutableData(&env, 0, 0, Value(4LL, 0));
+    auto* r = new MutableData(&env, 0, 0, Value(1LL, 0));
+    r->deterministic = false;
+    const std::size_t dataTerms = env.dataTerms.size();
+    {
+        Vekton_Impl::BuildScope scope(env);
+        std::vector<Term*> inputs{t, r, top};
+        env.transduceInputs(inputs, 1);
+        EXPECT_EQ(env.layerCopies.size(), 2u);
+    }
+    EXPECT_EQ(env.dataTerms.size(), dataTerms);
+    EXPECT_TRUE(env.layerCopies.empty());
+    EXPECT_TRUE(env.copyTransductors[1].empty());
+    EXPECT_TRUE(env.stochasticStores.empty());
+    EXPECT_TRUE(env.storeIndexOfTerm.empty());
+    EXPECT_TRUE(env.storeFeeds[0].empty());
+    EXPECT_TRUE(env.loadPairs[1].empty());
 }
 
 TEST_F(Transduction, ReferencesPointAtTheCopyOfTheirTargetOnTheLayer) {

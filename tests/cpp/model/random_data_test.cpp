@@ -19,6 +19,7 @@
 
 #include "ZORBELIB/random.h"
 #include "api/term_wrapper.h"
+#include "api/user_vector_distribution.h"
 #include "core/future_values.h"
 #include "core/mutable_data.h"
 #include "engine/env.h"
@@ -300,6 +301,69 @@ TEST(RandomData, ANonStochasticEnvironmentRefusesAfterTheDraws) {
     EXPECT_NE(randomEngine, engine);
     EXPECT_TRUE(env.dataTerms.empty());
     EXPECT_TRUE(env.stochasticStores.empty());
+}
+
+// Hands out fixed rows, or throws when it has none.
+class FixedRows : public Vekton::UserVectorDistribution {
+public:
+    explicit FixedRows(std::vector<std::vector<double>> r) : rows(std::move(r)) {}
+    std::vector<std::vector<double>> sample_n(int count) override {
+        asked = count;
+        if (rows.empty()) throw std::runtime_error("sampler failed");
+        return rows;
+    }
+    std::vector<std::vector<double>> rows;
+    int asked = 0;
+};
+
+TEST(UserVectorDistribution, EachComponentBecomesRandomData) {
+    Env env(true);
+    env.futureCount = 3;
+    env.sampledCount = 2;
+    env.sampleIndices = {0, 1};
+    FixedRows sampler({{1, 10}, {2, 20}, {3, 30, 99}, {4, 40}});
+    const std::vector<TermWrapper*> handles = env.userVectorDistribution(&sampler);
+    EXPECT_EQ(sampler.asked, 3);
+    ASSERT_EQ(handles.size(), 2u);
+    for (std::size_t k = 0; k < 2; ++k) {
+        const double scale = k == 0 ? 1 : 10;
+        EXPECT_EQ(env.getValues(handles[k]->main), (std::vector<double>{scale, 2 * scale, 3 * scale}));
+        EXPECT_EQ(handles[k]->scenarioTerms[1]->current.toDouble(), 2 * scale);
+    }
+}
+
+TEST(UserVectorDistribution, RefusesIncompleteRowsAndPassesSamplerErrorsThrough) {
+    struct Case {
+        std::vector<std::vector<double>> rows;
+        std::string text;
+    };
+    const std::string incomplete =
+        "Error in user_vector_distribution! sample_n must return one sample per future, each as long as the first!\n";
+    Env env(true);
+    env.futureCount = 3;
+    env.sampledCount = 2;
+    env.sampleIndices = {0, 1};
+    for (const Case& c : std::vector<Case>{{{{1, 2}, {3, 4}}, incomplete},
+                                           {{{1, 2}, {3}, {5, 6}}, incomplete},
+                                           {{}, "sampler failed"}}) {
+        const model_test::Snapshot before(env);
+        FixedRows sampler(c.rows);
+        try {
+            env.userVectorDistribution(&sampler);
+            ADD_FAILURE() << c.text;
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), c.text);
+        }
+        EXPECT_TRUE(model_test::Snapshot(env) == before);
+        EXPECT_TRUE(env.stochasticStores.empty());
+    }
+}
+
+TEST(UserVectorDistribution, NoComponentsMakeNothingEvenWithoutScenarioEnvironment) {
+    Env env(false);
+    env.futureCount = 2;
+    FixedRows sampler({{}, {}});
+    EXPECT_TRUE(env.userVectorDistribution(&sampler).empty());
 }
 
 }  // namespace

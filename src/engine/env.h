@@ -233,6 +233,8 @@ public:
     IntervalConditionWrapper* intervalCondition(TermWrapper* handle);
     // The indicator that the term of an interval condition lies in [low, high].
     TermWrapper* bool_(IntervalConditionWrapper* condition, double low, double high);
+    // If-then-else over the handles [condition, then, otherwise].
+    TermWrapper* if_(const std::vector<TermWrapper*>& handles);
 
     // --- solving ---
     // Minimises (maximises) `objective` for timeLimit seconds or until it

@@ -30,6 +30,7 @@ class DynamicCompositeTerm;
 class EnvObject;
 class IntervalConditionWrapper;
 class MutableData;
+class PartitionWrapper;
 class SwitchConditionWrapper;
 class Term;
 class TermWrapper;
@@ -235,6 +236,11 @@ public:
     TermWrapper* bool_(IntervalConditionWrapper* condition, double low, double high);
     // If-then-else over the handles [condition, then, otherwise].
     TermWrapper* if_(const std::vector<TermWrapper*>& handles);
+    // A partition of `items` items into `sets` sets, every item in set 0,
+    // with one categorical search record per item.
+    PartitionWrapper* partition(int sets, int items);
+    // The same with item i starting in set initialSets[i].
+    PartitionWrapper* partition(int sets, int items, const std::vector<int>& initialSets);
 
     // --- solving ---
     // Minimises (maximises) `objective` for timeLimit seconds or until it

@@ -31,6 +31,7 @@ class EnvObject;
 class IntervalConditionWrapper;
 class MutableData;
 class PartitionWrapper;
+class SortingWrapper;
 class SwitchConditionWrapper;
 class Term;
 class TermWrapper;
@@ -241,6 +242,12 @@ public:
     PartitionWrapper* partition(int sets, int items);
     // The same with item i starting in set initialSets[i].
     PartitionWrapper* partition(int sets, int items, const std::vector<int>& initialSets);
+    // A full sort of the handles by their values rounded to 64-bit integers.
+    SortingWrapper* intSorting(const std::vector<TermWrapper*>& handles);
+    // A full sort of the handles by their values as doubles.
+    SortingWrapper* floatSorting(const std::vector<TermWrapper*>& handles);
+    // The k smallest handles (largest when maximize) in order at the front; k below 1 is refused.
+    SortingWrapper* partialSorting(const std::vector<TermWrapper*>& handles, int k, bool maximize);
 
     // --- solving ---
     // Minimises (maximises) `objective` for timeLimit seconds or until it

@@ -55,6 +55,9 @@ std::vector<Term*> withTopNumber(std::vector<Term*> inputs, int k) {
 // NaN-aware strict ascending order: NaN before every number.
 bool ascendingBefore(double a, double b) { return a < b || (std::isnan(a) && !std::isnan(b)); }
 
+// Equal doubles, NaN equal to NaN.
+bool sameNumber(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
 }  // namespace
 
 Sorting::Sorting(Env* e, std::vector<Term*> in) : Function(e, std::move(in)), n(static_cast<int>(inputs.size())) {
@@ -178,9 +181,18 @@ Value ExtremeSorting::evaluate(bool full) {
         const double x = inputs[i]->current.toDouble();
         resort = resort || p < k || beats(x, kth);
         values[p] = x;
-        sortedValues[p]->setValue(Value(x, 0));
     }
-    if (resort) sortAll(false);
+    // Each output is set at most once per evaluation: a second setting would
+    // overwrite the previous value its dependents are about to read.
+    if (resort) {
+        sortAll(false);
+    } else {
+        for (int i : changedInputs) {
+            const int p = positionOf[i];
+            if (!sameNumber(sortedValues[p]->current.toDouble(), values[p]))
+                sortedValues[p]->setValue(Value(values[p], 0));
+        }
+    }
     changedInputs.clear();
     return ownValue;
 }

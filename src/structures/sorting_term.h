@@ -85,7 +85,8 @@ public:
 // Between evaluations values and order hold that arrangement, positionOf
 // its inverse, and the outputs show it. Up to two changed inputs that lie
 // behind the front and do not beat the k-th value strictly only update their
-// own position; anything else re-sorts the arrangement.
+// own position; anything else re-sorts the arrangement. Either way each
+// output is set at most once per evaluation.
 class ExtremeSorting : public Sorting {
 public:
     // Registers with the inputs and sorts them; k below 1 is refused.

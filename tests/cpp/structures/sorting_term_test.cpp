@@ -174,7 +174,8 @@ TEST(ExtremeSorting, RefusesAnEmptyFrontBeforeRegistering) {
             new ExtremeSorting(&env, in, k, false);
             FAIL() << "not refused";
         } catch (const std::runtime_error& e) {
-            EXPECT_STREQ(e.what(), "Error when creating partial sorting: number of leading values must be at least 1!\n");
+            EXPECT_STREQ(e.what(),
+                         "Error when creating partial sorting: number of leading values must be at least 1!\n");
         }
     }
     EXPECT_EQ(env.composites.size(), composites);
@@ -232,7 +233,8 @@ void checkSorting(const Sorting& s, const std::vector<double>& xs, bool integer,
         ASSERT_TRUE(same(s.sortedValues[j]->current.toDouble(), keys[input])) << where << " position " << j;
     }
     std::vector<double> sorted = keys;
-    std::sort(sorted.begin(), sorted.end(), [maximize](double a, double b) { return maximize ? before(b, a) : before(a, b); });
+    std::sort(sorted.begin(), sorted.end(),
+              [maximize](double a, double b) { return maximize ? before(b, a) : before(a, b); });
     for (int j = 0; j < std::min(front, n); ++j)
         ASSERT_TRUE(same(s.sortedValues[j]->current.toDouble(), sorted[j])) << where << " position " << j;
 }
@@ -242,7 +244,8 @@ class SortingDifferential : public ::testing::TestWithParam<unsigned> {};
 // Random changes of the inputs, a few or many at a time, with repeated keys
 // and NaN in half the seeds: after every propagation each sorting is a correct sort of the
 // present inputs, and a sum over its sorted values (which hears only the
-// outputs that moved) equals the sum of the keys.
+// outputs that moved, and relies on each output being set once per
+// evaluation) equals the sum of the values.
 TEST_P(SortingDifferential, OutputsFollowTheInputs) {
     const unsigned seed = GetParam();
     std::mt19937 rng(seed);
@@ -265,6 +268,7 @@ TEST_P(SortingDifferential, OutputsFollowTheInputs) {
     auto* real = new DoubleSorting(&env, terms(in));
     auto* front = new ExtremeSorting(&env, terms(in), k, maximize);
     auto* total = new Vekton_Impl::Sum(&env, {real->sortedValues.begin(), real->sortedValues.end()});
+    auto* frontTotal = new Vekton_Impl::Sum(&env, {front->sortedValues.begin(), front->sortedValues.end()});
     env.allocateChangeStacks();
     for (int round = 0; round < 60; ++round) {
         const int changes = draw(3) == 0 ? 1 + draw(n) : 1 + draw(2);
@@ -285,6 +289,7 @@ TEST_P(SortingDifferential, OutputsFollowTheInputs) {
         for (double x : xs) sum += x;
         if (!withNaN) {
             EXPECT_NEAR(total->current.toDouble(), sum, 1e-9) << where;
+            EXPECT_NEAR(frontTotal->current.toDouble(), sum, 1e-9) << where << " partial k=" << k;
         }
         if (HasFailure()) return;
     }

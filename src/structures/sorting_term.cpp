@@ -31,11 +31,19 @@ long long roundedKey(double x) {
 Value keyValue(long long key) { return Value(key, 0); }
 Value keyValue(double key) { return Value(key, 0); }
 
-// The routines for each key type.
-void sortKeys(int n, long long* keys, int* index, bool fill) { Corrobane::sortLongsWithIndex(n, keys, index, fill); }
-void sortKeys(int n, double* keys, int* index, bool fill) { Corrobane::sortWithIndex(n, keys, index, fill); }
-void sortRun(int c, long long* keys, int* index) { Corrobane::sortLongsWithIndex(c, keys, index, false); }
-void sortRun(int c, double* keys, int* index) { Corrobane::quickSortWithIndex(keys, 0, c - 1, index); }
+// The routines for each key type; the integer sorts use the sorting's buffers.
+void sortKeys(int n, long long* keys, int* index, bool fill, Corrobane::LongSortBuffers& buffers) {
+    Corrobane::sortLongsWithIndex(n, keys, index, fill, buffers);
+}
+void sortKeys(int n, double* keys, int* index, bool fill, Corrobane::LongSortBuffers&) {
+    Corrobane::sortWithIndex(n, keys, index, fill);
+}
+void sortRun(int c, long long* keys, int* index, Corrobane::LongSortBuffers& buffers) {
+    Corrobane::sortLongsWithIndex(c, keys, index, false, buffers);
+}
+void sortRun(int c, double* keys, int* index, Corrobane::LongSortBuffers&) {
+    Corrobane::quickSortWithIndex(keys, 0, c - 1, index);
+}
 void mergeRuns(int n, const long long* keys, const int* index, int mid, long long* outKeys, int* outIndex) {
     Corrobane::mergeLongsWithIndex(n, keys, index, mid, outKeys, outIndex);
 }
@@ -103,7 +111,7 @@ void FullSorting<Key>::writeAll() {
 template <class Key>
 void FullSorting<Key>::sortAll() {
     for (int i = 0; i < n; ++i) keys[i] = keyOf(i);
-    sortKeys(n, keys.data(), order.data(), true);
+    sortKeys(n, keys.data(), order.data(), true, buffers);
     writeAll();
 }
 
@@ -124,7 +132,7 @@ Value FullSorting<Key>::evaluate(bool full) {
         runKeys[c] = keyOf(i);
         runOrder[c++] = i;
     }
-    sortRun(c, runKeys.data(), runOrder.data());
+    sortRun(c, runKeys.data(), runOrder.data(), buffers);
     int m = c;
     for (int j = 0; j < n; ++j) {
         if (changedSet.contains(order[j])) continue;

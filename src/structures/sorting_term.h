@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "ZORBELIB/index_set.h"
+#include "ZORBELIB/sorting.h"
 #include "core/function.h"
 #include "core/value.h"
 
@@ -63,6 +64,7 @@ private:
 
     std::vector<Key> runKeys;   // scratch: changed keys, then unchanged ones
     std::vector<int> runOrder;  // their inputs
+    Corrobane::LongSortBuffers buffers;  // scratch of the integer sorts
 };
 
 // Sorting by the value rounded half away from zero to a 64-bit integer; NaN

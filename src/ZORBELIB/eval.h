@@ -83,8 +83,9 @@ public:
     virtual void resetPenaltyWeights() = 0;
     // True when the model has random data over sampled futures.
     virtual bool isStochastic() = 0;
-    // Chooses the variables of the next batch of moves.
-    virtual std::vector<int> selectMoveVariables(int nGuided, int nRandom, bool fromMain) = 0;
+    // Chooses the variables of the next batch of moves; the list is the
+    // evaluator's and stays valid until the next call.
+    virtual const std::vector<int>& selectMoveVariables(int nGuided, int nRandom, bool fromMain) = 0;
 };
 
 }  // namespace Corrobane

@@ -357,7 +357,7 @@ void LocalSearch::randomiseCurrent() {
     const int hi = std::min(m, static_cast<int>(std::lround(m * std::max(first, modelValue(14)) * 0.01)));
     const int k = lo < hi ? drawRandomInt(lo, hi) : lo;
     const int guided = drawUniformReal(0, 1) >= 0.99 ? k : 0;
-    const std::vector<int> chosen = evaluator->selectMoveVariables(guided, k - guided, false);
+    const std::vector<int>& chosen = evaluator->selectMoveVariables(guided, k - guided, false);
     evaluator->evaluateSolution(current.data(), true, false);
     syncPermutations(current.data());
     for (int v : chosen) {

@@ -112,7 +112,7 @@ private:
     void swapPositions(int v, int position, double* x);
     void countTrial();
     void onProgressDue();
-    std::vector<int> chooseSubset(double sizeValue);
+    const std::vector<int>& chooseSubset(double sizeValue);
     void perturb(double a, double b, bool coordinationRestart, double stepScale);
     void perturbVariable(int v);
     int walkTowardCandidate();

@@ -38,7 +38,7 @@ void LocalSearch::improve(double sizeValue, double resolution, double stepScale,
 
     int lastChanged = -1;
     for (;;) {
-        const std::vector<int> subset = chooseSubset(sizeValue);
+        const std::vector<int>& subset = chooseSubset(sizeValue);
         if (subset.empty()) return;
         bool accepted = false;
         for (int v : subset) {

@@ -155,7 +155,7 @@ void LocalSearch::onProgressDue() {
     }
 }
 
-std::vector<int> LocalSearch::chooseSubset(double sizeValue) {
+const std::vector<int>& LocalSearch::chooseSubset(double sizeValue) {
     const int k = std::min(variableCount, 100);
     const int size = std::min(k, std::max(1, static_cast<int>(std::lround(k * sizeValue * 0.01))));
     if (drawUniformReal(0, 1) < 0.6) return evaluator->selectMoveVariables(0, size, false);
@@ -175,7 +175,7 @@ void LocalSearch::perturb(double a, double b, bool coordinationRestart, double s
     const int hi = std::min(m, static_cast<int>(std::lround(m * std::max(a, b) * 0.01)));
     const int lo = std::max(1, static_cast<int>(std::lround(m * a * 0.01)));
     const int size = hi <= lo ? lo : drawRandomInt(lo, hi);
-    const std::vector<int> chosen = drawUniformReal(0, 1) < 0.6 ? evaluator->selectMoveVariables(0, size, false)
+    const std::vector<int>& chosen = drawUniformReal(0, 1) < 0.6 ? evaluator->selectMoveVariables(0, size, false)
                                                                 : evaluator->selectMoveVariables(size, 0, false);
     candidate = current;
     syncPermutations(candidate.data());
@@ -395,7 +395,7 @@ int LocalSearch::adoptFromCandidate(double sizeValue) {
     bool adopted = false;
     bool firstOfPass = true;
     for (;;) {
-        const std::vector<int> subset = chooseSubset(sizeValue);
+        const std::vector<int>& subset = chooseSubset(sizeValue);
         if (subset.empty()) break;
         bool accepted = false;
         for (int v : subset) {

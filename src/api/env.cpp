@@ -1,6 +1,5 @@
 #include "api/env.h"
 
-#include <cmath>
 #include <memory>
 #include <stdexcept>
 
@@ -32,14 +31,15 @@ std::string Env::version() const { return "Calderune Vekton Version 2.0.0"; }
 
 void Env::end()
 {
+    if (impl() == nullptr) return;
     delete link_->env;
     link_->env = nullptr;
 }
 
 Vekton_Impl::Env* Env::requireEnv() const
 {
-    if (link_->env == nullptr) throw std::runtime_error(Vekton_Impl::environmentEndedText);
-    return link_->env;
+    if (impl() == nullptr) throw std::runtime_error(Vekton_Impl::environmentEndedText);
+    return impl();
 }
 
 Vekton_Impl::TermWrapper* Env::own(const Vekton_Impl::TermRef& handle) const

@@ -29,8 +29,8 @@ public:
     // A new implementation environment of a coordinated run.
     Env(int processID, int runID, bool stochastic = false);
 
-    // The implementation environment (null after `end`).
-    Vekton_Impl::Env* impl() const { return link_->env; }
+    // The implementation environment (null after `end`, and in a moved-from facade).
+    Vekton_Impl::Env* impl() const { return link_ ? link_->env : nullptr; }
     // The link that every handle made here shares.
     const Vekton_Impl::EnvLinkPtr& link() const { return link_; }
 
@@ -99,10 +99,6 @@ public:
     StatusType get_status();
     // Evaluates every term over all futures.
     void evaluate();
-    // Optimises a combined utility of several objectives; returns its value.
-    double multi_objective(const std::vector<Term>& objectives, const std::vector<double>& fair,
-                           const std::vector<double>& excellent, const std::vector<bool>& directionMax,
-                           double timeLimit);
 
     // ---- Decision variables ----
 

@@ -96,7 +96,7 @@ void Env::variable_block(const Term& variable, const Term& condition)
     Vekton_Impl::TermWrapper* handle = own(variable.ref());
     Vekton_Impl::TermWrapper* conditionHandle = own(condition.ref());
     Vekton_Impl::VariableTerm* term = variableOf(handle);
-    if (term == nullptr) throw std::runtime_error("Must provide a variable to set variable block!");
+    if (term == nullptr) throw std::runtime_error("Must provide a variable to set variable priority!");
     requireEnv()->variableBlock(term, conditionHandle);
 }
 

@@ -44,6 +44,12 @@ double Term::get_value() const
     return term->current.toDouble();
 }
 
+std::vector<double> Term::get_values() const
+{
+    Vekton_Impl::TermWrapper* wrapper = ref_.checked();
+    return wrapper->env->getValues(wrapper->main);
+}
+
 Term Term::operator-() const
 {
     if (ref_.empty()) return Term();

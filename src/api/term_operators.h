@@ -55,43 +55,49 @@ Term apply(OperatorSymbol symbol, const Term& a, const Term& b);
 Term apply(OperatorSymbol symbol, const Term& a, const Number& b);
 Term apply(OperatorSymbol symbol, const Number& a, const Term& b);
 
+// The term `a symbol b` for a term or a number on either side.
+template <OperatorSymbol symbol, class A, class B>
+Term build(const A& a, const B& b) {
+    return apply(symbol, operand(a), operand(b));
+}
+
 }  // namespace operators
 
 // a + b: a two-input sum.
 template <class A, class B, std::enable_if_t<forms::termOperator<A, B>, int> = 0>
-Term operator+(const A& a, const B& b) { return operators::apply(OperatorSymbol::plus, operators::operand(a), operators::operand(b)); }
+Term operator+(const A& a, const B& b) { return operators::build<OperatorSymbol::plus>(a, b); }
 // a - b
 template <class A, class B, std::enable_if_t<forms::termOperator<A, B>, int> = 0>
-Term operator-(const A& a, const B& b) { return operators::apply(OperatorSymbol::minus, operators::operand(a), operators::operand(b)); }
+Term operator-(const A& a, const B& b) { return operators::build<OperatorSymbol::minus>(a, b); }
 // a * b: a two-input product.
 template <class A, class B, std::enable_if_t<forms::termOperator<A, B>, int> = 0>
-Term operator*(const A& a, const B& b) { return operators::apply(OperatorSymbol::times, operators::operand(a), operators::operand(b)); }
+Term operator*(const A& a, const B& b) { return operators::build<OperatorSymbol::times>(a, b); }
 // a / b
 template <class A, class B, std::enable_if_t<forms::termOperator<A, B>, int> = 0>
-Term operator/(const A& a, const B& b) { return operators::apply(OperatorSymbol::divide, operators::operand(a), operators::operand(b)); }
+Term operator/(const A& a, const B& b) { return operators::build<OperatorSymbol::divide>(a, b); }
 // a modulo b
 template <class A, class B, std::enable_if_t<forms::termOperator<A, B>, int> = 0>
-Term operator%(const A& a, const B& b) { return operators::apply(OperatorSymbol::modulo, operators::operand(a), operators::operand(b)); }
+Term operator%(const A& a, const B& b) { return operators::build<OperatorSymbol::modulo>(a, b); }
 // a to the power b
 template <class A, class B, std::enable_if_t<forms::termOperator<A, B>, int> = 0>
-Term operator^(const A& a, const B& b) { return operators::apply(OperatorSymbol::power, operators::operand(a), operators::operand(b)); }
+Term operator^(const A& a, const B& b) { return operators::build<OperatorSymbol::power>(a, b); }
 // a <= b
 template <class A, class B, std::enable_if_t<forms::termOperator<A, B>, int> = 0>
-Term operator<=(const A& a, const B& b) { return operators::apply(OperatorSymbol::lessEqual, operators::operand(a), operators::operand(b)); }
+Term operator<=(const A& a, const B& b) { return operators::build<OperatorSymbol::lessEqual>(a, b); }
 // a < b
 template <class A, class B, std::enable_if_t<forms::termOperator<A, B>, int> = 0>
-Term operator<(const A& a, const B& b) { return operators::apply(OperatorSymbol::less, operators::operand(a), operators::operand(b)); }
+Term operator<(const A& a, const B& b) { return operators::build<OperatorSymbol::less>(a, b); }
 // a >= b
 template <class A, class B, std::enable_if_t<forms::termOperator<A, B>, int> = 0>
-Term operator>=(const A& a, const B& b) { return operators::apply(OperatorSymbol::greaterEqual, operators::operand(a), operators::operand(b)); }
+Term operator>=(const A& a, const B& b) { return operators::build<OperatorSymbol::greaterEqual>(a, b); }
 // a > b
 template <class A, class B, std::enable_if_t<forms::termOperator<A, B>, int> = 0>
-Term operator>(const A& a, const B& b) { return operators::apply(OperatorSymbol::greater, operators::operand(a), operators::operand(b)); }
+Term operator>(const A& a, const B& b) { return operators::build<OperatorSymbol::greater>(a, b); }
 // a == b
 template <class A, class B, std::enable_if_t<forms::termOperator<A, B>, int> = 0>
-Term operator==(const A& a, const B& b) { return operators::apply(OperatorSymbol::equal, operators::operand(a), operators::operand(b)); }
+Term operator==(const A& a, const B& b) { return operators::build<OperatorSymbol::equal>(a, b); }
 // a != b
 template <class A, class B, std::enable_if_t<forms::termOperator<A, B>, int> = 0>
-Term operator!=(const A& a, const B& b) { return operators::apply(OperatorSymbol::notEqual, operators::operand(a), operators::operand(b)); }
+Term operator!=(const A& a, const B& b) { return operators::build<OperatorSymbol::notEqual>(a, b); }
 
 }  // namespace Vekton

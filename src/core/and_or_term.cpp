@@ -7,10 +7,31 @@ using DataStructures::Value;
 template <bool Absorbing>
 AbsorbingCollection<Absorbing>::AbsorbingCollection(Env* e, std::vector<Term*> in)
     : Collection(e, std::move(in), true), active(static_cast<int>(inputs.size()), true) {
+    start();
+}
+
+template <bool Absorbing>
+AbsorbingCollection<Absorbing>::AbsorbingCollection(Env* e, std::vector<Term*> in,
+                                                    const InputConditions& conditions)
+    : Collection(e, std::move(in), false), active(static_cast<int>(inputs.size()), false) {
+    tieInputs(conditions, active);
+    start();
+}
+
+template <bool Absorbing>
+void AbsorbingCollection<Absorbing>::start() {
     scan();
     settle();
     changedInputs.clear();
     previous = current;
+}
+
+template <bool Absorbing>
+Value AbsorbingCollection<Absorbing>::reduceFutures(const FutureValues& values) {
+    for (const Value& v : values.values) {
+        if (v.toBool() == Absorbing) return Value(Absorbing);
+    }
+    return Value(!Absorbing);
 }
 
 template <bool Absorbing>

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/collection.h"
+#include "core/future_values.h"
 
 namespace Vekton_Impl {
 
@@ -19,6 +20,8 @@ class AbsorbingCollection : public Collection {
 public:
     // Every input active and registered; computes the first value.
     AbsorbingCollection(Env* env, std::vector<Term*> inputs);
+    // Input i counts while its condition holds; computes the first value.
+    AbsorbingCollection(Env* env, std::vector<Term*> inputs, const InputConditions& conditions);
 
     // Records the change; a witness that may no longer absorb is lost.
     void inputChanged(int i) override;
@@ -30,6 +33,8 @@ public:
     void activate(int i) override;
     // Switches input i off; switching off a witness loses it.
     void deactivate(int i) override;
+    // The absorbing value when some future's value has it, else its opposite.
+    static DataStructures::Value reduceFutures(const FutureValues& values);
 
     Corrobane::IndexSet active;      // active input positions
     bool pendingValue = !Absorbing;  // Absorbing once an absorbing input was switched on
@@ -46,6 +51,8 @@ private:
     void scan();
     // Clears the pending fields and the witness of a non-absorbing value.
     void settle();
+    // First value from the active inputs, as the last evaluation.
+    void start();
 };
 
 // The logical and of the active inputs; true over none.

@@ -1,6 +1,7 @@
 #include "core/collection.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "engine/env.h"
 
@@ -18,6 +19,18 @@ void Collection::updateDepth(const std::vector<EnvObject*>& objects) {
     }
     setDepth(d);
     setLayer(l);
+}
+
+void Collection::tieInputs(const InputConditions& conditions, Corrobane::IndexSet& active) {
+    if (conditions.count() != static_cast<int>(inputs.size())) {
+        throw std::runtime_error(conditionCountMismatch);
+    }
+    conditions.check();
+    for (int i = 0; i < conditions.count(); ++i) {
+        if (conditions.tie(this, i)) enlist(active, i);
+    }
+    updateDepth(conditions.sources());
+    if (!conditions.deterministic()) deterministic = false;
 }
 
 bool Collection::enlist(Corrobane::IndexSet& active, int i) {

@@ -7,6 +7,31 @@
 
 namespace Vekton_Impl {
 
+class Collection;
+
+// Refusal of conditions whose count differs from the inputs' or from their
+// case or bound lists.
+inline constexpr const char* conditionCountMismatch =
+    "Conditional aggregator needs exactly one condition per term!\n";
+
+// The conditions that decide which inputs of a conditioned collection count:
+// one row per input, each recorded with a condition that later switches the
+// input on and off through the collection's activate and deactivate.
+class InputConditions {
+public:
+    virtual ~InputConditions() = default;
+    // Number of inputs the conditions govern.
+    virtual int count() const = 0;
+    // Throws the conditions' refusal of a row before any row is recorded.
+    virtual void check() const = 0;
+    // Records (dependent, i) with input i's condition; true when input i counts now.
+    virtual bool tie(Collection* dependent, int i) const = 0;
+    // The objects whose depth and layer the dependent must lie above.
+    virtual std::vector<EnvObject*> sources() const = 0;
+    // False when a condition can differ between futures.
+    virtual bool deterministic() const = 0;
+};
+
 // An n-ary term over the inputs of which a subset is active. Activations and
 // deactivations between two evaluations leave their contribution in the
 // class's pending fields; the next evaluation, full or incremental, applies
@@ -22,6 +47,11 @@ public:
     void updateDepth(const std::vector<EnvObject*>& objects);
 
 protected:
+    // Conditioned construction, after the class's fields are set: checks the
+    // conditions, activates and registers each input whose condition holds,
+    // raises depth and layer above the conditions and takes their
+    // determinism. Inputs whose condition fails stay unregistered.
+    void tieInputs(const InputConditions& conditions, Corrobane::IndexSet& active);
     // Adds input i to `active` and registers with it; false when it was active.
     bool enlist(Corrobane::IndexSet& active, int i);
     // Removes input i from `active` and frees its registration; false when it

@@ -18,6 +18,13 @@ Prod::Prod(Env* e, std::vector<Term*> in)
     previous = current;
 }
 
+Prod::Prod(Env* e, std::vector<Term*> in, const InputConditions& conditions)
+    : Collection(e, std::move(in), false), active(static_cast<int>(inputs.size()), false), pendingFactor(1LL, 0) {
+    tieInputs(conditions, active);
+    evaluate(true);
+    previous = current;
+}
+
 template <typename Position>
 void Prod::multiplyOut(int n, Position p) {
     current = Value(1LL, 0);

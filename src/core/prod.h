@@ -17,6 +17,8 @@ class Prod : public Collection {
 public:
     // Every input active and registered; computes the first value.
     Prod(Env* env, std::vector<Term*> inputs);
+    // Input i counts while its condition holds; computes the first value.
+    Prod(Env* env, std::vector<Term*> inputs, const InputConditions& conditions);
 
     // Full product in active order, or the changed inputs' ratios times the pending factor.
     DataStructures::Value evaluate(bool full) override;

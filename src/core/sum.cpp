@@ -21,6 +21,13 @@ Sum::Sum(Env* e, std::vector<Term*> in)
     previous = current;
 }
 
+Sum::Sum(Env* e, std::vector<Term*> in, const InputConditions& conditions)
+    : Collection(e, std::move(in), false), active(static_cast<int>(inputs.size()), false), pendingDelta(0LL, 0) {
+    tieInputs(conditions, active);
+    evaluate(true);
+    previous = current;
+}
+
 Value Sum::evaluate(bool full) {
     previous = current;
     if (full || manyChanged()) {
@@ -35,16 +42,15 @@ Value Sum::evaluate(bool full) {
             scale = std::max({scale, std::fabs(t->current.toDouble()), std::fabs(t->previous.toDouble())});
         }
         current += pendingDelta;
-        if (current.isDouble() && scale > cancellationLimit * std::max(1.0, std::fabs(current.toDouble()))) {
+        const double result = current.toDouble();
+        if (current.isDouble() && (!std::isfinite(result) || scale > cancellationLimit * std::max(1.0, std::fabs(result)))) {
             addActive();
         }
     }
     pendingDelta = Value(0LL, 0);
     pendingScale = 0;
     changedInputs.clear();
-    if (!full && std::fabs(previous.toDouble() - current.toDouble()) >= DataStructures::valueTolerance) {
-        notifyDependents();
-    }
+    if (!full) notifyDependents();
     return current;
 }
 

@@ -10,13 +10,15 @@ namespace Vekton_Impl {
 // collection last computed and `pendingDelta` the net value of the inputs
 // switched on (added) and off (subtracted) since; a changed input adds its
 // move current - previous. The update is exact in integer arithmetic; a
-// double update that cancels values far larger than its result is redone
-// in full. An undefined contribution keeps the sum undefined until the next
+// double update that cancels values far larger than its result, or that is
+// no longer finite, is redone in full. An undefined contribution keeps the sum undefined until the next
 // full recomputation.
 class Sum : public Collection {
 public:
     // Every input active and registered; computes the first value.
     Sum(Env* env, std::vector<Term*> inputs);
+    // Input i counts while its condition holds; computes the first value.
+    Sum(Env* env, std::vector<Term*> inputs, const InputConditions& conditions);
 
     // Full sum in active order, or the changed inputs' moves plus the pending delta.
     DataStructures::Value evaluate(bool full) override;

@@ -16,6 +16,7 @@
 #include "core/value.h"
 #include "engine/dirty_heap.h"
 #include "engine/layer_message.h"
+#include "engine/move_selection_scratch.h"
 
 namespace Corrobane {
 class LP;
@@ -28,9 +29,11 @@ class CanvasWrapper;
 class Composite;
 class DynamicCompositeTerm;
 class EnvObject;
+class InputConditions;
 class IntervalConditionWrapper;
 class MutableData;
 class PartitionWrapper;
+class ReferenceTerm;
 class SortingWrapper;
 class SwitchConditionWrapper;
 class Term;
@@ -101,6 +104,9 @@ public:
     // --- layered evaluation ---
     // Brings the model up to date over the futures; sampled: only the futures of the scenario slots.
     void evaluate(bool sampled);
+    // Delivers the messages of one future of the layer being evaluated, loads
+    // its data and propagates; position is a future, or a slot on a sampled layer 0.
+    void sendLayerMessages(int position);
     // Queues an activation, deactivation or refresh (input < 0) for a dependent on another layer.
     void addLayerMessage(int layer, DynamicCompositeTerm* dependent, int input, bool activate);
 
@@ -140,7 +146,7 @@ public:
     bool hasBoundPenalty() override;
     void resetPenaltyWeights() override;
     bool isStochastic() override;
-    std::vector<int> selectMoveVariables(int nGuided, int nRandom, bool fromMain) override;
+    const std::vector<int>& selectMoveVariables(int nGuided, int nRandom, bool fromMain) override;
 
     // Counts and evaluates the search target; sampled reads the first scenario copy.
     double evaluateTarget(bool sampled, bool checkUndefined);
@@ -174,6 +180,25 @@ public:
     // Replaces every input lying on another layer than `layer` by its copy
     // on that layer, making the copy when missing.
     void transduceInputs(std::vector<Term*>& terms, int layer);
+    // The same for references: each is replaced by a reference on `layer`
+    // to the copy of its target there; refuses a stochastic target.
+    void transduceReferences(std::vector<ReferenceTerm*>& references, int layer);
+    // A new value copy of a deterministic term on `layer`, listed in
+    // layerCopies and in the layer's copy transductors.
+    MutableData* valueCopy(Term* term, int layer);
+
+    // --- stochastic stores ---
+    // The store recording term's per-future values (made with its store feed
+    // on first request); refuses a deterministic term.
+    int stochasticStoreIndex(Term* term);
+    // The data term that replays a stochastic term's store on `layer`.
+    MutableData* stochasticStoreTerm(Term* term, int layer);
+    // The term's values over the futures, evaluating them first when needed;
+    // refuses a deterministic term.
+    std::vector<double> getValues(Term* term);
+    // Sizes the per-layer tables to layerCount; a new layer gets one message
+    // list per future.
+    void resizeLayers();
 
     // --- scheduling and propagation ---
     // Schedules composite id for the next propagation (at most once).
@@ -223,9 +248,29 @@ public:
     // The plain aggregation term of an AggregatorType kind over inputs, made
     // in target; null for a kind without one.
     Term* makeAggregate(int kind, Env* target, const std::vector<Term*>& inputs);
+    // The conditioned aggregation term of a kind over inputs, input i
+    // counting while its condition holds, made in target; null for a code
+    // outside the kinds.
+    Term* makeAggregateIf(int kind, Env* target, const std::vector<Term*>& inputs,
+                          const InputConditions& conditions);
     // The plain aggregation of an AggregatorType kind over the handles (an
     // empty list included).
     TermWrapper* aggregate(int kind, const std::vector<TermWrapper*>& handles);
+    // The conditioned aggregation of a kind over the handles, handle k
+    // counting while case cases[k] of switch condition k holds.
+    TermWrapper* aggregateIf(int kind, const std::vector<TermWrapper*>& handles,
+                             const std::vector<SwitchConditionWrapper*>& conditions, const std::vector<int>& cases);
+    // The same with one case for every handle.
+    TermWrapper* aggregateIf(int kind, const std::vector<TermWrapper*>& handles,
+                             const std::vector<SwitchConditionWrapper*>& conditions, int caseIndex);
+    // The conditioned aggregation of a kind over the handles, handle k
+    // counting while the term of interval condition k lies in [lows[k], highs[k]].
+    TermWrapper* aggregateIf(int kind, const std::vector<TermWrapper*>& handles,
+                             const std::vector<IntervalConditionWrapper*>& conditions,
+                             const std::vector<double>& lows, const std::vector<double>& highs);
+    // The same with one interval for every handle.
+    TermWrapper* aggregateIf(int kind, const std::vector<TermWrapper*>& handles,
+                             const std::vector<IntervalConditionWrapper*>& conditions, double low, double high);
     // The constant that stands for an aggregation of a kind over no terms.
     TermWrapper* aggregateEmpty(int kind);
     // A switch condition over [selector, case terms...], of the cheapest
@@ -248,6 +293,48 @@ public:
     SortingWrapper* floatSorting(const std::vector<TermWrapper*>& handles);
     // The k smallest handles (largest when maximize) in order at the front; k below 1 is refused.
     SortingWrapper* partialSorting(const std::vector<TermWrapper*>& handles, int k, bool maximize);
+
+    // --- random data: each returns a new stochastic handle whose N samples
+    // are drawn now, in future order; checks come before any draw ---
+    // Random data over integer samples, one per future.
+    TermWrapper* makeIntegerRandomData(const std::vector<std::int64_t>& samples);
+    // Random data over real samples, one per future.
+    TermWrapper* makeRealRandomData(const std::vector<double>& samples);
+    // Random data over Boolean samples, one per future.
+    TermWrapper* makeBoolRandomData(const std::vector<bool>& samples);
+    // Uniform integers in [low, high]; low when high <= low.
+    TermWrapper* discreteUniform(std::int64_t low, std::int64_t high);
+    // Uniform reals in [low, high); low when high <= low.
+    TermWrapper* continuousUniform(double low, double high);
+    // Exponential reals of rate lambda limited to [low, high].
+    TermWrapper* continuousExponential(double lambda, double low, double high);
+    // Floors of exponential reals of rate lambda limited to [ceil(low), floor(high)].
+    TermWrapper* discreteExponential(double lambda, double low, double high);
+    // 1 with probability p, else 0.
+    TermWrapper* bernoulli(double p);
+    // Successes in n trials of probability p.
+    TermWrapper* binomial(double p, std::int64_t n);
+    // Poisson counts of the mean, limited to floor(upper), as reals.
+    TermWrapper* poisson(double mean, double upper);
+    // Normal reals limited to [low, high].
+    TermWrapper* normal(double mean, double stdev, double low, double high);
+    // Normal reals.
+    TermWrapper* normal(double mean, double stdev);
+    // Gamma reals of the shape and scale limited to [0, upper].
+    TermWrapper* gamma(double shape, double scale, double upper);
+    // values[l] with probability weights[l] / sum of the weights (integer weights, integer values).
+    TermWrapper* categoricalDistribution(const std::vector<std::int64_t>& weights,
+                                         const std::vector<std::int64_t>& values);
+    // The same with integer weights and real values.
+    TermWrapper* categoricalDistribution(const std::vector<std::int64_t>& weights, const std::vector<double>& values);
+    // The same with integer weights and Boolean values.
+    TermWrapper* categoricalDistribution(const std::vector<std::int64_t>& weights, const std::vector<bool>& values);
+    // The same with real weights and integer values.
+    TermWrapper* categoricalDistribution(const std::vector<double>& weights, const std::vector<std::int64_t>& values);
+    // The same with real weights and real values.
+    TermWrapper* categoricalDistribution(const std::vector<double>& weights, const std::vector<double>& values);
+    // The same with real weights and Boolean values.
+    TermWrapper* categoricalDistribution(const std::vector<double>& weights, const std::vector<bool>& values);
 
     // --- solving ---
     // Minimises (maximises) `objective` for timeLimit seconds or until it
@@ -297,6 +384,8 @@ public:
     std::vector<std::vector<ScenarioTransductor*>> scenarioTransductors;  // per layer, owned reducers
     std::vector<std::vector<Transductor>> copyTransductors;              // per layer, copies onto it
     int currentFuture = 0;                                               // the future being evaluated
+    int evaluationLayer = 0;          // the layer the running layered evaluation is on
+    bool evaluationSampled = false;   // the running layered evaluation covers the sampled futures only
     std::vector<std::vector<std::vector<LayerMessage>>> layerMessages;   // [layer][future] queued messages
     std::vector<CategoricalRemoval> categoricalRemovals;                 // rules of remove_categorical
 
@@ -319,6 +408,7 @@ public:
     bool variableIndexValid = false;       // variablePriorities covers every variable
     int blockFlagsBuilt = 0;               // variables blockFlags covers; 0 forces a rebuild
     bool blockIndexValid = false;          // variableBlocks covers every variable
+    MoveSelectionScratch moveSelection;    // buffers of selectMoveVariables and the list it returns
     std::vector<ZorbeVariable*> searchVariables;       // owned search records, parallel to variableTerms
     std::map<Term*, ZorbeVariable*> variableRecords;  // main term of a variable -> its record
 

@@ -1,7 +1,9 @@
-// Evaluation over the futures. A search evaluates the sampled futures through
-// the scenario environment, which holds one model copy per scenario slot;
-// resampling redraws the future each slot holds and reloads the slots'
-// random data.
+// Evaluation over the futures. Layer after layer, bottom-up: a layer below
+// the top loads each future's data, propagates and records in the stores
+// what the next layer needs; the top layer propagates once. A search
+// evaluates the sampled futures through the scenario environment instead,
+// which holds one model copy per scenario slot; resampling redraws the
+// future each slot holds and reloads the slots' random data.
 #include "engine/env.h"
 
 #include <iostream>
@@ -15,19 +17,66 @@
 namespace Vekton_Impl {
 
 void Env::evaluate(bool sampled) {
-    // The layer-by-layer pass over the futures joins here with the operations
-    // that raise layerCount; until then a model has one layer.
-    if (layerCount > 1 && sampled && scenarioEnv != nullptr)
-        scenarioEnv->propagate();
-    else
+    if (layerCount == 1) {
         propagate();
+        return;
+    }
+    if (sampled && scenarioEnv != nullptr) {
+        scenarioEnv->propagate();
+        return;
+    }
+    const int futures = sampled ? sampledCount : futureCount;
+    evaluated = true;
+    evaluationSampled = sampled;
+    for (const std::vector<std::pair<Term*, int>>& feeds : storeFeeds)
+        for (const std::pair<Term*, int>& feed : feeds) stochasticStores[feed.second].values.clear();
+    for (int c = 0; c < layerCount; ++c) {
+        evaluationLayer = c;
+        for (ScenarioTransductor* s : scenarioTransductors[c]) s->apply();
+        for (Transductor& t : copyTransductors[c]) t.transduce();
+        if (c == layerCount - 1) {
+            sendLayerMessages(0);
+            break;
+        }
+        for (int j = 0; j < futures; ++j) {
+            sendLayerMessages(j);
+            for (const std::pair<Term*, int>& feed : storeFeeds[c])
+                stochasticStores[feed.second].add(feed.first->current);
+        }
+    }
+}
+
+void Env::sendLayerMessages(int position) {
+    const int c = evaluationLayer;
+    currentFuture = (c == 0 && evaluationSampled) ? sampleIndices[position] : position;
+    const auto f = static_cast<std::size_t>(currentFuture);
+    if (f < layerMessages[c].size()) {
+        std::vector<LayerMessage>& messages = layerMessages[c][f];
+        for (const LayerMessage& m : messages) {
+            if (m.input < 0)
+                m.dependent->inputChanged(-1);
+            else if (m.activate)
+                m.dependent->activate(m.input);
+            else
+                m.dependent->deactivate(m.input);
+        }
+        messages.clear();
+    }
+    for (const std::pair<int, int>& load : loadPairs[c]) {
+        const FutureValues& store = stochasticStores[load.second];
+        static_cast<MutableData*>(dataTerms[load.first])->setValue(store.values[store.stochastic ? f : 0]);
+    }
+    propagate();
 }
 
 void Env::addLayerMessage(int layer, DynamicCompositeTerm* dependent, int input, bool activate) {
     if (!activate && input >= 0)
         std::cout << "deactivate message to term " << static_cast<const void*>(dependent) << " on layer " << layer
                   << std::endl;
-    layerMessages[layer][currentFuture].push_back(LayerMessage{input, dependent, activate});
+    std::vector<std::vector<LayerMessage>>& byFuture = layerMessages[layer];
+    // A layer made before the number of futures grew has fewer lists.
+    if (static_cast<std::size_t>(currentFuture) >= byFuture.size()) byFuture.resize(currentFuture + 1);
+    byFuture[currentFuture].push_back(LayerMessage{input, dependent, activate});
 }
 
 void Env::resampleFutures() {

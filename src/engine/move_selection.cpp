@@ -22,10 +22,12 @@ namespace Vekton_Impl {
 
 namespace {
 
-std::vector<int> shuffledPositions(int n) {
-    Corrobane::ShuffleOrder shuffle(n);
-    shuffle.shuffle();
-    return std::vector<int>(shuffle.order, shuffle.order + n);
+// Sets the first `count` (at least 1) positions of `shuffle` to 0..count-1
+// and shuffles them: the draws and the result of a fresh ShuffleOrder(count).
+void shuffleIdentity(Corrobane::ShuffleOrder* shuffle, int count) {
+    shuffle->count = count;
+    for (int i = 0; i < count; ++i) shuffle->order[i] = i;
+    shuffle->shuffle();
 }
 
 // Gives a variable one more priority or blocking term: the combined terms
@@ -87,10 +89,12 @@ void Env::buildCombinedTerms(std::map<VariableTerm*, std::vector<TermWrapper*>>&
     builtCount = n;
 }
 
-std::vector<int> Env::selectMoveVariables(int nGuided, int nRandom, bool fromMain) {
+const std::vector<int>& Env::selectMoveVariables(int nGuided, int nRandom, bool fromMain) {
     const int n = static_cast<int>(variableTerms.size());
     const bool readScenario = !fromMain && scenarioEnv != nullptr;
     auto termOf = [readScenario](TermWrapper* h) { return readScenario ? h->scenarioTerm(0) : h->main; };
+    MoveSelectionScratch& s = moveSelection;
+    s.fit(n);
 
     int g = 0;
     int r = nRandom + nGuided;
@@ -100,7 +104,12 @@ std::vector<int> Env::selectMoveVariables(int nGuided, int nRandom, bool fromMai
     }
     r = std::min(r, n - g);
 
-    std::vector<int> candidates = shuffledPositions(n);
+    std::vector<int>& candidates = s.candidates;
+    candidates.clear();
+    if (n > 0) {
+        shuffleIdentity(s.order.get(), n);
+        candidates.assign(s.order->order, s.order->order + n);
+    }
     if (!variableBlocks.empty()) {
         buildBlockFlags();
         const auto blocked = [&](int v) { return termOf(blockFlags[v])->current.toBool(); };
@@ -109,31 +118,36 @@ std::vector<int> Env::selectMoveVariables(int nGuided, int nRandom, bool fromMai
     const int u = static_cast<int>(candidates.size());
     if (g + r >= u) return candidates;
 
-    Corrobane::IndexSet remaining(u, true);  // candidate positions not yet picked
-    std::vector<int> picked;
+    Corrobane::IndexSet& remaining = s.remaining;  // candidate positions not yet picked
+    remaining.clear();
+    for (int p = 0; p < u; ++p) remaining.insert(p);
+    std::vector<int>& picked = s.picked;
+    picked.clear();
     if (g >= 1) {
         buildPriorityScores();
         const int m = std::min(u, static_cast<int>(std::round(u * Corrobane::drawUniformReal(0.4, 0.7))));
         if (g < m) {
-            std::vector<double> scores(m);
+            std::vector<double>& scores = s.scores;
+            scores.resize(m);
             for (int j = 0; j < m; ++j) scores[j] = termOf(priorityScores[candidates[j]])->current.toDouble();
-            std::vector<int> chosen;
+            std::vector<int>& chosen = s.chosen;
             if (Corrobane::drawUniformReal(0, 1) < 0.8) {
                 double hi = -1e10;
                 double lo = 1e10;
-                for (double s : scores) {
-                    hi = std::max(hi, s);
-                    lo = std::min(lo, s);
+                for (double score : scores) {
+                    hi = std::max(hi, score);
+                    lo = std::min(lo, score);
                 }
                 double span = hi - lo;
                 if (span < 1e-4) span = 1;
-                std::vector<double> weights(m);
+                std::vector<double>& weights = s.weights;
+                weights.resize(m);
                 double total = 0;
                 for (int j = 0; j < m; ++j) total += weights[j] = (scores[j] - lo) / span * 100 + 1;
                 for (double& w : weights) w /= total;
-                chosen = weightedSample(weights, m, g);
+                weightedSample(weights.data(), m, g, *s.reservoir, chosen);
             } else {
-                for (double& s : scores) s = -s;
+                for (double& score : scores) score = -score;
                 chosen.resize(m);
                 Corrobane::partialSortWithIndex(m, scores.data(), chosen.data(), g, true);
                 chosen.resize(g);
@@ -154,10 +168,11 @@ std::vector<int> Env::selectMoveVariables(int nGuided, int nRandom, bool fromMai
         for (int i = 0; i < q; ++i) picked.push_back(candidates[remaining.items[i]]);
     }
     if (g == 0 || r == 0) return picked;
-    const std::vector<int> order = shuffledPositions(static_cast<int>(picked.size()));
-    std::vector<int> reordered(picked.size());
-    for (std::size_t i = 0; i < picked.size(); ++i) reordered[i] = picked[order[i]];
-    return reordered;
+    const int count = static_cast<int>(picked.size());
+    shuffleIdentity(s.reorder.get(), count);
+    s.reordered.resize(count);
+    for (int i = 0; i < count; ++i) s.reordered[i] = picked[s.reorder->order[i]];
+    return s.reordered;
 }
 
 }  // namespace Vekton_Impl

@@ -8,11 +8,12 @@
 
 namespace Vekton_Impl {
 
-std::vector<int> weightedSample(const std::vector<double>& w, int count, int k) {
+void weightedSample(const double w[], int count, int k, Corrobane::IndexedHeap& reservoir, std::vector<int>& chosen) {
     // The reservoir keeps the k largest keys u^(1/w); its minimum is the
     // threshold a new index must beat, and the jump X skips indices whose
     // weights sum below the next threshold crossing.
-    Corrobane::IndexedHeap reservoir(k);
+    reservoir.size = 0;
+    reservoir.freeHead = -1;
     for (int i = 0; i < k; ++i)
         reservoir.pushUnordered(i, std::pow(Corrobane::drawUniformReal(0, 1), 1 / w[i]));
     reservoir.heapify();
@@ -27,9 +28,7 @@ std::vector<int> weightedSample(const std::vector<double>& w, int count, int k) 
         threshold = reservoir.minKey();
         jump = std::log(Corrobane::drawUniformReal(0, 1)) / std::log(threshold);
     }
-    std::vector<int> chosen;
     reservoir.ids(chosen);
-    return chosen;
 }
 
 }  // namespace Vekton_Impl

@@ -2,11 +2,14 @@
 
 #include <vector>
 
+#include "ZORBELIB/indexed_heap.h"
+
 namespace Vekton_Impl {
 
 // Draws k of the first `count` indices without replacement, index i with
-// weight w[i] (weighted reservoir sampling with exponential jumps). Returns
-// the indices in the reservoir heap's array order. Needs 1 <= k <= count.
-std::vector<int> weightedSample(const std::vector<double>& w, int count, int k);
+// weight w[i] (weighted reservoir sampling with exponential jumps), into
+// `chosen` in the reservoir heap's array order. `reservoir` is scratch; its
+// previous entries are dropped. Needs 1 <= k <= count.
+void weightedSample(const double w[], int count, int k, Corrobane::IndexedHeap& reservoir, std::vector<int>& chosen);
 
 }  // namespace Vekton_Impl

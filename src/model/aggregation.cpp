@@ -1,5 +1,6 @@
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/and_or_term.h"
@@ -9,6 +10,13 @@
 #include "core/value.h"
 #include "engine/support_contact.h"
 #include "model/frame.h"
+#include "stochastic/extremes.h"
+#include "stochastic/geometric_mean.h"
+#include "stochastic/input_conditions.h"
+#include "stochastic/mean.h"
+#include "stochastic/norm.h"
+#include "stochastic/variance.h"
+#include "structures/condition_wrapper.h"
 
 namespace Vekton_Impl {
 
@@ -21,28 +29,41 @@ Term* plainForm(Env* target, const std::vector<Term*>& inputs) {
     return new T(target, inputs);
 }
 
-using PlainBuilder = Term* (*)(Env*, const std::vector<Term*>&);
+template <class T>
+Term* conditionedForm(Env* target, const std::vector<Term*>& inputs, const InputConditions& conditions) {
+    return new T(target, inputs, conditions);
+}
 
-// The plain constructor of each kind's term class, by aggregator code; null
-// where the kind has no term class in this build.
-const PlainBuilder plainBuilders[kindCount] = {
-    &plainForm<AndTerm>,  // And
-    nullptr,              // Max
-    nullptr,              // Mean
-    &plainForm<MinTerm>,  // Min
-    nullptr,              // Norm_1
-    nullptr,              // Average_Absolute_Value
-    nullptr,              // Norm_2
-    nullptr,              // RMSV
-    &plainForm<OrTerm>,   // Or
-    &plainForm<Prod>,     // Product
-    nullptr,              // Sample_Variance
-    nullptr,              // Geometric_Mean
-    nullptr,              // STDEV
-    &plainForm<Sum>,      // Sum
-    nullptr,              // Variance
-    nullptr,              // ArgMax
-    nullptr,              // ArgMin
+// The constructors of one kind's term class.
+struct KindBuilders {
+    Term* (*plain)(Env*, const std::vector<Term*>&);
+    Term* (*conditioned)(Env*, const std::vector<Term*>&, const InputConditions&);
+};
+
+template <class T>
+constexpr KindBuilders builders() {
+    return {&plainForm<T>, &conditionedForm<T>};
+}
+
+// The term class of each kind, by aggregator code.
+const KindBuilders kindBuilders[kindCount] = {
+    builders<AndTerm>(),            // And
+    builders<MaxTerm>(),            // Max
+    builders<Mean>(),               // Mean
+    builders<MinTerm>(),            // Min
+    builders<Norm1>(),              // Norm_1
+    builders<AveAbsValue>(),        // Average_Absolute_Value
+    builders<Norm2>(),              // Norm_2
+    builders<RMSV>(),               // RMSV
+    builders<OrTerm>(),             // Or
+    builders<Prod>(),               // Product
+    builders<SampleVariance>(),     // Sample_Variance
+    builders<GeoMean>(),            // Geometric_Mean
+    builders<StandardDeviation>(),  // STDEV
+    builders<Sum>(),                // Sum
+    builders<Variance>(),           // Variance
+    builders<ArgmaxTerm>(),         // ArgMax
+    builders<ArgminTerm>(),         // ArgMin
 };
 
 // The constant that stands for an aggregation over no terms, by aggregator code.
@@ -66,11 +87,11 @@ const DataStructures::Value emptyConstants[kindCount] = {
     DataStructures::reciprocal(DataStructures::Value(0LL, 0)),  // ArgMin
 };
 
-// The plain constructor of a kind; null for a code outside the table (a
-// negative code included) or a kind without a term class.
-PlainBuilder plainBuilder(int kind) {
+// The constructors of a kind; null for a code outside the table (a
+// negative code included).
+const KindBuilders* kindOf(int kind) {
     const auto code = static_cast<unsigned>(kind);
-    return code < kindCount ? plainBuilders[code] : nullptr;
+    return code < kindCount ? &kindBuilders[code] : nullptr;
 }
 
 [[noreturn]] void unknownKind() {
@@ -80,16 +101,83 @@ PlainBuilder plainBuilder(int kind) {
 }  // namespace
 
 Term* Env::makeAggregate(int kind, Env* target, const std::vector<Term*>& inputs) {
-    const PlainBuilder build = plainBuilder(kind);
-    return build != nullptr ? build(target, inputs) : nullptr;
+    const KindBuilders* k = kindOf(kind);
+    return k != nullptr ? k->plain(target, inputs) : nullptr;
+}
+
+Term* Env::makeAggregateIf(int kind, Env* target, const std::vector<Term*>& inputs,
+                           const InputConditions& conditions) {
+    const KindBuilders* k = kindOf(kind);
+    return k != nullptr ? k->conditioned(target, inputs, conditions) : nullptr;
 }
 
 TermWrapper* Env::aggregate(int kind, const std::vector<TermWrapper*>& handles) {
-    if (plainBuilder(kind) == nullptr) unknownKind();
+    if (kindOf(kind) == nullptr) unknownKind();
     return buildMirrored(this, handles, inputsRuleCopies(*this, handles),
                          [this, kind](Env* target, const std::vector<Term*>& terms) {
                              return makeAggregate(kind, target, terms);
                          });
+}
+
+namespace {
+
+// The conditioned aggregation of a kind over the handles, input k governed by
+// condition wrapper k. `rows(conditions)` makes the form's conditions over
+// the conditionals of one environment. One copy when every input is
+// deterministic and no condition has a copy per slot, else one per slot;
+// copy j takes each condition's copy j, or its only copy.
+template <class Wrapper, class Rows>
+TermWrapper* conditionedAggregate(Env* env, int kind, const std::vector<TermWrapper*>& handles,
+                                  const std::vector<Wrapper*>& wrappers, Rows rows) {
+    if (kindOf(kind) == nullptr) unknownKind();
+    int copies = inputsRuleCopies(*env, handles);
+    for (const Wrapper* w : wrappers) {
+        if (w->scenarioConditions.size() > 1) copies = env->sampledCount;
+    }
+    using Condition = std::remove_pointer_t<decltype(wrappers[0]->condition)>;
+    int slot = -1;  // buildMirrored builds the main term first, then the copies in slot order
+    return buildMirrored(env, handles, copies, [&](Env* target, const std::vector<Term*>& terms) {
+        std::vector<Condition*> conditions;
+        for (const Wrapper* w : wrappers) {
+            const auto& copiesOfW = w->scenarioConditions;
+            if (slot < 0) conditions.push_back(w->condition);
+            else conditions.push_back(copiesOfW[static_cast<std::size_t>(slot) < copiesOfW.size() ? slot : 0]);
+        }
+        ++slot;
+        return env->makeAggregateIf(kind, target, terms, rows(std::move(conditions)));
+    });
+}
+
+}  // namespace
+
+TermWrapper* Env::aggregateIf(int kind, const std::vector<TermWrapper*>& handles,
+                              const std::vector<SwitchConditionWrapper*>& conditions, const std::vector<int>& cases) {
+    return conditionedAggregate(this, kind, handles, conditions, [&cases](std::vector<SwitchConditional*> c) {
+        return SwitchRows(std::move(c), cases);
+    });
+}
+
+TermWrapper* Env::aggregateIf(int kind, const std::vector<TermWrapper*>& handles,
+                              const std::vector<SwitchConditionWrapper*>& conditions, int caseIndex) {
+    return conditionedAggregate(this, kind, handles, conditions, [caseIndex](std::vector<SwitchConditional*> c) {
+        return SwitchRows(std::move(c), caseIndex);
+    });
+}
+
+TermWrapper* Env::aggregateIf(int kind, const std::vector<TermWrapper*>& handles,
+                              const std::vector<IntervalConditionWrapper*>& conditions,
+                              const std::vector<double>& lows, const std::vector<double>& highs) {
+    return conditionedAggregate(this, kind, handles, conditions,
+                                [&lows, &highs](std::vector<IntervalConditional*> c) {
+                                    return IntervalRows(std::move(c), lows, highs);
+                                });
+}
+
+TermWrapper* Env::aggregateIf(int kind, const std::vector<TermWrapper*>& handles,
+                              const std::vector<IntervalConditionWrapper*>& conditions, double low, double high) {
+    return conditionedAggregate(this, kind, handles, conditions, [low, high](std::vector<IntervalConditional*> c) {
+        return IntervalRows(std::move(c), low, high);
+    });
 }
 
 TermWrapper* Env::aggregateEmpty(int kind) {

@@ -37,6 +37,7 @@ void registerTerm(py::module_& m) {
     cls.def("get_value", &Term::get_value);
     cls.def("status_ok", &Term::status_ok);
     cls.def("is_deterministic", &Term::is_deterministic);
+    cls.def("get_values", &Term::get_values);
 }
 
 }  // namespace Vekton

@@ -120,7 +120,7 @@ def test_blocked_variables_keep_their_value(env):
 
 @pytest.mark.parametrize("method, text", [
     ("variable_priority", "Must provide a variable to set variable priority!"),
-    ("variable_block", "Must provide a variable to set variable block!"),
+    ("variable_block", "Must provide a variable to set variable priority!"),
 ])
 def test_priorities_and_blocks_need_a_variable(env, method, text):
     x = env.ordinal(0, 10)
@@ -139,3 +139,16 @@ def test_evaluate_keeps_every_term_current(env):
     assert env.evaluate() is None
     assert square.get_value() == 9.0
     assert "Evaluate all terms" in Env.evaluate.__doc__
+
+
+@pytest.mark.parametrize("add_rules, best", [
+    (lambda env, x: None, 5.0),
+    (lambda env, x: env.remove_categorical(env.convert(False), x, 5), 4.0),
+    (lambda env, x: env.remove_categorical(env.convert(True), x, 5), 5.0),
+    (lambda env, x: env.remove_categorical([env.convert(False)] * 2, [x, x], [5, 4]), 3.0),
+])
+def test_removal_rules_take_values_from_the_search(env, add_rules, best):
+    x = env.categorical(0, 5)
+    add_rules(env, x)
+    assert env.maximize(x, 0.2) == best
+    assert x.get_value() == best

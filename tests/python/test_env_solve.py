@@ -112,6 +112,16 @@ def test_nan_time_limit_is_refused_before_anything_changes(env, method, bound):
     assert x.get_value() == 4.0
 
 
+@pytest.mark.parametrize("method", ["minimize", "maximize"])
+def test_driver_errors_pass_through(env, method):
+    x = env.continuous(0, 1)
+    with pytest.raises(PyExp) as info:
+        getattr(env, method)(env.log(x - 1), 0.1)
+    assert "Term value is undefined!\n" in str(info.value)
+    assert str(info.value)[:2] in ("S1", "S3")
+    assert env.get_status() == zentrivox.malformed
+
+
 @pytest.mark.parametrize("time_limit", [0, -1.0])
 def test_spent_time_limits_end_at_once(env, time_limit):
     x = env.continuous(0, 10, 4)

@@ -70,6 +70,8 @@ def test_value_queries_of_deterministic_terms(env):
     assert t.get_value() == 3.0 and isinstance(t.get_value(), float)
     assert t.status_ok() is True
     assert t.is_deterministic() is True
+    with pytest.raises(PyExp, match="^Cannot return distribution for a deterministic term!\n$"):
+        t.get_values()
 
 
 def test_undefined_value_is_reported_not_returned(env):
@@ -90,6 +92,7 @@ ENDED_USES = [
     lambda t: t.get_value(),
     lambda t: t.status_ok(),
     lambda t: t.is_deterministic(),
+    lambda t: t.get_values(),
     lambda t: -t,
     lambda t: t.not_(),
     lambda t: t + 1,

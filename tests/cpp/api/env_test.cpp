@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <stdexcept>
@@ -127,7 +128,7 @@ TEST_F(Facade, PriorityAndBlockNeedADecisionVariable)
     const Vekton::Term x = env.continuous(0, 1);
     const Vekton::Term expression = env.sqr(x);
     EXPECT_EQ(errorOf([&] { env.variable_priority(expression, x); }), "Must provide a variable to set variable priority!");
-    EXPECT_EQ(errorOf([&] { env.variable_block(expression, x); }), "Must provide a variable to set variable block!");
+    EXPECT_EQ(errorOf([&] { env.variable_block(expression, x); }), "Must provide a variable to set variable priority!");
     const Vekton::Term condition = env.convert(true);
     env.variable_priority(x, expression);
     env.variable_block(x, condition);
@@ -197,6 +198,41 @@ TEST_F(Facade, SizeSettersAddressTheirParameterRows)
             EXPECT_NEAR(env.impl()->parameterTable[row * 12 + 11], expected, 1e-12) << "row " << row;
         }
     }
+}
+
+TEST_F(Facade, ParameterListsOfTheWrongSizeChangeNothing)
+{
+    const std::vector<double> before = env.impl()->parameterTable;
+    EXPECT_EQ(errorOf([&] { env.set_default_parameters(std::vector<double>(14, 0.5)); }),
+              "Error in Parameter Structure!\n");
+    EXPECT_EQ(errorOf([&] { env.set_parameters(std::vector<double>(179, 1)); }), "Error in Parameter Structure!\n");
+    EXPECT_EQ(env.impl()->parameterTable, before);
+    env.set_default_parameters(std::vector<double>(16, 0.5));
+    for (int row = 0; row < 15; ++row) EXPECT_EQ(env.impl()->parameterTable[row * 12 + 11], 0.0);
+}
+
+TEST_F(Facade, EvaluateBringsEveryTermUpToDate)
+{
+    const Vekton::Term x = env.continuous(0, 10);
+    const Vekton::Term y = env.sqr(x);
+    dynamic_cast<Vekton_Impl::VariableTerm&>(*api_test::mainOf(x)).setValue(3);
+    EXPECT_EQ(y.get_value(), 0.0);
+    env.evaluate();
+    EXPECT_EQ(y.get_value(), 9.0);
+}
+
+TEST_F(Facade, SolutionFilesRoundTrip)
+{
+    env.continuous(0, 10, 2.5);
+    env.ordinal(0, 10, 7);
+    const std::string path = ::testing::TempDir() + "facade_solution.bin";
+    env.write_solution(path);
+    testing::internal::CaptureStdout();
+    env.initialize_solution(path);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "reading initial solution\nREADING INITIAL FROM " + path + "\n");
+    EXPECT_FALSE(env.impl()->noInitialSolution);
+    EXPECT_EQ(env.impl()->initialSolution, (std::vector<double>{2.5, 7}));
+    std::remove(path.c_str());
 }
 
 TEST_F(Facade, ConvertOfABoolIsABoolConstant)

@@ -74,6 +74,24 @@ TEST_F(TermHandle, GetValueChecksDeterminismBeforeDefinedness)
     }
 }
 
+TEST_F(TermHandle, GetValuesOfADeterministicTermIsRefused)
+{
+    const Vekton::Term t(env, Value(3.0, 0));
+    EXPECT_EQ(errorOf([&] { t.get_values(); }), "Cannot return distribution for a deterministic term!\n");
+}
+
+TEST_F(TermHandle, RandomTermsGiveTheirValueInEveryFuture)
+{
+    Vekton::Env stochastic(true);
+    stochastic.set_stochastic_parameters(5, 0);
+    const Vekton::Term r(stochastic.impl()->makeRealRandomData({1, 2, 3, 4, 5}), stochastic.link());
+    EXPECT_FALSE(r.is_deterministic());
+    EXPECT_EQ(errorOf([&] { r.get_value(); }), distributionText);
+    EXPECT_EQ(r.get_values(), (std::vector<double>{1, 2, 3, 4, 5}));
+    EXPECT_EQ((-r).get_values(), (std::vector<double>{-1, -2, -3, -4, -5}));
+    stochastic.end();
+}
+
 TEST_F(TermHandle, ScenarioTermAnswersOneSharedCopyForEverySlot)
 {
     Vekton::Env stochastic(true);
@@ -106,7 +124,8 @@ TEST_F(TermHandle, EmptyTermIsRefusedWhereATermIsNeeded)
 {
     const Vekton::Term empty;
     const std::vector<std::function<void()>> uses = {
-        [&] { empty.get_value(); }, [&] { empty.status_ok(); }, [&] { empty.is_deterministic(); }};
+        [&] { empty.get_value(); }, [&] { empty.get_values(); }, [&] { empty.status_ok(); },
+        [&] { empty.is_deterministic(); }};
     for (const auto& use : uses) EXPECT_EQ(errorOf(use), "Term is empty!\n");
     EXPECT_EQ((-empty).wrapper(), nullptr);
     EXPECT_EQ(empty.not_().wrapper(), nullptr);
@@ -120,7 +139,7 @@ TEST_F(TermHandle, TermOfAnEndedEnvironmentIsRefused)
     other.end();
     EXPECT_EQ(copy.impl(), nullptr);
     const std::vector<std::function<void()>> uses = {
-        [&] { t.get_value(); },       [&] { t.status_ok(); },
+        [&] { t.get_value(); },       [&] { t.get_values(); }, [&] { t.status_ok(); },
         [&] { t.is_deterministic(); }, [&] { -t; },            [&] { t.not_(); },
         [&] { env.sqrt(t); },         [&] { env.power(t, 2); }, [&] { env.leq(t, 1); },
         [&] { env.enforce_eq(1.5, t); }, [&] { env.set_report(1, {t}, {"t"}); }};

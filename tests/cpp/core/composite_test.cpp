@@ -73,7 +73,7 @@ TEST(Composite, InputWithoutInputsIsCarriedOntoTheLayerOfItsConsumer) {
 TEST(Composite, ReadsAndRegistersWithTheCopyOfALowerLayerInput) {
     Env env(false);
     env.layerCount = 2;  // as the making of a higher layer leaves the tables
-    env.copyTransductors.resize(2);
+    env.resizeLayers();
     auto* low = datum(env, 3, 0);
     auto* high = datum(env, 4, 1);
     auto* sum = new LoggingSum(&env, {low, high});
@@ -92,14 +92,13 @@ TEST(Composite, ReadsAndRegistersWithTheCopyOfALowerLayerInput) {
 
     auto* random = datum(env, 5, 0);
     random->deterministic = false;
-    try {
-        Vekton_Impl::build<LoggingSum>(env, std::vector<Term*>{random, high});
-        ADD_FAILURE() << "a stochastic term was copied by value";
-    } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("Transducing from non-deterministic Term"), std::string::npos);
-    }
-    EXPECT_EQ(env.composites.size(), 1u);
-    EXPECT_EQ(high->dependents->count, 1);
+    auto* stochastic = new LoggingSum(&env, {random, high});
+    Term* replayed = stochastic->inputs[0];
+    EXPECT_EQ(replayed, env.layerCopies.at({random, 1}));
+    EXPECT_FALSE(replayed->deterministic);
+    EXPECT_EQ(replayed->layer, 1);
+    EXPECT_EQ(env.copyTransductors[1].size(), 1u);
+    EXPECT_EQ(high->dependents->count, 2);
 }
 
 TEST(Composite, NullInputsKeepSlotsAlignedWithPositions) {

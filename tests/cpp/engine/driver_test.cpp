@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <stdexcept>
@@ -246,6 +247,40 @@ TEST(Driver, ReseedsWithTheProcessId) {
         EXPECT_EQ(env.seedValue, c.afterSecond) << c.processID;
     }
     ::unsetenv("VektonPath");
+}
+
+// Every random choice of a solve follows the environment's seed: two
+// environments with the same model and seed take the same moves (the same
+// number of evaluations to the same assignment); another seed takes others.
+// The solves end at their bound, not by the clock.
+TEST(Driver, SameSeedTakesTheSameMoves) {
+    struct Run {
+        std::int64_t evaluations;
+        std::vector<double> values;
+    };
+    auto solve = [](int seed) {
+        Env env(false);
+        std::vector<TermWrapper*> v;
+        for (int i = 0; i < 6; ++i)
+            v.push_back(i % 2 == 0 ? continuous(env, 0, 10) : ordinal(env, 0, 10));
+        for (int i = 0; i < 6; ++i)
+            env.variablePriority(env.variableTerms[i], constant(env, i));
+        env.variableBlock(env.variableTerms[5], env.makeConstant(Value(true)));
+        env.enforceGeq(sum(env, {v[0], v[1]}), constant(env, 3), "demand");
+        env.objective = sum(env, v);
+        env.seed(seed);
+        CoutCapture out;
+        env.optimize(10, Value(3.05, 0), false);
+        EXPECT_EQ(env.status, Vekton::bounded);
+        std::vector<double> values;
+        for (TermWrapper* x : v) values.push_back(valueOf(x));
+        return Run{env.evaluationCount, values};
+    };
+    const Run first = solve(77);
+    const Run second = solve(77);
+    EXPECT_EQ(first.evaluations, second.evaluations);
+    EXPECT_EQ(first.values, second.values);
+    EXPECT_NE(solve(78).evaluations, first.evaluations);
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 
 #include "ZORBELIB/random.h"
 #include "core/future_values.h"
+#include "core/transductor.h"
 #include "engine/env.h"
 #include "engine/index_sample.h"
 #include "engine_fixture.h"
+#include "structures/condition_probe.h"
 
 namespace {
 
@@ -81,6 +83,100 @@ TEST(LayeredEvaluation, OneLayerIsOnePropagationOfTheMainModel) {
         EXPECT_EQ(valueOf(sum), sampled ? 5 : 3);
         EXPECT_EQ(valueOf(sum, 1), 1);  // the scenario copy waits
     }
+}
+
+// The mean of a store's values.
+Value meanOf(const Vekton_Impl::FutureValues& store) {
+    double sum = 0;
+    for (const Value& v : store.values) sum += v.toDouble();
+    return Value(sum / static_cast<double>(store.values.size()), 0);
+}
+
+// Random data r on layer 0, x = r + a, and on layer 1 the mean of x over the
+// futures plus a plus r (read on the top layer in future 0).
+class TwoLayers : public testing::Test {
+protected:
+    void SetUp() override {
+        env.futureCount = 5;
+        env.sampledCount = 2;
+        env.sampleIndices = {0, 1};
+        r = env.makeRealRandomData(samples);
+        a = dataHandle(env, Value(10LL, 0));
+        x = new InputSum(&env, {r->main, a->main});
+        env.layerCount = 2;
+        env.resizeLayers();
+        mean = new Vekton_Impl::ScenarioTransductor(&env, 1, env.stochasticStoreIndex(x), meanOf);
+        env.scenarioTransductors[1].push_back(mean);
+        top = new InputSum(&env, {mean->output, a->main, r->main});
+        env.allocateChangeStacks();
+    }
+
+    // The top term computed directly from the samples and a.
+    double direct(double added) const {
+        double sum = 0;
+        for (double s : samples) sum += s + added;
+        return sum / static_cast<double>(samples.size()) + added + samples[0];
+    }
+
+    const std::vector<double> samples{1.5, -2, 4, 0.25, 3};
+    Env env{true};
+    TermWrapper* r = nullptr;
+    TermWrapper* a = nullptr;
+    InputSum* x = nullptr;
+    Vekton_Impl::ScenarioTransductor* mean = nullptr;
+    InputSum* top = nullptr;
+};
+
+TEST_F(TwoLayers, EvaluateLayerByLayerOverTheFutures) {
+    EXPECT_EQ(top->layer, 1);
+    EXPECT_EQ(mean->output->current.toDouble(), 0.0);  // the store held its single 0
+    for (long long added : {10LL, 20LL}) {
+        datum(a)->setValue(Value(added, 0));
+        const double before = top->current.toDouble();
+        env.evaluate(true);  // the scenario environment only
+        EXPECT_EQ(top->current.toDouble(), before);
+        env.evaluate(false);
+        EXPECT_DOUBLE_EQ(top->current.toDouble(), direct(static_cast<double>(added)));
+        const auto& stored = env.stochasticStores[env.storeIndexOfTerm.at(x)].values;
+        ASSERT_EQ(stored.size(), samples.size());
+        for (std::size_t f = 0; f < samples.size(); ++f) EXPECT_EQ(stored[f].toDouble(), samples[f] + added);
+    }
+}
+
+TEST_F(TwoLayers, TheTopLayerDeliversTheMessagesOfFutureZeroOnly) {
+    auto* probe = new condition_test::Probe(&env, *top, 1);
+    for (int future : {0, 2}) {
+        env.currentFuture = future;
+        env.addLayerMessage(1, probe, future, true);
+    }
+    env.evaluate(false);
+    EXPECT_EQ(probe->log, (std::vector<condition_test::Call>{{0, true}}));
+    EXPECT_TRUE(env.layerMessages[1][0].empty());
+    EXPECT_EQ(env.layerMessages[1][2].size(), 1u);
+}
+
+TEST(LayeredEvaluationSampled, WithoutScenarioEnvironmentLayerZeroRunsTheSampledFutures) {
+    Env env(false);
+    env.futureCount = 4;
+    env.sampledCount = 2;
+    env.sampleIndices = {3, 1};
+    Vekton_Impl::FutureValues drawn;
+    drawn.stochastic = true;
+    for (long long f = 0; f < 4; ++f) drawn.add(Value(100 * f, 0));
+    env.stochasticStores.push_back(drawn);
+    env.loadPairs[0].push_back({static_cast<int>(env.dataTerms.size()), 0});
+    auto* r = new MutableData(&env, 0, 0, Value(0LL, 0));
+    r->deterministic = false;
+    auto* x = new InputSum(&env, {r});
+    env.layerCount = 2;
+    env.resizeLayers();
+    const int store = env.stochasticStoreIndex(x);
+    env.allocateChangeStacks();
+    env.evaluate(true);
+    const auto& stored = env.stochasticStores[store].values;
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0].toInteger(), 300);
+    EXPECT_EQ(stored[1].toInteger(), 100);
 }
 
 TEST(LayerMessages, QueuedForTheLayerAndTheCurrentFuture) {

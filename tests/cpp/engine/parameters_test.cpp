@@ -171,6 +171,27 @@ TEST(ParameterTable, ModelsYieldTheRowProbabilities) {
     for (int r = 0; r < kRows; ++r) EXPECT_EQ(env.parameterModels[r], nullptr);
 }
 
+TEST(ParameterTable, ScoreZeroGivesAModelOfCertainty) {
+    // A score of 0 makes the bias minus infinity; with weighted, changing
+    // statistics the row still yields exactly 100, never NaN.
+    Env env(false);
+    std::vector<double> values(kTable + 11, 1.0);
+    for (int r = 0; r < kRows; ++r) values[r * kRowLength + 11] = r == 4 ? 0 : 250;
+    for (int j = 0; j < 11; ++j) values[kTable + j] = 1000;
+    env.setParameters(kTable + 11, values.data());
+    ASSERT_EQ(bias(env, 4), -std::numeric_limits<double>::infinity());
+    env.createParameterModels();
+    double statistics[11] = {};
+    double* inputs[11];
+    for (int j = 0; j < 11; ++j) inputs[j] = &statistics[j];
+    env.parameterModels[4]->setInputs(inputs);
+    for (double statistic : {0.0, 0.5, 1.0, 1e300}) {
+        for (double& s : statistics) s = statistic;
+        EXPECT_EQ(env.parameterModels[4]->value(), 100) << statistic;
+    }
+    env.deleteParameterModels();
+}
+
 class ParameterFile : public testing::Test {
  protected:
     void SetUp() override {

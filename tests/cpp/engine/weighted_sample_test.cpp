@@ -9,7 +9,13 @@
 
 namespace {
 
-using Vekton_Impl::weightedSample;
+// The indices drawn with a fresh reservoir.
+std::vector<int> weightedSample(const std::vector<double>& w, int count, int k) {
+    Corrobane::IndexedHeap reservoir(1);
+    std::vector<int> chosen;
+    Vekton_Impl::weightedSample(w.data(), count, k, reservoir, chosen);
+    return chosen;
+}
 
 std::vector<double> normalised(std::vector<double> w) {
     double total = 0;
@@ -47,6 +53,14 @@ TEST(WeightedSample, ReproducibleFromTheSeed) {
     Corrobane::seedRandom(99);
     EXPECT_EQ(weightedSample(w, 10, 4), first);
     EXPECT_EQ(Corrobane::randomEngine, state);
+
+    // A reservoir and result list reused from a larger draw give the same picks.
+    Corrobane::IndexedHeap reservoir(1);
+    std::vector<int> chosen;
+    Vekton_Impl::weightedSample(w.data(), 10, 9, reservoir, chosen);
+    Corrobane::seedRandom(99);
+    Vekton_Impl::weightedSample(w.data(), 10, 4, reservoir, chosen);
+    EXPECT_EQ(chosen, first);
 }
 
 TEST(WeightedSample, FrequenciesFollowTheWeights) {

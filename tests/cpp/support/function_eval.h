@@ -154,13 +154,14 @@ public:
     void resetPenaltyWeights() override {}
     bool isStochastic() override { return stochastic; }
     // The first nGuided + nRandom variables of a random order (no priorities).
-    std::vector<int> selectMoveVariables(int nGuided, int nRandom, bool) override {
+    const std::vector<int>& selectMoveVariables(int nGuided, int nRandom, bool) override {
         const Guard guard;
         const int n = size();
         Corrobane::ShuffleOrder order(n);
         order.shuffle();
         const int count = std::min(n, nGuided + nRandom);
-        return std::vector<int>(order.order, order.order + count);
+        selected.assign(order.order, order.order + count);
+        return selected;
     }
 
 private:
@@ -196,6 +197,7 @@ private:
     Function objective;
     std::vector<int> permutationFirst;
     std::vector<int> permutationCount;
+    std::vector<int> selected;  // the last selection of move variables
 };
 
 }  // namespace TestSupport

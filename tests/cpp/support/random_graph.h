@@ -34,6 +34,12 @@ struct TermFactory {
     int minInputs;
     int maxInputs;
     std::function<Vekton_Impl::Term*(Vekton_Impl::Env&, const std::vector<Vekton_Impl::Term*>&)> make;
+    // Inputs are distinct leaves (for terms whose result depends on which of
+    // equal inputs comes first).
+    bool distinctLeafInputs = false;
+    // The first this many inputs are leaves (for inputs whose exact value
+    // matters, such as the selector of a condition that rounds it).
+    int leadingLeaves = 0;
 };
 
 // The terms a differential run draws its composites from.
@@ -48,6 +54,8 @@ struct TermFamily {
     // When set, draws the values of mutable leaves instead of the above
     // (for families that need particular inputs, such as truth values).
     std::function<DataStructures::Value(std::mt19937&)> leafValue;
+    // Every leaf is a mutable leaf (so that leafValue decides all leaf values).
+    bool mutableLeavesOnly = false;
 };
 
 // Shape of the random graphs.
@@ -73,7 +81,7 @@ public:
         : family(family), rng(rng) {
         for (int i = 0; i < shape.leaves; ++i) {
             Node n;
-            n.leaf = static_cast<LeafKind>(draw(4));
+            n.leaf = family.mutableLeavesOnly ? mutableLeaf : static_cast<LeafKind>(draw(4));
             nodes.push_back(n);
             values.push_back(randomLeafValue(n.leaf));
         }
@@ -83,7 +91,17 @@ public:
             const TermFactory& f = family.factories[n.factory];
             const int k = f.minInputs + draw(f.maxInputs - f.minInputs + 1);
             const int size = static_cast<int>(nodes.size());
-            for (int j = 0; j < k; ++j) {
+            if (f.distinctLeafInputs) {
+                for (int leaf = 0; leaf < shape.leaves; ++leaf) {
+                    // Takes each leaf with the probability that leaves k to pick.
+                    const int wanted = k - static_cast<int>(n.inputs.size());
+                    if (draw(shape.leaves - leaf) < wanted) n.inputs.push_back(leaf);
+                }
+                nodes.push_back(n);
+                continue;
+            }
+            for (int j = 0; j < f.leadingLeaves; ++j) n.inputs.push_back(draw(shape.leaves));
+            for (int j = f.leadingLeaves; j < k; ++j) {
                 // Prefer recent nodes so that the graph grows deep.
                 const int back = std::min(size, 1 + draw(6));
                 n.inputs.push_back(draw(2) == 0 ? size - back : draw(size));

@@ -1,0 +1,169 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/collection.h"
+#include "core/future_values.h"
+
+namespace Vekton_Impl {
+
+// Which evaluation forms a running aggregate's value: the full branch of
+// evaluate (active-set order), its incremental branch, or evaluateFull
+// (input order). Some rules clamp rounding residue in the incremental pass.
+enum class Pass { scan, incremental, fromScratch };
+
+// A running aggregate over the active inputs, for Rules that keep sums of
+// per-input contributions. Between evaluations `runningSum` holds the
+// contributions of the active inputs as they stood at the last evaluation,
+// and `pendingDelta` those of the inputs switched on minus those switched
+// off since. A changed input adds c(current) - c(previous): an input that
+// changes and is switched off leaves -c(old), one switched on and then
+// changed leaves c(new), so the sums are exact between evaluations in
+// integer arithmetic. An undefined contribution keeps the sums undefined
+// until a full recomputation, which happens when more than a third of the
+// inputs reported. A double update whose result cancels down to a small
+// fraction of the contributions that entered it has lost the digits that
+// matter (a root of it would magnify the loss) and is redone in full, as
+// is one that is no longer finite (an infinite contribution came or went).
+//
+// A Rule provides `Sums` (the accumulator), `zero()`, `add(sums, x)`,
+// `remove(sums, x)`, `move(sums, now, before)`, `merge(sums, pending)`,
+// `value(sums, active count, input count, pass)`, the size of a
+// contribution `magnitude(x)` and of the sums `size(sums)`, and
+// `cancelled(sums, active count, scale)`.
+template <class Rule>
+class RunningAggregate : public Collection {
+public:
+    using Sums = typename Rule::Sums;
+
+    // Every input active and registered; computes the first value.
+    RunningAggregate(Env* env, std::vector<Term*> inputs)
+        : Collection(env, std::move(inputs), true),
+          active(static_cast<int>(this->inputs.size()), true),
+          runningSum(Rule::zero()),
+          pendingDelta(Rule::zero()) {
+        evaluate(true);
+        previous = current;
+    }
+    // Input i counts while its condition holds; computes the first value.
+    RunningAggregate(Env* env, std::vector<Term*> inputs, const InputConditions& conditions)
+        : Collection(env, std::move(inputs), false),
+          active(static_cast<int>(this->inputs.size()), false),
+          runningSum(Rule::zero()),
+          pendingDelta(Rule::zero()) {
+        tieInputs(conditions, active);
+        evaluate(true);
+        previous = current;
+    }
+
+    // Full sums in active-set order, or the changed inputs' moves plus the pending delta.
+    DataStructures::Value evaluate(bool full) override {
+        previous = current;
+        Pass pass = Pass::scan;
+        if (full || manyChanged()) {
+            addActive();
+        } else {
+            pass = Pass::incremental;
+            double scale = std::max(pendingScale, Rule::size(runningSum));
+            for (int i : changedInputs) {
+                const Term* t = inputs[i];
+                Rule::move(runningSum, t->current, t->previous);
+                scale = std::max({scale, Rule::magnitude(t->current), Rule::magnitude(t->previous)});
+            }
+            Rule::merge(runningSum, pendingDelta);
+            if (Rule::cancelled(runningSum, active.count, scale)) {
+                pass = Pass::scan;
+                addActive();
+            }
+        }
+        settle(pass);
+        if (!full) notifyDependents();
+        return current;
+    }
+    // Full sums in input order, then tells the dependents.
+    DataStructures::Value evaluateFull() override {
+        previous = current;
+        runningSum = Rule::zero();
+        for (int i = 0; i < static_cast<int>(inputs.size()); ++i) {
+            if (active.contains(i)) Rule::add(runningSum, inputs[i]->current);
+        }
+        settle(Pass::fromScratch);
+        notifyDependents();
+        return current;
+    }
+    // Switches input i on: its contribution joins the pending delta.
+    void activate(int i) override {
+        if (!enlist(active, i)) return;
+        Rule::add(pendingDelta, inputs[i]->current);
+        pendingScale = std::max(pendingScale, Rule::magnitude(inputs[i]->current));
+        schedule();
+    }
+    // Switches input i off: its contribution leaves through the pending delta.
+    void deactivate(int i) override {
+        if (!delist(active, i)) return;
+        Rule::remove(pendingDelta, inputs[i]->current);
+        pendingScale = std::max(pendingScale, Rule::magnitude(inputs[i]->current));
+        schedule();
+    }
+
+    Corrobane::IndexSet active;  // active input positions
+    Sums runningSum;             // contributions of the active inputs at the last evaluation
+    Sums pendingDelta;           // net contributions of switched inputs since
+
+private:
+    // runningSum := the contributions of the active inputs in active-set order.
+    void addActive() {
+        runningSum = Rule::zero();
+        for (int k = 0; k < active.count; ++k) Rule::add(runningSum, inputs[active.items[k]]->current);
+    }
+    // current from the sums; the pending delta and the change list emptied.
+    void settle(Pass pass) {
+        current = Rule::value(runningSum, active.count, static_cast<int>(inputs.size()), pass);
+        pendingDelta = Rule::zero();
+        pendingScale = 0;
+        changedInputs.clear();
+    }
+
+    double pendingScale = 0;  // largest contribution that entered the pending delta
+};
+
+// Fraction of the contributions' size below which an incremental double
+// result is recomputed.
+constexpr double cancellationFraction = 1e-6;
+
+// Sums of one contribution c(x) in a single Value with the Value arithmetic;
+// the base of the single-sum rules.
+template <DataStructures::Value (*Contribution)(const DataStructures::Value&)>
+struct ContributionSum {
+    using Sums = DataStructures::Value;
+    static Sums zero() { return DataStructures::Value(0LL, 0); }
+    static void add(Sums& s, const DataStructures::Value& x) { s += Contribution(x); }
+    static void remove(Sums& s, const DataStructures::Value& x) { s -= Contribution(x); }
+    static void move(Sums& s, const DataStructures::Value& now, const DataStructures::Value& before) {
+        s += Contribution(now) - Contribution(before);
+    }
+    static void merge(Sums& s, const Sums& pending) { s += pending; }
+    static double magnitude(const DataStructures::Value& x) { return std::fabs(Contribution(x).toDouble()); }
+    static double size(const Sums& s) { return std::fabs(s.toDouble()); }
+    static bool cancelled(const Sums& s, int, double scale);
+};
+
+template <DataStructures::Value (*Contribution)(const DataStructures::Value&)>
+bool ContributionSum<Contribution>::cancelled(const Sums& s, int, double scale) {
+    return s.isDouble() && !(std::fabs(s.toDouble()) >= cancellationFraction * scale && std::isfinite(s.toDouble()));
+}
+
+// The value itself, as a contribution.
+inline DataStructures::Value itself(const DataStructures::Value& x) { return x; }
+
+// Sets a negative v to zero in its own kind, keeping its flag (rounding
+// residue of a running sum of non-negative contributions).
+inline void clampAtZero(DataStructures::Value& v) {
+    if (!(v.toDouble() < 0)) return;
+    if (v.isDouble()) v.assignDouble(0.0);
+    else v.assignInteger(0);
+}
+
+}  // namespace Vekton_Impl

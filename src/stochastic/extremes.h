@@ -1,0 +1,95 @@
+#pragma once
+
+#include <vector>
+
+#include "core/collection.h"
+#include "core/future_values.h"
+
+namespace Vekton_Impl {
+
+// Orders of the extreme terms: the start value that stands for "no input"
+// and the strict comparison that lets a value replace another (by more than
+// 1e-7 when a double is involved, exactly between integers).
+struct Largest {
+    static DataStructures::Value start() { return DataStructures::Value(-1e20, 0); }
+    static bool beats(const DataStructures::Value& x, const DataStructures::Value& y) { return x > y; }
+};
+struct Smallest {
+    static DataStructures::Value start() { return DataStructures::Value(1e20, 0); }
+    static bool beats(const DataStructures::Value& x, const DataStructures::Value& y) { return x < y; }
+};
+
+// The extreme of the active inputs under Order, or its input position when
+// Positional (current is then `witness` as a defined long long, -1 when no
+// input beats the start value). Between evaluations `extreme` is the value
+// of the active input `witness` as last seen, `pendingBest` / `pendingWitness`
+// the best input switched on since. A move of the witness that the extreme
+// now beats, any change of the pending witness and the switch-off of either
+// set `mustRecompute`, which forces a full scan; changed inputs switched off
+// before the evaluation are skipped. Ties keep the incumbent; a full scan
+// takes the first of tied inputs in active-set order.
+template <class Order, bool Positional>
+class ExtremeTerm : public Collection {
+public:
+    // Every input active and registered; computes the first value.
+    ExtremeTerm(Env* env, std::vector<Term*> inputs);
+    // Input i counts while its condition holds; computes the first value.
+    ExtremeTerm(Env* env, std::vector<Term*> inputs, const InputConditions& conditions);
+
+    // Records the change; a witness that may no longer be best forces a scan.
+    void inputChanged(int i) override;
+    // Full scan, or the pending best and the changed inputs that beat the extreme.
+    DataStructures::Value evaluate(bool full) override;
+    // Full scan, then tells the dependents.
+    DataStructures::Value evaluateFull() override;
+    // Switches input i on; a new best one becomes the pending witness.
+    void activate(int i) override;
+    // Switches input i off; switching off a witness forces a scan.
+    void deactivate(int i) override;
+
+    Corrobane::IndexSet active;         // active input positions
+    DataStructures::Value extreme;      // best active value; the start value when none beats it
+    DataStructures::Value pendingBest;  // best value switched on since the last evaluation
+    bool mustRecompute = false;         // the next evaluation scans in full
+    int witness = -1;                   // active input holding `extreme`; -1: none
+    int pendingWitness = -1;            // input holding pendingBest; -1: none
+
+protected:
+    // The best of the values in order, the start value for none.
+    static DataStructures::Value reduce(const FutureValues& values);
+
+private:
+    // Scans the active inputs.
+    void scan();
+    // Takes input i's value when it beats the extreme.
+    void challengeBy(int i);
+    // Clears the pending fields and sets current from the extreme.
+    void settle();
+};
+
+// The largest active input (the double -1e20 over none).
+class MaxTerm : public ExtremeTerm<Largest, false> {
+public:
+    using ExtremeTerm::ExtremeTerm;
+    // The largest value over the futures, the double -1e20 for none.
+    static DataStructures::Value reduceFutures(const FutureValues& values) { return reduce(values); }
+};
+
+// The position of the largest active input (-1 over none).
+class ArgmaxTerm : public ExtremeTerm<Largest, true> {
+public:
+    using ExtremeTerm::ExtremeTerm;
+};
+
+// The position of the smallest active input (-1 over none).
+class ArgminTerm : public ExtremeTerm<Smallest, true> {
+public:
+    using ExtremeTerm::ExtremeTerm;
+};
+
+extern template class ExtremeTerm<Largest, false>;
+extern template class ExtremeTerm<Smallest, false>;
+extern template class ExtremeTerm<Largest, true>;
+extern template class ExtremeTerm<Smallest, true>;
+
+}  // namespace Vekton_Impl

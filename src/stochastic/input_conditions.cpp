@@ -1,0 +1,46 @@
+#include "stochastic/input_conditions.h"
+
+#include <stdexcept>
+
+namespace Vekton_Impl {
+
+SwitchRows::SwitchRows(std::vector<SwitchConditional*> conditions, std::vector<int> cases)
+    : RowsOf(std::move(conditions)), cases(std::move(cases)) {}
+
+SwitchRows::SwitchRows(std::vector<SwitchConditional*> conditions, int caseIndex)
+    : RowsOf(std::move(conditions)), cases(this->conditions.size(), caseIndex) {}
+
+void SwitchRows::check() const {
+    if (cases.size() != conditions.size()) throw std::runtime_error(conditionCountMismatch);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        if (cases[i] < 0 || cases[i] >= conditions[i]->caseCount) {
+            throw std::runtime_error(
+                "Conditional aggregator tied to a case of a switch condition that exceeds the number of cases "
+                "for that condition!\n");
+        }
+    }
+}
+
+bool SwitchRows::tie(Collection* dependent, int i) const {
+    return conditions[i]->addDependent(dependent, i, cases[i]);
+}
+
+IntervalRows::IntervalRows(std::vector<IntervalConditional*> conditions, std::vector<double> lows,
+                           std::vector<double> highs)
+    : RowsOf(std::move(conditions)), lows(std::move(lows)), highs(std::move(highs)) {}
+
+IntervalRows::IntervalRows(std::vector<IntervalConditional*> conditions, double low, double high)
+    : RowsOf(std::move(conditions)), lows(this->conditions.size(), low), highs(this->conditions.size(), high) {}
+
+void IntervalRows::check() const {
+    if (lows.size() != conditions.size() || highs.size() != conditions.size()) {
+        throw std::runtime_error(conditionCountMismatch);
+    }
+}
+
+bool IntervalRows::tie(Collection* dependent, int i) const {
+    return conditions[i]->addDependent(dependent, i, DataStructures::Value(lows[i], 0),
+                                       DataStructures::Value(highs[i], 0));
+}
+
+}  // namespace Vekton_Impl

@@ -1,0 +1,53 @@
+#include "stochastic/mean.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Vekton_Impl {
+
+using DataStructures::Value;
+
+Value rootOfMeanSquare(const Value& q) {
+    const double x = q.toDouble();
+    if (x < -DataStructures::orderMargin) return Value(0LL, 1);
+    return Value(std::sqrt(std::max(x, 0.0)), q.undefined);
+}
+
+Value MeanRule::value(Sums& s, int active, int, Pass) {
+    if (active <= 0) return Value(0LL, 0);
+    return Value(s.toDouble() * (1.0 / active), s.undefined);
+}
+
+Value AbsoluteMeanRule::value(Sums& s, int active, int, Pass pass) {
+    if (active <= 0) return Value(0LL, 0);
+    Value sum = s;
+    if (pass != Pass::fromScratch) clampAtZero(sum);
+    return sum / Value(static_cast<double>(active), 0);
+}
+
+Value RootMeanSquareRule::value(Sums& s, int active, int, Pass pass) {
+    if (pass == Pass::incremental) clampAtZero(s);
+    if (active <= 0) return Value(0LL, 0);
+    return rootOfMeanSquare(s / Value(static_cast<double>(active), 0));
+}
+
+Value Mean::reduceFutures(const FutureValues& values) {
+    if (values.values.empty()) return Value(0LL, 0);
+    Value s(0LL, 0);
+    for (const Value& y : values.values) s += y;
+    return Value(s.toDouble() / static_cast<double>(values.values.size()), s.undefined);
+}
+
+Value AveAbsValue::reduceFutures(const FutureValues& values) {
+    Value s(0.0, 0);
+    for (const Value& y : values.values) s += DataStructures::abs(y);
+    return s / Value(static_cast<double>(values.values.size()), 0);
+}
+
+Value RMSV::reduceFutures(const FutureValues& values) {
+    Value s(0.0, 0);
+    for (const Value& y : values.values) s += DataStructures::square(y);
+    return rootOfMeanSquare(s / Value(static_cast<double>(values.values.size()), 0));
+}
+
+}  // namespace Vekton_Impl

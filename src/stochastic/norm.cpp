@@ -1,0 +1,19 @@
+#include "stochastic/norm.h"
+
+#include "stochastic/mean.h"
+
+namespace Vekton_Impl {
+
+using DataStructures::Value;
+
+Value AbsoluteSumRule::value(Sums& s, int, int, Pass pass) {
+    if (pass == Pass::incremental) clampAtZero(s);
+    return s;
+}
+
+Value SquareSumRule::value(Sums& s, int, int, Pass pass) {
+    if (pass == Pass::incremental) clampAtZero(s);
+    return rootOfMeanSquare(s);
+}
+
+}  // namespace Vekton_Impl

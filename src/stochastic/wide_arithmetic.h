@@ -1,0 +1,19 @@
+#pragma once
+
+#include "core/value.h"
+
+namespace Vekton_Impl {
+
+// Value arithmetic for running sums and products that must not wrap: two
+// integers whose exact result leaves the 64-bit range give the double
+// result instead; otherwise the result, kind and flag are those of the
+// Value operators.
+
+// a + b.
+DataStructures::Value widePlus(const DataStructures::Value& a, const DataStructures::Value& b);
+// a - b.
+DataStructures::Value wideMinus(const DataStructures::Value& a, const DataStructures::Value& b);
+// a * b.
+DataStructures::Value wideTimes(const DataStructures::Value& a, const DataStructures::Value& b);
+
+}  // namespace Vekton_Impl

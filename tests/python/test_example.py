@@ -1,0 +1,23 @@
+import pathlib
+import re
+import subprocess
+import sys
+
+EXAMPLE = pathlib.Path(__file__).resolve().parents[2] / "examples" / "main.py"
+
+
+def test_production_example_prints_a_feasible_plan():
+    done = subprocess.run([sys.executable, str(EXAMPLE)], capture_output=True, text=True, timeout=60)
+    assert done.returncode == 0, done.stderr
+    out = done.stdout
+    batches = {name: int(count) for name, count in re.findall(r"^  (\w+) +(\d+) batches", out, re.M)}
+    assert set(batches) == {"chairs", "tables", "shelves"}
+    shifts = int(re.search(r"^  shifts +(\d+)$", out, re.M).group(1))
+    assert 1 <= shifts <= 3
+    machine = 3 * batches["chairs"] + 5 * batches["tables"] + 2 * batches["shelves"]
+    carpentry = 6 * batches["chairs"] + 9 * batches["tables"] + 4 * batches["shelves"]
+    assert machine <= 30 * shifts and carpentry <= 110
+    premium = {1: 0, 2: 180, 3: 520}[shifts]
+    profit = 108 * batches["chairs"] + 160 * batches["tables"] + 112 * batches["shelves"] - premium
+    assert f"Profit: {profit:.2f}\n" in out
+    assert out.endswith("Status: timeout\n")

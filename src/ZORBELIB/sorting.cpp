@@ -161,12 +161,12 @@ double selectOnCopy(int n, double* copy, int k, int& outIndex, bool descending, 
     return sum / (k + 1);
 }
 
-}  // namespace
-
-void radixSortWithIndex(int n, unsigned long long* keys, int* index) {
+// Radix sort with the key and index buffers given (grown to n when short).
+void radixSort(int n, unsigned long long* keys, int* index, std::vector<unsigned long long>& keyBuffer,
+               std::vector<int>& indexBuffer) {
     if (n <= 0) return;
-    std::vector<unsigned long long> keyBuffer(static_cast<std::size_t>(n));
-    std::vector<int> indexBuffer(static_cast<std::size_t>(n));
+    if (keyBuffer.size() < static_cast<std::size_t>(n)) keyBuffer.resize(static_cast<std::size_t>(n));
+    if (indexBuffer.size() < static_cast<std::size_t>(n)) indexBuffer.resize(static_cast<std::size_t>(n));
     unsigned long long* fromKeys = keys;
     int* fromIndex = index;
     unsigned long long* toKeys = keyBuffer.data();
@@ -195,10 +195,29 @@ void radixSortWithIndex(int n, unsigned long long* keys, int* index) {
     }
 }
 
+}  // namespace
+
+void radixSortWithIndex(int n, unsigned long long* keys, int* index) {
+    std::vector<unsigned long long> keyBuffer;
+    std::vector<int> indexBuffer;
+    radixSort(n, keys, index, keyBuffer, indexBuffer);
+}
+
 void sortLongsWithIndex(int n, long long* keys, int* index, bool fill) {
+    LongSortBuffers buffers;
+    sortLongsWithIndex(n, keys, index, fill, buffers);
+}
+
+void sortLongsWithIndex(int n, long long* keys, int* index, bool fill, LongSortBuffers& buffers) {
     if (fill) fillIndex(n, index);
-    std::vector<unsigned long long> negativeKeys, otherKeys;
-    std::vector<int> negativeIndex, otherIndex;
+    std::vector<unsigned long long>& negativeKeys = buffers.negativeKeys;
+    std::vector<unsigned long long>& otherKeys = buffers.otherKeys;
+    std::vector<int>& negativeIndex = buffers.negativeIndex;
+    std::vector<int>& otherIndex = buffers.otherIndex;
+    negativeKeys.clear();
+    otherKeys.clear();
+    negativeIndex.clear();
+    otherIndex.clear();
     for (int i = 0; i < n; ++i) {
         const unsigned long long bits = static_cast<unsigned long long>(keys[i]);
         if (keys[i] < 0) {
@@ -211,8 +230,8 @@ void sortLongsWithIndex(int n, long long* keys, int* index, bool fill) {
     }
     const int negatives = static_cast<int>(negativeKeys.size());
     const int others = n - negatives;
-    radixSortWithIndex(negatives, negativeKeys.data(), negativeIndex.data());
-    radixSortWithIndex(others, otherKeys.data(), otherIndex.data());
+    radixSort(negatives, negativeKeys.data(), negativeIndex.data(), buffers.keyBuffer, buffers.indexBuffer);
+    radixSort(others, otherKeys.data(), otherIndex.data(), buffers.keyBuffer, buffers.indexBuffer);
     int out = 0;
     for (int i = negatives - 1; i >= 0; --i, ++out) {
         keys[out] = static_cast<long long>(0ULL - negativeKeys[i]);

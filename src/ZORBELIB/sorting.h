@@ -11,11 +11,21 @@ namespace Corrobane {
 // drawRandomInt, so they advance the program's random engine. All work in
 // place on caller-owned arrays unless stated otherwise.
 
+// Scratch arrays of the integer sorts, owned by a caller that sorts often:
+// they grow to the largest n sorted and are reused, so later sorts of no
+// more keys allocate nothing.
+struct LongSortBuffers {
+    std::vector<unsigned long long> negativeKeys, otherKeys, keyBuffer;
+    std::vector<int> negativeIndex, otherIndex, indexBuffer;
+};
+
 // Ascending and stable, least significant byte first; as many passes as the
 // largest key has bytes.
 void radixSortWithIndex(int n, unsigned long long* keys, int* index);
 // Ascending; stable among non-negative keys, equal negative keys end in reverse input order.
 void sortLongsWithIndex(int n, long long* keys, int* index, bool fill);
+// The same with the caller's scratch arrays.
+void sortLongsWithIndex(int n, long long* keys, int* index, bool fill, LongSortBuffers& buffers);
 // Ascending and stable.
 void insertionSortWithIndex(int n, double* keys, int* index);
 // The first min(n - 1, k) positions (all when k < 0) receive the smallest keys

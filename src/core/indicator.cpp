@@ -1,9 +1,12 @@
 #include "core/indicator.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "engine/env.h"
+#include "structures/grouping_switch_conditional.h"
 #include "structures/interval_conditional.h"
+#include "structures/partition.h"
 #include "structures/switch_conditional.h"
 
 namespace Vekton_Impl {
@@ -12,6 +15,14 @@ using DataStructures::Value;
 
 Boolean::Boolean(Env* e, SwitchConditional* condition, int caseIndex)
     : DynamicCompositeTerm(e, {}, Value(0LL, 0), true) {
+    follow(*condition, condition->addDependent(this, -1, caseIndex));
+}
+
+Boolean::Boolean(Env* e, Partition* partition, int item, int caseIndex)
+    : DynamicCompositeTerm(e, {}, Value(0LL, 0), true) {
+    if (item < 0 || item >= partition->itemCount)
+        throw std::runtime_error("Indicator tied to an item outside the partition!\n");
+    SwitchConditional* condition = partition->conditions[static_cast<std::size_t>(item)];
     follow(*condition, condition->addDependent(this, -1, caseIndex));
 }
 

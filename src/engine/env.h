@@ -36,7 +36,9 @@ class EnvObject;
 class InputConditions;
 class IntervalConditionWrapper;
 class MutableData;
+class PartitionWrapper;
 class ReferenceTerm;
+class SortingWrapper;
 class SwitchConditionWrapper;
 class Term;
 class TermWrapper;
@@ -282,6 +284,19 @@ public:
     IntervalConditionWrapper* intervalCondition(TermWrapper* handle);
     // The indicator that the term of an interval condition lies in [low, high].
     TermWrapper* bool_(IntervalConditionWrapper* condition, double low, double high);
+    // If-then-else over the handles [condition, then, otherwise].
+    TermWrapper* if_(const std::vector<TermWrapper*>& handles);
+    // A partition of `items` items into `sets` sets, every item in set 0,
+    // with one categorical search record per item.
+    PartitionWrapper* partition(int sets, int items);
+    // The same with item i starting in set initialSets[i].
+    PartitionWrapper* partition(int sets, int items, const std::vector<int>& initialSets);
+    // A full sort of the handles by their values rounded to 64-bit integers.
+    SortingWrapper* intSorting(const std::vector<TermWrapper*>& handles);
+    // A full sort of the handles by their values as doubles.
+    SortingWrapper* floatSorting(const std::vector<TermWrapper*>& handles);
+    // The k smallest handles (largest when maximize) in order at the front; k below 1 is refused.
+    SortingWrapper* partialSorting(const std::vector<TermWrapper*>& handles, int k, bool maximize);
 
     // --- random data: each returns a new stochastic handle whose N samples
     // are drawn now, in future order; checks come before any draw ---

@@ -1,0 +1,54 @@
+#include "structures/if_then_else.h"
+
+#include "engine/env.h"
+
+namespace Vekton_Impl {
+
+using DataStructures::Value;
+
+namespace {
+
+constexpr int conditionInput = 0;
+constexpr int thenInput = 1;
+constexpr int otherwiseInput = 2;
+
+}  // namespace
+
+IfTerm::IfTerm(Env* e, std::vector<Term*> in) : CompositeTerm(e, std::move(in), Value(0LL, 0), false) {
+    evaluate(true);
+    previous = current;
+}
+
+void IfTerm::join(int position) {
+    Term* t = inputs[position];
+    if (!t->dependents) return;
+    dependentSlots[position] = t->dependents->add(this, position);
+    env->recordRegistration(t, dependentSlots[position]);
+}
+
+void IfTerm::leave(int position) {
+    inputs[position]->removeDependent(dependentSlots[position]);
+    dependentSlots[position] = 0;
+}
+
+Value IfTerm::evaluate(bool full) {
+    previous = current;
+    const bool truth = inputs[conditionInput]->current.toBool();
+    if (full) {
+        join(conditionInput);
+        thenActive = truth;
+        join(truth ? thenInput : otherwiseInput);
+    } else if (truth != thenActive) {
+        leave(thenActive ? thenInput : otherwiseInput);
+        join(truth ? thenInput : otherwiseInput);
+        thenActive = truth;
+    }
+    current = inputs[truth ? thenInput : otherwiseInput]->current;
+    changedInputs.clear();
+    if (!full) notifyDependents();
+    return current;
+}
+
+Value IfTerm::evaluateFull() { return evaluate(false); }
+
+}  // namespace Vekton_Impl

@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "model/model_fixture.h"
+#include "structures/if_then_else.h"
+
+namespace model_test {
+namespace {
+
+using DataStructures::Value;
+using Vekton_Impl::IfTerm;
+
+// One shared copy over deterministic handles; one per slot with a random
+// branch, where the deterministic condition's one copy serves every slot.
+TEST(IfFactory, MirrorsByTheInputsRule) {
+    Env env(true);
+    TermWrapper* c = env.makeConstant(Value(true));
+    TermWrapper* t = env.makeConstant(Value(2LL, 0));
+    TermWrapper* o = env.makeVariable(0, 0, 10, true, 3);
+
+    TermWrapper* fixed = env.if_({c, t, o});
+    ASSERT_NE(dynamic_cast<IfTerm*>(fixed->main), nullptr);
+    EXPECT_EQ(inputOf(fixed->main, 0), c->main);
+    EXPECT_EQ(inputOf(fixed->main, 2), o->main);
+    EXPECT_EQ(fixed->main->current.toDouble(), 2);
+    ASSERT_EQ(fixed->scenarioTerms.size(), 1u);
+    EXPECT_EQ(inputOf(fixed->scenarioTerms[0], 2), o->scenarioTerms[0]);
+
+    TermWrapper* random = randomHandle(env, 1.0);
+    TermWrapper* varying = env.if_({c, random, o});
+    EXPECT_FALSE(varying->main->deterministic);
+    ASSERT_EQ(varying->scenarioTerms.size(), static_cast<std::size_t>(env.sampledCount));
+    for (int j : {0, 7, env.sampledCount - 1}) {
+        Term* copy = varying->scenarioTerms[static_cast<std::size_t>(j)];
+        EXPECT_EQ(inputOf(copy, 0), c->scenarioTerms[0]);
+        EXPECT_EQ(inputOf(copy, 1), random->scenarioTerms[static_cast<std::size_t>(j)]);
+        EXPECT_EQ(copy->current.toDouble(), 1.0 + j);
+    }
+}
+
+TEST(IfFactory, WithoutScenarioEnvironmentMakesNoCopies) {
+    Env env(false);
+    TermWrapper* c = env.makeVariable(1, 0, 1, false, 0);
+    TermWrapper* h = env.if_({c, env.makeConstant(Value(1.5, 0)), env.makeConstant(Value(-1LL, 0))});
+    EXPECT_EQ(h->main->current.toDouble(), -1);
+    EXPECT_TRUE(h->scenarioTerms.empty());
+}
+
+}  // namespace
+}  // namespace model_test

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "core/collection.h"
+
+namespace Vekton_Impl {
+
+// The running product of a collection's active inputs, shared by the product
+// and the geometric mean; `Times` multiplies two values (plainly, or widening
+// an overflowing integer product to a double). An input within 1e-8 of zero
+// counts as zero. Between evaluations the product is the one last computed
+// and `pendingFactor` the product of the inputs switched on, divided by those
+// switched off, since; a changed input multiplies by current / previous. A
+// zero product, a changed input whose previous value is within 1e-7 of zero
+// (no ratio exists) and a zero input switched off (it cannot be divided out)
+// force a full recomputation.
+template <typename Times>
+class ProductCollection : public Collection {
+public:
+    // Switches input i on: its value joins the pending factor.
+    void activate(int i) override {
+        if (!enlist(active, i)) return;
+        const DataStructures::Value& v = inputs[i]->current;
+        pendingFactor = Times()(pendingFactor, isZero(v) ? DataStructures::Value(0LL, 0) : v);
+        schedule();
+    }
+    // Switches input i off: the pending factor divides it out.
+    void deactivate(int i) override {
+        if (!delist(active, i)) return;
+        const DataStructures::Value& v = inputs[i]->current;
+        if (isZero(v)) mustRecompute = true;
+        else pendingFactor /= v;
+        schedule();
+    }
+
+    Corrobane::IndexSet active;           // active input positions
+    DataStructures::Value pendingFactor;  // net factor of switched inputs
+    bool mustRecompute = false;           // a zero input was switched off
+
+protected:
+    // Every input active and registered when `allActive`, else none until tied to conditions.
+    ProductCollection(Env* env, std::vector<Term*> in, bool allActive)
+        : Collection(env, std::move(in), allActive),
+          active(static_cast<int>(inputs.size()), allActive),
+          pendingFactor(1LL, 0) {}
+
+    // Brings `product` up to date: from scratch in active order when `full`
+    // or forced, else by the changed inputs' ratios and the pending factor;
+    // then clears the pending state and the change list.
+    void updateProduct(DataStructures::Value& product, bool full) {
+        if (full || mustRecompute || isZero(product) || manyChanged() || ratioMissing()) {
+            multiplyOut(product, active.count, [this](int k) { return active.items[k]; });
+        } else {
+            bool zero = false;
+            for (int i : changedInputs) {
+                const DataStructures::Value& v = inputs[i]->current;
+                if (isZero(v)) {
+                    product = DataStructures::Value(0LL, 0);
+                    zero = true;
+                    break;
+                }
+                product = Times()(product, v / inputs[i]->previous);
+            }
+            if (!zero) product = Times()(product, pendingFactor);
+        }
+        clearPending();
+    }
+    // product := the product over the active inputs in input order; clears the pending state.
+    void recomputeInInputOrder(DataStructures::Value& product) {
+        multiplyOut(product, static_cast<int>(inputs.size()), [this](int k) { return active.contains(k) ? k : -1; });
+        clearPending();
+    }
+
+private:
+    static bool isZero(const DataStructures::Value& v) {
+        return std::fabs(v.toDouble()) < DataStructures::valueTolerance;
+    }
+    // True when a changed input's move has no ratio.
+    bool ratioMissing() const {
+        for (int i : changedInputs) {
+            if (std::fabs(inputs[i]->previous.toDouble()) < DataStructures::orderMargin) return true;
+        }
+        return false;
+    }
+    // product := the product over the inputs listed by position p(k), k < n (skipping -1).
+    template <typename Position>
+    void multiplyOut(DataStructures::Value& product, int n, Position p) {
+        product = DataStructures::Value(1LL, 0);
+        for (int k = 0; k < n; ++k) {
+            const int i = p(k);
+            if (i < 0) continue;
+            const DataStructures::Value& v = inputs[i]->current;
+            if (isZero(v)) {
+                product = DataStructures::Value(0LL, 0);
+                return;
+            }
+            product = Times()(product, v);
+        }
+    }
+    void clearPending() {
+        pendingFactor = DataStructures::Value(1LL, 0);
+        mustRecompute = false;
+        changedInputs.clear();
+    }
+};
+
+// Plain multiplication of values.
+struct PlainTimes {
+    DataStructures::Value operator()(DataStructures::Value a, const DataStructures::Value& b) const { return a *= b; }
+};
+
+}  // namespace Vekton_Impl

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
+#include <stdexcept>
+#include <string>
 #include <unistd.h>
 
 #include "api/env.h"
@@ -14,6 +17,17 @@
 #include "engine/env.h"
 
 namespace api_test {
+
+// The text of the std::runtime_error that f raises ("" when it raises none).
+inline std::string errorOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return "";
+}
 
 // The main term of a handle.
 inline Vekton_Impl::Term* mainOf(const Vekton::Term& t) { return t.wrapper()->main; }

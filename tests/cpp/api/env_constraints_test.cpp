@@ -9,22 +9,14 @@
 
 namespace {
 
+using api_test::errorOf;
+
 using DataStructures::Value;
 using Vekton::Constraint;
 using Vekton::Env;
 using Vekton::Term;
 
 const std::string nonDeterministic = "Constraint arguments must be deterministic! Please aggregate first.";
-
-std::string errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "";
-}
 
 // The violation of a constraint (0 while it holds).
 double violation(const Constraint& c) { return c.wrapper()->getValue(); }

@@ -13,17 +13,9 @@
 
 namespace {
 
-using DataStructures::Value;
+using api_test::errorOf;
 
-std::string errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "";
-}
+using DataStructures::Value;
 
 class Facade : public ::testing::Test {
 protected:

@@ -10,6 +10,8 @@
 
 namespace {
 
+using api_test::errorOf;
+
 using api_test::mainOf;
 using DataStructures::Value;
 
@@ -18,17 +20,6 @@ const std::string distributionText =
     "Please use Term::get_values() instead\n";
 const std::string undefinedText =
     "Cannot return the value of this term at the current setting of decision variables!\nTerm value is undefined\n";
-
-// The text of the std::runtime_error that f raises ("" when it raises none).
-std::string errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "";
-}
 
 class TermHandle : public ::testing::Test {
 protected:

@@ -13,7 +13,7 @@
 #include "core/sum.h"
 #include "core/unary.h"
 #include "engine/env.h"
-#include "support/allocation_count.h"
+#include "support/switching_rounds.h"
 
 namespace {
 
@@ -23,8 +23,7 @@ using Vekton_Impl::Term;
 
 TEST(EvaluationAllocation, PropagationTakesNoMemory) {
     Vekton_Impl::Env env(false);
-    std::vector<Vekton_Impl::MutableData*> leaves;
-    for (int k = 0; k < 6; ++k) leaves.push_back(new Vekton_Impl::MutableData(&env, 0, 0, Value(0.5 * k + 1, 0)));
+    const std::vector<Vekton_Impl::MutableData*> leaves = test_support::sixLeaves(env);
     const std::vector<Term*> in(leaves.begin(), leaves.end());
 
     std::vector<Term*> operators;
@@ -36,22 +35,7 @@ TEST(EvaluationAllocation, PropagationTakesNoMemory) {
         new Vekton_Impl::Sum(&env, in), new Vekton_Impl::Prod(&env, in), new Vekton_Impl::AndTerm(&env, in),
         new Vekton_Impl::OrTerm(&env, in), new Vekton_Impl::MinTerm(&env, in),
         new Vekton_Impl::Sum(&env, operators)};
-    env.allocateChangeStacks();
-
-    // Round r moves every leaf and switches input r % 6 of each collection
-    // off and the previous one on again.
-    auto round = [&](int r) {
-        for (Collection* c : collections) {
-            c->deactivate(r % 6);
-            c->activate((r + 5) % 6);
-        }
-        for (int k = 0; k < 6; ++k) leaves[k]->setValue(Value(((r + k) % 7) * 0.5 - 1, 0));
-        env.propagate();
-    };
-    round(0);  // the changed-input lists reach their size
-    const long before = test_support::allocationCount;
-    for (int r = 1; r < 50; ++r) round(r);
-    EXPECT_EQ(test_support::allocationCount, before);
+    EXPECT_EQ(test_support::allocationsOverSwitchingRounds(env, leaves, collections), 0);
 }
 
 }  // namespace

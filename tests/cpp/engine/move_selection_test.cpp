@@ -1,15 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <vector>
 
 #include <boost/random/uniform_real_distribution.hpp>
 
+#include "ZORBELIB/indexed_heap.h"
 #include "ZORBELIB/random.h"
 #include "ZORBELIB/shuffle_order.h"
 #include "core/dependent_list.h"
 #include "engine/env.h"
+#include "engine/weighted_sample.h"
 #include "engine_fixture.h"
 
 namespace {
@@ -151,6 +154,71 @@ TEST_F(MoveSelection, GuidedPicksBeyondThePoolTakeTheFirstCandidates) {
     std::vector<int> expected;
     for (int i = 0; i < 9; ++i) expected.push_back(chosen[mix.order[i]]);
     EXPECT_EQ(picked, expected);
+}
+
+// Replays a selection draw by draw: the candidate order, the pool size, the
+// choice between weighted and top picks, the weighted sample, the random
+// fill from the swap-remove list and the final reshuffle. Variable v has the
+// distinct priority 3 v; variables 2 and 7 are blocked.
+TEST_F(MoveSelection, PrioritisedSelectionFollowsTheDrawsInOrder) {
+    for (int v = 0; v < kVariables; ++v) prioritise(v, 3LL * v);
+    const std::set<int> blocked = {2, 7};
+    for (int v : blocked) block(v, Value(true));
+    const int guided = 2;
+    const int random = 2;
+    int weightedRuns = 0;
+    int topRuns = 0;
+    for (int seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(seed);
+        const std::vector<int> candidates = shuffledOrder(seed, blocked);
+        const int u = static_cast<int>(candidates.size());
+        auto uniform = [](double a, double b) {
+            return boost::random::uniform_real_distribution<double>(a, b)(Corrobane::randomEngine);
+        };
+        const int m = std::min(u, static_cast<int>(std::round(u * uniform(0.4, 0.7))));
+        ASSERT_GT(m, guided);
+        std::vector<int> pool;  // chosen pool positions, in the order obtained
+        if (uniform(0, 1) < 0.8) {
+            ++weightedRuns;
+            std::vector<double> weights;
+            double lo = 1e10, hi = -1e10;
+            for (int j = 0; j < m; ++j) {
+                lo = std::min(lo, 3.0 * candidates[j]);
+                hi = std::max(hi, 3.0 * candidates[j]);
+            }
+            double total = 0;
+            for (int j = 0; j < m; ++j) total += weights.emplace_back((3.0 * candidates[j] - lo) / (hi - lo) * 100 + 1);
+            for (double& w : weights) w /= total;
+            Corrobane::IndexedHeap reservoir(m);
+            Vekton_Impl::weightedSample(weights.data(), m, guided, reservoir, pool);
+        } else {
+            ++topRuns;
+            for (int j = 0; j < m; ++j) pool.push_back(j);
+            std::sort(pool.begin(), pool.end(), [&](int a, int b) { return candidates[a] > candidates[b]; });
+            pool.resize(guided);
+        }
+        std::vector<int> left;  // candidate positions as a swap-remove list
+        for (int p = 0; p < u; ++p) left.push_back(p);
+        std::vector<int> picked;
+        for (int p : pool) {
+            picked.push_back(candidates[p]);
+            const auto at = std::find(left.begin(), left.end(), p);
+            *at = left.back();
+            left.pop_back();
+        }
+        for (int i = 0; i < random; ++i) picked.push_back(candidates[left[i]]);
+        Corrobane::ShuffleOrder mix(guided + random);
+        mix.shuffle();
+        std::vector<int> expected;
+        for (int i = 0; i < guided + random; ++i) expected.push_back(picked[mix.order[i]]);
+        const auto after = Corrobane::randomEngine;
+
+        Corrobane::seedRandom(seed);
+        EXPECT_EQ(env.selectMoveVariables(guided, random, true), expected);
+        EXPECT_EQ(Corrobane::randomEngine, after);
+    }
+    EXPECT_GT(weightedRuns, 0);
+    EXPECT_GT(topRuns, 0);
 }
 
 TEST_F(MoveSelection, RebuildingScoresRetiresTheReplacedSums) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -365,6 +367,52 @@ TEST_F(StochasticModel, AFullMoveCarriesEarlierSampledMovesToTheMainTerms) {
     env.setVariable(0, 9);
     EXPECT_EQ(variables(0)[0], 9);
     EXPECT_EQ(variables(1)[0], 9);
+}
+
+// Random one- and two-variable moves over two permutations and the ordinary
+// variables, sampled and full ones mixed, against the plain rule: variable2
+// first, a position move swaps with the position holding its target value.
+// After every full move the main terms equal the scenario copies.
+TEST_F(StochasticModel, RandomMovesAgreeWithSwapsOnBothSides) {
+    permutation(env, 5);  // variables 5 to 9
+    env.allocateChangeStacks();
+    const int count = static_cast<int>(env.searchVariables.size());
+    std::vector<double> expected = variables(1);
+    auto set = [&](int v, double value) {
+        const int group = v < 2 ? -1 : v < 5 ? 2 : 5;
+        if (group < 0) {
+            expected[v] = value;
+            return;
+        }
+        const auto at = std::find(expected.begin() + group, expected.begin() + group + (group == 2 ? 3 : 5), value);
+        *at = expected[v];
+        expected[v] = value;
+    };
+    std::mt19937 random(99);
+    for (int move = 0; move < 300; ++move) {
+        const int i = static_cast<int>(random() % count);
+        const int j = static_cast<int>(random() % (count + 1)) - 1;
+        auto valueFor = [&](int v) {
+            return static_cast<double>(v < 2 ? random() % 11 : random() % (v < 5 ? 3 : 5));
+        };
+        const double x = valueFor(i);
+        const double y = j >= 0 ? valueFor(j) : 0;
+        const bool sampled = random() % 2 == 0;
+        SCOPED_TRACE(testing::Message() << "move " << move << ": " << i << "=" << x << ", " << j << "=" << y);
+        if (j >= 0 && (j != i || j >= 2)) set(j, y);
+        set(i, x);
+        env.evaluateMove(i, x, j, y, sampled, true);
+        ASSERT_EQ(variables(1), expected);
+        if (!sampled) {
+            ASSERT_EQ(variables(0), expected);
+        }
+    }
+    for (int side : {0, 1})
+        for (std::size_t p = 0; p < 2; ++p)
+            for (std::size_t item = 0; item < env.permutationPositions[p].size(); ++item) {
+                const auto at = static_cast<std::size_t>(valueOf(env.permutationPositions[p][item], side));
+                EXPECT_EQ(valueOf(env.permutationElements[p][at], side), item) << side;
+            }
 }
 
 TEST_F(StochasticModel, AnUndefinedScenarioTargetRaisesWithoutMarkingTheModel) {

@@ -38,9 +38,11 @@ void initModule(py::module_& m) {
 
 extern "C" PYBIND11_EXPORT PyObject* PyInit_zentrivox() {
     if (!Vekton::checkInterpreterVersion(Py_GetVersion())) return nullptr;
-    py::detail::get_internals();
-    auto m = py::module_::create_extension_module("zentrivox", nullptr, &Vekton::moduleDefinition);
+    // Nothing may leave this C entry point as a C++ exception: a failure to
+    // create the module object fails the import like a failed initialisation.
     try {
+        py::detail::get_internals();
+        auto m = py::module_::create_extension_module("zentrivox", nullptr, &Vekton::moduleDefinition);
         Vekton::initModule(m);
         return m.release().ptr();
     } catch (py::error_already_set& e) {

@@ -93,6 +93,17 @@ def test_empty_and_ended_sides_are_refused(env, relation):
         getattr(env, "enforce_" + relation)(x, 1)
 
 
+def test_constraints_of_other_and_ended_environments_are_not_posted(env):
+    other = Env()
+    foreign = other.leq(other.continuous(0, 1), 1)
+    with pytest.raises(PyExp, match="^Term belongs to another environment!\n$"):
+        env.enforce(foreign)
+    other.end()
+    with pytest.raises(PyExp, match="^Environment has been ended!\n$"):
+        env.enforce(foreign, "stale")
+    assert env.get_number_constraints() == 0
+
+
 @pytest.mark.parametrize("post, optimum", [
     (lambda env, x: env.enforce_leq(x, 6), 6.0),
     (lambda env, x: env.enforce_lt(x, 6), 5.0),

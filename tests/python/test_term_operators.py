@@ -1,4 +1,7 @@
 import operator
+import subprocess
+import sys
+import textwrap
 
 import pytest
 
@@ -128,3 +131,14 @@ def test_reflected_operators_follow_operand_order(env):
     assert [f(t).get_value() for f in (lambda x: 3 - x, lambda x: x - 3, lambda x: 20 / x, lambda x: x / 20)] == [
         -7, 7, 2, 0.5]
     assert operator.xor(2, env.convert(3)).get_value() == 8
+
+
+def test_operands_of_two_environments_end_the_process():
+    script = textwrap.dedent("""
+        import zentrivox
+        x, y = zentrivox.Env().convert(1), zentrivox.Env().convert(2)
+        x + y
+    """)
+    done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True)
+    assert done.returncode == 231
+    assert done.stdout == "Created operator on two terms that do not belong to the same enviornment.\n"

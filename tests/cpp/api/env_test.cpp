@@ -104,7 +104,7 @@ TEST_F(Facade, ReportChecksLengthsThenDeterminism)
         std::string error;
     };
     const std::vector<Case> cases = {
-        {{x}, {}, "Error in set_report! The vectors of terms and their associated IDs must have the same length!\n"},
+        {{random}, {}, "Error in set_report! The vectors of terms and their associated IDs must have the same length!\n"},
         {{x, random}, {"x", "r"}, "Error in set_report! Cannot report values of terms that represent distributions!\n"},
         {{x, Vekton::Term()}, {"x", "e"}, "Term is empty!\n"},
     };

@@ -21,10 +21,13 @@ namespace {
 // Futures evaluated at a time when a speed of 0 or less is asked for.
 constexpr double fullSample = 300;
 
-// The decision variable behind a handle, or null.
-Vekton_Impl::VariableTerm* variableOf(const Vekton_Impl::TermWrapper* handle)
+// The decision variable behind a handle; raises `text` when the handle holds
+// another kind of term.
+Vekton_Impl::VariableTerm* variableOf(const Vekton_Impl::TermWrapper* handle, const char* text)
 {
-    return dynamic_cast<Vekton_Impl::VariableTerm*>(handle->main);
+    auto* variable = dynamic_cast<Vekton_Impl::VariableTerm*>(handle->main);
+    if (variable == nullptr) throw std::runtime_error(text);
+    return variable;
 }
 
 }  // namespace
@@ -84,20 +87,14 @@ void Env::clean_solution(int maxIter)
 
 void Env::variable_priority(const Term& variable, const Term& priority)
 {
-    Vekton_Impl::TermWrapper* handle = own(variable.ref());
-    Vekton_Impl::TermWrapper* priorityHandle = own(priority.ref());
-    Vekton_Impl::VariableTerm* term = variableOf(handle);
-    if (term == nullptr) throw std::runtime_error("Must provide a variable to set variable priority!");
-    requireEnv()->variablePriority(term, priorityHandle);
+    Vekton_Impl::VariableTerm* term = variableOf(own(variable.ref()), "Must provide a variable to set variable priority!");
+    requireEnv()->variablePriority(term, own(priority.ref()));
 }
 
 void Env::variable_block(const Term& variable, const Term& condition)
 {
-    Vekton_Impl::TermWrapper* handle = own(variable.ref());
-    Vekton_Impl::TermWrapper* conditionHandle = own(condition.ref());
-    Vekton_Impl::VariableTerm* term = variableOf(handle);
-    if (term == nullptr) throw std::runtime_error("Must provide a variable to set variable priority!");
-    requireEnv()->variableBlock(term, conditionHandle);
+    Vekton_Impl::VariableTerm* term = variableOf(own(variable.ref()), "Must provide a variable to set variable block!");
+    requireEnv()->variableBlock(term, own(condition.ref()));
 }
 
 void Env::remove_categorical(const std::vector<Term>& conditions, const std::vector<Term>& variables,

@@ -4,14 +4,9 @@
 // list of infeasible constraints reach Python code that replaced it.
 #include <pybind11/iostream.h>
 
-#include <cmath>
 #include <iostream>
-#include <stdexcept>
 
-#include "api/term_wrapper.h"
-#include "core/term.h"
-#include "core/value.h"
-#include "engine/env.h"
+#include "api/solve.h"
 #include "python/members.h"
 
 namespace py = pybind11;
@@ -19,27 +14,9 @@ namespace py = pybind11;
 namespace Vekton {
 namespace {
 
-// Every call leaves a new objective handle in the environment, which owns
-// it; the handle shares the target's term and scenario copies. Refusals of
-// the arguments come before anything changes; the refusal of a random target
-// leaves the new objective installed.
-double solve(Env& env, const Term& target, double timeLimit, double bound, bool maximize) {
-    py::scoped_ostream_redirect redirect(std::cout, py::module_::import("sys").attr("stdout"));
-    // The search stops only on its clock, and a NaN limit is never reached.
-    if (std::isnan(timeLimit)) throw std::runtime_error("Time limit must be a number!\n");
-    Vekton_Impl::Env* impl = env.impl();
-    if (impl == nullptr) throw std::runtime_error(Vekton_Impl::environmentEndedText);
-    const Vekton_Impl::TermWrapper* handle = target.ref().checked();
-    if (handle->env != impl) throw std::runtime_error("Term belongs to another environment!\n");
-
-    auto* objective = new Vekton_Impl::TermWrapper(impl);
-    impl->objective = objective;
-    objective->main = handle->main;
-    objective->scenarioTerms = handle->scenarioTerms;
-    if (!objective->main->deterministic)
-        throw std::runtime_error(
-            "Optimization target fluctuates with each setting of stochastic data.\nPlease use a scenario aggregator\n");
-    return impl->optimize(timeLimit, DataStructures::Value(bound, 0), maximize);
+// Sends std::cout to Python's current sys.stdout while the result lives.
+py::scoped_ostream_redirect toSysStdout() {
+    return py::scoped_ostream_redirect(std::cout, py::module_::import("sys").attr("stdout"));
 }
 
 }  // namespace
@@ -48,13 +25,15 @@ void defineEnvSolve(EnvClass& cls) {
     cls.def(
         "minimize",
         [](Env& env, const Term& target, double timeLimit, double lowerBound) {
-            return solve(env, target, timeLimit, lowerBound, false);
+            const auto redirect = toSysStdout();
+            return minimize(env, target, timeLimit, lowerBound);
         },
         "Minimize target term", py::arg("target"), py::arg("timeLimit"), py::arg("lowerBound") = -1e20);
     cls.def(
         "maximize",
         [](Env& env, const Term& target, double timeLimit, double upperBound) {
-            return solve(env, target, timeLimit, upperBound, true);
+            const auto redirect = toSysStdout();
+            return maximize(env, target, timeLimit, upperBound);
         },
         "Maximize target term", py::arg("target"), py::arg("timeLimit"), py::arg("upperBound") = 1e20);
 }

@@ -120,7 +120,7 @@ def test_blocked_variables_keep_their_value(env):
 
 @pytest.mark.parametrize("method, text", [
     ("variable_priority", "Must provide a variable to set variable priority!"),
-    ("variable_block", "Must provide a variable to set variable priority!"),
+    ("variable_block", "Must provide a variable to set variable block!"),
 ])
 def test_priorities_and_blocks_need_a_variable(env, method, text):
     x = env.ordinal(0, 10)

@@ -150,6 +150,10 @@ TEST_F(Constraints, ConjunctionAndDisjunction)
     EXPECT_GT(violation(env.and_({holds, fails})), 0.0);
     EXPECT_EQ(violation(env.or_({holds, fails})), 0.0);
     EXPECT_TRUE(env.impl()->constraints.empty());
+    const Constraint random = env.leq(x, 5);
+    random.wrapper()->main->deterministic = false;
+    EXPECT_EQ(errorOf([&] { env.and_({holds, random}); }), "Error in Env::and_: All constraints must be deterministc!\n");
+    EXPECT_EQ(errorOf([&] { env.or_({random}); }), "Error in Env::or_: All constraints must be deterministc!\n");
 }
 
 }  // namespace

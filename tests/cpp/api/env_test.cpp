@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ZORBELIB/random.h"
 #include "api_support.h"
 
 namespace {
@@ -84,6 +85,9 @@ TEST_F(Facade, SeedReachesBothEnvironments)
     stochastic.seed(99);
     EXPECT_EQ(stochastic.impl()->seedValue, 99);
     EXPECT_EQ(stochastic.impl()->scenarioEnv->seedValue, 99);
+    const auto afterSeed = Corrobane::randomEngine;
+    Corrobane::seedRandom(99);
+    EXPECT_EQ(Corrobane::randomEngine, afterSeed);
     stochastic.end();
 }
 
@@ -100,7 +104,7 @@ TEST_F(Facade, ReportChecksLengthsThenDeterminism)
         std::string error;
     };
     const std::vector<Case> cases = {
-        {{x}, {}, "Error in set_report! The vectors of terms and their associated IDs must have the same length!\n"},
+        {{random}, {}, "Error in set_report! The vectors of terms and their associated IDs must have the same length!\n"},
         {{x, random}, {"x", "r"}, "Error in set_report! Cannot report values of terms that represent distributions!\n"},
         {{x, Vekton::Term()}, {"x", "e"}, "Term is empty!\n"},
     };
@@ -120,7 +124,7 @@ TEST_F(Facade, PriorityAndBlockNeedADecisionVariable)
     const Vekton::Term x = env.continuous(0, 1);
     const Vekton::Term expression = env.sqr(x);
     EXPECT_EQ(errorOf([&] { env.variable_priority(expression, x); }), "Must provide a variable to set variable priority!");
-    EXPECT_EQ(errorOf([&] { env.variable_block(expression, x); }), "Must provide a variable to set variable priority!");
+    EXPECT_EQ(errorOf([&] { env.variable_block(expression, x); }), "Must provide a variable to set variable block!");
     const Vekton::Term condition = env.convert(true);
     env.variable_priority(x, expression);
     env.variable_block(x, condition);
@@ -192,7 +196,7 @@ TEST_F(Facade, SizeSettersAddressTheirParameterRows)
     }
 }
 
-TEST_F(Facade, ParameterListsOfTheWrongSizeChangeNothing)
+TEST_F(Facade, ParameterListsOfTheWrongSizeChangeNothingAndAnEmptyOneRestoresTheDefaults)
 {
     const std::vector<double> before = env.impl()->parameterTable;
     EXPECT_EQ(errorOf([&] { env.set_default_parameters(std::vector<double>(14, 0.5)); }),
@@ -201,6 +205,8 @@ TEST_F(Facade, ParameterListsOfTheWrongSizeChangeNothing)
     EXPECT_EQ(env.impl()->parameterTable, before);
     env.set_default_parameters(std::vector<double>(16, 0.5));
     for (int row = 0; row < 15; ++row) EXPECT_EQ(env.impl()->parameterTable[row * 12 + 11], 0.0);
+    env.set_parameters(std::vector<double>{});
+    EXPECT_EQ(env.impl()->parameterTable, before);
 }
 
 TEST_F(Facade, EvaluateBringsEveryTermUpToDate)

@@ -1,3 +1,4 @@
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -5,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "api_support.h"
+#include "api/term_operators.h"
 #include "core/composite.h"
 
 namespace {
@@ -89,6 +91,49 @@ INSTANTIATE_TEST_SUITE_P(Patterns, Pairing,
                              return "copies_" + std::to_string(info.param.na) + "_" + std::to_string(info.param.nb);
                          });
 
+TEST_F(Factories, OperatorsOverRandomDataPairTheirCopiesBySlot)
+{
+    stochastic.set_stochastic_parameters(5, 0);
+    Vekton_Impl::Env* env = stochastic.impl();
+    const Vekton::Term r(env->makeRealRandomData({1, 2, 3, 4, 5}), stochastic.link());
+    const Vekton::Term s(env->makeRealRandomData({10, 20, 30, 40, 50}), stochastic.link());
+    const Vekton::Term x = stochastic.continuous(0, 1, 0.5);
+    ASSERT_EQ(r.wrapper()->scenarioTerms.size(), 5u);
+    ASSERT_EQ(x.wrapper()->scenarioTerms.size(), 1u);
+    // Each result with the operand copies its copy i reads and its values over the futures.
+    using Copy = std::function<Vekton_Impl::Term*(std::size_t)>;
+    const auto slot = [](const Vekton::Term& t) -> Copy { return [t](std::size_t i) { return t.wrapper()->scenarioTerms[i]; }; };
+    const auto shared = [](const Vekton::Term& t) -> Copy { return [t](std::size_t) { return t.wrapper()->scenarioTerms[0]; }; };
+    const Vekton::Term fromTen = 10 - r;
+    // The constant 10 made beside r: its one copy is shared by every slot.
+    auto* ten = static_cast<Vekton_Impl::TermWrapper*>(env->wrappers[env->wrappers.size() - 2]);
+    ASSERT_EQ(ten->scenarioTerms.size(), 1u);
+    struct Case {
+        Vekton::Term result;
+        Copy left, right;
+        std::vector<double> values;
+    };
+    const std::vector<Case> cases = {
+        {r + x, slot(r), shared(x), {1.5, 2.5, 3.5, 4.5, 5.5}},
+        {x * r, shared(x), slot(r), {0.5, 1, 1.5, 2, 2.5}},
+        {s - r, slot(s), slot(r), {9, 18, 27, 36, 45}},
+        {fromTen, [ten](std::size_t) { return ten->scenarioTerms[0]; }, slot(r), {9, 8, 7, 6, 5}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(c.result.wrapper()->scenarioTerms.size(), 5u);
+        for (std::size_t i = 0; i < 5; ++i) {
+            Vekton_Impl::Term* made = c.result.wrapper()->scenarioTerms[i];
+            EXPECT_EQ(made->env, env->scenarioEnv.get());
+            EXPECT_EQ(inputsOf(made), (std::vector<Vekton_Impl::Term*>{c.left(i), c.right(i)})) << "copy " << i;
+        }
+        EXPECT_FALSE(c.result.is_deterministic());
+        EXPECT_EQ(c.result.get_values(), c.values);
+    }
+    const Vekton::Term shifted = x + 1;
+    ASSERT_EQ(shifted.wrapper()->scenarioTerms.size(), 1u);
+    EXPECT_EQ(inputsOf(shifted.wrapper()->scenarioTerms[0])[0], x.wrapper()->scenarioTerms[0]);
+}
+
 TEST_F(Factories, UnaryKeepsTheOperandsCopyCount)
 {
     for (int n : {1, 300}) {
@@ -172,6 +217,10 @@ TEST_F(FactoriesDeath, OperandMismatchesEndTheProcess)
     dies([&] { TermWrapper::makeBinary(0, none, many); }, "No scenario terms!\n");
     dies([&] { TermWrapper::makeUnary(0, none); }, "No scenario terms!\n");
     dies([&] { TermWrapper::makeAggregate(2, many, many); }, "TERMWRAPPER SWITCH REACHES CASE IT CANNOT!\n");
+    // Where several checks fail, the earlier one speaks: environments before
+    // copies, missing copies before differing counts.
+    dies([&] { TermWrapper::makeBinary(0, none, foreign); }, "do not belong to the same enviornment\\.\n");
+    dies([&] { TermWrapper::makeAggregate(1, many, none); }, "No scenario terms!\n");
 }
 
 }  // namespace

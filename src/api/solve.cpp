@@ -1,0 +1,47 @@
+#include "api/solve.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "api/term_wrapper.h"
+#include "core/term.h"
+#include "core/value.h"
+#include "engine/env.h"
+
+namespace Vekton {
+
+namespace {
+
+// Every call leaves a new objective handle in the environment, which owns it.
+double solve(Env& env, const Term& target, double timeLimit, double bound, bool maximize)
+{
+    // The search stops only on its clock, and a NaN limit is never reached.
+    if (std::isnan(timeLimit)) throw std::runtime_error("Time limit must be a number!\n");
+    Vekton_Impl::Env* impl = env.impl();
+    if (impl == nullptr) throw std::runtime_error(Vekton_Impl::environmentEndedText);
+    const Vekton_Impl::TermWrapper* handle = target.ref().checked();
+    if (handle->env != impl) throw std::runtime_error("Term belongs to another environment!\n");
+
+    auto* objective = new Vekton_Impl::TermWrapper(impl);
+    impl->objective = objective;
+    objective->main = handle->main;
+    objective->scenarioTerms = handle->scenarioTerms;
+    if (!objective->main->deterministic)
+        throw std::runtime_error(
+            "Optimization target fluctuates with each setting of stochastic data.\nPlease use a scenario aggregator\n");
+    return impl->optimize(timeLimit, DataStructures::Value(bound, 0), maximize);
+}
+
+}  // namespace
+
+double minimize(Env& env, const Term& target, double timeLimit, double lowerBound)
+{
+    return solve(env, target, timeLimit, lowerBound, false);
+}
+
+double maximize(Env& env, const Term& target, double timeLimit, double upperBound)
+{
+    return solve(env, target, timeLimit, upperBound, true);
+}
+
+}  // namespace Vekton

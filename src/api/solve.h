@@ -1,0 +1,17 @@
+#pragma once
+
+#include "api/env.h"
+#include "api/term.h"
+
+namespace Vekton {
+
+// Installs a new handle over the target's term and copies as the environment's
+// objective, then runs the optimisation driver for `timeLimit` seconds, or until
+// the objective reaches the bound; returns the objective's final value. A NaN
+// time limit, an ended environment and an empty target or one of another
+// environment are refused before anything changes; a target that depends on
+// random data is refused after it was installed.
+double minimize(Env& env, const Term& target, double timeLimit, double lowerBound = -1e20);
+double maximize(Env& env, const Term& target, double timeLimit, double upperBound = 1e20);
+
+}  // namespace Vekton

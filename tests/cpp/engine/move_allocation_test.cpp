@@ -2,8 +2,10 @@
 
 #include <vector>
 
+#include "ZORBELIB/local_search.h"
 #include "ZORBELIB/random.h"
 #include "api/aggregator_type.h"
+#include "core/zorbe_variable.h"
 #include "engine/env.h"
 #include "engine_fixture.h"
 #include "support/allocation_count.h"
@@ -61,5 +63,41 @@ TEST_P(MoveAllocation, AMoveAllocatesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DeterministicAndStochastic, MoveAllocation, testing::Values(false, true));
+
+}  // namespace
+
+namespace {
+
+// The local search over the environment itself: once a first run has grown
+// every buffer, a further run (perturbations, walks, line searches,
+// improvement passes and restarts over all variable kinds) takes no memory.
+// A run with time left but an unreachable target tries moves until the clock
+// ends it.
+TEST_P(MoveAllocation, SearchRunsAllocateNothing) {
+    const bool stochastic = GetParam();
+    Env env(stochastic);
+    TermWrapper* x = continuous(env, -5, 5);
+    TermWrapper* k = env.makeVariable(Vekton_Impl::ordinalKind, 0, 50, false, 0);
+    TermWrapper* c = env.makeCategoricalVariable(0, 9, {0, 3, 6, 9}, 0);
+    std::vector<TermWrapper*> terms = permutation(env, 5);
+    terms.insert(terms.end(), {x, k, c});
+    TermWrapper* total = env.aggregate(Vekton::Sum, terms);
+    env.enforceLeq(env.aggregate(Vekton::Sum, {x, k}), env.makeConstant(Value(8.0, 0)), "cap");
+    env.objective = total;
+    env.totalViolation = env.infeasibilityTerm();
+    env.searchTarget = env.aggregate(Vekton::Sum, {total, env.totalViolation});
+    env.allocateChangeStacks();
+    env.createParameterModels();
+    Corrobane::seedRandom(11);
+    std::vector<Corrobane::Variable*> records(env.searchVariables.begin(), env.searchVariables.end());
+    Corrobane::LocalSearch search(static_cast<int>(records.size()), records.data(), &env, env.parameterModels.data(),
+                                  1e9, {}, -1, 5, 1, -1, 0, false);
+    search.run(0.1, -1e9, false);
+    const long before = test_support::allocationCount;
+    search.run(0.2, -1e9, true);
+    search.cleanSolution(3, 10000, 2.0);
+    EXPECT_EQ(test_support::allocationCount - before, 0);
+    env.deleteParameterModels();
+}
 
 }  // namespace

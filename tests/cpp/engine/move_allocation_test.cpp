@@ -14,15 +14,11 @@ namespace {
 
 using namespace engine_test;
 
-// A search move through the environment: one or two variables set (swaps
-// of a permutation included), the change propagated, objective and
-// violation read, and the next move variables chosen with priorities and
-// blocks. Once the buffers have grown, none of it allocates.
-class MoveAllocation : public testing::TestWithParam<bool> {};
-
-TEST_P(MoveAllocation, AMoveAllocatesNothing) {
-    const bool stochastic = GetParam();
-    Env env(stochastic);
+// x and y continuous on [0, 10], k ordinal on [0, 5] and a permutation of
+// 4; their sum is minimised with x + y <= 8, the objective, total violation
+// and search target set as a solve sets them. The first five variables have
+// priorities, the last position variable is blocked.
+void buildModel(Env& env) {
     TermWrapper* x = continuous(env, 0, 10);
     TermWrapper* y = continuous(env, 0, 10);
     TermWrapper* k = env.makeVariable(Vekton_Impl::ordinalKind, 0, 5, false, 0);
@@ -38,6 +34,18 @@ TEST_P(MoveAllocation, AMoveAllocatesNothing) {
     env.variableBlock(env.variableTerms[6], dataHandle(env, Value(true)));
     env.variableBlock(env.variableTerms[5], dataHandle(env, Value(false)));
     env.allocateChangeStacks();
+}
+
+// A search move through the environment: one or two variables set (swaps
+// of a permutation included), the change propagated, objective and
+// violation read, and the next move variables chosen with priorities and
+// blocks. Once the buffers have grown, none of it allocates.
+class MoveAllocation : public testing::TestWithParam<bool> {};
+
+TEST_P(MoveAllocation, AMoveAllocatesNothing) {
+    const bool stochastic = GetParam();
+    Env env(stochastic);
+    buildModel(env);
     Corrobane::seedRandom(7);
 
     const int n = static_cast<int>(env.variableTerms.size());
@@ -62,31 +70,14 @@ TEST_P(MoveAllocation, AMoveAllocatesNothing) {
     EXPECT_EQ(test_support::allocationCount - before, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(DeterministicAndStochastic, MoveAllocation, testing::Values(false, true));
-
-}  // namespace
-
-namespace {
-
 // The local search over the environment itself: once a first run has grown
 // every buffer, a further run (perturbations, walks, line searches,
-// improvement passes and restarts over all variable kinds) takes no memory.
-// A run with time left but an unreachable target tries moves until the clock
-// ends it.
+// improvement passes, restarts and, when stochastic, resampling) takes no
+// memory. Its target is out of reach, so the clock ends it.
 TEST_P(MoveAllocation, SearchRunsAllocateNothing) {
     const bool stochastic = GetParam();
     Env env(stochastic);
-    TermWrapper* x = continuous(env, -5, 5);
-    TermWrapper* k = env.makeVariable(Vekton_Impl::ordinalKind, 0, 50, false, 0);
-    TermWrapper* c = env.makeCategoricalVariable(0, 9, {0, 3, 6, 9}, 0);
-    std::vector<TermWrapper*> terms = permutation(env, 5);
-    terms.insert(terms.end(), {x, k, c});
-    TermWrapper* total = env.aggregate(Vekton::Sum, terms);
-    env.enforceLeq(env.aggregate(Vekton::Sum, {x, k}), env.makeConstant(Value(8.0, 0)), "cap");
-    env.objective = total;
-    env.totalViolation = env.infeasibilityTerm();
-    env.searchTarget = env.aggregate(Vekton::Sum, {total, env.totalViolation});
-    env.allocateChangeStacks();
+    buildModel(env);
     env.createParameterModels();
     Corrobane::seedRandom(11);
     std::vector<Corrobane::Variable*> records(env.searchVariables.begin(), env.searchVariables.end());
@@ -99,5 +90,7 @@ TEST_P(MoveAllocation, SearchRunsAllocateNothing) {
     EXPECT_EQ(test_support::allocationCount - before, 0);
     env.deleteParameterModels();
 }
+
+INSTANTIATE_TEST_SUITE_P(DeterministicAndStochastic, MoveAllocation, testing::Values(false, true));
 
 }  // namespace

@@ -203,6 +203,7 @@ void LocalSearch::reportIfDue(double elapsedSeconds) {
 }
 
 void LocalSearch::readStart() {
+    started = true;
     for (int i = 0; i < variableCount; ++i) current[i] = evaluator->variableValue(i);
     best = current;
     candidate = current;

@@ -113,6 +113,19 @@ std::vector<StatusCase> statusCases() {
              EXPECT_EQ(obj, 27);
              EXPECT_EQ(env.objectiveBounds.size(), 1u);  // the bound phase began, then ended at once
          }},
+        // The bound phase ends before any search, as the start already
+        // meets the bound; clean-up starts from that assignment.
+        {"CleanUpWithoutASearch",
+         [](Env& env) {
+             demandModel(env, 9);
+             env.cleanUp = true;
+             env.cleanUpRounds = 0;
+         },
+         1, 30, false, Vekton::bounded,
+         [](const Env& env, double obj) {
+             EXPECT_EQ(obj, 27);
+             EXPECT_LT(totalViolation(env), feasible);
+         }},
         {"InfeasibleSolution",
          [](Env& env) {
              TermWrapper* x = continuous(env, 0, 10);

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstdio>
 #include <iostream>
 
 #include "ZORBELIB/clock.h"
+#include "ZORBELIB/fixed_text.h"
 #include "ZORBELIB/random.h"
 #include "ZORBELIB/search_draws.h"
 #include "core/value.h"
@@ -16,13 +16,6 @@ namespace Corrobane {
 namespace {
 
 std::atomic<int> searchObjectCounter{1};
-
-// Writes x with "%f" (fixed-point, six decimals).
-void writeFixed(std::ostream& out, double x) {
-    char text[400];
-    std::snprintf(text, sizeof text, "%f", x);
-    out << text;
-}
 
 }  // namespace
 
@@ -210,6 +203,7 @@ void LocalSearch::reportIfDue(double elapsedSeconds) {
 }
 
 void LocalSearch::readStart() {
+    started = true;
     for (int i = 0; i < variableCount; ++i) current[i] = evaluator->variableValue(i);
     best = current;
     candidate = current;

@@ -38,7 +38,8 @@ public:
 
     // Searches from the evaluator's current assignment until the time limit or until the score reaches target; returns bestScore.
     double run(double timeLimit, double target, bool resume);
-    // Coordinate sweeps over every variable of `best` until a sweep changes nothing or rounds are done; returns currentScore.
+    // Coordinate sweeps over every variable of `best` until a sweep changes nothing or rounds are done; returns
+    // currentScore. Before any run, `best` is the evaluator's current assignment.
     double cleanSolution(int rounds, double resolution, double stepScale);
     // Rounds (integral kinds) and clamps values[i] to variable i's bounds, writes it back and returns it.
     double clampToDomain(int i, double values[]) const;
@@ -172,6 +173,8 @@ private:
     double target = 0;
     double initialCoordinationAfter;
     double lastReportTime = 0;
+    // `best` holds an assignment: a run has read its start.
+    bool started = false;
 
     // coordination schedule
     double coordinationInterval;

@@ -215,6 +215,7 @@ bool LocalSearch::transferWeight(int v, double resolution) {
 }
 
 double LocalSearch::cleanSolution(int rounds, double resolution, double stepScale) {
+    if (!started) readStart();
     bestScore = evaluator->evaluateSolution(best.data(), false, false);
     bestObjective = evaluator->objectiveValue(false);
     bestViolation = evaluator->infeasibilityValue(false);

@@ -24,6 +24,7 @@
 #include "core/binary.h"
 #include "core/mutable_data.h"
 #include "core/unary.h"
+#include "core/violation.h"
 #include "core/zorbe_variable.h"
 #include "model/frame.h"
 
@@ -45,16 +46,7 @@ double valueOf(const TermWrapper* handle) { return handle->main->current.toDoubl
 // bound it holds, as a target for the search, never below -0.5858.
 double boundPhaseGoal(double gap) {
     if (gap < 1e-8) return 0;
-    double score;
-    if (gap < 2.25)
-        score = 100 * std::sqrt(gap);
-    else if (gap < 9.25)
-        score = gap + 147.75;
-    else if (gap < 109.25)
-        score = std::pow(gap - 9.25, 1.5) + 157;
-    else
-        score = std::min(std::log(gap - 108.25) + 1157, 1800.0);
-    return std::max(-0.0005 * score, -0.5858);
+    return std::max(-0.0005 * belowBoundScore(gap), -0.5858);
 }
 
 // Frees the parameter models of a solve however the solve ends.

@@ -15,6 +15,7 @@
 #include "core/transductor.h"
 #include "core/value.h"
 #include "engine/dirty_heap.h"
+#include "engine/index_sample.h"
 #include "engine/layer_message.h"
 #include "engine/move_selection_scratch.h"
 
@@ -372,6 +373,7 @@ public:
     int futureCount = 100000;          // number of futures N
     int sampledCount = 300;            // number of scenario slots S
     std::vector<int> sampleIndices;    // the future held by each scenario slot
+    IndexSample futureSample{0, 0};    // scratch of resampleFutures, sized on its first use
     std::vector<FutureValues> stochasticStores;           // per-future values, by store index
     std::map<std::pair<Term*, int>, Term*> layerCopies;  // (term, layer) -> its copy on that layer
     std::map<Term*, int> storeIndexOfTerm;               // store of each recorded stochastic term

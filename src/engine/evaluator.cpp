@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <iostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "ZORBELIB/fixed_text.h"
 #include "ZORBELIB/search_draws.h"
 #include "ZORBELIB/variable.h"
 #include "api/status_type.h"
@@ -323,9 +323,9 @@ void Env::printReport(std::vector<double> values) {
     std::cout << "\t";
     for (std::size_t i = 0; i < reportNames.size() && i < values.size(); ++i) {
         if (i > 0 && i % 4 == 0) std::cout << "\n\t";
-        char number[64];
-        std::snprintf(number, sizeof number, "%f", values[i]);
-        std::cout << reportNames[i] << " = " << number << "; ";
+        std::cout << reportNames[i] << " = ";
+        Corrobane::writeFixed(std::cout, values[i]);
+        std::cout << "; ";
     }
     std::cout << "\n" << std::flush;
 }

@@ -6,7 +6,7 @@
 
 namespace Vekton_Impl {
 
-IndexSample::IndexSample(int n, int k) : n(n), k(k), chosen(k), work(n) {}
+IndexSample::IndexSample(int n, int k) : n(n), k(k), chosen(k), work(n), marked(n) {}
 
 void IndexSample::draw() {
     for (int i = 0; i < n; ++i) work[i] = i;
@@ -15,11 +15,13 @@ void IndexSample::draw() {
         std::swap(work[i], work[a]);
         chosen[i] = work[i];
     }
-    std::vector<bool> marked(n, false);
     for (int future : chosen) marked[future] = true;
     int next = 0;
     for (int future = 0; future < n; ++future)
-        if (marked[future]) chosen[next++] = future;
+        if (marked[future]) {
+            marked[future] = false;
+            chosen[next++] = future;
+        }
 }
 
 }  // namespace Vekton_Impl

@@ -80,7 +80,9 @@ void Env::addLayerMessage(int layer, DynamicCompositeTerm* dependent, int input,
 }
 
 void Env::resampleFutures() {
-    IndexSample sample(futureCount, sampledCount);
+    if (futureSample.n != futureCount || futureSample.k != sampledCount)
+        futureSample = IndexSample(futureCount, sampledCount);
+    IndexSample& sample = futureSample;
     sample.draw();
     for (int slot = 0; slot < sampledCount; ++slot) {
         const int future = sample.chosen[slot];

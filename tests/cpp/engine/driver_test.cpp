@@ -10,7 +10,9 @@
 #include "ZORBELIB/random.h"
 #include "api/status_type.h"
 #include "core/composite.h"
+#include "engine/engine_fixture.h"
 #include "engine/solve_fixture.h"
+#include "structures/convex_combination.h"
 
 namespace solve_test {
 namespace {
@@ -102,6 +104,28 @@ std::vector<StatusCase> statusCases() {
              EXPECT_GE(obj, 9.5);
              EXPECT_LT(totalViolation(env), feasible);
          }},
+        // No time at all: the solve still reads its start and sets a status.
+        {"NegativeTimeLimit", [](Env& env) { env.objective = sum(env, pair(env, 9)); }, -1, noLowerBound, false,
+         Vekton::timeout, [](const Env&, double obj) { EXPECT_LE(obj, 18); }},
+        {"NegativeTimeLimitFeasibleStart", [](Env& env) { demandModel(env, 9); }, -1, noLowerBound, false,
+         Vekton::timeout,
+         [](const Env& env, double obj) {
+             EXPECT_EQ(obj, 27);
+             EXPECT_EQ(env.objectiveBounds.size(), 1u);  // the bound phase began, then ended at once
+         }},
+        // The bound phase ends before any search, as the start already
+        // meets the bound; clean-up starts from that assignment.
+        {"CleanUpWithoutASearch",
+         [](Env& env) {
+             demandModel(env, 9);
+             env.cleanUp = true;
+             env.cleanUpRounds = 0;
+         },
+         1, 30, false, Vekton::bounded,
+         [](const Env& env, double obj) {
+             EXPECT_EQ(obj, 27);
+             EXPECT_LT(totalViolation(env), feasible);
+         }},
         {"InfeasibleSolution",
          [](Env& env) {
              TermWrapper* x = continuous(env, 0, 10);
@@ -154,6 +178,50 @@ INSTANTIATE_TEST_SUITE_P(Models, DriverStatus, ::testing::Combine(::testing::Val
                          [](const ::testing::TestParamInfo<DriverStatus::ParamType>& info) {
                              return std::get<0>(info.param).name + (std::get<1>(info.param) ? "Stochastic" : "");
                          });
+
+// Position variables of a permutation and the weights of a convex
+// combination, built in the environment: the search moves positions only by
+// swaps and keeps the weights a convex combination while reaching the
+// optimum (positions 3 0 5 1 4 2, weights 0.1 0.2 0.3 0.4).
+TEST(Driver, PermutationAndConvexWeightsReachTheirOptimum) {
+    for (bool stochastic : {false, true}) {
+        Env env(stochastic);
+        const std::vector<TermWrapper*> positions = engine_test::permutation(env, 6);
+        auto* combination = new Vekton_Impl::ConvexCombination(&env, 4);
+        const long long order[] = {3, 0, 5, 1, 4, 2};
+        const double wanted[] = {0.1, 0.2, 0.3, 0.4};
+        constexpr int absoluteDifference = 8;
+        constexpr int squaredDifference = 9;
+        std::vector<TermWrapper*> parts;
+        for (int k = 0; k < 6; ++k)
+            parts.push_back(TermWrapper::makeBinaryConstRight(absoluteDifference, positions[k], Value(order[k], 0)));
+        for (int k = 0; k < 4; ++k)
+            parts.push_back(
+                    TermWrapper::makeBinaryConstRight(squaredDifference, combination->weights[k], Value(wanted[k], 0)));
+        env.objective = sum(env, parts);
+        CoutCapture out;
+        const double obj = env.optimize(20, Value(1e-7, 0), false);
+        EXPECT_EQ(env.status, Vekton::bounded) << stochastic;
+        EXPECT_LE(obj, 1e-7);
+
+        std::vector<bool> taken(6, false);
+        for (int k = 0; k < 6; ++k) {
+            const double p = valueOf(positions[k]);
+            EXPECT_EQ(p, order[k]);
+            ASSERT_TRUE(p >= 0 && p < 6 && !taken[static_cast<int>(p)]) << "not a permutation";
+            taken[static_cast<int>(p)] = true;
+            EXPECT_EQ(valueOf(env.permutationElements[0][static_cast<int>(p)]), k) << "element at position " << p;
+        }
+        double total = 0;
+        for (int k = 0; k < 4; ++k) {
+            const double w = valueOf(combination->weights[k]);
+            EXPECT_GE(w, 0);
+            EXPECT_NEAR(w, wanted[k], 1e-3);
+            total += w;
+        }
+        EXPECT_NEAR(total, 1, 1e-12);
+    }
+}
 
 // An undefined objective ends the solve as malformed with the text of the
 // check that found it: the search target's check without constraints, the

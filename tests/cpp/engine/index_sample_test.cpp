@@ -52,3 +52,24 @@ TEST(IndexSample, ShufflesTheFrontWithOneDrawPerPosition) {
 }
 
 }  // namespace
+
+namespace {
+
+// Drawing again from the same object gives what a fresh object gives.
+TEST(IndexSample, RedrawsLikeAFreshSample) {
+    Corrobane::seedRandom(5);
+    IndexSample reused(40, 12);
+    std::vector<std::vector<int>> draws;
+    for (int round = 0; round < 3; ++round) {
+        reused.draw();
+        draws.push_back(reused.chosen);
+    }
+    Corrobane::seedRandom(5);
+    for (int round = 0; round < 3; ++round) {
+        IndexSample fresh(40, 12);
+        fresh.draw();
+        EXPECT_EQ(fresh.chosen, draws[round]) << round;
+    }
+}
+
+}  // namespace

@@ -2,8 +2,10 @@
 
 #include <vector>
 
+#include "ZORBELIB/local_search.h"
 #include "ZORBELIB/random.h"
 #include "api/aggregator_type.h"
+#include "core/zorbe_variable.h"
 #include "engine/env.h"
 #include "engine_fixture.h"
 #include "support/allocation_count.h"
@@ -12,15 +14,11 @@ namespace {
 
 using namespace engine_test;
 
-// A search move through the environment: one or two variables set (swaps
-// of a permutation included), the change propagated, objective and
-// violation read, and the next move variables chosen with priorities and
-// blocks. Once the buffers have grown, none of it allocates.
-class MoveAllocation : public testing::TestWithParam<bool> {};
-
-TEST_P(MoveAllocation, AMoveAllocatesNothing) {
-    const bool stochastic = GetParam();
-    Env env(stochastic);
+// x and y continuous on [0, 10], k ordinal on [0, 5] and a permutation of
+// 4; their sum is minimised with x + y <= 8, the objective, total violation
+// and search target set as a solve sets them. The first five variables have
+// priorities, the last position variable is blocked.
+void buildModel(Env& env) {
     TermWrapper* x = continuous(env, 0, 10);
     TermWrapper* y = continuous(env, 0, 10);
     TermWrapper* k = env.makeVariable(Vekton_Impl::ordinalKind, 0, 5, false, 0);
@@ -36,6 +34,18 @@ TEST_P(MoveAllocation, AMoveAllocatesNothing) {
     env.variableBlock(env.variableTerms[6], dataHandle(env, Value(true)));
     env.variableBlock(env.variableTerms[5], dataHandle(env, Value(false)));
     env.allocateChangeStacks();
+}
+
+// A search move through the environment: one or two variables set (swaps
+// of a permutation included), the change propagated, objective and
+// violation read, and the next move variables chosen with priorities and
+// blocks. Once the buffers have grown, none of it allocates.
+class MoveAllocation : public testing::TestWithParam<bool> {};
+
+TEST_P(MoveAllocation, AMoveAllocatesNothing) {
+    const bool stochastic = GetParam();
+    Env env(stochastic);
+    buildModel(env);
     Corrobane::seedRandom(7);
 
     const int n = static_cast<int>(env.variableTerms.size());
@@ -58,6 +68,27 @@ TEST_P(MoveAllocation, AMoveAllocatesNothing) {
     const long before = test_support::allocationCount;
     moves(2000);
     EXPECT_EQ(test_support::allocationCount - before, 0);
+}
+
+// The local search over the environment itself: once a first run has grown
+// every buffer, a further run (perturbations, walks, line searches,
+// improvement passes, restarts and, when stochastic, resampling) takes no
+// memory. Its target is out of reach, so the clock ends it.
+TEST_P(MoveAllocation, SearchRunsAllocateNothing) {
+    const bool stochastic = GetParam();
+    Env env(stochastic);
+    buildModel(env);
+    env.createParameterModels();
+    Corrobane::seedRandom(11);
+    std::vector<Corrobane::Variable*> records(env.searchVariables.begin(), env.searchVariables.end());
+    Corrobane::LocalSearch search(static_cast<int>(records.size()), records.data(), &env, env.parameterModels.data(),
+                                  1e9, {}, -1, 5, 1, -1, 0, false);
+    search.run(0.1, -1e9, false);
+    const long before = test_support::allocationCount;
+    search.run(0.2, -1e9, true);
+    search.cleanSolution(3, 10000, 2.0);
+    EXPECT_EQ(test_support::allocationCount - before, 0);
+    env.deleteParameterModels();
 }
 
 INSTANTIATE_TEST_SUITE_P(DeterministicAndStochastic, MoveAllocation, testing::Values(false, true));

@@ -27,6 +27,9 @@ TEST(Reports, FourItemsShareALine) {
             {{"a", "b", "c", "d", "e"},
              {1, -2, 0.25, 1e6, 3},
              "\ta = 1.000000; b = -2.000000; c = 0.250000; d = 1000000.000000; \n\te = 3.000000; \n"},
+            // Every digit of a large value is printed (2^200).
+            {{"big"}, {-0x1p200},
+             "\tbig = -1606938044258990275541962092341162602522202993782792835301376.000000; \n"},
     };
     for (const Case& c : cases) {
         Env env(false);

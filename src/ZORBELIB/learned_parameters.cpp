@@ -19,9 +19,11 @@ double LP::value() const {
     for (int i = inputCount - 1; i >= 0; --i) z += weights[i] * *inputs[i];
     if (z >= 0) return 100.0 / (std::exp(z) + 1.0);
     const double u = std::exp(-z);
-    // For very negative z, e^-z overflows; 100 / (1 + e^z) is the same value.
-    if (std::isinf(u)) return 100.0 / (1.0 + std::exp(z));
-    return 100.0 * u / (u + 1.0);
+    // For very negative z, e^-z or 100 e^-z overflows (from z near -705 on);
+    // 100 / (1 + e^z) is the same value.
+    const double scaled = 100.0 * u;
+    if (std::isinf(scaled)) return 100.0 / (1.0 + std::exp(z));
+    return scaled / (u + 1.0);
 }
 
 }  // namespace Corrobane

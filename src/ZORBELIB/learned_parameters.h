@@ -17,8 +17,8 @@ public:
 };
 
 // Logistic model of eleven statistics: value = 100 / (1 + e^z) with
-// z = bias + sum of weight_i * input_i, a percentage strictly inside (0, 100)
-// that falls as z grows. The doubles behind the inputs belong to the search.
+// z = bias + sum of weight_i * input_i, a percentage from 0 to 100 that
+// falls as z grows. The doubles behind the inputs belong to the search.
 class LP : public LearnParam {
 public:
     static constexpr int inputCount = 11;

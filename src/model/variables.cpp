@@ -1,13 +1,12 @@
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
-#include <string>
 #include <utility>
 #include <vector>
 
+#include "ZORBELIB/support_contact.h"
 #include "core/value.h"
 #include "core/variable_term.h"
-#include "engine/support_contact.h"
 #include "core/zorbe_variable.h"
 #include "model/frame.h"
 
@@ -70,8 +69,7 @@ TermWrapper* Env::makeCategoricalVariable(double low, double high, const std::ve
     const double upper = std::floor(high + DataStructures::valueTolerance);
     for (std::int64_t v : allowed)
         if (static_cast<double>(v) < lower || static_cast<double>(v) > upper)
-            throw std::runtime_error("Internal Error! Please report error code 200 to " + std::string(supportContact) +
-                                     "\n");
+            throw std::runtime_error(Corrobane::internalErrorText(200));
     return makeDecisionVariable(this, directRecord(2, lower, upper, allowed, -1, -1), [&](Env* target) {
         return new VariableTerm(target, 2, low, high, initialValue);
     });

@@ -41,6 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LpCase{"negative z", 0, 0, -std::log(4.0), 80},
                       LpCase{"z = 800 underflows to 0", 0, 0, 800, 0.0},
                       LpCase{"z = -800 gives 100", 0, 0, -800, 100},
+                      LpCase{"z = -708: e^-z is finite, 100 e^-z is not", 0, 0, -708, 100},
                       LpCase{"bias of minus infinity", 0, 0, -INFINITY, 100}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -146,6 +147,9 @@ TEST(Variables, OneScenarioCopyPerVariable) {
     ASSERT_EQ(env.scenarioEnv->variableTerms.size(), handles.size());
     for (std::size_t i = 0; i < handles.size(); ++i) {
         TermWrapper* h = handles[i];
+        EXPECT_NE(std::find(env.wrappers.begin(), env.wrappers.end(), h), env.wrappers.end());
+        EXPECT_EQ(env.searchVariables[i]->handle, h);
+        EXPECT_EQ(recordOf(env, h), env.searchVariables[i]);
         ASSERT_EQ(h->scenarioTerms.size(), 1u);
         auto* main = dynamic_cast<VariableTerm*>(h->main);
         auto* copy = dynamic_cast<VariableTerm*>(h->scenarioTerms[0]);

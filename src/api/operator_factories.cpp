@@ -2,7 +2,6 @@
 // environment and, copy by copy, in its scenario environment.
 
 #include <iostream>
-#include <optional>
 #include <vector>
 
 #include "api/fatal_exit.h"
@@ -24,24 +23,6 @@ namespace {
 // the process ends.
 [[noreturn]] void endProcess(const char* text) { fatalExit(std::cout, text); }
 
-// Keeps a factory all or nothing in both environments it builds in.
-class MirrorScope {
-public:
-    MirrorScope(Env* env, Env* scenario) : main(*env)
-    {
-        if (scenario != nullptr) copies.emplace(*scenario);
-    }
-    void commit()
-    {
-        main.commit();
-        if (copies) copies->commit();
-    }
-
-private:
-    BuildScope main;
-    std::optional<BuildScope> copies;
-};
-
 // Builds the handle of `build`(environment, left term, right term) over a and
 // b: the main term, then the scenario copies paired as the operand pattern
 // says. Null when an operand has no main term.
@@ -52,7 +33,7 @@ TermWrapper* buildPaired(TermWrapper* a, TermWrapper* b, Build build)
     Env* scenario = nullptr;
     const int pattern = a->checkOperands(b, env, scenario);
     if (pattern == TermWrapper::noOperand) return nullptr;
-    MirrorScope scope(env, scenario);
+    FactoryScope scope(*env);
     auto* result = new TermWrapper(env);
     result->main = build(env, a->main, b->main);
     if (pattern != TermWrapper::noScenario) {
@@ -112,7 +93,7 @@ TermWrapper* TermWrapper::makeUnary(int code, TermWrapper* x)
     Env* env = x->main->env;
     Env* scenario = env->scenarioEnv.get();
     if (scenario != nullptr && x->scenarioTerms.empty()) endProcess("No scenario terms!\n");
-    MirrorScope scope(env, scenario);
+    FactoryScope scope(*env);
     auto* result = new TermWrapper(env);
     result->main = new Unary(env, code, x->main);
     if (scenario != nullptr)

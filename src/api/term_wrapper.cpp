@@ -1,10 +1,10 @@
 #include "api/term_wrapper.h"
 
-#include <cstdlib>
 #include <iostream>
 #include <stdexcept>
 #include <string>
 
+#include "api/fatal_exit.h"
 #include "core/term.h"
 #include "engine/env.h"
 #include "engine/support_contact.h"
@@ -27,10 +27,7 @@ Term* TermWrapper::scenarioTerm(std::uint64_t j) const {
 }
 
 double TermWrapper::getValue() const {
-    if (main == nullptr) {
-        std::cout << "Error in 'getValue()' - Term is empty.\n" << std::flush;
-        std::exit(999);
-    }
+    if (main == nullptr) fatalExit(std::cout, "Error in 'getValue()' - Term is empty.\n");
     return main->current.toDouble();
 }
 

@@ -21,6 +21,15 @@ BuildScope::~BuildScope() {
     if (--env.openBuildScopes == 0) env.buildSteps.clear();
 }
 
+FactoryScope::FactoryScope(Env& env) : main(env) {
+    if (env.scenarioEnv != nullptr) scenario.emplace(*env.scenarioEnv);
+}
+
+void FactoryScope::commit() {
+    main.commit();
+    if (scenario) scenario->commit();
+}
+
 void Env::recordRegistration(Term* t, int s) {
     if (openBuildScopes == 0 || s == 0) return;
     buildSteps.push_back({nullptr, false, [t, s] { t->removeDependent(s); }});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <utility>
 
 namespace Vekton_Impl {
@@ -37,6 +38,20 @@ private:
     Env& env;
     std::size_t mark;
     bool committed = false;
+};
+
+// Makes a factory call all or nothing in both environments: a build scope on
+// the environment and, when it has one, on its scenario environment. The
+// scenario scope closes first, so copies go before the terms they mirror.
+class FactoryScope {
+public:
+    explicit FactoryScope(Env& env);
+    // Keeps what was built in both environments.
+    void commit();
+
+private:
+    BuildScope main;
+    std::optional<BuildScope> scenario;
 };
 
 // Makes one object of class T over env (its constructor takes the

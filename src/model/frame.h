@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <vector>
 
 #include "api/term_wrapper.h"
@@ -9,25 +8,6 @@
 #include "engine/env.h"
 
 namespace Vekton_Impl {
-
-// Makes a factory call all or nothing in both environments: a build scope on
-// the environment and, when it has one, on its scenario environment. The
-// scenario scope closes first, so copies go before the terms they mirror.
-class FactoryScope {
-public:
-    explicit FactoryScope(Env& env) : main(env) {
-        if (env.scenarioEnv != nullptr) scenario.emplace(*env.scenarioEnv);
-    }
-    // Keeps what was built in both environments.
-    void commit() {
-        main.commit();
-        if (scenario) scenario->commit();
-    }
-
-private:
-    BuildScope main;
-    std::optional<BuildScope> scenario;
-};
 
 // Main terms of the handles, in handle order.
 std::vector<Term*> mainTerms(const std::vector<TermWrapper*>& handles);

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <map>
 #include <set>
+#include <vector>
 
 #include "support/random_graph.h"
 #include "support/test_composites.h"
@@ -24,22 +28,53 @@ const testsupport::TermFamily loggingComposites = makeLoggingComposites();
 
 class IncrementalPropagation : public ::testing::TestWithParam<unsigned> {};
 
-// Each propagation evaluates a composite at most once, in increasing depth.
-void expectEachEvaluatedOnceByDepth() {
-    const auto& log = testsupport::evaluationLog();
-    std::set<const Vekton_Impl::Composite*> seen;
-    for (size_t i = 0; i < log.size(); ++i) {
-        ASSERT_TRUE(seen.insert(log[i]).second) << "composite " << log[i]->id << " evaluated twice";
-        if (i > 0) {
-            ASSERT_LE(log[i - 1]->depth, log[i]->depth);
+// Watches one round: every term's value before the leaves change, then the
+// evaluations of the propagation.
+class RoundWatch {
+public:
+    void before(const std::vector<Term*>& terms) {
+        testsupport::evaluationLog().clear();
+        start.clear();
+        for (const Term* t : terms) start[t] = t->current.toDouble();
+    }
+
+    // A composite is evaluated at most once per propagation, in increasing
+    // depth, and exactly when one of its inputs moved by at least the
+    // tolerance (a leaf set this round, or a composite evaluated to a new
+    // number): the change reaches every dependent and nothing else runs.
+    void after(const std::vector<Term*>& terms) {
+        const auto& log = testsupport::evaluationLog();
+        std::set<const Term*> evaluated;
+        for (size_t i = 0; i < log.size(); ++i) {
+            const auto* t = dynamic_cast<const Term*>(log[i]);
+            ASSERT_TRUE(evaluated.insert(t).second) << "composite " << log[i]->id << " evaluated twice";
+            if (i > 0) {
+                ASSERT_LE(log[i - 1]->depth, log[i]->depth);
+            }
+        }
+        auto moved = [&](const Term* t) {
+            const bool leaf = dynamic_cast<const Vekton_Impl::Composite*>(t) == nullptr;
+            return (leaf || evaluated.count(t) > 0) &&
+                   !(std::fabs(t->current.toDouble() - start.at(t)) < DataStructures::valueTolerance);
+        };
+        for (const Term* t : terms) {
+            const auto* c = dynamic_cast<const Vekton_Impl::Composite*>(t);
+            if (c == nullptr) continue;
+            const bool told = std::any_of(c->inputs.begin(), c->inputs.end(), moved);
+            ASSERT_EQ(evaluated.count(t) > 0, told) << "composite " << c->id << (told ? " missed" : " evaluated needlessly");
         }
     }
-}
+
+private:
+    std::map<const Term*, double> start;
+};
 
 TEST_P(IncrementalPropagation, EveryTermEqualsItsFromScratchValue) {
+    RoundWatch watch;
     testsupport::checkIncrementalAgainstScratch(
-        loggingComposites, GetParam(), testsupport::GraphShape(), [] { testsupport::evaluationLog().clear(); },
-        expectEachEvaluatedOnceByDepth);
+        loggingComposites, GetParam(), testsupport::GraphShape(),
+        [&](const std::vector<Term*>& terms) { watch.before(terms); },
+        [&](const std::vector<Term*>& terms) { watch.after(terms); });
 }
 
 INSTANTIATE_TEST_SUITE_P(RandomGraphs, IncrementalPropagation, ::testing::Range(1u, 31u));

@@ -184,4 +184,32 @@ TEST(Env, EndingFreesEveryTermHandleAndScenarioCopy) {
     delete env;
 }
 
+TEST(Env, EndingABuiltStochasticModelFreesEverythingItMade) {
+    // Run under the sanitizer build: every term, copy, handle, record, store
+    // and layer table made by the model-building operations, and what a
+    // refused call left behind, must be freed by the one delete.
+    auto* env = new Env(true);
+    env->futureCount = 2000;
+    env->sampledCount = 20;
+    env->sampleIndices.resize(20);
+    std::vector<Vekton_Impl::TermWrapper*> deterministic;
+    std::vector<Vekton_Impl::TermWrapper*> random;
+    for (int i = 0; i < 30; ++i) {
+        deterministic.push_back(env->makeVariable(i % 2, 0, 10, false, 0));
+        random.push_back(env->normal(i, 1));
+    }
+    std::vector<Vekton_Impl::TermWrapper*> mixed;
+    for (int i = 0; i < 30; ++i) {
+        mixed.push_back(Vekton_Impl::TermWrapper::makeBinary(i % 8, deterministic[i], random[(i * 7) % 30]));
+        deterministic.push_back(Vekton_Impl::TermWrapper::makeBinary(0, deterministic[i], deterministic[(i + 1) % 30]));
+    }
+    env->enforceLeq(env->aggregate(13, deterministic), env->makeConstant(Value(5LL, 0)), "");
+    EXPECT_THROW(env->makeVariable(1, 0.5, 1.2, false, 0), std::runtime_error);
+    EXPECT_EQ(env->searchVariables.size(), env->variableTerms.size());
+    env->allocateChangeStacks();
+    EXPECT_EQ(env->getValues(env->aggregate(2, mixed)->main).size(), 2000u);
+    env->setVariable(3, 7);
+    delete env;
+}
+
 }  // namespace

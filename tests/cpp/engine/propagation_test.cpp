@@ -88,6 +88,23 @@ TEST(Propagation, EmptyHeapOnlyMarksTheEnvironmentEvaluated) {
     EXPECT_TRUE(evaluationLog().empty());
 }
 
+TEST(Propagation, ReallocatingTheScheduledSetKeepsWaitingComposites) {
+    Diamond g;
+    g.x->setValue(Value(5.0, 0));
+    g.env.allocateChangeStacks();  // a and b still wait in the heap
+    EXPECT_EQ(g.env.dirtyHeap.size, 2);
+    EXPECT_EQ(g.env.scheduledTerms->count, 0);
+    g.x->setValue(Value(6.0, 0));  // schedules them a second time
+    g.env.propagate();
+    EXPECT_EQ(g.evaluations(g.a), 2);
+    EXPECT_EQ(g.evaluations(g.b), 2);
+    EXPECT_EQ(g.evaluations(g.c), 1);
+    EXPECT_EQ(g.a->current.toDouble(), 8.0);
+    EXPECT_EQ(g.e->current.toDouble(), 14.0);
+    EXPECT_EQ(g.env.dirtyHeap.size, 0);
+    EXPECT_EQ(g.env.scheduledTerms->count, 0);
+}
+
 TEST(Propagation, SchedulingGrowsTheScheduledSetOnDemand) {
     Env env(false);
     auto* x = new MutableData(&env, 0, 0, Value(1.0, 0));

@@ -216,27 +216,32 @@ inline bool sameValue(const DataStructures::Value& a, const DataStructures::Valu
     return std::fabs(x - y) <= 1e-9 * std::max({1.0, std::fabs(x), std::fabs(y)});
 }
 
+// Runs around each round of a differential check, given every term of the
+// graph in node order (for checks of what the propagation did).
+using RoundHook = std::function<void(const std::vector<Vekton_Impl::Term*>&)>;
+
 // Builds one random graph of the family from seed, then repeatedly changes
 // leaves, propagates, and compares every term with a fresh copy built from
-// scratch. Reports the first mismatch with the seed. `beforePropagation`
-// and `afterPropagation`, when given, run around every propagation (for
-// checks of what the propagation did).
+// scratch. Every failure names the family and the seed. `beforeChanges`
+// runs before the leaves of a round change, `afterPropagation` after the
+// round's propagation.
 inline void checkIncrementalAgainstScratch(const TermFamily& family, unsigned seed,
                                            const GraphShape& shape = GraphShape(),
-                                           const std::function<void()>& beforePropagation = nullptr,
-                                           const std::function<void()>& afterPropagation = nullptr) {
+                                           const RoundHook& beforeChanges = nullptr,
+                                           const RoundHook& afterPropagation = nullptr) {
+    SCOPED_TRACE("family " + family.name + ", seed " + std::to_string(seed));
     std::mt19937 rng(seed);
     RandomGraph graph(family, shape, rng);
     Vekton_Impl::Env env(false);
     std::vector<Vekton_Impl::Term*> terms = graph.build(env);
     env.allocateChangeStacks();
     for (int round = 0; round < shape.rounds; ++round) {
+        if (beforeChanges) beforeChanges(terms);
         graph.changeLeaves(terms, shape.maxChangesPerRound);
-        if (beforePropagation) beforePropagation();
         env.propagate();
-        if (afterPropagation) afterPropagation();
+        if (afterPropagation) afterPropagation(terms);
         if (::testing::Test::HasFatalFailure()) return;
-        ASSERT_EQ(env.dirtyHeap.size, 0) << family.name << " seed " << seed;
+        ASSERT_EQ(env.dirtyHeap.size, 0) << "round " << round;
         Vekton_Impl::Env fresh(false);
         std::vector<Vekton_Impl::Term*> scratch = graph.build(fresh);
         for (size_t i = 0; i < terms.size(); ++i) {

@@ -5,6 +5,7 @@
 #include <boost/random/uniform_int_distribution.hpp>
 
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -34,6 +35,35 @@ public:
     std::vector<unsigned char> bytes;
     int substitutions = 0;
 };
+
+// Checks, in a freshly started process, the state the random source has at
+// load: a default-seeded engine and 512 zero bytes, so that a substitute is 0
+// and is taken only when 0 lies in the bounds.
+bool loadStateHolds() {
+    if (randomByteTable != std::vector<unsigned char>(512, 0)) return false;
+    boost::random::mt19937 reference;
+    if (!(randomEngine == reference)) return false;
+    int substitutions = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const int a = i % 2;  // 0 admits the substitute 0, 1 does not
+        const int r = boost::random::uniform_int_distribution<int>(a, 10000)(reference);
+        int expected = r;
+        if (r % 289 == 0) {
+            boost::random::uniform_int_distribution<int>(0, 255)(reference);
+            ++substitutions;
+            if (a == 0) expected = 0;
+        }
+        if (drawRandomInt(a, 10000) != expected) return false;
+    }
+    return substitutions > 0 && randomEngine == reference;
+}
+
+TEST(RandomSourceDeathTest, LoadStateBeforeTheFirstReseed) {
+    // The threadsafe style runs the statement in a newly started copy of the
+    // program, where nothing has reseeded the engine yet.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(loadStateHolds() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+}
 
 struct Bounds {
     int a;

@@ -63,6 +63,15 @@ INSTANTIATE_TEST_SUITE_P(
         BinaryCase{8, i(3), i(5), I(2)}, BinaryCase{8, d(3.0, 1), i(5), D(2.0, 1)},
         BinaryCase{9, d(1.5), i(3), D(2.25)}, BinaryCase{9, i(1), i(4), I(9)}));
 
+// Integer results wrap in two's complement; none traps.
+INSTANTIATE_TEST_SUITE_P(
+    Wrapping, BinaryOperation,
+    ::testing::Values(BinaryCase{0, i(LLONG_MIN), i(1), I(LLONG_MAX)}, BinaryCase{2, i(LLONG_MIN), i(-1), I(LLONG_MIN)},
+                      BinaryCase{3, d(-9223372036854775808.0), d(-1.2), I(LLONG_MIN)},
+                      BinaryCase{5, i(LLONG_MIN), d(-1.2), I(0)}, BinaryCase{6, i(3), i(41), I(-420491770248316829LL)},
+                      BinaryCase{8, i(LLONG_MIN), i(0), I(LLONG_MIN)},
+                      BinaryCase{9, i(4294967296LL), i(0), I(0)}));
+
 INSTANTIATE_TEST_SUITE_P(
     Comparisons, BinaryOperation,
     ::testing::Values(
@@ -74,8 +83,20 @@ INSTANTIATE_TEST_SUITE_P(
         BinaryCase{14, d(1.0), d(1.00000002), B(false)}, BinaryCase{15, d(1.0), d(1.000000005), B(false)},
         BinaryCase{15, Value(true), i(2, 1), B(true)}));
 
+class ViolationMeasure : public ::testing::TestWithParam<BinaryCase> {};
+
+// The scores are exact: f(t) times 0.0005, then 3 (or 1) added, as doubles;
+// a satisfied relation scores the integer 0 and the inequality 3 or 0.
+TEST_P(ViolationMeasure, ScoresExactly) {
+    const BinaryCase& c = GetParam();
+    const Value v = Vekton_Impl::binaryOperation(c.opcode, c.a, c.b);
+    EXPECT_EQ(v.kind(), c.expected.kind);
+    EXPECT_EQ(v.undefined, 0);
+    EXPECT_EQ(v.toDouble(), c.expected.number);
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    ViolationMeasures, BinaryOperation,
+    ViolationMeasures, ViolationMeasure,
     ::testing::Values(
         // a <= b: exactly 0 within 1e-7, else 3 + 0.0005 f(t)
         BinaryCase{16, i(5), i(5), I(0)}, BinaryCase{16, d(5.00000005), i(5), I(0)},
@@ -89,8 +110,13 @@ INSTANTIATE_TEST_SUITE_P(
         BinaryCase{18, d(5.00000005), i(5), I(0)},
         // bound score: at least 1.0005 at or above, negative below
         BinaryCase{19, i(5), i(5), D(1.0005)}, BinaryCase{19, i(4), i(5), D(-0.05)},
-        BinaryCase{19, d(5.0, 1), i(3), D(1.0 + 0.0005 * 142.42135623730951)},
-        BinaryCase{19, d(-1e300), i(0), D(-0.9)}));
+        BinaryCase{19, d(5.0, 1), i(3), D(1.0 + 0.0005 * (100.0 * std::sqrt(2.0) + 1.0))},
+        BinaryCase{19, d(-1e300), i(0), D(-0.9)},
+        // one score from each piece of f and g
+        BinaryCase{16, i(9), i(5), D(3.0 + 0.0005 * 152.75)}, BinaryCase{18, d(18.25), i(0), D(3.0 + 0.0005 * 185.0)},
+        BinaryCase{16, d(110.25), i(0), D(3.0 + 0.0005 * (std::log(2.0) + 1158.0))},
+        BinaryCase{19, i(0), i(4), D(-0.0005 * 151.75)}, BinaryCase{19, i(0), d(18.25), D(-0.0005 * 184.0)},
+        BinaryCase{19, i(0), d(110.25), D(-0.0005 * (std::log(2.0) + 1157.0))}));
 
 struct ScoreCase {
     double t;

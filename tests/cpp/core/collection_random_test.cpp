@@ -78,9 +78,15 @@ public:
             const int count = 1 + draw(6);
             for (int j = 0; j < count; ++j) {
                 // Products read only leaves and non-products, which keeps
-                // them far from the 64-bit range.
+                // them far from the 64-bit range. Sums and products read no
+                // minimum: the 1e20 of a minimum over nothing would absorb
+                // the small terms of a double sum, differently in a running
+                // sum than in a sum from scratch.
                 int input = draw(2) == 0 ? size - 1 - draw(std::min(size, 4)) : draw(size);
-                if (n.kind == prodKind && nodes[input].kind == prodKind) input = draw(leafCount);
+                const bool arithmetic = n.kind == sumKind || n.kind == prodKind;
+                if ((n.kind == prodKind && nodes[input].kind == prodKind) ||
+                    (arithmetic && nodes[input].kind == minKind))
+                    input = draw(leafCount);
                 n.inputs.push_back(input);
             }
             on.push_back(std::vector<bool>(count, true));

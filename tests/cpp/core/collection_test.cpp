@@ -274,7 +274,18 @@ TEST_F(CollectionTest, AFailedBuildWithdrawsTheRegistrationsOfItsActivations) {
 // Switch sequences that leave a stale witness or a stale changed entry
 // between two evaluations: the value must still be that of the active
 // inputs' present values.
-enum class Family { min, andTerm, orTerm };
+enum class Family { sum, prod, min, andTerm, orTerm };
+
+Vekton_Impl::Collection* make(Family family, Vekton_Impl::Env& env, const std::vector<Term*>& in) {
+    switch (family) {
+    case Family::sum: return new Sum(&env, in);
+    case Family::prod: return new Prod(&env, in);
+    case Family::min: return new MinTerm(&env, in);
+    case Family::andTerm: return new AndTerm(&env, in);
+    case Family::orTerm: return new OrTerm(&env, in);
+    }
+    return nullptr;
+}
 
 struct StaleCase {
     const char* name;
@@ -294,12 +305,7 @@ class StaleWitness : public CollectionTest, public ::testing::WithParamInterface
 TEST_P(StaleWitness, NeverDecidesTheValue) {
     const StaleCase& c = GetParam();
     std::vector<Term*> in = leaves(c.values);
-    Vekton_Impl::Collection* coll = nullptr;
-    switch (c.family) {
-    case Family::min: coll = new MinTerm(&env, in); break;
-    case Family::andTerm: coll = new AndTerm(&env, in); break;
-    case Family::orTerm: coll = new OrTerm(&env, in); break;
-    }
+    Vekton_Impl::Collection* coll = make(c.family, env, in);
     coll->deactivate(5);
     propagate();
     for (auto [input, kind] : c.steps) {
@@ -329,5 +335,45 @@ INSTANTIATE_TEST_SUITE_P(
         StaleCase{"OrPendingWitnessSwitchedOff", Family::orTerm, orValues, {{5, 0}, {5, 1}}, i(0), B(false)},
         StaleCase{"OrChangedThenSwitchedOff", Family::orTerm, orValues, {{1, 2}, {1, 1}}, Value(true), B(false)}),
     [](const ::testing::TestParamInfo<StaleCase>& info) { return std::string(info.param.name); });
+
+// An incremental evaluation reads only the inputs reported changed or
+// switched since the last one, however many there are: a value altered
+// behind the collection's back stays unseen until a full recomputation.
+struct UnreadCase {
+    const char* name;
+    Family family;
+    Value base;       // the value of each of the 30 inputs
+    Value hidden;     // input 20's new value, set without telling anyone
+    bool switchOff;   // input 3 is switched off instead of moved
+    Value moved;      // input 3's new value
+    test_support::ExpectedValue incremental, full;
+};
+
+std::ostream& operator<<(std::ostream& os, const UnreadCase& c) { return os << c.name; }
+
+class UnreadInputs : public CollectionTest, public ::testing::WithParamInterface<UnreadCase> {};
+
+TEST_P(UnreadInputs, StayUnseenUntilAFullRecomputation) {
+    const UnreadCase& c = GetParam();
+    std::vector<Term*> in = leaves(std::vector<Value>(30, c.base));
+    Vekton_Impl::Collection* coll = make(c.family, env, in);
+    in[20]->current = c.hidden;
+    if (c.switchOff) coll->deactivate(3);
+    else set(in[3], c.moved);
+    propagate();
+    EXPECT_TRUE(matches(coll->current, c.incremental));
+    EXPECT_TRUE(matches(coll->evaluateFull(), c.full));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OneChangeAmongThirty, UnreadInputs,
+    ::testing::Values(UnreadCase{"Sum", Family::sum, i(1), i(100), false, i(2), I(31), I(130)},
+                      UnreadCase{"SumSwitched", Family::sum, i(1), i(100), true, i(0), I(29), I(128)},
+                      UnreadCase{"Prod", Family::prod, i(1), i(5), false, i(2), I(2), I(10)},
+                      UnreadCase{"And", Family::andTerm, Value(true), Value(false), false, i(2), B(true), B(false)},
+                      UnreadCase{"Or", Family::orTerm, Value(false), Value(true), true, i(0), B(false), B(true)},
+                      UnreadCase{"Min", Family::min, i(10), i(-5), false, i(12), I(10), I(-5)},
+                      UnreadCase{"MinSwitched", Family::min, i(10), i(-5), true, i(0), I(10), I(-5)}),
+    [](const ::testing::TestParamInfo<UnreadCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -39,9 +39,16 @@ testsupport::TermFamily operatorsAndCollections() {
                                     }});
     }
     for (int op : {0, 8, 10, 11, 12, 13, 14, 15, 16, 17, 18}) {
-        family.factories.push_back({"binary " + std::to_string(op), 2, 2, [op](Env& env, const std::vector<Term*>& in) -> Term* {
+        // A violation measure moves by 0.0005 f'(t) times the move of its
+        // gap t: a gap moving by less than 2e-5 where f rises linearly moves
+        // it by less than the change tolerance, and its consumers never hear
+        // of it. Over leaves, whose moves are at least 0.01, every move is told.
+        const int leadingLeaves = op == 16 || op == 18 ? 2 : 0;
+        family.factories.push_back({"binary " + std::to_string(op), 2, 2,
+                                    [op](Env& env, const std::vector<Term*>& in) -> Term* {
                                         return new Vekton_Impl::Binary(&env, op, in[0], in[1]);
-                                    }});
+                                    },
+                                    false, leadingLeaves});
     }
     for (int copies = 0; copies < 3; ++copies) {
         family.factories.push_back(collection<Vekton_Impl::Sum>("sum", 6));

@@ -1,4 +1,5 @@
 // The unary opcode table: kinds of results, guarded cases, flags.
+#include <climits>
 #include <cmath>
 #include <limits>
 
@@ -41,6 +42,9 @@ INSTANTIATE_TEST_SUITE_P(
         // negation, abs, sqr keep the kind; a bool reads as an integer
         UnaryCase{0, Value(true), I(-1)}, UnaryCase{0, Value(2.5, 0), D(-2.5)},
         UnaryCase{0, Value(3LL, 1), I(-3, 1)}, UnaryCase{1, Value(-4LL, 0), I(4)},
+        // ... and wrap in two's complement instead of trapping
+        UnaryCase{0, Value(LLONG_MIN, 0), I(LLONG_MIN)}, UnaryCase{1, Value(LLONG_MIN, 0), I(LLONG_MIN)},
+        UnaryCase{12, Value(4294967296LL, 0), I(0)},
         UnaryCase{1, Value(-2.5, 0), D(2.5)}, UnaryCase{12, Value(-3LL, 0), I(9)},
         UnaryCase{12, Value(1.5, 0), D(2.25)},
         // log guards arguments below 1e-7

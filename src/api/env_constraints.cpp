@@ -57,8 +57,9 @@ Constraint Env::relation(int code, const Operand& left, const Operand& right)
 
 void Env::post(int code, const Operand& left, const Operand& right, std::string name)
 {
+    const Poster poster = posters[code];
     const auto [l, r] = relationSides(left, right);
-    (requireEnv()->*posters[code])(l, r, name);
+    (requireEnv()->*poster)(l, r, name);
 }
 
 void Env::enforce(const Constraint& constraint, std::string name)

@@ -3,6 +3,11 @@
 // A dependent that records what a condition tells it, and a driver that
 // changes leaves and propagates, for the tests of the conditions.
 
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -60,6 +65,21 @@ private:
 inline void move(Vekton_Impl::Env& env, const std::vector<std::pair<Vekton_Impl::MutableData*, Value>>& changes) {
     for (const auto& c : changes) c.first->setValue(c.second);
     env.propagate();
+}
+
+// Checks the messages queued for `probe` against the expected (input, activate)
+// pairs, and that the deactivations wrote their one trace line for layer 1.
+inline void expectQueuedMessages(const std::vector<Vekton_Impl::LayerMessage>& queued, const Probe* probe,
+                                 const std::vector<std::pair<int, bool>>& expected, const std::string& trace) {
+    ASSERT_EQ(queued.size(), expected.size());
+    for (std::size_t i = 0; i < queued.size(); ++i) {
+        EXPECT_EQ(queued[i].dependent, probe);
+        EXPECT_EQ(queued[i].input, expected[i].first) << i;
+        EXPECT_EQ(queued[i].activate, expected[i].second) << i;
+    }
+    std::ostringstream line;
+    line << "deactivate message to term " << static_cast<const void*>(probe) << " on layer 1\n";
+    EXPECT_EQ(trace, line.str());
 }
 
 }  // namespace condition_test

@@ -2,7 +2,6 @@
 
 #include <ostream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -200,17 +199,7 @@ TEST(IntervalConditional, DependentOnAnotherLayerGetsMessages) {
     const std::string trace = testing::internal::GetCapturedStdout();
     m.condition->refreshDependents();
     EXPECT_TRUE(m.probe->log.empty());
-    const auto& queued = m.env.layerMessages[1][0];
-    ASSERT_EQ(queued.size(), 4u);
-    const std::vector<std::pair<int, bool>> expected{{0, true}, {1, false}, {-1, false}, {-1, false}};
-    for (std::size_t i = 0; i < queued.size(); ++i) {
-        EXPECT_EQ(queued[i].dependent, m.probe);
-        EXPECT_EQ(queued[i].input, expected[i].first) << i;
-        EXPECT_EQ(queued[i].activate, expected[i].second) << i;
-    }
-    std::ostringstream line;
-    line << "deactivate message to term " << static_cast<const void*>(m.probe) << " on layer 1\n";
-    EXPECT_EQ(trace, line.str());
+    expectQueuedMessages(m.env.layerMessages[1][0], m.probe, {{0, true}, {1, false}, {-1, false}, {-1, false}}, trace);
 }
 
 // A registration made in a build that fails is taken back with the build,

@@ -5,7 +5,6 @@
 #include <memory>
 #include <ostream>
 #include <random>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -374,18 +373,8 @@ TEST(SwitchConditional, DependentOnAnotherLayerGetsMessages) {
     const std::string trace = testing::internal::GetCapturedStdout();
     m.condition->refreshDependents();
     EXPECT_TRUE(m.probe->log.empty());
-    const auto& queued = m.env.layerMessages[1][2];
-    ASSERT_EQ(queued.size(), 6u);
-    const std::vector<std::pair<int, bool>> expected{{0, true}, {1, false}, {0, false}, {1, true}, {-1, false},
-                                                     {-1, false}};
-    for (std::size_t i = 0; i < queued.size(); ++i) {
-        EXPECT_EQ(queued[i].dependent, m.probe);
-        EXPECT_EQ(queued[i].input, expected[i].first) << i;
-        EXPECT_EQ(queued[i].activate, expected[i].second) << i;
-    }
-    std::ostringstream line;
-    line << "deactivate message to term " << static_cast<const void*>(m.probe) << " on layer 1\n";
-    EXPECT_EQ(trace, line.str());
+    expectQueuedMessages(m.env.layerMessages[1][2], m.probe,
+                         {{0, true}, {1, false}, {0, false}, {1, true}, {-1, false}, {-1, false}}, trace);
 }
 
 // A dependent on the condition's layer is told at once; a full evaluation

@@ -113,3 +113,16 @@ def test_one_future(senv):
     values = r.get_values()
     assert len(values) == 1 and 0 <= values[0] < 1
     assert (r + 1).get_values() == [values[0] + 1]
+
+
+def test_the_numbers_of_futures_are_fixed_once_random_data_exist(senv):
+    senv.set_stochastic_parameters(300, 0)
+    r = senv.normal(0.0, 1.0)
+    senv.set_stochastic_parameters(300, -1)  # the same counts: nothing changes
+    for futures, speed in [(600, 0), (300, 0.5), (100, 0)]:
+        with pytest.raises(zentrivox.PyExp) as info:
+            senv.set_stochastic_parameters(futures, speed)
+        assert str(info.value) == ("Error in set_stochastic_parameters! The numbers of futures cannot change once "
+                                   "random data were drawn!\n")
+    assert len(r.get_values()) == 300
+    assert len((r + 1).get_values()) == 300

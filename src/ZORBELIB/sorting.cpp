@@ -150,15 +150,8 @@ double quickSelect(double* keys, int lo, int hi, int k, int* index, int& outInde
 // the ranks 0..k. Selecting in descending order moves the keys exactly as an
 // ascending selection of the negated keys would.
 double selectOnCopy(int n, double* copy, int k, int& outIndex, bool descending, bool tail) {
-    k = std::clamp(k, 0, n - 1);
     std::vector<int> index(static_cast<std::size_t>(n));
-    fillIndex(n, index.data());
-    const double selected = descending ? quickSelect<Descending>(copy, 0, n - 1, k, index.data(), outIndex)
-                                       : quickSelect<Ascending>(copy, 0, n - 1, k, index.data(), outIndex);
-    if (!tail) return selected;
-    double sum = 0;
-    for (int i = 0; i <= k; ++i) sum += copy[i];
-    return sum / (k + 1);
+    return selectInPlace(n, copy, index.data(), k, outIndex, descending, tail);
 }
 
 // Radix sort with the key and index buffers given (grown to n when short).
@@ -294,6 +287,17 @@ void mergeWithIndex(int n, const double* keys, const int* index, int mid, double
 void mergeLongsWithIndex(int n, const long long* keys, const int* index, int mid, long long* outKeys,
                          int* outIndex) {
     merge(n, keys, index, mid, outKeys, outIndex);
+}
+
+double selectInPlace(int n, double* keys, int* index, int k, int& outIndex, bool descending, bool tail) {
+    k = std::clamp(k, 0, n - 1);
+    fillIndex(n, index);
+    const double selected = descending ? quickSelect<Descending>(keys, 0, n - 1, k, index, outIndex)
+                                       : quickSelect<Ascending>(keys, 0, n - 1, k, index, outIndex);
+    if (!tail) return selected;
+    double sum = 0;
+    for (int i = 0; i <= k; ++i) sum += keys[i];
+    return sum / (k + 1);
 }
 
 double quickSelectWithIndex(double* keys, int lo, int hi, int k, int* index, int& outIndex) {

@@ -53,6 +53,10 @@ void mergeLongsWithIndex(int n, const long long* keys, const int* index, int mid
                          int* outIndex);
 // Puts the key of rank k (lo <= k <= hi) at position k, returns it and writes its index to outIndex.
 double quickSelectWithIndex(double* keys, int lo, int hi, int k, int* index, int& outIndex);
+// The k-th smallest (largest when descending) of n >= 1 keys, or with `tail`
+// the mean of the k + 1 smallest (largest), k clamped to 0..n-1; reorders
+// keys and fills index (n entries) as its work space; outIndex as below.
+double selectInPlace(int n, double* keys, int* index, int k, int& outIndex, bool descending, bool tail);
 // The k-th smallest (largest when descending) of n >= 1 keys, k clamped to
 // 0..n-1, and its input position in outIndex; the keys are left alone.
 double kthValueOfArray(int n, const double* keys, int k, int& outIndex, bool descending);

@@ -153,6 +153,54 @@ public:
     template <class Weight, class Sample>
     Term categorical_distribution(const std::vector<Weight>& weights, const std::vector<Sample>& values);
 
+    // ---- Scenario aggregators (deterministic terms over a stochastic term's futures) ----
+
+    // Share of futures whose value is >= the threshold (a deterministic term or a number).
+    Term aggregate_relative_frequency_geq(const Term& term, const Term& threshold);
+    template <class Scalar>
+    Term aggregate_relative_frequency_geq(const Term& term, Scalar threshold);
+    // Share of futures whose value is <= the threshold.
+    Term aggregate_relative_frequency_leq(const Term& term, const Term& threshold);
+    template <class Scalar>
+    Term aggregate_relative_frequency_leq(const Term& term, Scalar threshold);
+    // Share of futures whose value equals the threshold.
+    Term aggregate_relative_frequency_eq(const Term& term, const Term& threshold);
+    template <class Scalar>
+    Term aggregate_relative_frequency_eq(const Term& term, Scalar threshold);
+    // The quantile at ratio in [0, 1], counted from the largest values when largest.
+    Term aggregate_quantile(const Term& term, double ratio, bool largest);
+    // The conditional value at risk at ratio in [0, 1], from the largest values when largest.
+    Term aggregate_cvar(const Term& term, double ratio, bool largest);
+    // The mean over the futures.
+    Term aggregate_mean(const Term& term);
+    // The minimum over the futures.
+    Term aggregate_min(const Term& term);
+    // The maximum over the futures.
+    Term aggregate_max(const Term& term);
+    // The average absolute value over the futures.
+    Term aggregate_aav(const Term& term);
+    // The root mean square over the futures.
+    Term aggregate_rmsv(const Term& term);
+    // The geometric mean over the futures.
+    Term aggregate_geometric_mean(const Term& term);
+    // The biased variance over the futures.
+    Term aggregate_variance(const Term& term);
+    // The unbiased variance over the futures.
+    Term aggregate_sample_variance(const Term& term);
+    // The biased standard deviation over the futures.
+    Term aggregate_stdev(const Term& term);
+
+    // ---- Order statistics over a list ----
+
+    // [value, position] of the index-th smallest of the terms (index rounded, clamped to the list).
+    std::vector<Term> ith_smallest_value(const Term& index, const std::vector<Term>& terms);
+    std::vector<Term> ith_smallest_value(long long index, const std::vector<Term>& terms);
+    std::vector<Term> ith_smallest_value(int index, const std::vector<Term>& terms);
+    // [value, position] of the index-th largest of the terms.
+    std::vector<Term> ith_largest_value(const Term& index, const std::vector<Term>& terms);
+    std::vector<Term> ith_largest_value(long long index, const std::vector<Term>& terms);
+    std::vector<Term> ith_largest_value(int index, const std::vector<Term>& terms);
+
     // ---- Constants ----
 
     // A constant term of a number or a bool, or constant terms nested as the lists given.
@@ -333,6 +381,14 @@ private:
     std::vector<Vekton_Impl::TermWrapper*> constraintHandles(const std::vector<Constraint>& constraints);
     // Builds the relation and posts it under the name.
     void post(int code, const Operand& left, const Operand& right, std::string name);
+
+    // The scenario aggregator of an AggregatorType code over the term.
+    Term scenarioStatistic(const Term& term, int code);
+    // The relative frequency of the term against a threshold handle.
+    Term relativeFrequency(const Term& term, Vekton_Impl::TermWrapper* threshold, int direction);
+    // The order statistic [value, position] over the terms of an index handle or a long long index.
+    template <class Index>
+    std::vector<Term> ithValue(const Index& index, const std::vector<Term>& terms, bool largest);
 
     Vekton_Impl::EnvLinkPtr link_;
 };

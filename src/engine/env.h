@@ -214,6 +214,25 @@ public:
     // deterministic term; a refused call changes nothing.
     TermWrapper* reduceOverFutures(Term* term, int layer, const std::function<ScenarioTransductor*(int)>& make,
                                    Term* scenarioTerm);
+    // --- scenario aggregators: a deterministic handle over a statistic of a
+    // stochastic term over the futures (and over its scenario copies) ---
+    // The statistic of an AggregatorType code that has a reducer.
+    TermWrapper* aggregateScenarios(TermWrapper* handle, int code);
+    // The share of futures whose value meets the deterministic threshold:
+    // direction 1 >=, -1 <=, 0 equal.
+    TermWrapper* aggregateRelativeFrequency(TermWrapper* threshold, TermWrapper* handle, int direction);
+    // The same against a constant threshold.
+    TermWrapper* aggregateRelativeFrequency(const DataStructures::Value& threshold, TermWrapper* handle,
+                                            int direction);
+    // The conditional value at risk at ratio (in [0, 1]), from the largest values when largest.
+    TermWrapper* aggregateCvar(TermWrapper* handle, double ratio, bool largest);
+    // The quantile at ratio (in [0, 1]), from the largest values when largest.
+    TermWrapper* aggregateQuantile(TermWrapper* handle, double ratio, bool largest);
+    // The order-statistic list [value, position] of the place `index` among
+    // the handles' values (from the largest when largest); refuses no handles.
+    std::vector<TermWrapper*> ithValue(TermWrapper* index, const std::vector<TermWrapper*>& handles, bool largest);
+    // The same with a constant index.
+    std::vector<TermWrapper*> ithValue(long long index, const std::vector<TermWrapper*>& handles, bool largest);
 
     // --- scheduling and propagation ---
     // Schedules composite id for the next propagation (at most once).
@@ -478,6 +497,10 @@ public:
 
 private:
     friend class BuildScope;
+
+    // The quantile (Tail false) or conditional value at risk (Tail true) aggregator.
+    template <bool Tail>
+    TermWrapper* aggregateOrderStatistic(TermWrapper* handle, double ratio, bool largest);
 
     // Builds one combined term per variable from its given terms: a constant
     // `none` for no term, the term itself for one, aggregate(kind) for several.

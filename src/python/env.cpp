@@ -24,6 +24,7 @@ void registerEnv(py::module_& m) {
     defineEnvConstructors(cls);
     defineEnvSetup(cls);
     defineEnvUniformData(cls);
+    defineEnvScenarioAggregations(cls);
     defineEnvConstants(cls);
     defineEnvParameters(cls);
     defineEnvVariables(cls);
@@ -33,6 +34,7 @@ void registerEnv(py::module_& m) {
     defineEnvSolve(cls);
     defineEnvRelations(cls);
     defineEnvRandomData(cls);
+    defineEnvOrderStatistics(cls);
     defineEnvReporting(cls);
     defineEnvEnd(cls);
 }

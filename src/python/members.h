@@ -30,6 +30,12 @@ void defineEnvVariables(EnvClass& cls);
 // `discrete_uniform` and `continuous_uniform`, registered right after `evaluate`.
 void defineEnvUniformData(EnvClass& cls);
 
+// The scenario aggregations, registered right after `continuous_uniform`.
+void defineEnvScenarioAggregations(EnvClass& cls);
+
+// `ith_smallest_value` and `ith_largest_value`.
+void defineEnvOrderStatistics(EnvClass& cls);
+
 // The other distributions, registered after the user-defined terms.
 void defineEnvRandomData(EnvClass& cls);
 

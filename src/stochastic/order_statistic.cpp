@@ -1,0 +1,100 @@
+#include "stochastic/order_statistic.h"
+
+#include <cmath>
+
+#include "ZORBELIB/sorting.h"
+#include "core/mutable_data.h"
+
+namespace Vekton_Impl {
+
+using DataStructures::Value;
+
+namespace {
+
+// The place a selector value names: rounded half away from zero.
+int placeOf(const Value& v) { return static_cast<int>(std::round(v.toDouble())); }
+
+// A tail mean averages at least two places.
+int tailPlace(int r) { return r <= 0 ? 1 : r; }
+
+}  // namespace
+
+template <bool Tail>
+OrderStatistic<Tail>::OrderStatistic(Env* env, std::vector<Term*> in, bool large)
+    : CompositeTerm(env, std::move(in), Value(0LL, 0), true),
+      valueCount(static_cast<int>(inputs.size()) - 1),
+      scratch(static_cast<std::size_t>(valueCount)),
+      order(static_cast<std::size_t>(valueCount)),
+      position(new MutableData(env, depth + 1, layer, Value(0LL, 0))),
+      largest(large) {
+    evaluate(true);
+    previous = current;
+}
+
+template <bool Tail>
+bool OrderStatistic<Tail>::selectionMayMove() const {
+    if (Tail || changedInputs.size() > 4) return true;
+    const double c = inputs[lastPosition + 1]->current.toDouble();
+    int balance = 0;
+    for (int i : changedInputs) {
+        if (i == 0 || i == lastPosition + 1) return true;
+        const double now = inputs[i]->current.toDouble();
+        const double before = inputs[i]->previous.toDouble();
+        if (before == c || now == c) return true;
+        if (before < c && c < now) ++balance;
+        else if (before > c && c > now) --balance;
+    }
+    return balance != 0;
+}
+
+template <bool Tail>
+void OrderStatistic<Tail>::select() {
+    for (int i = 0; i < valueCount; ++i) scratch[i] = inputs[i + 1]->current.toDouble();
+    int r = placeOf(inputs[0]->current);
+    if (Tail) r = tailPlace(r);
+    int chosen = 0;
+    current = Value(Corrobane::selectInPlace(valueCount, scratch.data(), order.data(), r, chosen, largest, Tail), 0);
+    if (position->current.toDouble() != chosen) position->setValue(Value(static_cast<long long>(chosen), 0));
+    lastPosition = chosen;
+}
+
+template <bool Tail>
+Value OrderStatistic<Tail>::evaluate(bool full) {
+    previous = current;
+    if (!full && !Tail && changedInputs.empty()) return current;
+    if (full || selectionMayMove()) {
+        select();
+    } else {
+        changedInputs.clear();
+        return current;
+    }
+    changedInputs.clear();
+    if (!full) notifyDependents();
+    return current;
+}
+
+template <bool Tail>
+Value OrderStatistic<Tail>::evaluateFull() {
+    previous = current;
+    select();
+    changedInputs.clear();
+    notifyDependents();
+    return current;
+}
+
+template <bool Tail>
+Value OrderStatistic<Tail>::reduceFutures(int k, const FutureValues& values, int large) {
+    const int n = static_cast<int>(values.values.size());
+    if (n == 0) return Value(0LL, 0);
+    std::vector<double> keys(static_cast<std::size_t>(n));
+    std::vector<int> index(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) keys[i] = values.values[i].toDouble();
+    int chosen = 0;
+    if (Tail) k = tailPlace(k);
+    return Value(Corrobane::selectInPlace(n, keys.data(), index.data(), k, chosen, large != 0, Tail), 0);
+}
+
+template class OrderStatistic<false>;
+template class OrderStatistic<true>;
+
+}  // namespace Vekton_Impl

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <vector>
+
+#include "core/composite_term.h"
+#include "core/future_values.h"
+
+namespace Vekton_Impl {
+
+class MutableData;
+
+// An order statistic of the value inputs 1..n (n >= 1), selected by input 0
+// rounded half away from zero and limited to 0..n-1: with Tail false the
+// value at that place counted from the smallest (from the largest when
+// `largest`), with Tail true the mean of the values up to that place, where
+// a place of 0 or below is taken as 1 (the conditional value at risk). The
+// companion `position` holds the input position (0-based among the values)
+// of the selected or cut-off value. The plain statistic skips the selection
+// when at most four inputs changed and, in balance, none crossed the
+// selected value; the tail mean selects on every evaluation.
+template <bool Tail>
+class OrderStatistic : public CompositeTerm {
+public:
+    // Registers with the inputs, makes `position` and computes the first value.
+    OrderStatistic(Env* env, std::vector<Term*> inputs, bool largest);
+
+    // The selection when it may have moved; tells the dependents unless full.
+    DataStructures::Value evaluate(bool full) override;
+    // The selection, then tells the dependents.
+    DataStructures::Value evaluateFull() override;
+
+    // The statistic of place k over the futures' values as doubles.
+    static DataStructures::Value reduceFutures(int k, const FutureValues& values, int largest);
+
+    int valueCount = 0;            // n
+    std::vector<double> scratch;   // the values copied for a selection
+    std::vector<int> order;        // input positions travelling with scratch
+    MutableData* position = nullptr;  // companion: position of the selected value
+    int lastPosition = 0;          // position chosen by the last selection
+    bool largest = false;          // count from the largest values
+
+private:
+    // True when the changed inputs may have moved the selected value.
+    bool selectionMayMove() const;
+    // Runs the selection and stores value, position and lastPosition.
+    void select();
+};
+
+// The value at a place in sorted order.
+using IthValue = OrderStatistic<false>;
+// The mean of the values up to a place in sorted order.
+using CVAR = OrderStatistic<true>;
+
+}  // namespace Vekton_Impl

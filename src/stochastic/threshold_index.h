@@ -1,0 +1,53 @@
+#pragma once
+
+#include <vector>
+
+#include "core/collection.h"
+#include "core/future_values.h"
+#include "ZORBELIB/index_set.h"
+
+namespace Vekton_Impl {
+
+// The share of the active value inputs that meet a threshold. Input 0 is
+// the threshold t, inputs 1..n the values. A value x meets t, by direction:
+// positive when not x < t, negative when not x > t (both with a margin of
+// 1e-7 when a double is involved), 0 when |x - t| < valueTolerance. The
+// count is kept incrementally; a threshold move, a switch of the threshold
+// or more than a third of the inputs changed recount it.
+class ThresholdIndex : public Collection {
+public:
+    // Every input active and registered; computes the first value.
+    ThresholdIndex(Env* env, std::vector<Term*> inputs, int direction);
+
+    // Records the change (a threshold change forces a recount) and schedules.
+    void inputChanged(int i) override;
+    // Recount when needed, else the pending switches and the changed values' crossings.
+    DataStructures::Value evaluate(bool full) override;
+    // Recount, then tells the dependents.
+    DataStructures::Value evaluateFull() override;
+    // Switches input i on; a meeting value adds to the pending count.
+    void activate(int i) override;
+    // Switches input i off; a meeting value subtracts from the pending count.
+    void deactivate(int i) override;
+
+    // The share of the futures' values meeting the threshold: a long long
+    // when the division is exact (0 or 1 for none or all), else a double.
+    static DataStructures::Value reduceFutures(const DataStructures::Value& threshold, const FutureValues& values,
+                                               int direction);
+    // True when x meets t in the direction.
+    static bool meets(const DataStructures::Value& x, const DataStructures::Value& t, int direction);
+
+    Corrobane::IndexSet active;     // active positions, threshold included
+    long long pendingMatches = 0;    // change of the count from switches since the last evaluation
+    bool thresholdChanged = true;    // the threshold moved or was switched
+    int direction = 0;               // sign picks >=, <= or equality
+    long long matchCount = 0;        // active value positions meeting the threshold
+
+private:
+    // Counts the active value positions that meet the threshold.
+    void recount();
+    // matchCount over the active value positions; long long 0 for none.
+    DataStructures::Value share() const;
+};
+
+}  // namespace Vekton_Impl

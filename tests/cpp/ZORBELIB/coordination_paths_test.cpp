@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "support/temporary_folder.h"
+#include "engine/solve_fixture.h"
 
 namespace {
 
@@ -51,8 +51,8 @@ TEST(CoordinationPaths, EnvironmentStringsAreEmptyWhenUnset) {
 }
 
 TEST(CoordinationPaths, FoldersAreCreatedEmptiedAndRemoved) {
-    TestSupport::TemporaryFolder root;
-    const std::string folder = root.path() + "/run";
+    solve_test::TempFolder root("zentrivox_coordination_paths_1");
+    const std::string folder = root.path.string() + "/run";
     Corrobane::createDirectoryIfMissing(folder);
     Corrobane::createDirectoryIfMissing(folder);  // already there: nothing happens
     fs::create_directories(folder + "/deep/er");
@@ -62,8 +62,8 @@ TEST(CoordinationPaths, FoldersAreCreatedEmptiedAndRemoved) {
     EXPECT_TRUE(fs::is_directory(folder));
     EXPECT_TRUE(fs::is_empty(folder));
 
-    EXPECT_THROW(Corrobane::clearDirectory(root.path() + "/missing"), fs::filesystem_error);
-    EXPECT_THROW(Corrobane::createDirectoryIfMissing(root.path() + "/no/parent"), fs::filesystem_error);
+    EXPECT_THROW(Corrobane::clearDirectory(root.path.string() + "/missing"), fs::filesystem_error);
+    EXPECT_THROW(Corrobane::createDirectoryIfMissing(root.path.string() + "/no/parent"), fs::filesystem_error);
     Corrobane::removeDirectoryQuietly(folder);
     Corrobane::removeDirectoryQuietly(folder);  // gone: ignored
     EXPECT_FALSE(fs::exists(folder));

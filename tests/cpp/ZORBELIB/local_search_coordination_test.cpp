@@ -11,7 +11,7 @@
 #include "ZORBELIB/record_files.h"
 #include "support/default_models.h"
 #include "support/function_eval.h"
-#include "support/temporary_folder.h"
+#include "engine/solve_fixture.h"
 
 namespace {
 
@@ -36,15 +36,15 @@ FunctionEval needle() {
 }
 
 // Points VektonPath at a private folder for the life of the object.
-class CoordinationFolder : public TestSupport::TemporaryFolder {
+class CoordinationFolder : public solve_test::TempFolder {
 public:
-    CoordinationFolder() { ::setenv("VektonPath", path().c_str(), 1); }
+    CoordinationFolder() : TempFolder("zentrivox_coordination") { ::setenv("VektonPath", path.c_str(), 1); }
     ~CoordinationFolder() { ::unsetenv("VektonPath"); }
 
     // The search folders made in run runID so far.
     std::vector<fs::path> searchFolders(int runID) const {
         std::vector<fs::path> found;
-        for (const auto& entry : fs::directory_iterator(path() + "/tmp/" + std::to_string(runID)))
+        for (const auto& entry : fs::directory_iterator(path.string() + "/tmp/" + std::to_string(runID)))
             found.push_back(entry.path());
         return found;
     }
@@ -63,7 +63,7 @@ TEST(Coordination, ANegativeProcessIdTouchesNoFile) {
     FunctionEval eval = needle();
     Search s(eval, -1, 0.01);
     s.search.run(0.05, -1, false);
-    EXPECT_TRUE(fs::is_empty(folder.path()));
+    EXPECT_TRUE(fs::is_empty(folder.path));
 }
 
 TEST(Coordination, AMissingInstallPathIsAClearError) {
@@ -84,7 +84,7 @@ TEST(Coordination, OtherProcessesReseedAndCreateNothing) {
     const int drawn = Corrobane::drawRandomInt(0, 1000000000);
     Corrobane::seedRandom(13790);
     EXPECT_EQ(drawn, Corrobane::drawRandomInt(0, 1000000000));
-    EXPECT_TRUE(fs::is_empty(folder.path()));
+    EXPECT_TRUE(fs::is_empty(folder.path));
 }
 
 TEST(Coordination, ProcessZeroPreparesTheSearchFolderAndPublishesItsBest) {

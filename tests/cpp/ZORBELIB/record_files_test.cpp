@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "support/temporary_folder.h"
+#include "engine/solve_fixture.h"
 
 namespace {
 
@@ -22,8 +22,8 @@ std::vector<unsigned char> bytesOf(const std::string& path) {
 }
 
 TEST(RecordFiles, RecordsAreLittleEndianDoublesWithoutHeader) {
-    TestSupport::TemporaryFolder root;
-    const std::string path = root.path() + "/out_1.file";
+    solve_test::TempFolder root("zentrivox_record_files_1");
+    const std::string path = root.path.string() + "/out_1.file";
     const double record[] = {0, 1.0, -2.5, 0, 12.5};
     ASSERT_TRUE(Corrobane::writeDoublesFile(record, 5, path));
     const std::vector<unsigned char> bytes = bytesOf(path);
@@ -38,8 +38,8 @@ TEST(RecordFiles, RecordsAreLittleEndianDoublesWithoutHeader) {
 }
 
 TEST(RecordFiles, AnExistingOutFileIsNeverReplaced) {
-    TestSupport::TemporaryFolder root;
-    const std::string path = root.path() + "/out_0.file";
+    solve_test::TempFolder root("zentrivox_record_files_2");
+    const std::string path = root.path.string() + "/out_0.file";
     const double first[] = {0, 1, 2};
     const double second[] = {1, 3, 4};
     ASSERT_TRUE(Corrobane::writeDoublesFile(first, 3, path));
@@ -55,12 +55,12 @@ TEST(RecordFiles, AnExistingOutFileIsNeverReplaced) {
     fs::remove(path);
     ASSERT_TRUE(Corrobane::writeDoublesFile(first, 3, path));
     EXPECT_EQ(bytesOf(path).size(), 24u);
-    EXPECT_FALSE(Corrobane::writeDoublesFile(first, 3, root.path() + "/missing/out_0.file"));
+    EXPECT_FALSE(Corrobane::writeDoublesFile(first, 3, root.path.string() + "/missing/out_0.file"));
 }
 
 TEST(RecordFiles, ReadingKeepsWholeRecordsAndAppends) {
-    TestSupport::TemporaryFolder root;
-    const std::string path = root.path() + "/in.file";
+    solve_test::TempFolder root("zentrivox_record_files_3");
+    const std::string path = root.path.string() + "/in.file";
     const Records three = {{0, 1, 2}, {1, -3, 4.25}, {2, NAN, 6}};
     ASSERT_TRUE(Corrobane::replaceDoubleRecords(three, path));
     std::ofstream(path, std::ios::binary | std::ios::app) << "stray";  // 5 bytes of a partial record
@@ -82,7 +82,7 @@ TEST(RecordFiles, ReadingKeepsWholeRecordsAndAppends) {
         EXPECT_TRUE(none.empty());
     }
     Records none;
-    EXPECT_FALSE(Corrobane::readDoubleRecords(none, 3, root.path() + "/missing.file"));
+    EXPECT_FALSE(Corrobane::readDoubleRecords(none, 3, root.path.string() + "/missing.file"));
 }
 
 }  // namespace

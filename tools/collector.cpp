@@ -26,7 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t poolLimit = 64;
-constexpr double graceSeconds = 3;
+constexpr double graceSeconds = 5;
 constexpr auto pollInterval = std::chrono::milliseconds(20);
 
 bool isOutFile(const std::string& name) {

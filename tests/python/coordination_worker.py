@@ -2,15 +2,16 @@
 
     python coordination_worker.py <processID> <runID> <result file>
 
-Every process builds the same model, five continuous variables with the
-objective sum (x_i - P_i)^2. Process 0 starts at P, where the objective is
-exactly 0; the others start at 0 and, on their own, would only come close.
-The first solve asks for the objective 0 (reached by adopting process 0's
-published record), the second for -1, which no process can reach: it ends by
-time-out. Process 1 also reports on the collector it leaves running after
+Every process builds the same model: five integers in 0..1000 and an
+objective that is 0 at the point P and 1 everywhere else, so that no search
+finds P on its own. Process 0 starts at P; the others start at 0. The first
+solve asks for the objective 0 (reached by adopting process 0's published
+record), the second for -1, which no process can reach: it ends by time-out. Process 1 also reports on the collector it leaves running after
 that time-out. The results go to the result file as JSON.
 """
+import functools
 import json
+import operator
 import os
 import pathlib
 import sys
@@ -18,7 +19,12 @@ import time
 
 import zentrivox
 
-P = [0.1234567891, -1.7320508075, 2.2360679774, 0.5772156649, -3.1415926535]
+P = [17, 401, 999, 3, 250]
+
+
+def objective_at(values):
+    """The model's objective, computed in plain Python."""
+    return 0 if list(values) == P else 1
 
 
 def processes_running(program, folder):
@@ -52,8 +58,8 @@ def main():
     env = zentrivox.Env(processID=process_id, runID=run_id)
     env.prune_seeds()
     env.set_parallel_coordination_parameters(0.05, 0.01)
-    xs = [env.continuous(-5, 5, p if process_id == 0 else 0.0) for p in P]
-    objective = sum(env.sqr(x - p) for x, p in zip(xs, P))
+    xs = [env.ordinal(0, 1000, p if process_id == 0 else 0) for p in P]
+    objective = 1 - functools.reduce(operator.mul, [x == p for x, p in zip(xs, P)])
 
     result = {"first": env.minimize(objective, 20, 0), "status": int(env.get_status())}
     result["values"] = [x.get_value() for x in xs]

@@ -47,7 +47,7 @@ def read_records(path, n):
 
 
 def test_four_processes_share_their_best_solutions(vekton_path, tmp_path):
-    from coordination_worker import P
+    from coordination_worker import P, objective_at
     run = vekton_path / "tmp" / "41"
     (run / "stale").mkdir(parents=True)  # a fresh run starts from an empty run folder
     workers = []
@@ -66,8 +66,8 @@ def test_four_processes_share_their_best_solutions(vekton_path, tmp_path):
         assert worker.returncode == 0, texts[pid]
     results = [json.loads((tmp_path / f"r{pid}.json").read_text()) for pid in range(4)]
 
-    # Process 0 started at the optimum; the others reached it exactly only by
-    # adopting its record, bit for bit.
+    # Process 0 started at the only point with objective 0; the others reached
+    # it only by adopting its record.
     for result in results:
         assert result["first"] == 0.0 and result["status"] == int(zentrivox.bounded)
         assert result["values"] == P
@@ -80,7 +80,7 @@ def test_four_processes_share_their_best_solutions(vekton_path, tmp_path):
     assert records and len({r[0] for r in records}) == len(records)
     for r in records:
         assert r[6] == 0.0
-        assert r[7] == pytest.approx(sum((x - p) ** 2 for x, p in zip(r[1:6], P)), abs=1e-6)
+        assert r[7] == objective_at(r[1:6])
     assert any(list(r[1:6]) == P and r[7] == 0.0 for r in records)
 
     in_path = run / "VektonLS_1_1" / "in.file"

@@ -55,10 +55,11 @@ def test_four_processes_share_their_best_solutions(vekton_path, tmp_path):
         out = open(tmp_path / f"stdout_{pid}.txt", "w")
         command = [sys.executable, str(HERE / "coordination_worker.py"), str(pid), "41", str(tmp_path / f"r{pid}.json")]
         workers.append((subprocess.Popen(command, stdout=out, stderr=subprocess.STDOUT, env=os.environ.copy()), out))
-    for worker, out in workers:
-        try:
+    try:
+        for worker, _ in workers:
             worker.wait(timeout=120)
-        finally:
+    finally:
+        for worker, out in workers:
             worker.kill()
             out.close()
     texts = [(tmp_path / f"stdout_{pid}.txt").read_text() for pid in range(4)]

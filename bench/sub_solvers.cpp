@@ -122,7 +122,8 @@ void equationSystem(bench::Table& table) {
     std::vector<std::vector<TermWrapper*>> matrix(size), rhs(2);
     for (int i = 0; i < size; ++i)
         for (int j = 0; j < size; ++j)
-            matrix[i].push_back(variable(env, -1, i == j ? 200 : 1, i == j ? 100 : random.uniform(-1, 1), coefficients));
+            matrix[i].push_back(
+                variable(env, -1, i == j ? 200 : 1, i == j ? 100 : random.uniform(-1, 1), coefficients));
     for (auto& b : rhs)
         for (int i = 0; i < size; ++i) b.push_back(variable(env, -10, 10, random.uniform(-10, 10), entries));
     Vekton_Impl::LUFact* system = env.equationSystem(matrix, rhs, nullptr)->main;

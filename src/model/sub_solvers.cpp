@@ -53,24 +53,6 @@ void checkPositions(const std::vector<int>& rows, const std::vector<int>& column
         refuse(eqError, "Each matrix position may be given only once!\n");
 }
 
-// The sub-solver S over the handles in this environment and its copies (one
-// shared copy when every handle is deterministic, else one per slot), with
-// the handle W over them; all or nothing.
-template <class S, class W, class... Parameters>
-W* makeSubSolver(Env& env, const std::vector<TermWrapper*>& handles, const Parameters&... parameters) {
-    FactoryScope scope(env);
-    auto* main = new S(&env, mainTerms(handles), parameters...);
-    std::vector<S*> copies;
-    if (Env* scenario = env.scenarioEnv.get()) {
-        const int count = inputsRuleCopies(env, handles);
-        for (int j = 0; j < count; ++j)
-            copies.push_back(new S(scenario, slotTerms(handles, static_cast<std::size_t>(j)), parameters...));
-    }
-    auto* wrapper = new W(&env, main, std::move(copies));
-    scope.commit();
-    return wrapper;
-}
-
 }  // namespace
 
 LUFactWrapper* Env::equationSystem(const std::vector<TermWrapper*>& nonzeros, const std::vector<int>& rows,
@@ -85,9 +67,9 @@ LUFactWrapper* Env::equationSystem(const std::vector<TermWrapper*>& nonzeros, co
     if (nonzeros.empty()) refuse(eqError, "Must specify at least one non-zero matrix entry!\n");
     checkPositions(rows, columns, static_cast<int>(n));
     appendCondition(handles, condition, eqError);
-    return makeSubSolver<LUFact, LUFactWrapper>(*this, handles, static_cast<int>(n), static_cast<int>(rhs.size()),
-                                                condition != nullptr, static_cast<int>(nonzeros.size()), rows,
-                                                columns);
+    return buildMirroredStructure<LUFact, LUFactWrapper>(*this, handles, static_cast<int>(n),
+                                                         static_cast<int>(rhs.size()), condition != nullptr,
+                                                         static_cast<int>(nonzeros.size()), rows, columns);
 }
 
 LUFactWrapper* Env::equationSystem(const std::vector<std::vector<TermWrapper*>>& matrix,
@@ -97,8 +79,9 @@ LUFactWrapper* Env::equationSystem(const std::vector<std::vector<TermWrapper*>>&
     appendRows(handles, matrix, n, eqError, "Matrix is not square!\n");
     appendRows(handles, rhs, n, eqError, "Right hand side vectors must match matrix size!\n");
     appendCondition(handles, condition, eqError);
-    return makeSubSolver<LUFact, LUFactWrapper>(*this, handles, static_cast<int>(n), static_cast<int>(rhs.size()),
-                                                condition != nullptr, 0, std::vector<int>(), std::vector<int>());
+    return buildMirroredStructure<LUFact, LUFactWrapper>(*this, handles, static_cast<int>(n),
+                                                         static_cast<int>(rhs.size()), condition != nullptr, 0,
+                                                         std::vector<int>(), std::vector<int>());
 }
 
 LPWrapper* Env::lp(const std::vector<TermWrapper*>& objective, const std::vector<TermWrapper*>& columnBounds,
@@ -116,8 +99,8 @@ LPWrapper* Env::lp(const std::vector<TermWrapper*>& objective, const std::vector
     handles.insert(handles.end(), rowBounds.begin(), rowBounds.end());
     appendRows(handles, matrix, n, lpError, "Matrix does not have the same number of columns as the objective!\n");
     appendCondition(handles, condition, lpError);
-    return makeSubSolver<LP, LPWrapper>(*this, handles, static_cast<int>(n), static_cast<int>(m), maximize,
-                                        condition != nullptr);
+    return buildMirroredStructure<LP, LPWrapper>(*this, handles, static_cast<int>(n), static_cast<int>(m),
+                                                 maximize, condition != nullptr);
 }
 
 }  // namespace Vekton_Impl

@@ -14,7 +14,8 @@ void defineEnvSubSolvers(EnvClass& cls) {
     using Terms = std::vector<Term>;
     using Matrix = std::vector<Terms>;
     using Indices = std::vector<int>;
-    cls.def("lp", py::overload_cast<const Terms&, const Terms&, const Terms&, const Matrix&, bool, const Term&>(&Env::lp),
+    cls.def("lp",
+            py::overload_cast<const Terms&, const Terms&, const Terms&, const Matrix&, bool, const Term&>(&Env::lp),
             py::arg("objective"), py::arg("varBounds"), py::arg("rowBounds"), py::arg("matrix"), py::arg("maximize"),
             py::arg("condition").none(false));
     cls.def("lp", py::overload_cast<const Terms&, const Terms&, const Terms&, const Matrix&, bool>(&Env::lp),

@@ -26,14 +26,15 @@ public:
     int passModel(int n, int m, bool maximize, const double* cost, const double* colLower, const double* colUpper,
                   const double* rowLower, const double* rowUpper, const int* start, const int* index,
                   const double* value);
-    // Sets the cost of column j.
-    void changeColCost(int j, double cost);
+    // Sets the cost of column j. Each change call returns error, ok or
+    // warning; after an error the model may differ from what was asked.
+    int changeColCost(int j, double cost);
     // Sets the bounds of column j.
-    void changeColBounds(int j, double lower, double upper);
+    int changeColBounds(int j, double lower, double upper);
     // Sets the bounds of row i.
-    void changeRowBounds(int i, double lower, double upper);
+    int changeRowBounds(int i, double lower, double upper);
     // Sets the coefficient of column j in row i.
-    void changeCoeff(int i, int j, double value);
+    int changeCoeff(int i, int j, double value);
     // Solves the model as it is now, from the solver's current state. Returns error, ok or warning.
     int run();
 

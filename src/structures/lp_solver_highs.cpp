@@ -42,13 +42,19 @@ int LpSolver::passModel(int n, int m, bool maximize, const double* cost, const d
     return static_cast<int>(status);
 }
 
-void LpSolver::changeColCost(int j, double cost) { impl->highs.changeColCost(j, cost); }
+int LpSolver::changeColCost(int j, double cost) { return static_cast<int>(impl->highs.changeColCost(j, cost)); }
 
-void LpSolver::changeColBounds(int j, double lower, double upper) { impl->highs.changeColBounds(j, lower, upper); }
+int LpSolver::changeColBounds(int j, double lower, double upper) {
+    return static_cast<int>(impl->highs.changeColBounds(j, lower, upper));
+}
 
-void LpSolver::changeRowBounds(int i, double lower, double upper) { impl->highs.changeRowBounds(i, lower, upper); }
+int LpSolver::changeRowBounds(int i, double lower, double upper) {
+    return static_cast<int>(impl->highs.changeRowBounds(i, lower, upper));
+}
 
-void LpSolver::changeCoeff(int i, int j, double value) { impl->highs.changeCoeff(i, j, value); }
+int LpSolver::changeCoeff(int i, int j, double value) {
+    return static_cast<int>(impl->highs.changeCoeff(i, j, value));
+}
 
 int LpSolver::run() { return static_cast<int>(impl->highs.run()); }
 

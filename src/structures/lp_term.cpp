@@ -69,7 +69,7 @@ LP::~LP() = default;
 
 bool LP::enabled() const { return !hasCondition || inputs.back()->current.toBool(); }
 
-void LP::passModel() {
+bool LP::passModel() {
     const int b = boundaries[2];
     cost.assign(static_cast<std::size_t>(n), 0.0);
     colLower.assign(static_cast<std::size_t>(n), 0.0);
@@ -98,45 +98,55 @@ void LP::passModel() {
         start.push_back(static_cast<int>(index.size()));
     }
     ++modelsPassed;
-    const int outcome = solver->passModel(n, m, maximize, cost.data(), colLower.data(), colUpper.data(),
-                                          rowLower.data(), rowUpper.data(), start.data(), index.data(),
-                                          value.data());
-    if (outcome == LpSolver::error)
-        throw std::runtime_error(std::string("LP SubSolver Cannot Be Initialized. Please report error 800 to ") +
-                                 supportContact + "!");
+    rebuildNeeded = solver->passModel(n, m, maximize, cost.data(), colLower.data(), colUpper.data(), rowLower.data(),
+                                      rowUpper.data(), start.data(), index.data(), value.data()) == LpSolver::error;
+    return !rebuildNeeded;
+}
+
+void LP::note(int outcome) {
+    if (outcome == LpSolver::error) rebuildNeeded = true;
 }
 
 void LP::applyChanges() {
     const int b = boundaries[2];
     for (int k : changedInputs) {
         if (k < n) {
-            solver->changeColCost(k, in(k));
+            note(solver->changeColCost(k, in(k)));
         } else if (k < boundaries[1]) {
             const int j = (k - n) / 2;
-            solver->changeColBounds(j, in(n + 2 * j), in(n + 2 * j + 1));
+            note(solver->changeColBounds(j, in(n + 2 * j), in(n + 2 * j + 1)));
         } else if (k < b) {
             const int i = (k - boundaries[1]) / 2;
-            solver->changeRowBounds(i, in(boundaries[1] + 2 * i), in(boundaries[1] + 2 * i + 1));
+            note(solver->changeRowBounds(i, in(boundaries[1] + 2 * i), in(boundaries[1] + 2 * i + 1)));
         } else if (k < b + m * n) {
-            solver->changeCoeff((k - b) / n, (k - b) % n, in(k));
+            note(solver->changeCoeff((k - b) / n, (k - b) % n, in(k)));
         }
     }
 }
 
 void LP::pushAllValues() {
     ++resyncs;
-    for (int j = 0; j < n; ++j) solver->changeColCost(j, in(j));
-    for (int j = 0; j < n; ++j) solver->changeColBounds(j, in(n + 2 * j), in(n + 2 * j + 1));
-    for (int i = 0; i < m; ++i) solver->changeRowBounds(i, in(boundaries[1] + 2 * i), in(boundaries[1] + 2 * i + 1));
+    for (int j = 0; j < n; ++j) note(solver->changeColCost(j, in(j)));
+    for (int j = 0; j < n; ++j) note(solver->changeColBounds(j, in(n + 2 * j), in(n + 2 * j + 1)));
     for (int i = 0; i < m; ++i)
-        for (int j = 0; j < n; ++j) solver->changeCoeff(i, j, in(boundaries[2] + i * n + j));
+        note(solver->changeRowBounds(i, in(boundaries[1] + 2 * i), in(boundaries[1] + 2 * i + 1)));
+    for (int i = 0; i < m; ++i)
+        for (int j = 0; j < n; ++j) note(solver->changeCoeff(i, j, in(boundaries[2] + i * n + j)));
+}
+
+void LP::reportFailure() {
+    std::cout << "Warning: LP Solver Status compromised - not updating solution and other values!\n";
+    status->setValue(Value(-1LL, 0));
 }
 
 void LP::solve() {
+    if (rebuildNeeded && !passModel()) {
+        reportFailure();
+        return;
+    }
     ++runs;
     if (solver->run() != LpSolver::ok) {
-        std::cout << "Warning: LP Solver Status compromised - not updating solution and other values!\n";
-        status->setValue(Value(-1LL, 0));
+        reportFailure();
         return;
     }
     const int model = solver->modelStatus();
@@ -169,6 +179,12 @@ Value LP::evaluate(bool full) {
         }
         return ownValue;
     }
+    if (rebuildNeeded) {
+        changedInputs.clear();
+        resyncNeeded = false;
+        solve();
+        return ownValue;
+    }
     if (resyncNeeded || changedInputs.size() > static_cast<std::size_t>(n) + static_cast<std::size_t>(m))
         return resync();
     applyChanges();
@@ -180,7 +196,9 @@ Value LP::evaluate(bool full) {
 Value LP::evaluateFull() {
     changedInputs.clear();
     resyncNeeded = false;
-    passModel();
+    if (!passModel())
+        throw std::runtime_error(std::string("LP SubSolver Cannot Be Initialized. Please report error 800 to ") +
+                                 supportContact + "!");
     if (enabled())
         solve();
     else

@@ -21,7 +21,10 @@ class MutableData;
 // in changedInputs (and all of them while resyncNeeded). An evaluation
 // applies the listed changes one by one through the solver's change calls,
 // or pushes every value when more than n + m piled up, and re-solves from
-// the solver's current state; only a full evaluation rebuilds the model.
+// the solver's current state; only a full evaluation rebuilds the model,
+// or the next evaluation after the solver refused a change (rebuildNeeded):
+// until a rebuild succeeds the status output is -1 and the other outputs
+// keep their values.
 // While the condition is false the solver is not called and the status
 // output is 3. Results are output leaves one level below the term, written
 // through MutableData::setValue; the term has no value of its own.
@@ -43,6 +46,7 @@ public:
 
     bool hasCondition;
     bool resyncNeeded = false;  // the solver's model lags behind more changes than were kept
+    bool rebuildNeeded = false;  // the solver refused a change or a model: its model is not the inputs'
     int n;                      // number of columns
     int m;                      // number of rows
     bool maximize;
@@ -63,14 +67,20 @@ private:
     double in(int k) const { return inputs[static_cast<std::size_t>(k)]->current.toDouble(); }
     // True when the LP has no condition or its condition holds.
     bool enabled() const;
-    // Makes the solver's model from the inputs (coefficients below 1e-7 left out) and passes it.
-    void passModel();
+    // Makes the solver's model from the inputs (coefficients below 1e-7 left
+    // out) and passes it; false when the solver refuses it.
+    bool passModel();
     // One change call per changed input, in list order.
     void applyChanges();
     // Sends every input value through the change calls, zero coefficients included.
     void pushAllValues();
-    // Runs the solver and writes the outputs it reports.
+    // Notes a change call's outcome: a refused change calls for a rebuild.
+    void note(int outcome);
+    // Runs the solver and writes the outputs it reports; with rebuildNeeded
+    // it rebuilds first and, when that fails too, only reports the failure.
     void solve();
+    // Prints the failure warning and sets the status to -1; nothing else changes.
+    void reportFailure();
 
     std::unique_ptr<LpSolver> solver;
     std::vector<double> cost, colLower, colUpper, rowLower, rowUpper, value;  // scratch of passModel

@@ -213,3 +213,18 @@ def test_empty_and_foreign_terms_are_refused(env):
     with pytest.raises(PyExp, match="Term belongs to another environment!\n"):
         env.equation_system([[other.convert(1.0)]], [])
     other.end()
+
+
+def test_solutions_follow_random_right_hand_sides_over_the_futures():
+    env = zentrivox.Env(True)
+    env.set_stochastic_parameters(30, 0.9)
+    env.seed(8)
+    r = [env.continuous_uniform(-5.0, 5.0), env.discrete_uniform(0, 9)]
+    a = [[3.0, 1.0], [1.0, 2.0]]
+    for system in (env.equation_system(env.convert(a), [r]),
+                   env.equation_system(env.convert([3.0, 1.0, 1.0, 2.0]), [0, 0, 1, 1], [0, 1, 0, 1], [r])):
+        solution = [t.get_values() for t in system.get_solution(0)]
+        assert not system.get_solution(0)[0].is_deterministic()
+        for f, b in enumerate(zip(*(t.get_values() for t in r))):
+            assert_close([s[f] for s in solution], gauss(a, b))
+    env.end()

@@ -165,3 +165,63 @@ def test_handles_of_an_ended_environment_raise():
     env.end()
     with pytest.raises(PyExp, match="Environment has been ended!\n"):
         lp.get_objective()
+
+
+@pytest.fixture
+def senv():
+    environment = zentrivox.Env(True)
+    environment.set_stochastic_parameters(40, 0.9)
+    environment.seed(5)
+    yield environment
+    environment.end()
+
+
+# Random costs: in every future the outputs equal HiGHS on that future's LP;
+# a random condition switches the program per future.
+def test_outputs_follow_random_costs_over_the_futures(senv):
+    c0, c1 = senv.continuous_uniform(-1.0, 3.0), senv.discrete_uniform(1, 4)
+    row_bound = senv.ordinal(2, 5)
+    program = ([c0, c1], [(0, 10), (0, 10)], [(-INF, row_bound), (-INF, 6)], [[1, 2], [3, 1]], True)
+    lp = make_lp(senv, *program)
+    switched = make_lp(senv, *program, condition=c0 >= 1.0)
+    objective = lp.get_objective()
+    assert not objective.is_deterministic()
+    futures = {
+        "objective": objective.get_values(),
+        "x": [t.get_values() for t in lp.get_solution()],
+        "row_sums": [t.get_values() for t in lp.get_row_sums()],
+        "row_duals": [t.get_values() for t in lp.get_row_duals()],
+        "status": switched.get_solution_status().get_values(),
+    }
+    costs = list(zip(c0.get_values(), c1.get_values()))
+    assert len(costs) == 40 and len(set(costs)) > 10
+    bound = row_bound.get_value()
+    for f, cost in enumerate(costs):
+        want = highs_reference.solve(list(cost), [(0, 10), (0, 10)], [(-INF, bound), (-INF, 6)], [[1, 2], [3, 1]],
+                                     True)
+        assert futures["objective"][f] == pytest.approx(want["objective"], abs=1e-9)
+        for key in ("x", "row_sums", "row_duals"):
+            assert [values[f] for values in futures[key]] == pytest.approx(want[key], abs=1e-9), (f, key)
+        assert futures["status"][f] == (1 if cost[0] >= 1.0 else 3)
+    # A deterministic program with a random condition still gets a copy per scenario slot.
+    assert not switched.get_solution_status().is_deterministic()
+
+
+# A coefficient the solver refuses (infinite) prints the warning and sets the
+# status to -1, the other outputs keeping their values; once the coefficient
+# is finite again the program is rebuilt and equals HiGHS's answer.
+def test_a_refused_change_leaves_the_program_consistent(env, capsys):
+    x = env.ordinal(0, 1)
+    program = ([1, 1], [(0, 10), (0, 10)], [(-INF, 4), (-INF, 6)], [[env.exp(x * 1000), 2], [3, 1]], True)
+    lp = make_lp(env, *program)
+    status, objective = lp.get_solution_status(), lp.get_objective()
+    reference = highs_reference.solve([1, 1], [(0, 10), (0, 10)], [(-INF, 4), (-INF, 6)], [[1, 2], [3, 1]], True)
+    assert status.get_value() == 1
+    env.minimize(env.abs(x - 1), 0.2, 0)
+    assert x.get_value() == 1
+    assert "Warning: LP Solver Status compromised - not updating solution and other values!\n" in capsys.readouterr().out
+    assert status.get_value() == -1
+    assert objective.get_value() == pytest.approx(reference["objective"])
+    env.minimize(env.abs(x), 0.2, 0)
+    assert x.get_value() == 0
+    assert_matches_reference(outputs(lp), reference)

@@ -64,8 +64,8 @@ TEST(SubSolverFactories, RefusedShapesLeaveNothingBehind) {
         {[&] { env.lp({c[0], c[1]}, {c[0], c[1], c[2], c[3]}, {c[0], c[1], c[2]}, {{c[0], c[1]}}, false, nullptr); },
          lp + "You must specify lower and upper bound for each row in the matrix!\n"},
         {[&] {
-             env.lp({c[0], c[1]}, {c[0], c[1], c[2], c[3]}, {c[0], c[1], c[2], c[3]}, {{c[0], c[1]}, {c[0], c[1]}, {c[0], c[1]}},
-                    false, nullptr);
+             env.lp({c[0], c[1]}, {c[0], c[1], c[2], c[3]}, {c[0], c[1], c[2], c[3]},
+                    {{c[0], c[1]}, {c[0], c[1]}, {c[0], c[1]}}, false, nullptr);
          },
          lp + "Matrix does not have the same number of rows as there are upper and lower bounds on them!\n"},
         {[&] { env.lp({c[0], c[1]}, {c[0], c[1], c[2], c[3]}, {c[0], c[1]}, {{c[0], c[1], c[2]}}, false, nullptr); },
@@ -132,7 +132,8 @@ TEST(SubSolverFactories, CopiesFollowEveryInputTheConditionIncluded) {
 TEST(SubSolverFactories, AccessorsHandOutTheOutputs) {
     Env env(true);
     const Handles c = constants(env, {1, 2, 3, 4, 5, 6, 7});
-    LUFactWrapper* system = env.equationSystem(Rows{{c[0], c[1]}, {c[2], c[3]}}, Rows{{c[4], c[5]}, {c[6], c[0]}}, nullptr);
+    LUFactWrapper* system =
+        env.equationSystem(Rows{{c[0], c[1]}, {c[2], c[3]}}, Rows{{c[4], c[5]}, {c[6], c[0]}}, nullptr);
     const std::vector<Handles> all = system->getSolutions();
     ASSERT_EQ(all.size(), 2u);
     ASSERT_EQ(all[1].size(), 2u);
@@ -154,7 +155,8 @@ TEST(SubSolverFactories, RefusedModelLeavesNothingBehind) {
         env.lp({c[0]}, {c[1], c[1]}, {}, {}, false, nullptr);
         FAIL() << "no error";
     } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("LP SubSolver Cannot Be Initialized. Please report error 800 to ", 0), 0u);
+        const std::string text = e.what();
+        EXPECT_EQ(text.rfind("LP SubSolver Cannot Be Initialized. Please report error 800 to ", 0), 0u);
     }
     EXPECT_TRUE(Snapshot(env) == before);
 }

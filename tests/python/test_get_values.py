@@ -61,6 +61,10 @@ def test_values_over_the_futures_after_evaluate(senv):
     senv.evaluate()
     samples = samples_of(data)
     assert all(len(v) == FUTURES for v in samples.values())
+    assert type(samples["k"]) is list and all(type(v) is float for v in samples["k"])
+    samples["k"][0] = -1.0  # a new list on every call
+    assert data["k"].get_values()[0] >= 0
+    samples = samples_of(data)
     check(terms, samples, 2.5)
 
 

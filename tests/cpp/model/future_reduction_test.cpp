@@ -13,6 +13,7 @@
 #include "core/mutable_data.h"
 #include "core/transductor.h"
 #include "core/variable_term.h"
+#include "structures/condition_wrapper.h"
 #include "engine/env.h"
 #include "model_fixture.h"
 #include "stochastic/extremes.h"
@@ -146,6 +147,30 @@ TEST_F(ThreeLayers, TheScenarioSlotsEstimateFromTheirResampledFutures) {
         }
     }
     EXPECT_NE(env.sampleIndices, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+}
+
+// A switch condition on layer 0 over a selector k switches the inputs of a
+// conditioned sum on layer 1 (m while k = 0, z while k = 1): its calls reach
+// the sum as messages that layer 1 delivers before its first future.
+TEST_F(ThreeLayers, AConditionBelowSwitchesItsDependentThroughLayerMessages) {
+    TermWrapper* k = env.makeVariable(Vekton_Impl::ordinalKind, 0, 1, true, 0);
+    Vekton_Impl::SwitchConditionWrapper* condition =
+        env.switchCondition({k, env.makeConstant(Value(0LL, 0)), env.makeConstant(Value(1LL, 0))});
+    TermWrapper* chosen = env.aggregateIf(Vekton::Sum, {m, z}, {condition, condition}, std::vector<int>{0, 1});
+    EXPECT_EQ(chosen->main->layer, 1);
+    env.allocateChangeStacks();
+    for (double kv : {1.0, 0.0, 1.0}) {
+        env.setVariable(1, kv);
+        testing::internal::CaptureStdout();
+        const std::vector<double> values = env.getValues(chosen->main);
+        const std::string trace = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(trace.rfind("deactivate message to term ", 0), 0u) << trace;
+        EXPECT_NE(trace.find(" on layer 1\n"), std::string::npos);
+        const Direct d = direct(2.0, allFutures());
+        ASSERT_EQ(values.size(), 60u);
+        for (int f = 0; f < 60; ++f) EXPECT_NEAR(values[f], kv == 1.0 ? d.z[f] : d.m, 1e-12) << kv << " " << f;
+        for (const auto& queued : env.layerMessages[1]) EXPECT_TRUE(queued.empty());
+    }
 }
 
 TEST(ReduceOverFutures, RefusesWithoutChangingAnything) {

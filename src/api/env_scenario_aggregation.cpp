@@ -102,9 +102,7 @@ Term Env::aggregate_stdev(const Term& term) { return scenarioStatistic(term, STD
 template <class Index>
 std::vector<Term> Env::ithValue(const Index& index, const std::vector<Term>& terms, bool largest)
 {
-    std::vector<Vekton_Impl::TermWrapper*> handles;
-    handles.reserve(terms.size());
-    for (const Term& t : terms) handles.push_back(own(t.ref()));
+    const std::vector<Vekton_Impl::TermWrapper*> handles = ownAll(terms);
     std::vector<Term> result;
     for (Vekton_Impl::TermWrapper* h : requireEnv()->ithValue(index, handles, largest)) result.push_back(made(h));
     return result;

@@ -30,6 +30,7 @@ void registerEnv(py::module_& m) {
     defineEnvVariables(cls);
     defineEnvPosting(cls);
     defineEnvOperators(cls);
+    defineEnvSubSolvers(cls);
     defineEnvSearchControl(cls);
     defineEnvSolve(cls);
     defineEnvRelations(cls);

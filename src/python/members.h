@@ -45,6 +45,9 @@ void defineEnvPosting(EnvClass& cls);
 // The functions of one term and of two operands (`abs` .. `div`).
 void defineEnvOperators(EnvClass& cls);
 
+// The sub-solvers `lp` and `equation_system`.
+void defineEnvSubSolvers(EnvClass& cls);
+
 // Clean-up, status, seed pruning, counts, variable priorities and blocks.
 void defineEnvSearchControl(EnvClass& cls);
 

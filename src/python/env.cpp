@@ -31,11 +31,11 @@ void registerEnv(py::module_& m) {
     defineEnvPosting(cls);
     defineEnvOperators(cls);
     defineEnvSubSolvers(cls);
+    defineEnvOrderStatistics(cls);
     defineEnvSearchControl(cls);
     defineEnvSolve(cls);
     defineEnvRelations(cls);
     defineEnvRandomData(cls);
-    defineEnvOrderStatistics(cls);
     defineEnvReporting(cls);
     defineEnvEnd(cls);
 }

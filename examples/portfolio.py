@@ -81,7 +81,7 @@ def exact_optimum(samples):
         library = highsbox.highs_lib_dir()
         run_env = dict(os.environ, LD_LIBRARY_PATH=os.pathsep.join(filter(None, [library, os.environ.get("LD_LIBRARY_PATH")])))
         subprocess.run([highsbox.highs_bin_path(), "--model_file", model, "--solution_file", solution],
-                       check=True, capture_output=True, env=run_env)
+                       check=True, capture_output=True, env=run_env, cwd=work)
         with open(solution) as f:
             for line in f:
                 if line.startswith("Objective"):

@@ -28,9 +28,13 @@ void registerEnv(py::module_& m) {
     defineEnvVariables(cls);
     defineEnvPosting(cls);
     defineEnvOperators(cls);
+    defineEnvMatrices(cls);
+    defineEnvScalarProduct(cls);
     defineEnvSearchControl(cls);
     defineEnvSolve(cls);
+    defineEnvAggregations(cls);
     defineEnvRelations(cls);
+    defineEnvLogicAndStatistics(cls);
     defineEnvReporting(cls);
     defineEnvEnd(cls);
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <variant>
 #include <vector>
 
+#include "api/condition.h"
 #include "api/constraint.h"
 #include "api/env_link.h"
 #include "api/operand_forms.h"
@@ -184,6 +186,26 @@ public:
     template <class A, class B, std::enable_if_t<forms::binary<forms::Right::noNumber, A, B>, int> = 0>
     Term power_round_exp(const A& base, const B& exponent) { return binary(7, operand(base), operand(exponent)); }
 
+    // ---- Conditions, indicators, if-then-else ----
+
+    // A switch condition: case k holds while the condition's value equals matches[k].
+    SwitchCondition switch_condition(const Term& condition, const std::vector<Term>& matches);
+    // A switch condition whose case k holds while the condition's value is k, for k < match_index.
+    SwitchCondition switch_condition(const Term& condition, int match_index);
+    // An interval condition watching the term; the intervals come with its users.
+    IntervalCondition interval_condition(const Term& term);
+    // True while the switch condition is in case `index`.
+    Term bool_(const SwitchCondition& switchCondition, int index);
+    // True while the term of the interval condition lies in [low, high].
+    Term bool_(const IntervalCondition& intervalCondition, double low, double high);
+    // `then` while the condition is true, else `otherwise`; a branch is a term, a number or a bool.
+    template <class Then, class Otherwise,
+              std::enable_if_t<forms::branch<Then> && forms::branch<Otherwise>, int> = 0>
+    Term if_(const Term& condition, const Then& then, const Otherwise& otherwise)
+    {
+        return ifThenElse(condition, operand(then), operand(otherwise));
+    }
+
     // ---- Constraints ----
 
     // The constraint left <= right.
@@ -250,6 +272,7 @@ private:
     static Operand operand(const T& x)
     {
         if constexpr (forms::isTerm<T>) return x;
+        else if constexpr (std::is_same_v<T, bool>) return Number(x);
         else if constexpr (std::is_integral_v<T>) return Number(static_cast<long long>(x));
         else return Number(static_cast<double>(x));
     }
@@ -289,6 +312,15 @@ private:
     // operator term of the opcode.
     Term unary(int code, const Term& x);
     Term binary(int code, const Operand& a, const Operand& b);
+    // The handles of the operands that are terms (null for numbers) after the
+    // operator members' checks: false after `end` or when a term operand is
+    // empty (the member returns the empty term); a term of another
+    // environment ends the process with `foreignText`.
+    template <std::size_t N>
+    bool operatorHandles(const Operand* const (&operands)[N], const char* foreignText,
+                         Vekton_Impl::TermWrapper* (&handles)[N]) const;
+    // The if-then-else term over the operands, number branches made constants (then first).
+    Term ifThenElse(const Term& condition, const Operand& then, const Operand& otherwise);
     // The handles of both sides of a relation: term sides checked (live,
     // of this environment, deterministic), then number sides made constants.
     std::pair<Vekton_Impl::TermWrapper*, Vekton_Impl::TermWrapper*> relationSides(const Operand& left,

@@ -28,6 +28,9 @@ void registerEnv(py::module_& m) {
     defineEnvVariables(cls);
     defineEnvPosting(cls);
     defineEnvOperators(cls);
+    defineEnvConditions(cls);
+    defineEnvConditionIndicators(cls);
+    defineEnvIf(cls);
     defineEnvSearchControl(cls);
     defineEnvSolve(cls);
     defineEnvRelations(cls);

@@ -28,7 +28,10 @@ void registerEnv(py::module_& m) {
     defineEnvVariables(cls);
     defineEnvPosting(cls);
     defineEnvOperators(cls);
+    defineEnvConditions(cls);
     defineEnvMatrices(cls);
+    defineEnvConditionIndicators(cls);
+    defineEnvIf(cls);
     defineEnvScalarProduct(cls);
     defineEnvSearchControl(cls);
     defineEnvSolve(cls);

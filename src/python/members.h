@@ -33,6 +33,15 @@ void defineEnvPosting(EnvClass& cls);
 // The functions of one term and of two operands (`abs` .. `div`).
 void defineEnvOperators(EnvClass& cls);
 
+// `switch_condition` and `interval_condition`.
+void defineEnvConditions(EnvClass& cls);
+
+// The forms of `bool` over a switch and an interval condition.
+void defineEnvConditionIndicators(EnvClass& cls);
+
+// The 36 forms of `if_`.
+void defineEnvIf(EnvClass& cls);
+
 // `matrix_transpose` and `matrix_multiplication`.
 void defineEnvMatrices(EnvClass& cls);
 

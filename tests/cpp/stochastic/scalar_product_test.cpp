@@ -9,6 +9,7 @@
 #include "core/mutable_data.h"
 #include "engine/env.h"
 #include "stochastic/scalar_product.h"
+#include "support/allocation_count.h"
 #include "support/random_graph.h"
 #include "support/value_expect.h"
 
@@ -98,6 +99,22 @@ TEST_F(ScalarProductTest, RecomputesADoubleUpdateThatCancelsItsProducts) {
     set(0, d(0.0));
     propagate();
     EXPECT_DOUBLE_EQ(p->current.toDouble(), 0.1 + 0.2 + 0.30000000000000004);
+}
+
+TEST_F(ScalarProductTest, UpdatesTakeNoMemory) {
+    ScalarProduct* p = make({d(1), d(2), d(3), d(4)}, {d(5), d(6), d(7), d(8)});
+    env.allocateChangeStacks();
+    auto round = [&](int r) {
+        set(r % 8, d(r * 0.5));
+        set((r + 4) % 8, d(1 - r * 0.25));
+        env.propagate();
+    };
+    round(0);
+    const long before = test_support::allocationCount;
+    for (int r = 1; r < 40; ++r) round(r);
+    EXPECT_EQ(test_support::allocationCount - before, 0);
+    const double incremental = p->current.toDouble();
+    EXPECT_DOUBLE_EQ(p->evaluateFull().toDouble(), incremental);
 }
 
 // Over the inputs of an odd count the last one is left out.

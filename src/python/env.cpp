@@ -29,10 +29,17 @@ void registerEnv(py::module_& m) {
     defineEnvVariables(cls);
     defineEnvPosting(cls);
     defineEnvOperators(cls);
+    defineEnvConditions(cls);
     defineEnvSubSolvers(cls);
+    defineEnvMatrices(cls);
+    defineEnvConditionIndicators(cls);
+    defineEnvIf(cls);
+    defineEnvScalarProduct(cls);
     defineEnvSearchControl(cls);
     defineEnvSolve(cls);
+    defineEnvAggregations(cls);
     defineEnvRelations(cls);
+    defineEnvLogicAndStatistics(cls);
     defineEnvRandomData(cls);
     defineEnvReporting(cls);
     defineEnvEnd(cls);

@@ -42,6 +42,27 @@ void defineEnvOperators(EnvClass& cls);
 // The sub-solvers `lp` and `equation_system`.
 void defineEnvSubSolvers(EnvClass& cls);
 
+// `switch_condition` and `interval_condition`.
+void defineEnvConditions(EnvClass& cls);
+
+// The forms of `bool` over a switch and an interval condition.
+void defineEnvConditionIndicators(EnvClass& cls);
+
+// The 36 forms of `if_`.
+void defineEnvIf(EnvClass& cls);
+
+// `matrix_transpose` and `matrix_multiplication`.
+void defineEnvMatrices(EnvClass& cls);
+
+// `scalar_product`.
+void defineEnvScalarProduct(EnvClass& cls);
+
+// `sum` .. `argmax_if` with their conditioned forms, then `and_` and `or_` over constraints.
+void defineEnvAggregations(EnvClass& cls);
+
+// `and_` and `or_` over terms, `and_if`, `or_if` and the statistics `sample_variance` .. `average_absolute_value_if`.
+void defineEnvLogicAndStatistics(EnvClass& cls);
+
 // Clean-up, status, seed pruning, counts, variable priorities and blocks.
 void defineEnvSearchControl(EnvClass& cls);
 

@@ -20,6 +20,7 @@ void defineModuleContents(py::module_& m) {
     registerConstraint(m);
     registerTerm(m);
     registerStatusType(m);
+    registerConditions(m);
     registerSubSolvers(m);
     registerAggregatorType(m);
     registerEnv(m);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <random>
 #include <string>
@@ -77,6 +78,32 @@ TEST(IntervalConditional, RowsFollowTheTermUnderRandomMoves) {
             }
             ASSERT_EQ(m.probe->state, m.expected()) << "seed " << seed << " step " << step;
         }
+    }
+}
+
+// Each move calls only the rows whose state changes, each once: a move
+// costs the rows whose bounds it passes, however many rows there are.
+TEST(IntervalConditional, MovesCallOnlyTheRowsThatSwitch) {
+    std::mt19937 g(11);
+    const auto draw = [&g] { return 0.25 * static_cast<double>(g() % 81) - 10.0; };
+    IntervalModel m(0.0);
+    for (int r = 0; r < 300; ++r) {
+        const double a = draw();
+        const double b = draw();
+        m.addRow(std::min(a, b), std::max(a, b));
+    }
+    m.condition->evaluate(false);
+    m.probe->log.clear();
+    for (int step = 0; step < 200; ++step) {
+        const std::vector<bool> before = m.probe->state;
+        m.moveTo(step % 3 == 0 ? draw() : m.term->current.toDouble() + 0.25 * (static_cast<int>(g() % 5) - 2));
+        const std::vector<bool> after = m.expected();
+        std::vector<int> calls(after.size(), 0);
+        for (const Call& call : m.probe->log) ++calls[call.position];
+        for (std::size_t r = 0; r < after.size(); ++r)
+            ASSERT_EQ(calls[r], before[r] != after[r] ? 1 : 0) << "row " << r << " step " << step;
+        ASSERT_EQ(m.probe->state, after);
+        m.probe->log.clear();
     }
 }
 

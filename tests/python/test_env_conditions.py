@@ -70,7 +70,7 @@ def test_switch_condition_of_a_count_equals_integer_matches(env):
             assert env.bool(counted, k).get_value() == env.bool(listed, k).get_value() == float(k == target)
 
 
-INTERVALS = [(2, 3), (2.5, 6), (7, 7), (0, 10), (3, 2)]
+INTERVALS = [(2, 3), (2.5, 6), (7, 7), (0, 10), (3, 2), (float("nan"), 10)]
 
 
 def test_interval_condition_indicators_follow_the_term(env):

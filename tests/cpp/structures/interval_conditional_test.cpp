@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <ostream>
 #include <random>
 #include <string>
@@ -77,6 +78,13 @@ TEST(IntervalConditional, RowsFollowTheTermUnderRandomMoves) {
                 m.moveTo(mode == 2 ? m.term->current.toDouble() + 0.25 : draw());
             }
             ASSERT_EQ(m.probe->state, m.expected()) << "seed " << seed << " step " << step;
+            if (step % 10 == 0) {
+                // A condition built from scratch over the present value and rows agrees.
+                IntervalModel fresh(m.term->current.toDouble());
+                for (const auto& b : m.bounds) fresh.addRow(b.first, b.second);
+                fresh.condition->evaluate(false);
+                ASSERT_EQ(m.probe->state, fresh.probe->state) << "seed " << seed << " step " << step;
+            }
         }
     }
 }
@@ -169,8 +177,26 @@ INSTANTIATE_TEST_SUITE_P(
                       RegistrationCase{"EmptyWithinMargin", 2, 2, 2 - 5e-8, true, true, false},
                       RegistrationCase{"JustAboveHigh", 3 + 5e-8, 2, 3, true, true, false},
                       RegistrationCase{"JustBelowLow", 2 - 5e-8, 2, 3, true, true, false},
-                      RegistrationCase{"OnBothBounds", 2, 2, 2, true, true, true}),
+                      RegistrationCase{"OnBothBounds", 2, 2, 2, true, true, true},
+                      RegistrationCase{"LowNotANumber", 2, std::nan(""), 3, false, false, false},
+                      RegistrationCase{"HighNotANumber", 2, 1, std::nan(""), false, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A value that is not a number lies in no interval; the moves to it and
+// away from it rebuild, so the rows follow the value again afterwards.
+TEST(IntervalConditional, ValueThatIsNotANumberLiesInNoInterval) {
+    IntervalModel m(2.5);
+    m.addRow(2, 3);
+    m.addRow(0, 10);
+    m.addRow(6, 7);
+    m.condition->evaluate(false);
+    m.moveTo(std::nan(""));
+    EXPECT_EQ(m.probe->state, (std::vector<bool>{false, false, false}));
+    for (double x : {6.5, 2.5, 8.0}) {
+        m.moveTo(x);
+        EXPECT_EQ(m.probe->state, m.expected()) << x;
+    }
+}
 
 // Without rows every evaluation does nothing.
 TEST(IntervalConditional, NoRowsNoCalls) {

@@ -157,6 +157,19 @@ TEST_P(SwitchRandom, RowsFollowTheSelectorAndTheCases) {
             for (std::size_t r = 0; r < expected.size(); ++r)
                 if (unsettled[r]) expected[r] = m.probe->state[r];
             ASSERT_EQ(m.probe->state, expected) << c.name << " seed " << seed << " step " << step;
+            if (step % 10 == 0) {
+                // A condition built from scratch over the present values and rows agrees.
+                std::vector<Value> now;
+                for (const MutableData* t : m.cases) now.push_back(t->current);
+                if (!c.caseTerms) now = caseValues;
+                SwitchModel fresh(c, now, m.selector->current);
+                for (int k : m.rowCases) fresh.addRow(k);
+                fresh.condition->evaluate(true);
+                std::vector<bool> rebuilt = fresh.probe->state;
+                for (std::size_t r = 0; r < rebuilt.size(); ++r)
+                    if (unsettled[r]) rebuilt[r] = m.probe->state[r];
+                ASSERT_EQ(m.probe->state, rebuilt) << c.name << " seed " << seed << " step " << step;
+            }
         }
     }
 }

@@ -21,3 +21,13 @@ def test_production_example_prints_a_feasible_plan():
     profit = 108 * batches["chairs"] + 160 * batches["tables"] + 112 * batches["shelves"] - premium
     assert f"Profit: {profit:.2f}\n" in out
     assert out.endswith("Status: timeout\n")
+
+
+PURCHASING = EXAMPLE.parent / "purchasing.py"
+
+
+def test_purchasing_example_finds_the_best_plan_by_enumeration():
+    done = subprocess.run([sys.executable, str(PURCHASING), "0.5"], capture_output=True, text=True, timeout=60)
+    assert done.returncode == 0, done.stdout + done.stderr
+    assert done.stdout == ("Supplier: Brisk\nUnits bought: 40 (sold: 36)\nProfit: 177.76\n"
+                           "Best profit over every plan: 177.76\nThe search found the best plan.\n")

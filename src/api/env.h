@@ -11,6 +11,7 @@
 #include "api/env_link.h"
 #include "api/operand_forms.h"
 #include "api/status_type.h"
+#include "api/sub_solvers.h"
 #include "api/term.h"
 
 namespace Vekton {
@@ -291,6 +292,27 @@ public:
     // A term that is true while the total violation posted so far is at most 0.5.
     Term fulfills_all_constraints_posted_so_far();
 
+    // ---- Sub-solvers (every handle non-empty and of this environment) ----
+
+    // A linear program: costs, (lower, upper) pairs of the columns and of the rows, the matrix row by row.
+    LP lp(const std::vector<Term>& objective, const std::vector<Term>& varBounds, const std::vector<Term>& rowBounds,
+          const std::vector<std::vector<Term>>& matrix, bool maximize);
+    // The same, solved only while the Boolean condition holds.
+    LP lp(const std::vector<Term>& objective, const std::vector<Term>& varBounds, const std::vector<Term>& rowBounds,
+          const std::vector<std::vector<Term>>& matrix, bool maximize, const Term& condition);
+    // A dense equation system: a square matrix row by row and the right-hand sides.
+    EQSystem equation_system(const std::vector<std::vector<Term>>& matrix, const std::vector<std::vector<Term>>& rhs);
+    // The same, solved only while the Boolean condition holds.
+    EQSystem equation_system(const std::vector<std::vector<Term>>& matrix, const std::vector<std::vector<Term>>& rhs,
+                             const Term& condition);
+    // A sparse equation system: nonzeros[k] at (rows[k], columns[k]).
+    EQSystem equation_system(const std::vector<Term>& nonzeros, const std::vector<int>& rows,
+                             const std::vector<int>& columns, const std::vector<std::vector<Term>>& rhs);
+    // The same, solved only while the Boolean condition holds.
+    EQSystem equation_system(const std::vector<Term>& nonzeros, const std::vector<int>& rows,
+                             const std::vector<int>& columns, const std::vector<std::vector<Term>>& rhs,
+                             const Term& condition);
+
 private:
     // A number where a term is expected: 32-bit integers widen to 64 bits,
     // floats to doubles, exactly.
@@ -365,6 +387,15 @@ private:
     std::vector<Vekton_Impl::TermWrapper*> constraintHandles(const std::vector<Constraint>& constraints);
     // Builds the relation and posts it under the name.
     void post(int code, const Operand& left, const Operand& right, std::string name);
+
+    // The wrappers of the handles (each checked as `own` does), in order.
+    std::vector<Vekton_Impl::TermWrapper*> ownAll(const std::vector<Term>& handles) const;
+    // The same for every row of a matrix.
+    std::vector<std::vector<Vekton_Impl::TermWrapper*>> ownRows(const std::vector<std::vector<Term>>& rows) const;
+    // The linear program with an optional condition (null: none).
+    LP makeLp(const std::vector<Term>& objective, const std::vector<Term>& varBounds,
+              const std::vector<Term>& rowBounds, const std::vector<std::vector<Term>>& matrix, bool maximize,
+              const Term* condition);
 
     Vekton_Impl::EnvLinkPtr link_;
 };

@@ -36,6 +36,8 @@ class DynamicCompositeTerm;
 class EnvObject;
 class InputConditions;
 class IntervalConditionWrapper;
+class LPWrapper;
+class LUFactWrapper;
 class MutableData;
 class PartitionWrapper;
 class ReferenceTerm;
@@ -314,6 +316,20 @@ public:
     SortingWrapper* floatSorting(const std::vector<TermWrapper*>& handles);
     // The k smallest handles (largest when maximize) in order at the front; k below 1 is refused.
     SortingWrapper* partialSorting(const std::vector<TermWrapper*>& handles, int k, bool maximize);
+
+    // --- sub-solvers: shapes are checked before anything is made; a
+    // condition (null: none) must hold a Boolean and switches the solver off while false ---
+    // The sparse system: nonzeros[k] at (rows[k], columns[k]), n the length of the right-hand sides.
+    LUFactWrapper* equationSystem(const std::vector<TermWrapper*>& nonzeros, const std::vector<int>& rows,
+                                  const std::vector<int>& columns, const std::vector<std::vector<TermWrapper*>>& rhs,
+                                  TermWrapper* condition);
+    // The dense system over a square matrix given row by row.
+    LUFactWrapper* equationSystem(const std::vector<std::vector<TermWrapper*>>& matrix,
+                                  const std::vector<std::vector<TermWrapper*>>& rhs, TermWrapper* condition);
+    // The linear program: costs, (lower, upper) pairs of the columns and of the rows, the matrix row by row.
+    LPWrapper* lp(const std::vector<TermWrapper*>& objective, const std::vector<TermWrapper*>& columnBounds,
+                  const std::vector<TermWrapper*>& rowBounds, const std::vector<std::vector<TermWrapper*>>& matrix,
+                  bool maximize, TermWrapper* condition);
 
     // --- random data: each returns a new stochastic handle whose N samples
     // are drawn now, in future order; checks come before any draw ---

@@ -30,6 +30,7 @@ void registerEnv(py::module_& m) {
     defineEnvPosting(cls);
     defineEnvOperators(cls);
     defineEnvConditions(cls);
+    defineEnvSubSolvers(cls);
     defineEnvConditionIndicators(cls);
     defineEnvIf(cls);
     defineEnvSearchControl(cls);

@@ -48,6 +48,9 @@ void defineEnvConditionIndicators(EnvClass& cls);
 // The 36 forms of `if_`.
 void defineEnvIf(EnvClass& cls);
 
+// The sub-solvers `lp` and `equation_system`.
+void defineEnvSubSolvers(EnvClass& cls);
+
 // Clean-up, status, seed pruning, counts, variable priorities and blocks.
 void defineEnvSearchControl(EnvClass& cls);
 

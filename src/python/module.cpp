@@ -21,6 +21,7 @@ void defineModuleContents(py::module_& m) {
     registerTerm(m);
     registerStatusType(m);
     registerConditions(m);
+    registerSubSolvers(m);
     registerAggregatorType(m);
     registerEnv(m);
 }

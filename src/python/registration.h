@@ -18,6 +18,9 @@ void registerStatusType(pybind11::module_& m);
 // The handle classes `SwitchCondition` and `IntervalCondition` (no constructor, no methods).
 void registerConditions(pybind11::module_& m);
 
+// The sub-solver handle classes `LP` and `EQSystem` with their accessors.
+void registerSubSolvers(pybind11::module_& m);
+
 // The enumeration `AggregatorType`, its values exported into the module.
 void registerAggregatorType(pybind11::module_& m);
 

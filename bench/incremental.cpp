@@ -1,4 +1,4 @@
-// Incremental evaluation against full evaluation, for three model shapes of
+// Incremental evaluation against full evaluation, for four model shapes of
 // growing size built through the environment's model-building operations.
 //
 // A move sets one decision variable, propagates through the environment's
@@ -25,6 +25,7 @@
 #include "core/variable_term.h"
 #include "engine/env.h"
 #include "structures/condition_wrapper.h"
+#include "structures/switch_conditional.h"
 
 namespace {
 
@@ -154,6 +155,23 @@ Model chainSum(Env& env, long long terms) {
         chain = env.aggregate(Vekton::Sum, {chain, x});
     }
     model.read.push_back(chain->main);
+
+// A switch condition over the cases 0 .. k-1 of one ordinal selector, an
+// indicator per case and the sum of the indicators: a move switches one
+// indicator off and one on, whatever k.
+Model switchIndicators(Env& env, long long terms) {
+    const int k = static_cast<int>(std::max(2LL, terms / 3));
+    Model model{{}, 0, static_cast<double>(k - 1), {}};
+    TermWrapper* selector = env.makeVariable(Vekton_Impl::ordinalKind, 0, k - 1, false, 0);
+    Vekton_Impl::SwitchConditionWrapper* cases = env.switchCondition(selector, k);
+    std::vector<TermWrapper*> flags;
+    flags.reserve(static_cast<std::size_t>(k));
+    for (int c = 0; c < k; ++c) flags.push_back(env.bool_(cases, c));
+    model.read.push_back(env.aggregate(Vekton::Sum, flags)->main);
+    // Beyond 10000 cases the condition groups them in a map, at its first
+    // evaluation; that one-off regrouping is not a move.
+    cases->condition->evaluate(false);
+    model.moved.push_back(variableOf(selector));
     return model;
 }
 
@@ -169,6 +187,8 @@ const Shape shapes[] = {
     {"sum of a list", &listSum},
     {"conditioned sum of a list", &conditionedListSum},
     {"chain of + (random input)", &chainSum},
+
+    {"switch indicators", &switchIndicators},
 };
 
 // One move: a new value for a random variable, propagation, the results read.

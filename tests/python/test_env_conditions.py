@@ -70,7 +70,7 @@ def test_switch_condition_of_a_count_equals_integer_matches(env):
             assert env.bool(counted, k).get_value() == env.bool(listed, k).get_value() == float(k == target)
 
 
-INTERVALS = [(2, 3), (2.5, 6), (7, 7), (0, 10), (3, 2)]
+INTERVALS = [(2, 3), (2.5, 6), (7, 7), (0, 10), (3, 2), (float("nan"), 10)]
 
 
 def test_interval_condition_indicators_follow_the_term(env):
@@ -180,3 +180,24 @@ def test_condition_of_another_environment_ends_the_process():
     done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True)
     assert done.returncode == 231
     assert done.stderr == "Bool operator on terms that do not share the same environment!\n"
+
+
+def test_conditions_on_random_data_follow_every_future():
+    env = Env(True)
+    env.set_stochastic_parameters(200, 0)
+    r = env.discrete_uniform(0, 3)
+    x = env.ordinal(0, 3)
+    cases = env.switch_condition(r, [env.convert(1), x])
+    window = env.interval_condition(r * 0.5)
+    flags = [env.bool(cases, 0), env.bool(cases, 1), env.bool(window, 0.5, 1)]
+    chosen = env.if_(r >= 2, r * 10, x)
+    for target in (2, 0):
+        drive(env, [(x, target)])
+        samples = r.get_values()
+        assert sorted(set(samples)) == [0, 1, 2, 3]
+        assert not flags[0].is_deterministic()
+        assert flags[0].get_values() == [float(v == 1) for v in samples]
+        assert flags[1].get_values() == [float(v == target) for v in samples]
+        assert flags[2].get_values() == [float(1 <= v <= 2) for v in samples]
+        assert chosen.get_values() == [10.0 * v if v >= 2 else target for v in samples]
+    env.end()

@@ -39,3 +39,12 @@ def test_load_balancing_example_reaches_the_enumerated_optimum():
     assert loads == [int(load) for _, _, load in rows]
     optimum = int(re.search(r"^Best makespan by enumeration: (\d+)$", out, re.M).group(1))
     assert f"Makespan: {max(loads)}\n" in out and max(loads) == optimum
+
+PURCHASING = EXAMPLE.parent / "purchasing.py"
+
+
+def test_purchasing_example_finds_the_best_plan_by_enumeration():
+    done = subprocess.run([sys.executable, str(PURCHASING), "0.5"], capture_output=True, text=True, timeout=60)
+    assert done.returncode == 0, done.stdout + done.stderr
+    assert done.stdout == ("Supplier: Brisk\nUnits bought: 40 (sold: 36)\nProfit: 177.76\n"
+                           "Best profit over every plan: 177.76\nThe search found the best plan.\n")

@@ -9,6 +9,7 @@
 #include "api/env_link.h"
 #include "api/operand_forms.h"
 #include "api/status_type.h"
+#include "api/sub_models.h"
 #include "api/term.h"
 
 namespace Vekton {
@@ -118,6 +119,33 @@ public:
     Term categorical(double low, double high, const std::vector<long long>& allowed);
     // A categorical variable over the allowed values inside [low, high] starting at round(init).
     Term categorical(double low, double high, const std::vector<long long>& allowed, double init);
+
+    // ---- Structured decisions and sortings ----
+
+    // A partition of numberOfItems items into numberOfPartitions sets, item i starting in set init[i].
+    Partition partition(int numberOfPartitions, int numberOfItems, const std::vector<int>& init);
+    // A partition of numberOfItems items into numberOfPartitions sets, every item in set 0.
+    Partition partition(int numberOfPartitions, int numberOfItems);
+    // A partition into numberOfSets sets and one more (the items left out), item i starting in init[i].
+    Partition packing(int numberOfSets, int numberOfItems, const std::vector<int>& init);
+    // A partition into numberOfSets sets and one more, every item in set 0.
+    Partition packing(int numberOfSets, int numberOfItems);
+    // A permutation of numberOfPositions positions starting at the identity.
+    Permutation permutation(int numberOfPositions);
+    // A permutation of len(init) positions, position i starting with element init[i].
+    Permutation permutation(const std::vector<int>& init);
+    // size non-negative weights summing to 1, starting at random.
+    ConvexCombination convex_combination(int size);
+    // Non-negative weights summing to 1, starting at init.
+    ConvexCombination convex_combination(const std::vector<double>& init);
+    // A full sort of the terms by their values rounded to integers.
+    Sorting int_sorting(const std::vector<Term>& terms);
+    // A full sort of the terms by their real values.
+    Sorting float_sorting(const std::vector<Term>& terms);
+    // The topNumber smallest (largest when maximize) terms in order at the front.
+    Sorting partial_sorting(const std::vector<Term>& terms, int topNumber, bool maximize);
+    // True while item `item` of the partition lies in set `index`; the empty term after `end`.
+    Term bool_(const Partition& partition, int item, int index);
 
     // ---- Constants ----
 
@@ -295,6 +323,8 @@ private:
                                                                                   const Operand& right);
     // The violation term of the relation code between the sides.
     Constraint relation(int code, const Operand& left, const Operand& right);
+    // The wrappers of the terms, each checked like `own`.
+    std::vector<Vekton_Impl::TermWrapper*> ownAll(const std::vector<Term>& terms) const;
     // The wrappers of the constraints, each checked.
     std::vector<Vekton_Impl::TermWrapper*> constraintHandles(const std::vector<Constraint>& constraints);
     // Builds the relation and posts it under the name.

@@ -28,6 +28,11 @@ void registerEnv(py::module_& m) {
     defineEnvVariables(cls);
     defineEnvPosting(cls);
     defineEnvOperators(cls);
+    defineEnvPartitions(cls);
+    defineEnvPermutation(cls);
+    defineEnvSortings(cls);
+    defineEnvConvexCombination(cls);
+    defineEnvPartitionIndicator(cls);
     defineEnvSearchControl(cls);
     defineEnvSolve(cls);
     defineEnvRelations(cls);

@@ -20,6 +20,10 @@ void defineModuleContents(py::module_& m) {
     registerConstraint(m);
     registerTerm(m);
     registerStatusType(m);
+    registerPermutation(m);
+    registerConvexCombination(m);
+    registerPartition(m);
+    registerSorting(m);
     registerAggregatorType(m);
     registerEnv(m);
 }

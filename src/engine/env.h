@@ -279,6 +279,8 @@ public:
                              const std::vector<IntervalConditionWrapper*>& conditions, double low, double high);
     // The constant that stands for an aggregation of a kind over no terms.
     TermWrapper* aggregateEmpty(int kind);
+    // x1*y1 + ... + xn*yn over the handles [x1..xn, y1..yn] (an even count).
+    TermWrapper* scalarProduct(const std::vector<TermWrapper*>& handles);
     // A switch condition over [selector, case terms...], of the cheapest
     // class that the main terms allow.
     SwitchConditionWrapper* switchCondition(const std::vector<TermWrapper*>& handles);

@@ -30,12 +30,16 @@ void registerEnv(py::module_& m) {
     defineEnvOperators(cls);
     defineEnvPartitions(cls);
     defineEnvPermutation(cls);
+    defineEnvMatrices(cls);
     defineEnvSortings(cls);
     defineEnvConvexCombination(cls);
     defineEnvPartitionIndicator(cls);
+    defineEnvScalarProduct(cls);
     defineEnvSearchControl(cls);
     defineEnvSolve(cls);
+    defineEnvAggregations(cls);
     defineEnvRelations(cls);
+    defineEnvLogicAndStatistics(cls);
     defineEnvReporting(cls);
     defineEnvEnd(cls);
 }

@@ -48,6 +48,18 @@ void defineEnvConvexCombination(EnvClass& cls);
 // The partition form of `bool`: item `item` lies in set `index`.
 void defineEnvPartitionIndicator(EnvClass& cls);
 
+// `matrix_transpose` and `matrix_multiplication`.
+void defineEnvMatrices(EnvClass& cls);
+
+// `scalar_product`.
+void defineEnvScalarProduct(EnvClass& cls);
+
+// `sum` .. `argmax_if` with their conditioned forms, then `and_` and `or_` over constraints.
+void defineEnvAggregations(EnvClass& cls);
+
+// `and_` and `or_` over terms, `and_if`, `or_if` and the statistics `sample_variance` .. `average_absolute_value_if`.
+void defineEnvLogicAndStatistics(EnvClass& cls);
+
 // Clean-up, status, seed pruning, counts, variable priorities and blocks.
 void defineEnvSearchControl(EnvClass& cls);
 

@@ -35,8 +35,9 @@ using Vekton_Impl::TermWrapper;
 const double pi = std::acos(-1.0);
 
 // Operator codes the tour is made of.
-constexpr int differenceCode = 0, roundModCode = 5, euclCode = 9, sinCode = 10, cosCode = 11;
-constexpr int productType = 1;
+constexpr int roundModCode = 5, squaredDifferenceCode = 9;
+constexpr int sinCode = 10, cosCode = 11, sqrtCode = 13;
+constexpr int sumType = 0, productType = 1;
 
 // A multiplier coprime to n that scatters the cities around the circle.
 int scatter(int n) {
@@ -61,8 +62,9 @@ TermWrapper* tour(Env& env, int n) {
     }
     for (int i = 0; i < n; ++i) {
         const int j = (i + 1) % n;
-        legs.push_back(TermWrapper::makeBinary(euclCode, TermWrapper::makeBinary(differenceCode, xs[i], xs[j]),
-                                               TermWrapper::makeBinary(differenceCode, ys[i], ys[j])));
+        TermWrapper* squared = TermWrapper::makeAggregate(sumType, TermWrapper::makeBinary(squaredDifferenceCode, xs[i], xs[j]),
+                                                          TermWrapper::makeBinary(squaredDifferenceCode, ys[i], ys[j]));
+        legs.push_back(TermWrapper::makeUnary(sqrtCode, squared));
     }
     return env.aggregate(Vekton::Sum, legs);
 }
@@ -180,8 +182,10 @@ int main(int argc, char** argv) {
         for (int seed : seeds) reached.push_back(solve(n, budget, seed));
         std::sort(reached.begin(), reached.end());
         const double best = optimum(n);
-        gaps.add({std::to_string(n), bench::fmt(best, 6), bench::fmt(budget), bench::fmt(reached[1], 6),
-                  bench::fixed(100 * (reached[1] - best) / best, 3), bench::fixed(100 * (reached[2] - best) / best, 3)});
+        // The optimum is a true lower bound; a tour on it may sum to a hair below it.
+        auto gap = [best](double x) { return bench::fixed(std::max(0.0, 100 * (x - best) / best), 3); };
+        gaps.add({std::to_string(n), bench::fmt(best, 6), bench::fmt(budget), bench::fmt(reached[1], 6), gap(reached[1]),
+                  gap(reached[2])});
     }
     std::printf("\nTravelling salesman on a circle: tour length one solve reaches (3 seeds).\n\n");
     gaps.print();

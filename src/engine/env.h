@@ -277,6 +277,9 @@ public:
     // The same with one interval for every handle.
     TermWrapper* aggregateIf(int kind, const std::vector<TermWrapper*>& handles,
                              const std::vector<IntervalConditionWrapper*>& conditions, double low, double high);
+    // The conditioned aggregation of a kind over the handles, handle k
+    // counting while item k of the partition lies in set `set`.
+    TermWrapper* aggregateIf(int kind, const std::vector<TermWrapper*>& handles, PartitionWrapper* partition, int set);
     // The constant that stands for an aggregation of a kind over no terms.
     TermWrapper* aggregateEmpty(int kind);
     // x1*y1 + ... + xn*yn over the handles [x1..xn, y1..yn] (an even count).

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <variant>
 #include <vector>
 
 #include "api/aggregator_type.h"
+#include "api/condition.h"
 #include "api/constraint.h"
 #include "api/env_link.h"
 #include "api/operand_forms.h"
@@ -213,6 +216,26 @@ public:
     template <class A, class B, std::enable_if_t<forms::binary<forms::Right::noNumber, A, B>, int> = 0>
     Term power_round_exp(const A& base, const B& exponent) { return binary(7, operand(base), operand(exponent)); }
 
+    // ---- Conditions, indicators, if-then-else ----
+
+    // A switch condition: case k holds while the condition's value equals matches[k].
+    SwitchCondition switch_condition(const Term& condition, const std::vector<Term>& matches);
+    // A switch condition whose case k holds while the condition's value is k, for k < match_index.
+    SwitchCondition switch_condition(const Term& condition, int match_index);
+    // An interval condition watching the term; the intervals come with its users.
+    IntervalCondition interval_condition(const Term& term);
+    // True while the switch condition is in case `index`.
+    Term bool_(const SwitchCondition& switchCondition, int index);
+    // True while the term of the interval condition lies in [low, high].
+    Term bool_(const IntervalCondition& intervalCondition, double low, double high);
+    // `then` while the condition is true, else `otherwise`; a branch is a term, a number or a bool.
+    template <class Then, class Otherwise,
+              std::enable_if_t<forms::branch<Then> && forms::branch<Otherwise>, int> = 0>
+    Term if_(const Term& condition, const Then& then, const Otherwise& otherwise)
+    {
+        return ifThenElse(condition, operand(then), operand(otherwise));
+    }
+
     // ---- Constraints ----
 
     // The constraint left <= right.
@@ -296,6 +319,42 @@ public:
     // mean of the absolute values of the terms
     Term average_absolute_value(const std::vector<Term>& terms) { return aggregate(Average_Absolute_Value, terms); }
 
+    // The aggregation of a kind over the terms, term i counting while switch
+    // condition i is in case cases[i]. The conditioned forms raise
+    // "aggregate_if..." texts for lists of other lengths than the terms and
+    // for terms or conditions of another environment.
+    Term aggregate_if(AggregatorType kind, const std::vector<Term>& terms,
+                      const std::vector<SwitchCondition>& conditions, const std::vector<int>& cases);
+    // The same, every term counting while its switch condition is in case `caseIndex`.
+    Term aggregate_if(AggregatorType kind, const std::vector<Term>& terms,
+                      const std::vector<SwitchCondition>& conditions, int caseIndex);
+    // The same, term i counting while the term of interval condition i lies in [lower[i], upper[i]].
+    Term aggregate_if(AggregatorType kind, const std::vector<Term>& terms,
+                      const std::vector<IntervalCondition>& conditions, const std::vector<double>& lower,
+                      const std::vector<double>& upper);
+    // The same, every term counting while the term of its interval condition lies in [low, high].
+    Term aggregate_if(AggregatorType kind, const std::vector<Term>& terms,
+                      const std::vector<IntervalCondition>& conditions, double low, double high);
+    // The conditioned forms of each aggregation: `sum_if(terms, conditions, cases)` and so
+    // on, one per form of `aggregate_if`.
+    template <class... Form> Term sum_if(const std::vector<Term>& terms, const Form&... form) { return aggregate_if(Sum, terms, form...); }
+    template <class... Form> Term prod_if(const std::vector<Term>& terms, const Form&... form) { return aggregate_if(Product, terms, form...); }
+    template <class... Form> Term min_if(const std::vector<Term>& terms, const Form&... form) { return aggregate_if(Min, terms, form...); }
+    template <class... Form> Term argmin_if(const std::vector<Term>& terms, const Form&... form) { return aggregate_if(ArgMin, terms, form...); }
+    template <class... Form> Term max_if(const std::vector<Term>& terms, const Form&... form) { return aggregate_if(Max, terms, form...); }
+    template <class... Form> Term argmax_if(const std::vector<Term>& terms, const Form&... form) { return aggregate_if(ArgMax, terms, form...); }
+    template <class... Form> Term and_if(const std::vector<Term>& terms, const Form&... form) { return aggregate_if(And, terms, form...); }
+    template <class... Form> Term or_if(const std::vector<Term>& terms, const Form&... form) { return aggregate_if(Or, terms, form...); }
+    template <class... Form> Term sample_variance_if(const std::vector<Term>& terms, const Form&... form) { return aggregate_if(Sample_Variance, terms, form...); }
+    template <class... Form> Term standard_deviation_if(const std::vector<Term>& terms, const Form&... form) { return aggregate_if(STDEV, terms, form...); }
+    template <class... Form> Term variance_if(const std::vector<Term>& terms, const Form&... form) { return aggregate_if(Variance, terms, form...); }
+    template <class... Form> Term norm1_if(const std::vector<Term>& terms, const Form&... form) { return aggregate_if(Norm_1, terms, form...); }
+    template <class... Form> Term norm2_if(const std::vector<Term>& terms, const Form&... form) { return aggregate_if(Norm_2, terms, form...); }
+    template <class... Form> Term mean_if(const std::vector<Term>& terms, const Form&... form) { return aggregate_if(Mean, terms, form...); }
+    template <class... Form> Term geometric_mean_if(const std::vector<Term>& terms, const Form&... form) { return aggregate_if(Geometric_Mean, terms, form...); }
+    template <class... Form> Term rmsv_if(const std::vector<Term>& terms, const Form&... form) { return aggregate_if(RMSV, terms, form...); }
+    template <class... Form> Term average_absolute_value_if(const std::vector<Term>& terms, const Form&... form) { return aggregate_if(Average_Absolute_Value, terms, form...); }
+
     // a1*b1 + ... + an*bn; lists of unequal length end the process.
     Term scalar_product(const std::vector<Term>& a, const std::vector<Term>& b);
     // The matrix of the same handles with rows and columns exchanged.
@@ -328,6 +387,7 @@ private:
     static Operand operand(const T& x)
     {
         if constexpr (forms::isTerm<T>) return x;
+        else if constexpr (std::is_same_v<T, bool>) return Number(x);
         else if constexpr (std::is_integral_v<T>) return Number(static_cast<long long>(x));
         else return Number(static_cast<double>(x));
     }
@@ -367,6 +427,15 @@ private:
     // operator term of the opcode.
     Term unary(int code, const Term& x);
     Term binary(int code, const Operand& a, const Operand& b);
+    // The handles of the operands that are terms (null for numbers) after the
+    // operator members' checks: false after `end` or when a term operand is
+    // empty (the member returns the empty term); a term of another
+    // environment ends the process with `foreignText`.
+    template <std::size_t N>
+    bool operatorHandles(const Operand* const (&operands)[N], const char* foreignText,
+                         Vekton_Impl::TermWrapper* (&handles)[N]) const;
+    // The if-then-else term over the operands, number branches made constants (then first).
+    Term ifThenElse(const Term& condition, const Operand& then, const Operand& otherwise);
     // The handles of both sides of a relation: term sides checked (live,
     // of this environment, deterministic), then number sides made constants.
     std::pair<Vekton_Impl::TermWrapper*, Vekton_Impl::TermWrapper*> relationSides(const Operand& left,
@@ -383,6 +452,20 @@ private:
     // before: an empty or ended handle raises its text, a handle of another
     // environment writes `foreignText` to the error stream and ends the process.
     std::vector<Vekton_Impl::TermWrapper*> listHandles(const std::vector<Term>& terms, const char* foreignText) const;
+    // A list that a conditioned form needs as long as its terms, and the
+    // suffix of "aggregate_if" that a list of another length raises.
+    struct LengthCheck {
+        std::size_t length;
+        const char* suffix;
+    };
+    // The conditioned aggregation of a kind after the form's checks, in this
+    // order: the lengths, each term (a foreign one raises "aggregate_if"
+    // followed by `foreignTermSuffix`), each condition; `form` is passed on
+    // after the conditions' wrappers.
+    template <class Condition, class... Form>
+    Term conditionedAggregate(AggregatorType kind, const std::vector<Term>& terms,
+                              const std::vector<Condition>& conditions, std::initializer_list<LengthCheck> lengths,
+                              const char* foreignTermSuffix, const Form&... form);
 
     Vekton_Impl::EnvLinkPtr link_;
 };

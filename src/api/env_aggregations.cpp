@@ -1,16 +1,36 @@
-// Aggregation members of the facade over lists of terms, the scalar product
-// and the matrix members built on it. After `end` they return the empty
-// term; a term of another environment ends the process.
+// Aggregation members of the facade over lists of terms, plain and
+// conditioned, the scalar product and the matrix members built on it. After
+// `end` they return the empty term. A term of another environment ends the
+// process, except in the conditioned forms, which raise.
 
 #include <iostream>
 #include <stdexcept>
+#include <string>
+#include <type_traits>
 
 #include "api/env.h"
 #include "api/fatal_exit.h"
 #include "api/term_wrapper.h"
 #include "engine/env.h"
+#include "structures/condition_wrapper.h"
+#include "structures/interval_conditional.h"
+#include "structures/switch_conditional.h"
 
 namespace Vekton {
+
+namespace {
+
+// The operation name in front of every refusal of a conditioned form.
+constexpr const char* operationName = "aggregate_if";
+
+constexpr const char* switchCountSuffix = ": Number of SwitchConditions must match number of Terms!\n";
+constexpr const char* intervalCountSuffix = ": Number of IntervalConditions must match number of Terms!\n";
+constexpr const char* foreignConditionSuffix = ":  operator has conditions that do not share the same environment!\n";
+constexpr const char* emptyConditionSuffix = ": Condition is empty!\n";
+
+[[noreturn]] void refuse(const char* suffix) { throw std::runtime_error(std::string(operationName) + suffix); }
+
+}  // namespace
 
 std::vector<Vekton_Impl::TermWrapper*> Env::listHandles(const std::vector<Term>& terms, const char* foreignText) const
 {
@@ -31,6 +51,69 @@ Term Env::aggregate(AggregatorType kind, const std::vector<Term>& terms)
     if (terms.empty()) return made(env->aggregateEmpty(kind));
     const auto handles = listHandles(terms, "Aggregate operator on terms that do not share the same environment!\n");
     return made(env->aggregate(kind, handles));
+}
+
+template <class Condition, class... Form>
+Term Env::conditionedAggregate(AggregatorType kind, const std::vector<Term>& terms,
+                               const std::vector<Condition>& conditions, std::initializer_list<LengthCheck> lengths,
+                               const char* foreignTermSuffix, const Form&... form)
+{
+    Vekton_Impl::Env* env = impl();
+    if (env == nullptr) return Term();
+    if (terms.empty()) return made(env->aggregateEmpty(kind));
+    for (const LengthCheck& check : lengths)
+        if (check.length != terms.size()) refuse(check.suffix);
+    std::vector<Vekton_Impl::TermWrapper*> handles;
+    handles.reserve(terms.size());
+    for (const Term& term : terms) {
+        Vekton_Impl::TermWrapper* handle = term.ref().checked();
+        if (handle->env != env) refuse(foreignTermSuffix);
+        handles.push_back(handle);
+    }
+    using Wrapper = std::remove_const_t<std::remove_pointer_t<decltype(conditions.front().ref().raw())>>;
+    std::vector<Wrapper*> wrappers;
+    wrappers.reserve(conditions.size());
+    for (const Condition& condition : conditions) {
+        if (condition.ref().empty()) refuse(emptyConditionSuffix);
+        Wrapper* wrapper = condition.ref().live();
+        if (wrapper->condition->env != env) refuse(foreignConditionSuffix);
+        wrappers.push_back(wrapper);
+    }
+    return made(env->aggregateIf(kind, handles, wrappers, form...));
+}
+
+Term Env::aggregate_if(AggregatorType kind, const std::vector<Term>& terms,
+                       const std::vector<SwitchCondition>& conditions, const std::vector<int>& cases)
+{
+    return conditionedAggregate(
+        kind, terms, conditions,
+        {{conditions.size(), switchCountSuffix}, {cases.size(), ": Number of Cases must match number of Terms!\n"}},
+        ":  operator on terms that do not share the same environment!\n", cases);
+}
+
+Term Env::aggregate_if(AggregatorType kind, const std::vector<Term>& terms,
+                       const std::vector<SwitchCondition>& conditions, int caseIndex)
+{
+    return conditionedAggregate(kind, terms, conditions, {{conditions.size(), switchCountSuffix}},
+                                "operator on terms that do not share the same environment!\n", caseIndex);
+}
+
+Term Env::aggregate_if(AggregatorType kind, const std::vector<Term>& terms,
+                       const std::vector<IntervalCondition>& conditions, const std::vector<double>& lower,
+                       const std::vector<double>& upper)
+{
+    return conditionedAggregate(kind, terms, conditions,
+                                {{conditions.size(), intervalCountSuffix},
+                                 {lower.size(), ": Number of Lower Bounds must match number of Terms!\n"},
+                                 {upper.size(), ": Number of Upper Bounds must match number of Terms!\n"}},
+                                ":  operator on terms that do not share the same environment!\n", lower, upper);
+}
+
+Term Env::aggregate_if(AggregatorType kind, const std::vector<Term>& terms,
+                       const std::vector<IntervalCondition>& conditions, double low, double high)
+{
+    return conditionedAggregate(kind, terms, conditions, {{conditions.size(), intervalCountSuffix}},
+                                ": operator on terms that do not share the same environment!\n", low, high);
 }
 
 Term Env::scalar_product(const std::vector<Term>& a, const std::vector<Term>& b)

@@ -287,8 +287,14 @@ public:
     // A switch condition over [selector, case terms...], of the cheapest
     // class that the main terms allow.
     SwitchConditionWrapper* switchCondition(const std::vector<TermWrapper*>& handles);
+    // A switch condition over [selector, constants 0 .. caseCount-1] (the
+    // selector alone when caseCount < 1).
+    SwitchConditionWrapper* switchCondition(TermWrapper* selector, int caseCount);
     // An interval condition over the handle's term.
     IntervalConditionWrapper* intervalCondition(TermWrapper* handle);
+    // The indicator that a switch condition is in case caseIndex; a case
+    // outside the condition's cases is refused.
+    TermWrapper* bool_(SwitchConditionWrapper* condition, int caseIndex);
     // The indicator that the term of an interval condition lies in [low, high].
     TermWrapper* bool_(IntervalConditionWrapper* condition, double low, double high);
     // If-then-else over the handles [condition, then, otherwise].

@@ -29,11 +29,14 @@ void registerEnv(py::module_& m) {
     defineEnvPosting(cls);
     defineEnvOperators(cls);
     defineEnvPartitions(cls);
+    defineEnvConditions(cls);
     defineEnvPermutation(cls);
     defineEnvMatrices(cls);
     defineEnvSortings(cls);
     defineEnvConvexCombination(cls);
     defineEnvPartitionIndicator(cls);
+    defineEnvConditionIndicators(cls);
+    defineEnvIf(cls);
     defineEnvScalarProduct(cls);
     defineEnvSearchControl(cls);
     defineEnvSolve(cls);

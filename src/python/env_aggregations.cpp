@@ -3,10 +3,13 @@
 // Every aggregation is one row of a table in registration order: its plain
 // form, then its conditioned forms (`sum_if` ..), one overload per form of
 // the form list. No method here has keyword names.
+#include <array>
 #include <cstddef>
 #include <string>
+#include <iterator>
 #include <vector>
 
+#include "api/condition.h"
 #include "python/conversions.h"
 #include "python/members.h"
 
@@ -51,7 +54,39 @@ constexpr Aggregation aggregations[] = {
 
 // Rows registered before the constraint forms of `and_` and `or_`.
 constexpr std::size_t firstBlock = 6;
-constexpr std::size_t aggregationCount = sizeof(aggregations) / sizeof(aggregations[0]);
+constexpr std::size_t aggregationCount = std::size(aggregations);
+
+// A conditioned member taking the form's arguments after the terms.
+template <class... Form>
+using ConditionedMember = Term (Env::*)(const Terms&, const Form&...);
+
+// The conditioned member of every row of the table, in the form (Form...).
+template <class... Form>
+std::array<ConditionedMember<Form...>, aggregationCount> conditionedMembers() {
+    return {{&Env::sum_if<Form...>, &Env::prod_if<Form...>, &Env::min_if<Form...>, &Env::argmin_if<Form...>,
+             &Env::max_if<Form...>, &Env::argmax_if<Form...>, &Env::and_if<Form...>, &Env::or_if<Form...>,
+             &Env::sample_variance_if<Form...>, &Env::standard_deviation_if<Form...>, &Env::variance_if<Form...>,
+             &Env::norm1_if<Form...>, &Env::norm2_if<Form...>, &Env::mean_if<Form...>,
+             &Env::geometric_mean_if<Form...>, &Env::rmsv_if<Form...>, &Env::average_absolute_value_if<Form...>}};
+}
+
+// Registers row k's conditioned member in the form (Form...); its docstring
+// says what the terms are conditioned `on`.
+template <class... Form>
+void defineForm(EnvClass& cls, std::size_t k, const char* on) {
+    const Aggregation& a = aggregations[k];
+    const std::string doc = std::string("Compute ") + a.subject + " conditioned on " + on;
+    cls.def(a.ifName, conditionedMembers<Form...>()[k], doc.c_str());
+}
+
+// Row k's conditioned forms, in registration order.
+void defineConditionedForms(EnvClass& cls, std::size_t k) {
+    defineForm<std::vector<SwitchCondition>, std::vector<int>>(cls, k, "switch conditions");
+    defineForm<std::vector<SwitchCondition>, int>(cls, k, "switch conditions");
+    defineForm<std::vector<IntervalCondition>, std::vector<double>, std::vector<double>>(cls, k,
+                                                                                         "interval conditions");
+    defineForm<std::vector<IntervalCondition>, double, double>(cls, k, "interval conditions");
+}
 
 // Registers the rows [from, to) of the table, each plain form followed by its conditioned forms.
 void defineAggregations(EnvClass& cls, std::size_t from, std::size_t to) {
@@ -59,6 +94,7 @@ void defineAggregations(EnvClass& cls, std::size_t from, std::size_t to) {
         const Aggregation& a = aggregations[k];
         if (a.plainDoc != nullptr) cls.def(a.name, a.plain, a.plainDoc);
         else cls.def(a.name, a.plain);
+        defineConditionedForms(cls, k);
     }
 }
 

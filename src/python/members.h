@@ -48,6 +48,15 @@ void defineEnvConvexCombination(EnvClass& cls);
 // The partition form of `bool`: item `item` lies in set `index`.
 void defineEnvPartitionIndicator(EnvClass& cls);
 
+// `switch_condition` and `interval_condition`.
+void defineEnvConditions(EnvClass& cls);
+
+// The forms of `bool` over a switch and an interval condition.
+void defineEnvConditionIndicators(EnvClass& cls);
+
+// The 36 forms of `if_`.
+void defineEnvIf(EnvClass& cls);
+
 // `matrix_transpose` and `matrix_multiplication`.
 void defineEnvMatrices(EnvClass& cls);
 

@@ -23,6 +23,7 @@ void defineModuleContents(py::module_& m) {
     registerPermutation(m);
     registerConvexCombination(m);
     registerPartition(m);
+    registerConditions(m);
     registerSorting(m);
     registerAggregatorType(m);
     registerEnv(m);

@@ -24,6 +24,9 @@ void registerPartition(pybind11::module_& m);
 // The sub-model handle class `Sorting` with its accessors.
 void registerSorting(pybind11::module_& m);
 
+// The handle classes `SwitchCondition` and `IntervalCondition` (no constructor, no methods).
+void registerConditions(pybind11::module_& m);
+
 // The enumeration `AggregatorType`, its values exported into the module.
 void registerAggregatorType(pybind11::module_& m);
 

@@ -3,17 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/cancellation.h"
+
 namespace Vekton_Impl {
 
 using DataStructures::Value;
-
-namespace {
-
-// A double update whose moved products exceed the result by this factor has
-// lost the digits that matter (rounding error above 1e-9 of the result).
-constexpr double cancellationLimit = 1e7;
-
-}  // namespace
 
 ScalarProduct::ScalarProduct(Env* env, std::vector<Term*> in)
     : CompositeTerm(env, std::move(in), Value(0LL, 0), true),
@@ -41,11 +35,7 @@ Value ScalarProduct::evaluate(bool full) {
             scale = std::max(scale, std::fabs(product.toDouble()));
         }
         touched.clear();
-        const double result = current.toDouble();
-        if (current.isDouble() &&
-            (!std::isfinite(result) || scale > cancellationLimit * std::max(1.0, std::fabs(result)))) {
-            addAll();
-        }
+        if (lostDigits(current, scale)) addAll();
     }
     changedInputs.clear();
     if (!full) notifyDependents();

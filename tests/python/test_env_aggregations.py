@@ -269,3 +269,215 @@ def test_products_of_inputs_leaving_zero(env, name):
     env.maximize(made, 0.05)
     expect(name, made, values(xs), 3)
     assert made.get_value() > 0
+
+
+# ---- Conditioned forms ----
+
+INTERVAL_MARGIN = 1e-7
+
+
+def switch_cases(env, rng, n):
+    """Form 2: input i counts while selector i equals case i."""
+    selectors = [env.ordinal(0, 2, rng.randint(0, 2)) for _ in range(n)]
+    cases = [rng.randint(0, 2) for _ in range(n)]
+    conditions = [env.switch_condition(s, 3) for s in selectors]
+    return (conditions, cases), selectors, lambda: [s.get_value() == c for s, c in zip(selectors, cases)]
+
+
+def switch_case(env, rng, n):
+    """Form 3: input i counts while selector i equals the one case."""
+    selectors = [env.ordinal(0, 2, rng.randint(0, 2)) for _ in range(n)]
+    conditions = [env.switch_condition(s, [env.convert(0), env.convert(1), env.convert(2)]) for s in selectors]
+    return (conditions, 1), selectors, lambda: [s.get_value() == 1 for s in selectors]
+
+
+def inside(x, low, high):
+    return low - INTERVAL_MARGIN <= x <= high + INTERVAL_MARGIN
+
+
+def interval_bounds(env, rng, n):
+    """Form 4: input i counts while watched term i lies in [lower i, upper i]."""
+    watched = [env.continuous(0, 1, rng.random()) for _ in range(n)]
+    bounds = [sorted((rng.random(), rng.random())) for _ in range(n)]
+    lower, upper = [b[0] for b in bounds], [b[1] for b in bounds]
+    conditions = [env.interval_condition(w) for w in watched]
+    return ((conditions, lower, upper), watched,
+            lambda: [inside(w.get_value(), lo, hi) for w, lo, hi in zip(watched, lower, upper)])
+
+
+def interval(env, rng, n):
+    """Form 5: input i counts while watched term i lies in [0.2, 0.7]."""
+    watched = [env.continuous(0, 1, rng.random()) for _ in range(n)]
+    conditions = [env.interval_condition(w) for w in watched]
+    return (conditions, 0.2, 0.7), watched, lambda: [inside(w.get_value(), 0.2, 0.7) for w in watched]
+
+
+FORMS = {"switch cases": switch_cases, "switch case": switch_case, "interval bounds": interval_bounds,
+         "interval": interval}
+
+
+def if_name(name):
+    return name.rstrip("_") + "_if"
+
+
+def expect_conditioned(name, term, xs, counting):
+    active = [x for x, on in zip(xs, counting) if on]
+    got = term.get_value()
+    if name in POSITIONS:
+        if not active:
+            assert got == -1
+            return
+        assert counting[int(got)]
+        got = xs[int(got)]
+    want = float(REFERENCES[name](active, len(xs)))
+    assert got == pytest.approx(want, rel=1e-9, abs=1e-9), (name, xs, counting)
+
+
+@pytest.mark.parametrize("name", sorted(REFERENCES))
+@pytest.mark.parametrize("kind", sorted(LISTS))
+@pytest.mark.parametrize("form", sorted(FORMS))
+def test_conditioned_aggregations_equal_a_recomputation_before_and_after_a_solve(name, kind, form):
+    rng = random.Random(f"{name}-{kind}-{form}")
+    env = Env()
+    n = rng.randint(1, 8)
+    inputs = LISTS[kind](env, rng, n)
+    arguments, steering, counting = FORMS[form](env, rng, n)
+    made = getattr(env, if_name(name))(inputs, *arguments)
+    assert isinstance(made, Term)
+    expect_conditioned(name, made, values(inputs), counting())
+    move_variables(env, rng, inputs + steering)
+    expect_conditioned(name, made, values(inputs), counting())
+    env.end()
+
+
+@pytest.mark.parametrize("name", sorted(REFERENCES))
+def test_conditioned_forms_of_an_empty_list_are_the_plain_constants(env, name):
+    plain = getattr(env, name)([]) if name not in ("and_", "or_") else None
+    c, w = env.switch_condition(env.ordinal(0, 1), 2), env.interval_condition(env.continuous(0, 1))
+    for arguments in [([c, c], [0]), ([], 5), ([], [1.0], []), ([w], 0.0, 1.0)]:
+        made = getattr(env, if_name(name))([], *arguments)
+        if name in POSITIONS:
+            assert not made.status_ok()
+        elif plain is not None:
+            assert made.get_value() == plain.get_value()
+            assert is_integer_kind(made) == is_integer_kind(plain)
+    assert env.and_if([], [], []).get_value() == 1 and env.or_if([], [], []).get_value() == 0
+
+
+def test_conditioned_forms_are_chosen_by_their_arguments(env):
+    xs = [env.ordinal(0, 9, v) for v in (4, 6)]
+    s = [env.switch_condition(env.ordinal(0, 1, v), 2) for v in (0, 1)]
+    w = [env.interval_condition(env.continuous(0, 5, v)) for v in (1.0, 3.0)]
+    assert env.sum_if(xs, s, [0, 1]).get_value() == 10
+    assert env.sum_if(xs, s, 1).get_value() == 6
+    assert env.sum_if(xs, w, [0, 0], [2, 2]).get_value() == 4      # integer bounds convert
+    assert env.sum_if(xs, w, 2, 5).get_value() == 6
+    assert env.sum_if(tuple(xs), (s[0], s[0]), (0, 0)).get_value() == 10
+    with pytest.raises(PyExp, match="^aggregate_if: Number of SwitchConditions must match number of Terms!\n$"):
+        env.sum_if(xs, [], [0, 0])
+    with pytest.raises(PyExp, match="^aggregate_if: Number of SwitchConditions must match number of Terms!\n$"):
+        env.sum_if(xs, [], 0)
+    with pytest.raises(PyExp, match="^aggregate_if: Number of IntervalConditions must match number of Terms!\n$"):
+        env.sum_if(xs, [], [0.0, 0.0], [1.0, 1.0])
+    with pytest.raises(PyExp, match="^aggregate_if: Number of IntervalConditions must match number of Terms!\n$"):
+        env.sum_if(xs, [], 0.0, 1.0)
+
+
+@pytest.mark.parametrize("call", [
+    lambda env, xs, s, w: env.sum_if(xs, s, 1.0),
+    lambda env, xs, s, w: env.sum_if(xs, s, [0, 0.5]),
+    lambda env, xs, s, w: env.sum_if(xs, w, [0.0, 0.0]),
+    lambda env, xs, s, w: env.sum_if(xs, [s[0], w[0]], [0, 0]),
+    lambda env, xs, s, w: env.sum_if(xs, s, 2**31),
+    lambda env, xs, s, w: env.sum_if(xs, w, 0.0, "1"),
+    lambda env, xs, s, w: env.sum_if(terms=xs, conditions=s, cases=[0, 0]),
+    lambda env, xs, s, w: env.mean_if(xs, s),
+    lambda env, xs, s, w: env.mean_if(xs, None, 0),
+])
+def test_conditioned_arguments_no_form_takes(env, call):
+    xs = [env.ordinal(0, 9) for _ in range(2)]
+    s = [env.switch_condition(env.ordinal(0, 1), 2) for _ in range(2)]
+    w = [env.interval_condition(env.continuous(0, 5)) for _ in range(2)]
+    with pytest.raises(TypeError):
+        call(env, xs, s, w)
+
+
+PREFIX = "aggregate_if"
+
+
+@pytest.mark.parametrize("call, suffix", [
+    ("env.mean_if([a, b], [s1], [0, 1])", ": Number of SwitchConditions must match number of Terms!\n"),
+    ("env.mean_if([a, b], [s1, s2], [0])", ": Number of Cases must match number of Terms!\n"),
+    ("env.mean_if([a, b], [s1], 0)", ": Number of SwitchConditions must match number of Terms!\n"),
+    ("env.max_if([a, b], [i1, i2], [0.0], [1.0, 2.0])", ": Number of Lower Bounds must match number of Terms!\n"),
+    ("env.max_if([a, b], [i1, i2], [0.0], [1.0])", ": Number of Lower Bounds must match number of Terms!\n"),
+    ("env.max_if([a, b], [i1, i2], [0.0, 0.0], [1.0])", ": Number of Upper Bounds must match number of Terms!\n"),
+    ("env.max_if([a, b], [i1], 0.0, 1.0)", ": Number of IntervalConditions must match number of Terms!\n"),
+    ("env.min_if([a, f], [s1, s2], [0, 1])", ":  operator on terms that do not share the same environment!\n"),
+    ("env.min_if([a, f], [s1, s2], 0)", "operator on terms that do not share the same environment!\n"),
+    ("env.min_if([a, f], [i1, i2], [0.0, 0.0], [1.0, 1.0])",
+     ":  operator on terms that do not share the same environment!\n"),
+    ("env.min_if([a, f], [i1, i2], 0.0, 1.0)", ": operator on terms that do not share the same environment!\n"),
+    ("env.sum_if([a, b], [s1, fs], [0, 1])", ":  operator has conditions that do not share the same environment!\n"),
+    ("env.sum_if([a, b], [fs, s1], 0)", ":  operator has conditions that do not share the same environment!\n"),
+    ("env.sum_if([a, b], [i1, fi], [0.0, 0.0], [1.0, 1.0])",
+     ":  operator has conditions that do not share the same environment!\n"),
+    ("env.sum_if([a, b], [fi, i2], 0.0, 1.0)", ":  operator has conditions that do not share the same environment!\n"),
+    ("env.sum_if([f, b], [fs], [0, 1])", ": Number of SwitchConditions must match number of Terms!\n"),
+    ("env.sum_if([f, b], [s1, fs], [0, 1])", ":  operator on terms that do not share the same environment!\n"),
+])
+def test_conditioned_argument_errors(call, suffix):
+    env, other = Env(), Env()
+    a, b, f = env.ordinal(0, 3), env.ordinal(0, 3), other.ordinal(0, 3)
+    s1, s2, fs = (e.switch_condition(e.ordinal(0, 1), 2) for e in (env, env, other))
+    i1, i2, fi = (e.interval_condition(e.continuous(0, 1)) for e in (env, env, other))
+    with pytest.raises(PyExp) as raised:
+        eval(call)
+    assert str(raised.value) == PREFIX + suffix
+
+
+@pytest.mark.parametrize("case", [2, 7, -1])
+def test_cases_beyond_a_condition_are_refused_and_leave_nothing_behind(env, case):
+    selector = env.ordinal(0, 1, 0)
+    c = env.switch_condition(selector, 2)
+    x, y = env.ordinal(1, 5, 3), env.ordinal(1, 5, 4)
+    with pytest.raises(PyExp, match="^Conditional aggregator tied to a case of a switch condition that exceeds "
+                                    "the number of cases for that condition!\n$"):
+        env.sum_if([x, y], [c, c], [0, case])
+    with pytest.raises(PyExp, match="^Conditional aggregator tied to a case"):
+        env.mean_if([x, y], [c, c], case)
+    kept = env.sum_if([x, y], [c, c], [0, 1])
+    env.maximize(kept + 10 * selector, 0.05)
+    assert selector.get_value() == 1 and kept.get_value() == y.get_value()
+
+
+def test_empty_intervals_keep_their_input_out(env):
+    x = env.ordinal(0, 9, 5)
+    w = env.interval_condition(env.continuous(0, 1, 0.5))
+    assert env.sum_if([x], [w], 1.0, 0.0).get_value() == 0
+    assert env.mean_if([x], [w], [0.5], [0.5]).get_value() == 5
+
+
+def test_conditioned_forms_after_end(env):
+    x = env.ordinal(0, 9, 5)
+    c = env.switch_condition(x, 3)
+    env.end()
+    with pytest.raises(PyExp, match="^Term is empty!\n$"):
+        env.sum_if([x], [c], [0]).is_deterministic()
+
+
+def test_docstrings():
+    assert "Compute the 'sum' conditioned on switch conditions" in Env.sum_if.__doc__
+    assert "Compute the variance conditioned on interval conditions" in Env.variance_if.__doc__
+    assert "Compute Boolean 'or' conditioned on switch conditions" in Env.or_if.__doc__
+    assert "Create disjunctive constraint" in Env.or_.__doc__
+    assert "Compute Boolean 'and' conditioned on partition" in Env.or_.__doc__
+    assert Env.mean.__doc__.strip().startswith("mean(self: zentrivox.Env, arg0: list[zentrivox.Term])")
+
+
+def test_conditioned_terms_in_a_stochastic_environment():
+    env = Env(True)
+    x, s = env.ordinal(0, 9, 5), env.ordinal(0, 2, 1)
+    made = env.mean_if([x, x + 1], [env.switch_condition(s, 3)] * 2, [1, 2])
+    assert made.is_deterministic() and made.get_value() == 5
+    env.end()

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -40,6 +41,26 @@ TEST(Aggregations, EmptyListsGiveConstantsAndEndedEnvironmentsTheEmptyTerm)
     env.end();
     EXPECT_EQ(env.sum({x}).wrapper(), nullptr);
     EXPECT_EQ(env.scalar_product({x}, {x}).wrapper(), nullptr);
+}
+
+TEST(Aggregations, CodesOutsideTheKindsAreRefusedBeforeAHandleIsMade)
+{
+    Vekton::Env env;
+    const Term x = env.convert(1LL);
+    const std::vector<Vekton::SwitchCondition> c{env.switch_condition(x, 2)};
+    const std::size_t handles = env.impl()->wrappers.size();
+    for (int code : {17, -1}) {
+        const auto kind = static_cast<Vekton::AggregatorType>(code);
+        for (const std::vector<Term>& terms : {std::vector<Term>{x}, std::vector<Term>{}}) {
+            for (const std::string& error : {errorOf([&] { env.aggregate(kind, terms); }),
+                                             errorOf([&] { env.aggregate_if(kind, terms, c, 0); })})
+                EXPECT_EQ(error.rfind("Internal Error! Please report Error Number 120 to ", 0), 0u) << error;
+        }
+    }
+    EXPECT_EQ(env.impl()->wrappers.size(), handles);
+    EXPECT_EQ(errorOf([&] { env.aggregate_if(Vekton::Sum, {x}, {Vekton::SwitchCondition()}, 0); }),
+              "aggregate_if: Condition is empty!\n");
+    env.end();
 }
 
 TEST(Aggregations, ScalarProductPairsTheListsInOrder)

@@ -19,8 +19,7 @@
 #include "api/status_type.h"
 #include "api/term_wrapper.h"
 #include "bench_support.h"
-#include "core/composite.h"
-#include "core/term.h"
+#include "move_measures.h"
 #include "core/value.h"
 #include "engine/env.h"
 #include "structures/permutation_wrapper.h"
@@ -29,7 +28,6 @@ namespace {
 
 using DataStructures::Value;
 using Vekton_Impl::Env;
-using Vekton_Impl::Term;
 using Vekton_Impl::TermWrapper;
 
 const double pi = std::acos(-1.0);
@@ -73,8 +71,8 @@ double optimum(int n) { return 2 * n * std::sin(pi / n); }
 
 // Each move measurement repeats for at least this long.
 constexpr double minSeconds = 0.3;
+// Moves whose re-evaluated terms are counted.
 constexpr int countedMoves = 8;
-constexpr int notEvaluatedMark = 7;
 
 // One search move: position variable k takes a random other value, which
 // swaps it with the position holding that value; the tour length is read.
@@ -101,42 +99,11 @@ MoveFigures measureMoves(int n) {
     f.composites = static_cast<long long>(env->composites.size());
     bench::FastRandom random(77);
 
-    std::vector<Term*> terms;
-    for (Vekton_Impl::Composite* c : env->composites) terms.push_back(dynamic_cast<Term*>(c));
-    std::vector<Value> saved(terms.size());
-    long long evaluated = 0;
-    for (int m = 0; m < countedMoves; ++m) {
-        for (std::size_t i = 0; i < terms.size(); ++i) {
-            saved[i] = terms[i]->previous;
-            terms[i]->previous.undefined = notEvaluatedMark;
-        }
-        move(*env, n, random);
-        for (std::size_t i = 0; i < terms.size(); ++i) {
-            if (terms[i]->previous.undefined == notEvaluatedMark) terms[i]->previous = saved[i];
-            else ++evaluated;
-        }
-    }
-    f.reevaluatedPerMove = static_cast<double>(evaluated) / countedMoves;
-
-    double sink = 0, elapsed = 0;
-    long long moves = 0;
-    const double start = bench::now();
-    do {
-        for (int m = 0; m < 16; ++m) sink += move(*env, n, random);
-        moves += 16;
-        elapsed = bench::now() - start;
-    } while (elapsed < minSeconds);
-    f.secondsPerMove = elapsed / static_cast<double>(moves);
-
+    f.reevaluatedPerMove = bench::reevaluatedPerMove(*env, countedMoves, [&] { move(*env, n, random); });
+    double sink = 0;
+    f.secondsPerMove = bench::secondsPerCall(minSeconds, [&] { sink += move(*env, n, random); });
     const double incremental = length->main->current.toDouble();
-    long long sweeps = 0;
-    const double fullStart = bench::now();
-    do {
-        for (Vekton_Impl::Composite* c : env->composites) c->evaluate(true);
-        ++sweeps;
-        elapsed = bench::now() - fullStart;
-    } while (elapsed < minSeconds);
-    f.secondsPerFull = elapsed / static_cast<double>(sweeps);
+    f.secondsPerFull = bench::secondsPerCall(minSeconds, [&] { bench::evaluateAll(*env); });
     const double full = length->main->current.toDouble();
     f.consistent = std::isfinite(sink) && std::fabs(full - incremental) <= 1e-9 * std::max(1.0, full);
     return f;

@@ -335,6 +335,10 @@ public:
     // The same, every term counting while the term of its interval condition lies in [low, high].
     Term aggregate_if(AggregatorType kind, const std::vector<Term>& terms,
                       const std::vector<IntervalCondition>& conditions, double low, double high);
+    // The aggregation of a kind over the terms, term i counting while item i
+    // of the partition lies in set `set`; a term of another environment ends
+    // the process, a partition of another environment raises.
+    Term aggregate_if(AggregatorType kind, const std::vector<Term>& terms, const Partition& partition, int set);
     // The conditioned forms of each aggregation: `sum_if(terms, conditions, cases)` and so
     // on, one per form of `aggregate_if`.
     template <class... Form> Term sum_if(const std::vector<Term>& terms, const Form&... form) { return aggregate_if(Sum, terms, form...); }

@@ -40,7 +40,8 @@ void defineEnvConvexCombination(EnvClass& cls) {
 }
 
 void defineEnvPartitionIndicator(EnvClass& cls) {
-    cls.def("bool", &Env::bool_, py::arg("partition"), py::arg("item"), py::arg("index"));
+    cls.def("bool", py::overload_cast<const Partition&, int, int>(&Env::bool_), py::arg("partition"),
+            py::arg("item"), py::arg("index"));
 }
 
 }  // namespace Vekton

@@ -1,3 +1,6 @@
+import subprocess
+import sys
+
 import pytest
 
 import zentrivox
@@ -137,3 +140,95 @@ def test_the_search_keeps_every_item_in_one_set(stochastic):
     for j in range(sets):
         assert loads[j].get_value() == sum(w for w, s in zip(weights, final) if s == j) <= 6
     env.end()
+
+
+def set_aggregates(env, part, weights, sets):
+    """Per set: the sum, mean, largest and position of the largest weight of
+    the items in the set."""
+    ws = env.convert(weights)
+    return [(env.sum_if(ws, part, j), env.mean_if(ws, part, j), env.max_if(ws, part, j), env.argmax_if(ws, part, j))
+            for j in range(sets)]
+
+
+def python_aggregates(weights, assignment, j):
+    members = [i for i, s in enumerate(assignment) if s == j]
+    if not members:
+        return None
+    values = [weights[i] for i in members]
+    return sum(values), sum(values) / len(values), max(values), max(members, key=lambda i: (weights[i], -i))
+
+
+@pytest.mark.parametrize("stochastic", [False, True])
+def test_aggregations_over_a_set_follow_the_items(stochastic):
+    """Three sets balancing the weights: before and after the solve, each
+    set's aggregations equal a recomputation in Python."""
+    env = zentrivox.Env(stochastic)
+    weights = [7, 3, 5, 2, 6, 4]
+    part = env.partition(3, len(weights), [0, 0, 1, 1, 2, 2])
+    aggregates = set_aggregates(env, part, weights, 3)
+    spread = env.max([a[0] for a in aggregates]) - env.min([a[0] for a in aggregates])
+
+    def check():
+        assignment = [int(v) for v in values(part.get_variables())]
+        for j, (total, mean, largest, where) in enumerate(aggregates):
+            expected = python_aggregates(weights, assignment, j)
+            assert total.get_value() == (expected[0] if expected else 0)
+            if expected:
+                assert mean.get_value() == pytest.approx(expected[1])
+                assert largest.get_value() == expected[2]
+                assert weights[int(where.get_value())] == expected[2]
+                assert assignment[int(where.get_value())] == j
+    check()
+    env.minimize(spread, 0.3, 0)
+    check()
+    assert spread.get_value() == 0
+    env.end()
+
+
+def test_partition_form_checks(env):
+    part = env.partition(2, 3)
+    ws = env.convert([1, 2, 3])
+    assert env.sum_if([], part, 5).get_value() == 0
+    with pytest.raises(PyExp) as info:
+        env.sum_if(ws[:2], part, 0)
+    assert str(info.value) == "Conditional aggregator needs exactly one condition per term!\n"
+    with pytest.raises(PyExp) as info:
+        env.sum_if(ws, part, 2)
+    assert str(info.value).startswith("Conditional aggregator tied to a case of a switch condition that exceeds")
+    other = zentrivox.Env()
+    with pytest.raises(PyExp) as info:
+        env.sum_if(ws, other.partition(2, 3), 0)
+    assert str(info.value) == "aggregate_if:  operator has conditions that do not share the same environment!\n"
+    stale = other.partition(2, 3)
+    other.end()
+    with pytest.raises(PyExp, match="Environment has been ended"):
+        env.sum_if(ws, stale, 0)
+    assert env.get_number_variables() == 3
+
+
+@pytest.mark.parametrize("name", ["sum_if", "and_if", "mean_if", "average_absolute_value_if"])
+def test_partition_form_is_the_first_conditioned_form(name):
+    doc = getattr(zentrivox.Env, name).__doc__
+    first = doc.index("1. " + name)
+    assert doc.index("arg1: zentrivox.Partition", first) < doc.index("2. " + name)
+    assert "conditioned on partition" in doc[first:doc.index("2. " + name)]
+
+
+FATAL = """
+import zentrivox
+a, b = zentrivox.Env(), zentrivox.Env()
+part = a.partition(2, 2)
+{call}
+"""
+
+
+@pytest.mark.parametrize("call, text", [
+    ("b.bool(part, 0, 0)", "Bool operator on terms that do not share the same environment!\n"),
+    ("a.sum_if([b.convert(1), b.convert(2)], part, 0)",
+     "aggregate_if operator on terms that do not share the same environment!\n"),
+])
+def test_terms_of_another_environment_end_the_process(call, text):
+    done = subprocess.run([sys.executable, "-c", FATAL.format(call=call)], capture_output=True, text=True,
+                          timeout=60)
+    assert done.returncode == 999 % 256
+    assert done.stderr == text

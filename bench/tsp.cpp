@@ -51,17 +51,19 @@ TermWrapper* tour(Env& env, int n) {
     const int m = scatter(n);
     std::vector<TermWrapper*> xs, ys, legs;
     for (TermWrapper* city : order) {
-        TermWrapper* slot = TermWrapper::makeBinaryConstRight(
-                roundModCode, TermWrapper::makeAggregateConstRight(productType, city, Value(static_cast<long long>(m), 0)),
-                Value(static_cast<long long>(n), 0));
+        TermWrapper* scattered =
+                TermWrapper::makeAggregateConstRight(productType, city, Value(static_cast<long long>(m), 0));
+        TermWrapper* slot =
+                TermWrapper::makeBinaryConstRight(roundModCode, scattered, Value(static_cast<long long>(n), 0));
         TermWrapper* angle = TermWrapper::makeAggregateConstRight(productType, slot, Value(2 * pi / n, 0));
         xs.push_back(TermWrapper::makeUnary(cosCode, angle));
         ys.push_back(TermWrapper::makeUnary(sinCode, angle));
     }
     for (int i = 0; i < n; ++i) {
         const int j = (i + 1) % n;
-        TermWrapper* squared = TermWrapper::makeAggregate(sumType, TermWrapper::makeBinary(squaredDifferenceCode, xs[i], xs[j]),
-                                                          TermWrapper::makeBinary(squaredDifferenceCode, ys[i], ys[j]));
+        TermWrapper* squared =
+                TermWrapper::makeAggregate(sumType, TermWrapper::makeBinary(squaredDifferenceCode, xs[i], xs[j]),
+                                           TermWrapper::makeBinary(squaredDifferenceCode, ys[i], ys[j]));
         legs.push_back(TermWrapper::makeUnary(sqrtCode, squared));
     }
     return env.aggregate(Vekton::Sum, legs);
@@ -151,8 +153,8 @@ int main(int argc, char** argv) {
         const double best = optimum(n);
         // The optimum is a true lower bound; a tour on it may sum to a hair below it.
         auto gap = [best](double x) { return bench::fixed(std::max(0.0, 100 * (x - best) / best), 3); };
-        gaps.add({std::to_string(n), bench::fmt(best, 6), bench::fmt(budget), bench::fmt(reached[1], 6), gap(reached[1]),
-                  gap(reached[2])});
+        gaps.add({std::to_string(n), bench::fmt(best, 6), bench::fmt(budget), bench::fmt(reached[1], 6),
+                  gap(reached[1]), gap(reached[2])});
     }
     std::printf("\nTravelling salesman on a circle: tour length one solve reaches (3 seeds).\n\n");
     gaps.print();

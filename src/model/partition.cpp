@@ -59,7 +59,8 @@ TermWrapper* Env::bool_(PartitionWrapper* partition, int item, int set) {
     FactoryScope scope(*this);
     auto* handle = new TermWrapper(this);
     handle->main = new Boolean(this, partition->main, item, set);
-    if (Env* scenario = scenarioEnv.get()) handle->scenarioTerms.push_back(new Boolean(scenario, partition->twin, item, set));
+    if (Env* scenario = scenarioEnv.get())
+        handle->scenarioTerms.push_back(new Boolean(scenario, partition->twin, item, set));
     scope.commit();
     return handle;
 }

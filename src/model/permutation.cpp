@@ -20,7 +20,8 @@ void checkOrder(int n, const std::vector<int>& order) {
         if (v < 0 || v >= n)
             throw std::runtime_error("Permutation initialization fails!\nAll values must be between 0 and n-1\n");
         if (seen[static_cast<std::size_t>(v)])
-            throw std::runtime_error("Permutation initialization fails!\nInitialization does nor define a permutation\n");
+            throw std::runtime_error(
+                "Permutation initialization fails!\nInitialization does nor define a permutation\n");
         seen[static_cast<std::size_t>(v)] = true;
     }
 }
@@ -54,13 +55,14 @@ EfficientPermutationWrapper* Env::permutation(int n, const std::vector<int>& ord
     } else {
         const auto size = static_cast<std::size_t>(n);
         std::vector<TermWrapper*> elements(size, nullptr);
-        for (int i = 0; i < n; ++i) elements[static_cast<std::size_t>(order.empty() ? i : order[i])] = elementHandle(*this, i);
+        auto start = [&order](int i) { return order.empty() ? i : order[static_cast<std::size_t>(i)]; };
+        for (int i = 0; i < n; ++i) elements[static_cast<std::size_t>(start(i))] = elementHandle(*this, i);
         const int index = static_cast<int>(permutationElements.size());
         permutationElements.push_back(elements);
         recordUndo([this] { permutationElements.pop_back(); });
         std::vector<TermWrapper*> positions;
         positions.reserve(size);
-        for (int i = 0; i < n; ++i) positions.push_back(makePermutationPosition(n, index, i, order.empty() ? i : order[i]));
+        for (int i = 0; i < n; ++i) positions.push_back(makePermutationPosition(n, index, i, start(i)));
         permutationPositions.push_back(positions);
         recordUndo([this] { permutationPositions.pop_back(); });
         wrapper = new EfficientPermutationWrapper(this, positions, elements, positions);

@@ -17,6 +17,8 @@ using Vekton_Impl::EfficientPermutationWrapper;
 
 double valueOf(const TermWrapper* handle) { return handle->main->current.toDouble(); }
 
+constexpr int powerCode = 6;
+
 // Position i holds order[i]; element e holds the position where e stands;
 // both sides of every handle agree; the records carry the permutation's
 // index and the position's.
@@ -70,7 +72,8 @@ TEST(PermutationFactory, ASwapReevaluatesOnlyWhatDependsOnTheTwoPositions) {
     Env env(false);
     EfficientPermutationWrapper* w = env.permutation(6, {});
     std::vector<TermWrapper*> squares;
-    for (TermWrapper* p : w->permutation) squares.push_back(TermWrapper::makeBinary(6, p, env.makeConstant(DataStructures::Value(2LL, 0))));
+    TermWrapper* two = env.makeConstant(DataStructures::Value(2LL, 0));
+    for (TermWrapper* p : w->permutation) squares.push_back(TermWrapper::makeBinary(powerCode, p, two));
     TermWrapper* total = env.aggregate(Vekton::Sum, squares);
     env.objective = env.searchTarget = total;
     env.allocateChangeStacks();
@@ -114,13 +117,14 @@ TEST_P(PermutationFactoryRefusal, ChangesNothing) {
 
 const char* const rangeText = "Permutation initialization fails!\nAll values must be between 0 and n-1\n";
 const char* const countText = "Permutation initialization fails!\nMust specify n values\n";
+const char* const repeatText = "Permutation initialization fails!\nInitialization does nor define a permutation\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PermutationFactoryRefusal,
     ::testing::Values(
-        OrderRefusal{"repeat", 3, {0, 0, 1}, "Permutation initialization fails!\nInitialization does nor define a permutation\n"},
+        OrderRefusal{"repeat", 3, {0, 0, 1}, repeatText},
         OrderRefusal{"outOfRange", 3, {0, 3, 1}, rangeText},
-        OrderRefusal{"rangeBeforeRepeat", 3, {0, 0, 3}, "Permutation initialization fails!\nInitialization does nor define a permutation\n"},
+        OrderRefusal{"repeatBeforeRange", 3, {0, 0, 3}, repeatText},
         OrderRefusal{"tooShort", 3, {0, 1}, countText},
         OrderRefusal{"onePositionTwoValues", 1, {0, 0}, countText},
         OrderRefusal{"onePositionNotZero", 1, {1}, rangeText}),

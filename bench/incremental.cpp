@@ -19,7 +19,7 @@
 #include "api/aggregator_type.h"
 #include "api/term_wrapper.h"
 #include "bench_support.h"
-#include "core/composite.h"
+#include "move_measures.h"
 #include "core/term.h"
 #include "core/value.h"
 #include "core/variable_term.h"
@@ -30,7 +30,6 @@
 namespace {
 
 using DataStructures::Value;
-using Vekton_Impl::Composite;
 using Vekton_Impl::Env;
 using Vekton_Impl::Term;
 using Vekton_Impl::TermWrapper;
@@ -40,8 +39,6 @@ using Vekton_Impl::VariableTerm;
 constexpr double minSeconds = 0.3;
 // Moves whose re-evaluated terms are counted.
 constexpr int countedMoves = 4;
-// Marks a composite's `previous` as not yet evaluated.
-constexpr int notEvaluatedMark = 7;
 
 // A built model: the variables a move may set, the range of their values and
 // the terms read after every move.
@@ -201,36 +198,6 @@ double move(Env& env, const Model& model, bench::FastRandom& random) {
     return read;
 }
 
-// Recomputes every composite from its inputs, in id order.
-void evaluateAll(Env& env) {
-    for (Composite* c : env.composites) c->evaluate(true);
-}
-
-// Average number of composites one move re-evaluates.
-double countReevaluated(Env& env, const Model& model, bench::FastRandom& random) {
-    std::vector<Term*> terms;
-    terms.reserve(env.composites.size());
-    for (Composite* c : env.composites) terms.push_back(dynamic_cast<Term*>(c));
-    std::vector<Value> saved(terms.size());
-    long long evaluated = 0;
-    for (int m = 0; m < countedMoves; ++m) {
-        for (std::size_t i = 0; i < terms.size(); ++i) {
-            if (terms[i] == nullptr) continue;
-            saved[i] = terms[i]->previous;
-            terms[i]->previous.undefined = notEvaluatedMark;
-        }
-        move(env, model, random);
-        for (std::size_t i = 0; i < terms.size(); ++i) {
-            if (terms[i] == nullptr) continue;
-            if (terms[i]->previous.undefined == notEvaluatedMark)
-                terms[i]->previous = saved[i];
-            else
-                ++evaluated;
-        }
-    }
-    return static_cast<double>(evaluated) / countedMoves;
-}
-
 // The figures of one model.
 struct Figures {
     long long terms = 0;
@@ -254,29 +221,14 @@ Figures measure(const Shape& shape, long long size) {
     f.bytesPerTerm = static_cast<double>(bench::heapInUse() - heapBefore) / static_cast<double>(f.terms);
 
     bench::FastRandom random(2024);
-    f.reevaluatedPerMove = countReevaluated(*env, model, random);
+    f.reevaluatedPerMove = bench::reevaluatedPerMove(*env, countedMoves, [&] { move(*env, model, random); });
 
     double sink = 0;
-    long long moves = 0;
-    const double moveStart = bench::now();
-    double elapsed = 0;
-    do {
-        for (int m = 0; m < 16; ++m) sink += move(*env, model, random);
-        moves += 16;
-        elapsed = bench::now() - moveStart;
-    } while (elapsed < minSeconds);
-    f.secondsPerMove = elapsed / static_cast<double>(moves);
+    f.secondsPerMove = bench::secondsPerCall(minSeconds, [&] { sink += move(*env, model, random); });
 
     std::vector<double> incremental;
     for (const Term* t : model.read) incremental.push_back(t->current.toDouble());
-    long long sweeps = 0;
-    const double fullStart = bench::now();
-    do {
-        evaluateAll(*env);
-        ++sweeps;
-        elapsed = bench::now() - fullStart;
-    } while (elapsed < minSeconds);
-    f.secondsPerFull = elapsed / static_cast<double>(sweeps);
+    f.secondsPerFull = bench::secondsPerCall(minSeconds, [&] { bench::evaluateAll(*env); });
 
     f.consistent = std::isfinite(sink);
     for (std::size_t r = 0; r < model.read.size(); ++r) {

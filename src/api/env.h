@@ -14,6 +14,7 @@
 #include "api/operand_forms.h"
 #include "api/status_type.h"
 #include "api/sub_solvers.h"
+#include "api/sub_models.h"
 #include "api/term.h"
 
 namespace Vekton {
@@ -130,6 +131,33 @@ public:
     Term categorical(double low, double high, const std::vector<long long>& allowed);
     // A categorical variable over the allowed values inside [low, high] starting at round(init).
     Term categorical(double low, double high, const std::vector<long long>& allowed, double init);
+
+    // ---- Structured decisions and sortings ----
+
+    // A partition of numberOfItems items into numberOfPartitions sets, item i starting in set init[i].
+    Partition partition(int numberOfPartitions, int numberOfItems, const std::vector<int>& init);
+    // A partition of numberOfItems items into numberOfPartitions sets, every item in set 0.
+    Partition partition(int numberOfPartitions, int numberOfItems);
+    // A partition into numberOfSets sets and one more (the items left out), item i starting in init[i].
+    Partition packing(int numberOfSets, int numberOfItems, const std::vector<int>& init);
+    // A partition into numberOfSets sets and one more, every item in set 0.
+    Partition packing(int numberOfSets, int numberOfItems);
+    // A permutation of numberOfPositions positions starting at the identity.
+    Permutation permutation(int numberOfPositions);
+    // A permutation of len(init) positions, position i starting with element init[i].
+    Permutation permutation(const std::vector<int>& init);
+    // size non-negative weights summing to 1, starting at random.
+    ConvexCombination convex_combination(int size);
+    // Non-negative weights summing to 1, starting at init.
+    ConvexCombination convex_combination(const std::vector<double>& init);
+    // A full sort of the terms by their values rounded to integers.
+    Sorting int_sorting(const std::vector<Term>& terms);
+    // A full sort of the terms by their real values.
+    Sorting float_sorting(const std::vector<Term>& terms);
+    // The topNumber smallest (largest when maximize) terms in order at the front.
+    Sorting partial_sorting(const std::vector<Term>& terms, int topNumber, bool maximize);
+    // True while item `item` of the partition lies in set `index`; the empty term after `end`.
+    Term bool_(const Partition& partition, int item, int index);
 
     // ---- Random data (stochastic environments only; one sample per future, drawn now) ----
 
@@ -342,6 +370,10 @@ public:
     // The same, every term counting while the term of its interval condition lies in [low, high].
     Term aggregate_if(AggregatorType kind, const std::vector<Term>& terms,
                       const std::vector<IntervalCondition>& conditions, double low, double high);
+    // The aggregation of a kind over the terms, term i counting while item i
+    // of the partition lies in set `set`; a term of another environment ends
+    // the process, a partition of another environment raises.
+    Term aggregate_if(AggregatorType kind, const std::vector<Term>& terms, const Partition& partition, int set);
     // The conditioned forms of each aggregation: `sum_if(terms, conditions, cases)` and so
     // on, one per form of `aggregate_if`.
     template <class... Form> Term sum_if(const std::vector<Term>& terms, const Form&... form) { return aggregate_if(Sum, terms, form...); }
@@ -470,6 +502,8 @@ private:
                                                                                   const Operand& right);
     // The violation term of the relation code between the sides.
     Constraint relation(int code, const Operand& left, const Operand& right);
+    // The wrappers of the terms, each checked like `own`.
+    std::vector<Vekton_Impl::TermWrapper*> ownAll(const std::vector<Term>& terms) const;
     // The wrappers of the constraints, each checked.
     std::vector<Vekton_Impl::TermWrapper*> constraintHandles(const std::vector<Constraint>& constraints);
     // Builds the relation and posts it under the name.
@@ -493,8 +527,6 @@ private:
                               const std::vector<Condition>& conditions, std::initializer_list<LengthCheck> lengths,
                               const char* foreignTermSuffix, const Form&... form);
 
-    // The wrappers of the handles (each checked as `own` does), in order.
-    std::vector<Vekton_Impl::TermWrapper*> ownAll(const std::vector<Term>& handles) const;
     // The same for every row of a matrix.
     std::vector<std::vector<Vekton_Impl::TermWrapper*>> ownRows(const std::vector<std::vector<Term>>& rows) const;
     // The linear program with an optional condition (null: none).

@@ -14,6 +14,7 @@
 #include "engine/env.h"
 #include "structures/condition_wrapper.h"
 #include "structures/interval_conditional.h"
+#include "structures/partition.h"
 #include "structures/switch_conditional.h"
 
 namespace Vekton {
@@ -114,6 +115,17 @@ Term Env::aggregate_if(AggregatorType kind, const std::vector<Term>& terms,
 {
     return conditionedAggregate(kind, terms, conditions, {{conditions.size(), intervalCountSuffix}},
                                 ": operator on terms that do not share the same environment!\n", low, high);
+}
+
+Term Env::aggregate_if(AggregatorType kind, const std::vector<Term>& terms, const Partition& partition, int set)
+{
+    Vekton_Impl::Env* env = impl();
+    if (env == nullptr) return Term();
+    if (terms.empty()) return made(env->aggregateEmpty(kind));
+    const auto handles = listHandles(terms, "aggregate_if operator on terms that do not share the same environment!\n");
+    Vekton_Impl::PartitionWrapper* wrapper = partition.live();
+    if (wrapper->env != env) refuse(foreignConditionSuffix);
+    return made(env->aggregateIf(kind, handles, wrapper, set));
 }
 
 Term Env::scalar_product(const std::vector<Term>& a, const std::vector<Term>& b)

@@ -29,9 +29,14 @@ void registerEnv(py::module_& m) {
     defineEnvVariables(cls);
     defineEnvPosting(cls);
     defineEnvOperators(cls);
+    defineEnvPartitions(cls);
     defineEnvConditions(cls);
+    defineEnvPermutation(cls);
     defineEnvSubSolvers(cls);
     defineEnvMatrices(cls);
+    defineEnvSortings(cls);
+    defineEnvConvexCombination(cls);
+    defineEnvPartitionIndicator(cls);
     defineEnvConditionIndicators(cls);
     defineEnvIf(cls);
     defineEnvScalarProduct(cls);

@@ -81,6 +81,7 @@ void defineForm(EnvClass& cls, std::size_t k, const char* on) {
 
 // Row k's conditioned forms, in registration order.
 void defineConditionedForms(EnvClass& cls, std::size_t k) {
+    defineForm<Partition, int>(cls, k, "partition");
     defineForm<std::vector<SwitchCondition>, std::vector<int>>(cls, k, "switch conditions");
     defineForm<std::vector<SwitchCondition>, int>(cls, k, "switch conditions");
     defineForm<std::vector<IntervalCondition>, std::vector<double>, std::vector<double>>(cls, k,

@@ -42,6 +42,21 @@ void defineEnvOperators(EnvClass& cls);
 // The sub-solvers `lp` and `equation_system`.
 void defineEnvSubSolvers(EnvClass& cls);
 
+// `partition` and `packing` (each with and without an initial assignment).
+void defineEnvPartitions(EnvClass& cls);
+
+// `permutation` over a number of positions or an initial order.
+void defineEnvPermutation(EnvClass& cls);
+
+// `int_sorting`, `float_sorting` and `partial_sorting`.
+void defineEnvSortings(EnvClass& cls);
+
+// `convex_combination` over a size or initial weights.
+void defineEnvConvexCombination(EnvClass& cls);
+
+// The partition form of `bool`: item `item` lies in set `index`.
+void defineEnvPartitionIndicator(EnvClass& cls);
+
 // `switch_condition` and `interval_condition`.
 void defineEnvConditions(EnvClass& cls);
 

@@ -28,8 +28,10 @@ void registerEnv(py::module_& m) {
     defineEnvVariables(cls);
     defineEnvPosting(cls);
     defineEnvOperators(cls);
+    defineEnvTensors(cls);
     defineEnvSearchControl(cls);
     defineEnvSolve(cls);
+    defineEnvIndex(cls);
     defineEnvRelations(cls);
     defineEnvReporting(cls);
     defineEnvEnd(cls);

@@ -20,6 +20,7 @@ void defineModuleContents(py::module_& m) {
     registerConstraint(m);
     registerTerm(m);
     registerStatusType(m);
+    registerTensor(m);
     registerAggregatorType(m);
     registerEnv(m);
 }

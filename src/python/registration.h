@@ -15,6 +15,9 @@ void registerTerm(pybind11::module_& m);
 // The enumeration `StatusType`, its values exported into the module.
 void registerStatusType(pybind11::module_& m);
 
+// The handle class `Tensor` (no constructor, no methods).
+void registerTensor(pybind11::module_& m);
+
 // The enumeration `AggregatorType`, its values exported into the module.
 void registerAggregatorType(pybind11::module_& m);
 

@@ -296,7 +296,7 @@ public:
     template <class T>
     TensorWrapper* constantTensor(NdArray<T> constants);
     // The element of the tensor selected by one index handle per dimension.
-    TermWrapper* index(const std::vector<TermWrapper*>& indices, const TensorWrapper* tensor);
+    TermWrapper* index(const std::vector<TermWrapper*>& indices, TensorWrapper* tensor);
     // A partition of `items` items into `sets` sets, every item in set 0,
     // with one categorical search record per item.
     PartitionWrapper* partition(int sets, int items);

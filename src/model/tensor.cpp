@@ -33,7 +33,18 @@ TensorWrapper* Env::tensor(const NdArray<TermWrapper*>& handles) {
     return made;
 }
 
-TermWrapper* Env::index(const std::vector<TermWrapper*>& indices, const TensorWrapper* tensor) {
+namespace {
+
+// The highest layer of the terms, at least 0.
+int highestLayer(const std::vector<Term*>& terms) {
+    int layer = 0;
+    for (const Term* t : terms) layer = std::max(layer, t->layer);
+    return layer;
+}
+
+}  // namespace
+
+TermWrapper* Env::index(const std::vector<TermWrapper*>& indices, TensorWrapper* tensor) {
     const bool shared = tensor->deterministic && std::all_of(indices.begin(), indices.end(), [](const TermWrapper* h) {
                             return h->main->deterministic;
                         });
@@ -44,14 +55,18 @@ TermWrapper* Env::index(const std::vector<TermWrapper*>& indices, const TensorWr
                                  using Element = typename std::decay_t<decltype(array)>::value_type;
                                  if constexpr (!std::is_same_v<Element, Term*>) {
                                      return new ConstGenIndex<Element>(target, terms, &array);
-                                 } else if (target == this) {
-                                     return new GenIndexTensor(target, terms, &array, tensor->deterministic,
-                                                               tensor->tensorDepth, tensor->tensorLayer);
                                  } else {
+                                     // Elements below the index terms' layer are read through their copies there.
+                                     const bool scenario = target != this;
                                      const auto& arrays = tensor->scenarioTerms;
-                                     const NdArray<Term*>* read = arrays[std::min(slot++, arrays.size() - 1)].get();
+                                     const NdArray<Term*>* read =
+                                         scenario ? arrays[std::min(slot++, arrays.size() - 1)].get() : &array;
+                                     const int layer = scenario ? tensor->scenarioLayer : tensor->tensorLayer;
+                                     const int above = highestLayer(terms);
+                                     if (above > layer) read = tensor->onLayer(read, above);
                                      return new GenIndexTensor(target, terms, read, tensor->deterministic,
-                                                               tensor->scenarioDepth, tensor->scenarioLayer);
+                                                               scenario ? tensor->scenarioDepth : tensor->tensorDepth,
+                                                               std::max(layer, above));
                                  }
                              });
                          });

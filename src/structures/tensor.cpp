@@ -49,4 +49,15 @@ void TensorWrapper::computeDepthAndLayer() {
     ++scenarioDepth;
 }
 
+const NdArray<Term*>* TensorWrapper::onLayer(const NdArray<Term*>* array, int layer) {
+    const auto key = std::make_pair(array, layer);
+    auto found = layerArrays.find(key);
+    if (found != layerArrays.end()) return found->second.get();
+    auto carried = std::make_unique<NdArray<Term*>>(*array);
+    if (!carried->data.empty()) carried->data.front()->env->transduceInputs(carried->data, layer);
+    const NdArray<Term*>* made = layerArrays.emplace(key, std::move(carried)).first->second.get();
+    env->recordUndo([this, key] { layerArrays.erase(key); });
+    return made;
+}
+
 }  // namespace Vekton_Impl

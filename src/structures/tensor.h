@@ -1,7 +1,9 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -44,6 +46,11 @@ public:
 
     // The element kind (termKind for a tensor of terms).
     int elementKind() const { return static_cast<int>(constantData.index()); }
+    // `array` (the element terms or a scenario array) with every element
+    // carried to `layer`, for index terms that lie above the tensor; made
+    // once per array and layer and kept with the tensor.
+    const NdArray<Term*>* onLayer(const NdArray<Term*>* array, int layer);
+
     // Calls f with the tensor's array: the element terms of a tensor of
     // terms, else the constants.
     template <class F>
@@ -69,6 +76,8 @@ public:
     int scenarioDepth = 0;                                    // 1 + deepest scenario element term
     int tensorLayer = 0;                                      // layer of every element term
     int scenarioLayer = 0;                                    // highest scenario element layer
+    std::map<std::pair<const NdArray<Term*>*, int>, std::unique_ptr<NdArray<Term*>>>
+        layerArrays;  // arrays carried to a higher layer, by source array and layer
 };
 
 }  // namespace Vekton_Impl

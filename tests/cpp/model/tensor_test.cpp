@@ -52,6 +52,25 @@ TEST(TensorFactory, DepthAndLayerOfTheElements) {
     EXPECT_EQ(read->main->current.toDouble(), 1);
 }
 
+// Index terms above the tensor's layer read the elements' copies on their
+// own layer; the carried array is made once per layer.
+TEST(TensorFactory, IndicesAboveTheTensorReadCopiesOnTheirLayer) {
+    Env env(false);
+    env.layerCount = 2;
+    env.resizeLayers();
+    TensorWrapper* t = env.tensor(NdArray<TermWrapper*>(std::vector<TermWrapper*>{datum(env, 5, 0, 0), datum(env, 6, 0, 0)}));
+    TermWrapper* high = datum(env, 1, 0, 1);
+    TermWrapper* first = env.index({high}, t);
+    TermWrapper* second = env.index({high}, t);
+    for (TermWrapper* read : {first, second}) {
+        EXPECT_EQ(read->main->layer, 1);
+        EXPECT_EQ(inputOf(read->main, 1)->layer, 1);
+        EXPECT_EQ(read->main->current.toDouble(), 6);
+    }
+    EXPECT_EQ(dynamic_cast<GenIndexTensor*>(first->main)->array, dynamic_cast<GenIndexTensor*>(second->main)->array);
+    EXPECT_EQ(t->layerArrays.size(), 1u);
+}
+
 TEST(TensorFactory, EmptyTensorWithoutScenarioEnvironment) {
     Env env(false);
     TensorWrapper* t = env.tensor(NdArray<TermWrapper*>(std::vector<TermWrapper*>{}));

@@ -24,6 +24,7 @@
 #include "core/value.h"
 #include "core/variable_term.h"
 #include "engine/env.h"
+#include "structures/condition_wrapper.h"
 
 namespace {
 
@@ -106,6 +107,56 @@ Model manyConstraints(Env& env, long long terms) {
     return model;
 }
 
+// sum_i x_i over k inputs as one list aggregation: a move touches the sum.
+Model listSum(Env& env, long long terms) {
+    const long long k = std::max(1LL, terms - 1);
+    bench::FastRandom random(14);
+    Model model{{}, 0, 1, {}};
+    std::vector<TermWrapper*> xs;
+    xs.reserve(static_cast<std::size_t>(k));
+    for (long long i = 0; i < k; ++i) xs.push_back(continuous(env, 0, 1, random.uniform(0, 1)));
+    model.read.push_back(env.aggregate(Vekton::Sum, xs)->main);
+    for (TermWrapper* x : xs) model.moved.push_back(variableOf(x));
+    return model;
+}
+
+// sum_i x_i over the k inputs that lie in [0, 0.5], each input watched by an
+// interval condition of its own: a move touches the condition and the sum,
+// and switches the input in or out about half the time.
+Model conditionedListSum(Env& env, long long terms) {
+    const long long k = std::max(1LL, (terms - 1) / 2);
+    bench::FastRandom random(15);
+    Model model{{}, 0, 1, {}};
+    std::vector<TermWrapper*> xs;
+    std::vector<Vekton_Impl::IntervalConditionWrapper*> conditions;
+    xs.reserve(static_cast<std::size_t>(k));
+    conditions.reserve(static_cast<std::size_t>(k));
+    for (long long i = 0; i < k; ++i) {
+        xs.push_back(continuous(env, 0, 1, random.uniform(0, 1)));
+        conditions.push_back(env.intervalCondition(xs.back()));
+    }
+    model.read.push_back(env.aggregateIf(Vekton::Sum, xs, conditions, 0.0, 0.5)->main);
+    for (TermWrapper* x : xs) model.moved.push_back(variableOf(x));
+    return model;
+}
+
+// The same sum as a chain of two-input sums, t_i = t_(i-1) + x_i: a move of
+// a random x_i travels the rest of the chain, half of it on average.
+Model chainSum(Env& env, long long terms) {
+    const long long k = std::max(2LL, terms / 2);
+    bench::FastRandom random(16);
+    Model model{{}, 0, 1, {}};
+    TermWrapper* chain = continuous(env, 0, 1, random.uniform(0, 1));
+    model.moved.push_back(variableOf(chain));
+    for (long long i = 1; i < k; ++i) {
+        TermWrapper* x = continuous(env, 0, 1, random.uniform(0, 1));
+        model.moved.push_back(variableOf(x));
+        chain = env.aggregate(Vekton::Sum, {chain, x});
+    }
+    model.read.push_back(chain->main);
+    return model;
+}
+
 struct Shape {
     const char* name;
     Model (*build)(Env&, long long);
@@ -115,6 +166,9 @@ const Shape shapes[] = {
     {"wide sum of products", &wideSumOfProducts},
     {"deep chain", &deepChain},
     {"many constraints", &manyConstraints},
+    {"sum of a list", &listSum},
+    {"conditioned sum of a list", &conditionedListSum},
+    {"chain of + (random input)", &chainSum},
 };
 
 // One move: a new value for a random variable, propagation, the results read.

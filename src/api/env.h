@@ -5,10 +5,12 @@
 #include <variant>
 #include <vector>
 
+#include "api/aggregator_type.h"
 #include "api/constraint.h"
 #include "api/env_link.h"
 #include "api/operand_forms.h"
 #include "api/status_type.h"
+#include "api/sub_models.h"
 #include "api/tensor.h"
 #include "api/term.h"
 // The facade builds the N-D arrays of tensors from nested lists itself.
@@ -121,6 +123,33 @@ public:
     Term categorical(double low, double high, const std::vector<long long>& allowed);
     // A categorical variable over the allowed values inside [low, high] starting at round(init).
     Term categorical(double low, double high, const std::vector<long long>& allowed, double init);
+
+    // ---- Structured decisions and sortings ----
+
+    // A partition of numberOfItems items into numberOfPartitions sets, item i starting in set init[i].
+    Partition partition(int numberOfPartitions, int numberOfItems, const std::vector<int>& init);
+    // A partition of numberOfItems items into numberOfPartitions sets, every item in set 0.
+    Partition partition(int numberOfPartitions, int numberOfItems);
+    // A partition into numberOfSets sets and one more (the items left out), item i starting in init[i].
+    Partition packing(int numberOfSets, int numberOfItems, const std::vector<int>& init);
+    // A partition into numberOfSets sets and one more, every item in set 0.
+    Partition packing(int numberOfSets, int numberOfItems);
+    // A permutation of numberOfPositions positions starting at the identity.
+    Permutation permutation(int numberOfPositions);
+    // A permutation of len(init) positions, position i starting with element init[i].
+    Permutation permutation(const std::vector<int>& init);
+    // size non-negative weights summing to 1, starting at random.
+    ConvexCombination convex_combination(int size);
+    // Non-negative weights summing to 1, starting at init.
+    ConvexCombination convex_combination(const std::vector<double>& init);
+    // A full sort of the terms by their values rounded to integers.
+    Sorting int_sorting(const std::vector<Term>& terms);
+    // A full sort of the terms by their real values.
+    Sorting float_sorting(const std::vector<Term>& terms);
+    // The topNumber smallest (largest when maximize) terms in order at the front.
+    Sorting partial_sorting(const std::vector<Term>& terms, int topNumber, bool maximize);
+    // True while item `item` of the partition lies in set `index`; the empty term after `end`.
+    Term bool_(const Partition& partition, int item, int index);
 
     // ---- Constants ----
 
@@ -247,6 +276,55 @@ public:
     template <class L, class R, std::enable_if_t<forms::relation<L, R>, int> = 0>
     void enforce_neq(const L& term_a, const R& term_b, std::string name = "") { post(neqCode, operand(term_a), operand(term_b), std::move(name)); }
 
+    // ---- Aggregations over lists, scalar products and matrices ----
+    // Each returns the empty term after `end`, the kind's constant for an
+    // empty list, and ends the process for a term of another environment.
+
+    // The aggregation of a kind over all the terms.
+    Term aggregate(AggregatorType kind, const std::vector<Term>& terms);
+    // sum of the terms
+    Term sum(const std::vector<Term>& terms) { return aggregate(Sum, terms); }
+    // product of the terms
+    Term prod(const std::vector<Term>& terms) { return aggregate(Product, terms); }
+    // smallest of the terms
+    Term min(const std::vector<Term>& terms) { return aggregate(Min, terms); }
+    // list position of the smallest term
+    Term argmin(const std::vector<Term>& terms) { return aggregate(ArgMin, terms); }
+    // largest of the terms
+    Term max(const std::vector<Term>& terms) { return aggregate(Max, terms); }
+    // list position of the largest term
+    Term argmax(const std::vector<Term>& terms) { return aggregate(ArgMax, terms); }
+    // true unless a term is false
+    Term and_(const std::vector<Term>& terms) { return aggregate(And, terms); }
+    // true when a term is true
+    Term or_(const std::vector<Term>& terms) { return aggregate(Or, terms); }
+    // sample variance of the terms (divisor n - 1)
+    Term sample_variance(const std::vector<Term>& terms) { return aggregate(Sample_Variance, terms); }
+    // population standard deviation of the terms
+    Term standard_deviation(const std::vector<Term>& terms) { return aggregate(STDEV, terms); }
+    // population variance of the terms
+    Term variance(const std::vector<Term>& terms) { return aggregate(Variance, terms); }
+    // sum of the absolute values of the terms
+    Term norm1(const std::vector<Term>& terms) { return aggregate(Norm_1, terms); }
+    // square root of the sum of squares of the terms
+    Term norm2(const std::vector<Term>& terms) { return aggregate(Norm_2, terms); }
+    // arithmetic mean of the terms
+    Term mean(const std::vector<Term>& terms) { return aggregate(Mean, terms); }
+    // n-th root of the product of the n terms
+    Term geometric_mean(const std::vector<Term>& terms) { return aggregate(Geometric_Mean, terms); }
+    // square root of the mean square of the terms
+    Term rmsv(const std::vector<Term>& terms) { return aggregate(RMSV, terms); }
+    // mean of the absolute values of the terms
+    Term average_absolute_value(const std::vector<Term>& terms) { return aggregate(Average_Absolute_Value, terms); }
+
+    // a1*b1 + ... + an*bn; lists of unequal length end the process.
+    Term scalar_product(const std::vector<Term>& a, const std::vector<Term>& b);
+    // The matrix of the same handles with rows and columns exchanged.
+    std::vector<std::vector<Term>> matrix_transpose(const std::vector<std::vector<Term>>& m);
+    // The matrix whose entry (i, j) is the scalar product of row i of a and column j of b.
+    std::vector<std::vector<Term>> matrix_multiplication(const std::vector<std::vector<Term>>& a,
+                                                         const std::vector<std::vector<Term>>& b);
+
     // A constraint that holds when every one of the constraints holds.
     Constraint and_(const std::vector<Constraint>& constraints);
     // A constraint that holds when one of the constraints holds.
@@ -339,10 +417,16 @@ private:
                                                                                   const Operand& right);
     // The violation term of the relation code between the sides.
     Constraint relation(int code, const Operand& left, const Operand& right);
+    // The wrappers of the terms, each checked like `own`.
+    std::vector<Vekton_Impl::TermWrapper*> ownAll(const std::vector<Term>& terms) const;
     // The wrappers of the constraints, each checked.
     std::vector<Vekton_Impl::TermWrapper*> constraintHandles(const std::vector<Constraint>& constraints);
     // Builds the relation and posts it under the name.
     void post(int code, const Operand& left, const Operand& right, std::string name);
+    // The wrappers of the terms in order, each checked right after the one
+    // before: an empty or ended handle raises its text, a handle of another
+    // environment writes `foreignText` to the error stream and ends the process.
+    std::vector<Vekton_Impl::TermWrapper*> listHandles(const std::vector<Term>& terms, const char* foreignText) const;
 
     Vekton_Impl::EnvLinkPtr link_;
 };

@@ -33,6 +33,7 @@ namespace Vekton_Impl {
 class CanvasWrapper;
 class Composite;
 class DynamicCompositeTerm;
+class EfficientPermutationWrapper;
 class EnvObject;
 class InputConditions;
 class IntervalConditionWrapper;
@@ -281,6 +282,8 @@ public:
                              const std::vector<IntervalConditionWrapper*>& conditions, double low, double high);
     // The constant that stands for an aggregation of a kind over no terms.
     TermWrapper* aggregateEmpty(int kind);
+    // x1*y1 + ... + xn*yn over the handles [x1..xn, y1..yn] (an even count).
+    TermWrapper* scalarProduct(const std::vector<TermWrapper*>& handles);
     // A switch condition over [selector, case terms...], of the cheapest
     // class that the main terms allow.
     SwitchConditionWrapper* switchCondition(const std::vector<TermWrapper*>& handles);
@@ -302,6 +305,13 @@ public:
     PartitionWrapper* partition(int sets, int items);
     // The same with item i starting in set initialSets[i].
     PartitionWrapper* partition(int sets, int items, const std::vector<int>& initialSets);
+    // The indicator that item `item` of the partition lies in set `set`.
+    TermWrapper* bool_(PartitionWrapper* partition, int item, int set);
+    // A permutation of n positions starting in `order` (position i holds
+    // order[i]; the identity when empty), with one position variable per
+    // position and one element datum per element, entered in the permutation
+    // registries; n = 1 is the constant 0, n <= 0 is empty.
+    EfficientPermutationWrapper* permutation(int n, const std::vector<int>& order);
     // A full sort of the handles by their values rounded to 64-bit integers.
     SortingWrapper* intSorting(const std::vector<TermWrapper*>& handles);
     // A full sort of the handles by their values as doubles.

@@ -28,11 +28,20 @@ void registerEnv(py::module_& m) {
     defineEnvVariables(cls);
     defineEnvPosting(cls);
     defineEnvOperators(cls);
+    defineEnvPartitions(cls);
     defineEnvTensors(cls);
+    defineEnvPermutation(cls);
+    defineEnvMatrices(cls);
+    defineEnvSortings(cls);
+    defineEnvConvexCombination(cls);
+    defineEnvPartitionIndicator(cls);
+    defineEnvScalarProduct(cls);
     defineEnvSearchControl(cls);
     defineEnvSolve(cls);
     defineEnvIndex(cls);
+    defineEnvAggregations(cls);
     defineEnvRelations(cls);
+    defineEnvLogicAndStatistics(cls);
     defineEnvReporting(cls);
     defineEnvEnd(cls);
 }

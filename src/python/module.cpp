@@ -20,7 +20,11 @@ void defineModuleContents(py::module_& m) {
     registerConstraint(m);
     registerTerm(m);
     registerStatusType(m);
+    registerPermutation(m);
+    registerConvexCombination(m);
+    registerPartition(m);
     registerTensor(m);
+    registerSorting(m);
     registerAggregatorType(m);
     registerEnv(m);
 }

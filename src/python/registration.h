@@ -15,8 +15,17 @@ void registerTerm(pybind11::module_& m);
 // The enumeration `StatusType`, its values exported into the module.
 void registerStatusType(pybind11::module_& m);
 
+// The sub-model handle classes `Permutation`, `ConvexCombination` and
+// `Partition` with their accessors.
+void registerPermutation(pybind11::module_& m);
+void registerConvexCombination(pybind11::module_& m);
+void registerPartition(pybind11::module_& m);
+
 // The handle class `Tensor` (no constructor, no methods).
 void registerTensor(pybind11::module_& m);
+
+// The sub-model handle class `Sorting` with its accessors.
+void registerSorting(pybind11::module_& m);
 
 // The enumeration `AggregatorType`, its values exported into the module.
 void registerAggregatorType(pybind11::module_& m);

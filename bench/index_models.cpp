@@ -14,10 +14,11 @@
 //   Index form: the distance is index([room[i], room[j]], distances).
 //   Arithmetic form: |room[i] mod 10 - room[j] mod 10| + |room[i] div 10 - room[j] div 10|.
 //
-// A move swaps the values of two random positions (two variables set), then
-// propagates and reads the objective. Both forms make the same moves from the
-// same start, so their objectives must agree after the timed moves, and both
-// must agree with a full evaluation.
+// The positions are those of a permutation; a move is a search move through
+// the evaluator (a position takes another value, which swaps it with the
+// position holding that value), evaluated on the objective. Both forms first
+// make the same 1000 moves from the identity, after which their objectives
+// must agree with each other and with a full evaluation.
 
 #include <cmath>
 #include <cstdio>
@@ -33,6 +34,7 @@
 #include "core/value.h"
 #include "core/variable_term.h"
 #include "engine/env.h"
+#include "structures/permutation_wrapper.h"
 #include "structures/nd_array.h"
 
 namespace {
@@ -54,24 +56,18 @@ constexpr int absoluteDifferenceCode = 8, squaredDifferenceCode = 9, integerQuot
 constexpr int sqrtCode = 13, sinCode = 10, cosCode = 11;
 constexpr int sumType = 0, productType = 1;
 
-// A permutation model: the position variables and the objective.
+// A permutation model: the objective over the permutation's positions.
 struct Model {
-    std::vector<VariableTerm*> positions;
     Term* objective = nullptr;
 };
 
-// n ordinal variables over 0..n-1 holding the identity permutation.
-std::vector<TermWrapper*> identity(Env& env) {
-    std::vector<TermWrapper*> positions;
-    for (int k = 0; k < n; ++k) positions.push_back(env.makeVariable(Vekton_Impl::ordinalKind, 0, n - 1, true, k));
-    return positions;
-}
+// The n position variables of a new permutation, starting as the identity.
+std::vector<TermWrapper*> identity(Env& env) { return env.permutation(n, {})->permutation; }
 
-Model modelOf(const std::vector<TermWrapper*>& positions, TermWrapper* objective) {
-    Model model;
-    for (TermWrapper* p : positions) model.positions.push_back(static_cast<VariableTerm*>(p->main));
-    model.objective = objective->main;
-    return model;
+// Installs the objective as the search target of the evaluator's moves.
+Model modelOf(Env& env, TermWrapper* objective) {
+    env.objective = env.searchTarget = objective;
+    return Model{objective->main};
 }
 
 double cityX(int c) { return 100 * std::cos(2 * pi * c / n); }
@@ -85,7 +81,7 @@ Model tourByIndex(Env& env) {
     auto* distances = env.constantTensor(NdArray<double>(rows));
     std::vector<TermWrapper*> legs;
     for (int k = 0; k < n; ++k) legs.push_back(env.index({tour[k], tour[(k + 1) % n]}, distances));
-    return modelOf(tour, env.aggregate(Vekton::Sum, legs));
+    return modelOf(env, env.aggregate(Vekton::Sum, legs));
 }
 
 Model tourByArithmetic(Env& env) {
@@ -104,7 +100,7 @@ Model tourByArithmetic(Env& env) {
             sqrtCode, TermWrapper::makeAggregate(sumType, TermWrapper::makeBinary(squaredDifferenceCode, xs[k], xs[l]),
                                                  TermWrapper::makeBinary(squaredDifferenceCode, ys[k], ys[l]))));
     }
-    return modelOf(tour, env.aggregate(Vekton::Sum, legs));
+    return modelOf(env, env.aggregate(Vekton::Sum, legs));
 }
 
 // Symmetric flows, about a third of them non-zero, the same in both forms.
@@ -128,7 +124,7 @@ Model assignment(Env& env, Distance distance) {
             if (f[i][j] != 0)
                 pairs.push_back(TermWrapper::makeAggregateConstRight(productType, distance(room[i], room[j]),
                                                                      Value(static_cast<long long>(f[i][j]), 0)));
-    return modelOf(room, env.aggregate(Vekton::Sum, pairs));
+    return modelOf(env, env.aggregate(Vekton::Sum, pairs));
 }
 
 Model assignmentByIndex(Env& env) {
@@ -151,15 +147,12 @@ Model assignmentByArithmetic(Env& env) {
     });
 }
 
-// One move: swap two random positions, propagate, read the objective.
-double move(Env& env, const Model& model, bench::FastRandom& random) {
-    VariableTerm* a = model.positions[random.below(n)];
-    VariableTerm* b = model.positions[random.below(n)];
-    const Value first = a->current;
-    a->setValue(b->current.toDouble());
-    b->setValue(first.toDouble());
-    env.propagate();
-    return model.objective->current.toDouble();
+// One search move through the evaluator: a random position takes a random
+// other value, which swaps it with the position holding that value; the
+// objective is read.
+double move(Env& env, bench::FastRandom& random) {
+    const int k = static_cast<int>(random.below(n));
+    return env.evaluateMove(k, static_cast<double>(random.below(n)), -1, 0, false, false);
 }
 
 struct Figures {
@@ -170,9 +163,10 @@ struct Figures {
     bool matchesFull = false;
 };
 
-// Times moves from the identity for minSeconds, then a fixed number of moves
-// from a known random state, so that both forms end on the same permutation.
-Figures measure(Model (*build)(Env&), long long finalMoves) {
+// Makes a fixed sequence of moves from the identity (the same in both forms)
+// and checks the objective against a full evaluation, then counts and times
+// further moves.
+Figures measure(Model (*build)(Env&), long long checkedMoves) {
     Figures f;
     auto env = std::make_unique<Env>(false);
     const Model model = build(*env);
@@ -180,17 +174,12 @@ Figures measure(Model (*build)(Env&), long long finalMoves) {
     env->propagate();
     f.terms = static_cast<long long>(env->composites.size() + env->dataTerms.size() + env->variableTerms.size());
 
-    bench::FastRandom random(2026);
+    bench::FastRandom fixed(99);
     double sink = 0;
-    long long moves = 0;
-    const double start = bench::now();
-    double elapsed = 0;
-    do {
-        for (int m = 0; m < 16; ++m) sink += move(*env, model, random);
-        moves += 16;
-        elapsed = bench::now() - start;
-    } while (elapsed < minSeconds);
-    f.secondsPerMove = elapsed / static_cast<double>(moves);
+    for (long long m = 0; m < checkedMoves; ++m) sink += move(*env, fixed);
+    f.objective = model.objective->current.toDouble();
+    for (Vekton_Impl::Composite* c : env->composites) c->evaluateFull();
+    f.matchesFull = std::fabs(model.objective->current.toDouble() - f.objective) <= 1e-9 * std::fabs(f.objective);
 
     std::vector<Term*> terms;
     for (Vekton_Impl::Composite* c : env->composites) terms.push_back(dynamic_cast<Term*>(c));
@@ -198,20 +187,22 @@ Figures measure(Model (*build)(Env&), long long finalMoves) {
     long long evaluated = 0;
     for (int m = 0; m < 16; ++m) {
         for (Term* t : terms) t->previous.undefined = 7;
-        move(*env, model, counted);
+        move(*env, counted);
         for (Term* t : terms) evaluated += t->previous.undefined != 7;
     }
     f.reevaluatedPerMove = static_cast<double>(evaluated) / 16;
 
-    // The same permutation in both forms: identity, then a fixed sequence.
-    for (std::size_t k = 0; k < model.positions.size(); ++k) model.positions[k]->setValue(static_cast<double>(k));
-    env->propagate();
-    bench::FastRandom fixed(99);
-    for (long long m = 0; m < finalMoves; ++m) sink += move(*env, model, fixed);
-    f.objective = model.objective->current.toDouble();
-    for (Vekton_Impl::Composite* c : env->composites) c->evaluate(true);
-    f.matchesFull = std::isfinite(sink) &&
-                    std::fabs(model.objective->current.toDouble() - f.objective) <= 1e-9 * std::fabs(f.objective);
+    bench::FastRandom random(2026);
+    long long moves = 0;
+    const double start = bench::now();
+    double elapsed = 0;
+    do {
+        for (int m = 0; m < 16; ++m) sink += move(*env, random);
+        moves += 16;
+        elapsed = bench::now() - start;
+    } while (elapsed < minSeconds);
+    f.secondsPerMove = elapsed / static_cast<double>(moves);
+    f.matchesFull = f.matchesFull && std::isfinite(sink);
     return f;
 }
 
@@ -240,8 +231,8 @@ int main() {
                        bench::fmt(f.secondsPerMove * 1e9), bench::fmt(f.reevaluatedPerMove), ok ? "ok" : "MISMATCH"});
         }
     }
-    std::printf("Permutation models read through index terms and built with term arithmetic: one move = swap two "
-                "positions, propagate, read the objective.\n"
+    std::printf("Permutation models read through index terms and built with term arithmetic: one move = a swap "
+                "of two positions through the evaluator.\n"
                 "terms/move: composites re-evaluated per move (counted); check: both forms agree with each other and "
                 "with a full evaluation.\n\n");
     table.print();

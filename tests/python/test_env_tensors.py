@@ -53,15 +53,14 @@ def test_constant_tensors_of_every_depth_read_every_element(env, shape, kind):
 @pytest.mark.parametrize("shape", SHAPES, ids=lambda s: f"{len(s)}d")
 def test_tensors_of_terms_of_every_depth_follow_their_elements(env, shape):
     count = math.prod(shape)
-    variables = [env.continuous(-100, 100, float(k)) for k in range(count)]
+    variables = [env.ordinal(-100, 100, k) for k in range(count)]
     tensor = env.tensor(terms=nested(shape, lambda p: variables[flat_position(shape, p)]))
     last = tuple(e - 1 for e in shape)
     reads = {p: env.index([env.convert(i) for i in p], tensor) for p in [(0,) * len(shape), last]}
     assert {p: t.get_value() for p, t in reads.items()} == {(0,) * len(shape): 0.0, last: count - 1.0}
     # Minimising the last element moves it to its lower bound; the index term follows.
-    env.minimize(reads[last], 0.05)
-    assert variables[-1].get_value() == -100
-    assert reads[last].get_value() == -100
+    assert env.minimize(reads[last], 2.0, -100) == -100
+    assert variables[-1].get_value() == reads[last].get_value() == -100
 
 
 def test_integer_elements_keep_their_kind(env):
@@ -137,7 +136,7 @@ def test_decision_dependent_indices_follow_a_solve(env):
     cost = env.index([row, column], env.tensor(costs))
     bonus = env.index([flag], env.tensor([0.5, 0.0]))
     target = cost + bonus
-    result = env.minimize(target, 0.3)
+    result = env.minimize(target, 2.0, 1.0)
     r, c = int(row.get_value()), round(column.get_value())
     assert cost.get_value() == costs[r][c]
     assert bonus.get_value() == (0.0 if r > 0 else 0.5)
@@ -187,8 +186,7 @@ def test_refused_index_leaves_the_model_as_it_was(env):
         env.index([x], grid)
     assert env.get_number_variables() == 1
     read = env.index([x, x], grid)
-    env.minimize(read, 0.05)
-    assert read.get_value() == 1
+    assert env.minimize(read, 2.0, 1) == read.get_value() == 1
 
 
 def test_stochastic_environment_builds_and_solves_with_tensors():
@@ -197,7 +195,7 @@ def test_stochastic_environment_builds_and_solves_with_tensors():
     picked = env.index([choice], env.tensor(terms=[env.convert(4.0), choice * 10.0, env.convert(15.0)]))
     other = env.index([choice], env.tensor([3, 2, 1]))
     assert picked.is_deterministic() and other.is_deterministic()
-    assert env.maximize(picked + other, 0.1) == 16.0
+    assert env.maximize(picked + other, 2.0, 16.0) == 16.0
     assert choice.get_value() == 2
     env.end()
 

@@ -42,6 +42,7 @@ LocalSearch::LocalSearch(int n, Variable* const variables_[], Eval* evaluator_, 
       processID(processID_),
       runID(runID_),
       pruneSeeds(pruneSeeds_),
+      record(static_cast<std::size_t>(n) + 3),
       differing(n, false),
       visitOrder(n),
       secondOrder(n),
@@ -385,7 +386,7 @@ double LocalSearch::finishRun(bool reachedTarget) {
     if (!reachedTarget || processID >= 0) synchronize(current, currentScore, true, false);
     if (processID == 1) {
         std::cout << (reachedTarget ? "Terminating Aggregator\n" : "Please Terminate Aggregator!\n");
-        if (reachedTarget) stopCollector();
+        stopCollector(reachedTarget);
     }
     bestScore = evaluator->evaluateSolution(best.data(), false, false);
     bestViolation = evaluator->infeasibilityValue(false);

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "ZORBELIB/coordination_paths.h"
 #include "ZORBELIB/eval.h"
+#include "ZORBELIB/external_program.h"
+#include "ZORBELIB/grow_array.h"
 #include "ZORBELIB/index_set.h"
 #include "ZORBELIB/learned_parameters.h"
 #include "ZORBELIB/shuffle_order.h"
@@ -133,8 +137,10 @@ private:
     // coordination with other processes (local_search_coordination.cpp)
     void prepareCoordination();
     void startExternalPrograms();
-    void stopCollector();
+    void stopCollector(bool terminate);
     void publishBest();
+    bool checkSolution(const double values[]);
+    bool wasSeen(int id) const;
     bool synchronize(std::vector<double>& x, double& xScore, bool republish, bool skipSeen);
     bool coordinateDirectly(double elapsedSeconds, bool& adopted);
     bool coordinationRestartIsDue(double elapsedSeconds) const;
@@ -188,6 +194,13 @@ private:
     int processID;
     int runID;
     bool pruneSeeds;
+    // coordination files, records and programs (only with a process id that is not negative)
+    CoordinationPaths paths;
+    GrowArray<int> seenRecordIds{1000};
+    long long seenRecordCount = 0;
+    std::vector<double> record;                // the publication buffer: id, n values, violation, objective
+    std::vector<std::vector<double>> records;  // the records last read from the in file
+    std::unique_ptr<ExternalProgram> collector;
 
     // pass state: the pass running, the solution it improves (if any) with
     // its score and objective, and the one trial the evaluator holds beyond `work`

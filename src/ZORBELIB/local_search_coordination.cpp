@@ -1,27 +1,202 @@
-// The search's side of the coordination between processes. The schedule of
-// direct coordinations and coordination restarts is kept for every search,
-// since its random draws belong to every run. Publishing records, reading
-// other processes' records and running the external programs attach to the
-// hooks below; a search with a negative process id never goes further than
-// the schedule.
+// The search's side of the coordination between processes: the folders and
+// files of a coordinated search, the publication of its best solution, the
+// adoption of other processes' records and the two external programs that
+// process 1 runs. The schedule of direct coordinations and coordination
+// restarts is kept for every search, since its random draws belong to every
+// run; a search with a negative process id touches no file and starts nothing.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+#include <stdexcept>
 
 #include "ZORBELIB/local_search.h"
+#include "ZORBELIB/random.h"
+#include "ZORBELIB/record_files.h"
 #include "ZORBELIB/search_draws.h"
+#include "core/value.h"
 
 namespace Corrobane {
 
-void LocalSearch::prepareCoordination() {}
+using DataStructures::valueTolerance;
 
-void LocalSearch::startExternalPrograms() {}
+namespace {
 
-void LocalSearch::stopCollector() {}
+// Objective and violation of "nothing adopted".
+constexpr double noRecord = 1e20;
 
-void LocalSearch::publishBest() {}
+// The id of a record (its word 0, rounded); -1 when it is no int.
+int recordId(double word) {
+    const double rounded = std::round(word);
+    if (!(rounded >= 0 && rounded <= 2147483647.0)) return -1;
+    return static_cast<int>(rounded);
+}
 
-bool LocalSearch::synchronize(std::vector<double>&, double&, bool, bool) {
+// Whole seconds of a run's time limit for the collector's command line.
+long long wholeSeconds(double seconds) {
+    if (!(seconds > 0)) return 0;
+    return static_cast<long long>(std::ceil(std::min(seconds, 1e9)));
+}
+
+}  // namespace
+
+void LocalSearch::prepareCoordination() {
+    if (processID < 0) return;
+    const std::string install = getEnvString("VektonPath");
+    if (install.empty())
+        throw std::runtime_error(
+                "VektonPath is not set: a coordinated process (processID >= 0) keeps its files in "
+                "VektonPath/tmp and starts the programs of VektonPath/bin\n");
+    paths = CoordinationPaths(install, runID, envID, searchNumber, processID);
+    if (processID != 0) {
+        seedRandom(static_cast<int>(7LL * std::llabs(static_cast<long long>(processID)) % 100000 + 13776));
+        return;
+    }
+    createDirectoryIfMissing(paths.tmpRoot);
+    // The first search of the first environment starts the run afresh.
+    if (envID == 1 && searchNumber == 1) removeDirectoryQuietly(paths.runFolder);
+    createDirectoryIfMissing(paths.runFolder);
+    createDirectoryIfMissing(paths.searchDirectory);
+    clearDirectory(paths.searchDirectory);
+}
+
+void LocalSearch::startExternalPrograms() {
+    if (processID != 1) return;
+    const std::string n = intToString(variableCount);
+    if (pruneSeeds) {
+        std::cout << paths.pruningProgram << " " << "PRUNE IN-FILE: " << paths.inPath << "\n"
+                  << "PRUNE IN-FILE: " << n << "\n"
+                  << std::flush;
+        ExternalProgram pruning(paths.pruningProgram, {paths.inPath, n});
+        std::cout << "Waiting for pruning to finish!\n" << std::flush;
+        pruning.wait();
+        std::cout << "Pruning is finished!\n" << std::flush;
+    }
+    collector = std::make_unique<ExternalProgram>(
+            paths.collectorProgram,
+            std::vector<std::string>{paths.searchDirectory, paths.inPath, n, intToString(wholeSeconds(timeLimit))});
+}
+
+void LocalSearch::stopCollector(bool terminate) {
+    if (!collector) return;
+    if (terminate)
+        collector->terminate();
+    else
+        collector->leaveRunning();
+    collector.reset();
+}
+
+void LocalSearch::publishBest() {
+    record[0] = static_cast<double>(publicationCount);
+    std::copy(best.begin(), best.end(), record.begin() + 1);
+    record[variableCount + 1] = bestViolation;
+    record[variableCount + 2] = evaluator->isMaximizing() ? -bestObjective : bestObjective;
+    writeDoublesFile(record.data(), static_cast<long long>(record.size()), paths.outPath);
+    ++publicationCount;
+}
+
+bool LocalSearch::checkSolution(const double values[]) {
+    for (int i = 0; i < variableCount; ++i) {
+        const Variable& var = *variables[i];
+        const double value = values[i];
+        // Written so that a value that is not a number fails too.
+        if (!(value <= var.upper + valueTolerance && value >= var.lower - valueTolerance)) {
+            std::cout << "1: " << i << " " << var.type << " " << var.lower << " " << var.upper << " " << value
+                      << "\n";
+            return false;
+        }
+        if (var.type != continuousType && var.type != weightType &&
+            std::fabs(value - std::round(value)) > valueTolerance) {
+            std::cout << "2: " << i << " " << var.type << " " << value << "\n";
+            return false;
+        }
+        if (var.type == listType &&
+            std::none_of(var.values.begin(), var.values.end(), [value](std::int64_t allowed) {
+                return std::fabs(value - static_cast<double>(allowed)) <= valueTolerance;
+            }))
+            return false;
+    }
+    return evaluator->permutationsValid(values);
+}
+
+bool LocalSearch::wasSeen(int id) const {
+    for (long long k = 0; k < seenRecordCount; ++k)
+        if (seenRecordIds.data[k] == id) return true;
+    return false;
+}
+
+bool LocalSearch::synchronize(std::vector<double>& x, double& xScore, bool republish, bool skipSeen) {
     synchronized = true;
     coordinationRestartDue = elapsed() + drawUniformReal(0.5, 1.5) * coordinationInterval;
-    return false;
+    if (processID < 0) return false;
+
+    const int n = variableCount;
+    const double s = evaluator->isMaximizing() ? -1 : 1;
+    const bool feasibility = evaluator->inFeasibilityPhase();
+    const int compared = feasibility ? n + 1 : n + 2;
+    const double own = feasibility ? bestViolation : s * bestObjective;
+
+    records.clear();
+    readDoubleRecords(records, n + 3, paths.inPath);
+
+    double reference = own;
+    for (const std::vector<double>& r : records)
+        if (feasibility || r[n + 1] < valueTolerance) reference = std::min(reference, r[compared]);
+
+    const std::vector<double>* kept = nullptr;
+    for (const std::vector<double>& r : records) {
+        if (!feasibility && !(r[n + 1] < valueTolerance)) continue;
+        if (republish && r[compared] > reference + valueTolerance) continue;
+        if (skipSeen && wasSeen(recordId(r[0]))) continue;
+        if (kept == nullptr ? !std::isnan(r[compared]) : r[compared] < (*kept)[compared]) kept = &r;
+    }
+
+    bool adopted = false;
+    double adoptedObjective = noRecord;
+    double adoptedViolation = noRecord;
+    std::vector<double> adoptedReport;
+    if (kept != nullptr && !(republish && own <= (*kept)[compared])) {
+        seenRecordIds.at(seenRecordCount++) = recordId((*kept)[0]);
+        if (checkSolution(kept->data() + 1)) {
+            std::copy(kept->begin() + 1, kept->begin() + 1 + n, x.begin());
+            xScore = evaluator->evaluateSolution(x.data(), false, false);
+            adoptedObjective = evaluator->objectiveValue(false);
+            adoptedViolation = evaluator->infeasibilityValue(false);
+            adoptedReport = evaluator->reportValues();
+            adopted = true;
+        }
+    }
+
+    // The own best goes out again unless the others already know it or hold
+    // something better. With nothing adopted, the adopted objective counts as
+    // the worst in the search's direction.
+    if (!bestShared && republish) {
+        const bool ownAtLeastAsGood =
+                feasibility ? bestViolation <= adoptedViolation + valueTolerance
+                            : bestViolation < valueTolerance &&
+                                      (!adopted || s * adoptedObjective + valueTolerance >= s * bestObjective);
+        if (ownAtLeastAsGood) {
+            publishBest();
+            bestShared = true;
+        }
+    }
+
+    if (adopted && (feasibility ? adoptedViolation < bestViolation
+                                : s * bestObjective > s * adoptedObjective && adoptedViolation < valueTolerance)) {
+        best = x;
+        bestSampledScore = evaluator->evaluateSolution(best.data(), true, false);
+        bestSampledObjective = evaluator->objectiveValue(true);
+        bestSampledViolation = evaluator->infeasibilityValue(true);
+        bestScore = xScore;
+        bestObjective = adoptedObjective;
+        bestViolation = adoptedViolation;
+        bestReport = adoptedReport;
+        newBestEvent();
+        bestShared = true;
+        updateStatistics();
+    }
+    return adopted;
 }
 
 bool LocalSearch::coordinateDirectly(double elapsedSeconds, bool& adopted) {

@@ -12,6 +12,7 @@
 #include "api/status_type.h"
 #include "api/sub_models.h"
 #include "api/tensor.h"
+#include "api/sub_solvers.h"
 #include "api/term.h"
 // The facade builds the N-D arrays of tensors from nested lists itself.
 #include "structures/nd_array.h"
@@ -157,6 +158,33 @@ public:
     Sorting partial_sorting(const std::vector<Term>& terms, int topNumber, bool maximize);
     // True while item `item` of the partition lies in set `index`; the empty term after `end`.
     Term bool_(const Partition& partition, int item, int index);
+
+    // ---- Random data (stochastic environments only; one sample per future, drawn now) ----
+
+    // Uniform integers in [low, high].
+    Term discrete_uniform(long long low, long long high);
+    // Uniform doubles in [low, high).
+    Term continuous_uniform(double low, double high);
+    // Exponential doubles of rate lambda limited to [low, high].
+    Term continuous_exponential(double lambda, double low, double high);
+    // Rounded-down exponential integers of rate lambda limited to [low, high].
+    Term discrete_exponential(double lambda, double low, double high);
+    // 1 with probability p, else 0.
+    Term bernoulli(double p);
+    // Successes in n trials of probability p.
+    Term binomial(double p, long long n);
+    // Poisson counts of the mean limited to floor(upper), as doubles.
+    Term poisson(double mean, double upper);
+    // Normal doubles.
+    Term normal(double mean, double stdev);
+    // Normal doubles limited to [low, high].
+    Term normal(double mean, double stdev, double low, double high);
+    // Gamma doubles of the shape and scale limited to [0, upper].
+    Term gamma(double shape, double scale, double upper);
+    // values[l] with probability weights[l] / the weights' sum; the six forms
+    // of (long long or double weights) x (bool, long long or double values).
+    template <class Weight, class Sample>
+    Term categorical_distribution(const std::vector<Weight>& weights, const std::vector<Sample>& values);
 
     // ---- Constants ----
 
@@ -341,6 +369,27 @@ public:
     // A term that is true while the total violation posted so far is at most 0.5.
     Term fulfills_all_constraints_posted_so_far();
 
+    // ---- Sub-solvers (every handle non-empty and of this environment) ----
+
+    // A linear program: costs, (lower, upper) pairs of the columns and of the rows, the matrix row by row.
+    LP lp(const std::vector<Term>& objective, const std::vector<Term>& varBounds, const std::vector<Term>& rowBounds,
+          const std::vector<std::vector<Term>>& matrix, bool maximize);
+    // The same, solved only while the Boolean condition holds.
+    LP lp(const std::vector<Term>& objective, const std::vector<Term>& varBounds, const std::vector<Term>& rowBounds,
+          const std::vector<std::vector<Term>>& matrix, bool maximize, const Term& condition);
+    // A dense equation system: a square matrix row by row and the right-hand sides.
+    EQSystem equation_system(const std::vector<std::vector<Term>>& matrix, const std::vector<std::vector<Term>>& rhs);
+    // The same, solved only while the Boolean condition holds.
+    EQSystem equation_system(const std::vector<std::vector<Term>>& matrix, const std::vector<std::vector<Term>>& rhs,
+                             const Term& condition);
+    // A sparse equation system: nonzeros[k] at (rows[k], columns[k]).
+    EQSystem equation_system(const std::vector<Term>& nonzeros, const std::vector<int>& rows,
+                             const std::vector<int>& columns, const std::vector<std::vector<Term>>& rhs);
+    // The same, solved only while the Boolean condition holds.
+    EQSystem equation_system(const std::vector<Term>& nonzeros, const std::vector<int>& rows,
+                             const std::vector<int>& columns, const std::vector<std::vector<Term>>& rhs,
+                             const Term& condition);
+
 private:
     // A number where a term is expected: 32-bit integers widen to 64 bits,
     // floats to doubles, exactly.
@@ -434,6 +483,13 @@ private:
     // before: an empty or ended handle raises its text, a handle of another
     // environment writes `foreignText` to the error stream and ends the process.
     std::vector<Vekton_Impl::TermWrapper*> listHandles(const std::vector<Term>& terms, const char* foreignText) const;
+
+    // The same for every row of a matrix.
+    std::vector<std::vector<Vekton_Impl::TermWrapper*>> ownRows(const std::vector<std::vector<Term>>& rows) const;
+    // The linear program with an optional condition (null: none).
+    LP makeLp(const std::vector<Term>& objective, const std::vector<Term>& varBounds,
+              const std::vector<Term>& rowBounds, const std::vector<std::vector<Term>>& matrix, bool maximize,
+              const Term* condition);
 
     Vekton_Impl::EnvLinkPtr link_;
 };

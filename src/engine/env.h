@@ -37,6 +37,8 @@ class EfficientPermutationWrapper;
 class EnvObject;
 class InputConditions;
 class IntervalConditionWrapper;
+class LPWrapper;
+class LUFactWrapper;
 class MutableData;
 class PartitionWrapper;
 class ReferenceTerm;
@@ -208,6 +210,16 @@ public:
     // Sizes the per-layer tables to layerCount; a new layer gets one message
     // list per future.
     void resizeLayers();
+    // Raises layerCount to `count` when it is lower, growing the per-layer tables.
+    void raiseLayerCount(int count);
+    // The frame of every reduction over the futures: makes make(store of
+    // term), a reduction whose output lies on `layer` above the term's, on a
+    // layer raised into existence first; the environment takes it and applies
+    // it in each layered evaluation. Returns a new handle over its output
+    // whose only scenario term is scenarioTerm (none when null). Refuses a
+    // deterministic term; a refused call changes nothing.
+    TermWrapper* reduceOverFutures(Term* term, int layer, const std::function<ScenarioTransductor*(int)>& make,
+                                   Term* scenarioTerm);
 
     // --- scheduling and propagation ---
     // Schedules composite id for the next propagation (at most once).
@@ -318,6 +330,20 @@ public:
     SortingWrapper* floatSorting(const std::vector<TermWrapper*>& handles);
     // The k smallest handles (largest when maximize) in order at the front; k below 1 is refused.
     SortingWrapper* partialSorting(const std::vector<TermWrapper*>& handles, int k, bool maximize);
+
+    // --- sub-solvers: shapes are checked before anything is made; a
+    // condition (null: none) must hold a Boolean and switches the solver off while false ---
+    // The sparse system: nonzeros[k] at (rows[k], columns[k]), n the length of the right-hand sides.
+    LUFactWrapper* equationSystem(const std::vector<TermWrapper*>& nonzeros, const std::vector<int>& rows,
+                                  const std::vector<int>& columns, const std::vector<std::vector<TermWrapper*>>& rhs,
+                                  TermWrapper* condition);
+    // The dense system over a square matrix given row by row.
+    LUFactWrapper* equationSystem(const std::vector<std::vector<TermWrapper*>>& matrix,
+                                  const std::vector<std::vector<TermWrapper*>>& rhs, TermWrapper* condition);
+    // The linear program: costs, (lower, upper) pairs of the columns and of the rows, the matrix row by row.
+    LPWrapper* lp(const std::vector<TermWrapper*>& objective, const std::vector<TermWrapper*>& columnBounds,
+                  const std::vector<TermWrapper*>& rowBounds, const std::vector<std::vector<TermWrapper*>>& matrix,
+                  bool maximize, TermWrapper* condition);
 
     // --- random data: each returns a new stochastic handle whose N samples
     // are drawn now, in future order; checks come before any draw ---

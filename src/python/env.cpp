@@ -23,6 +23,7 @@ void registerEnv(py::module_& m) {
     EnvClass cls(m, "Env");
     defineEnvConstructors(cls);
     defineEnvSetup(cls);
+    defineEnvUniformData(cls);
     defineEnvConstants(cls);
     defineEnvParameters(cls);
     defineEnvVariables(cls);
@@ -31,6 +32,7 @@ void registerEnv(py::module_& m) {
     defineEnvPartitions(cls);
     defineEnvTensors(cls);
     defineEnvPermutation(cls);
+    defineEnvSubSolvers(cls);
     defineEnvMatrices(cls);
     defineEnvSortings(cls);
     defineEnvConvexCombination(cls);
@@ -42,6 +44,7 @@ void registerEnv(py::module_& m) {
     defineEnvAggregations(cls);
     defineEnvRelations(cls);
     defineEnvLogicAndStatistics(cls);
+    defineEnvRandomData(cls);
     defineEnvReporting(cls);
     defineEnvEnd(cls);
 }

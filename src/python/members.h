@@ -28,6 +28,12 @@ void defineEnvParameters(EnvClass& cls);
 // The decision variables `continuous`, `categorical` and `ordinal`.
 void defineEnvVariables(EnvClass& cls);
 
+// `discrete_uniform` and `continuous_uniform`, registered right after `evaluate`.
+void defineEnvUniformData(EnvClass& cls);
+
+// The other distributions, registered after the user-defined terms.
+void defineEnvRandomData(EnvClass& cls);
+
 // `enforce` with keyword names and the six posting relations `enforce_leq` .. `enforce_neq`.
 void defineEnvPosting(EnvClass& cls);
 
@@ -60,6 +66,9 @@ void defineEnvAggregations(EnvClass& cls);
 
 // `and_` and `or_` over terms, `and_if`, `or_if` and the statistics `sample_variance` .. `average_absolute_value_if`.
 void defineEnvLogicAndStatistics(EnvClass& cls);
+
+// The sub-solvers `lp` and `equation_system`.
+void defineEnvSubSolvers(EnvClass& cls);
 
 // Clean-up, status, seed pruning, counts, variable priorities and blocks.
 void defineEnvSearchControl(EnvClass& cls);

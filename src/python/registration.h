@@ -24,6 +24,9 @@ void registerPartition(pybind11::module_& m);
 // The handle class `Tensor` (no constructor, no methods).
 void registerTensor(pybind11::module_& m);
 
+// The sub-solver handle classes `LP` and `EQSystem` with their accessors.
+void registerSubSolvers(pybind11::module_& m);
+
 // The sub-model handle class `Sorting` with its accessors.
 void registerSorting(pybind11::module_& m);
 

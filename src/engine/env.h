@@ -44,10 +44,13 @@ class PartitionWrapper;
 class ReferenceTerm;
 class SortingWrapper;
 class SwitchConditionWrapper;
+class TensorWrapper;
 class Term;
 class TermWrapper;
 class VariableTerm;
 class ZorbeVariable;
+template <class T>
+class NdArray;
 
 // A rule of Env.remove_categorical: while `condition` holds, `variable` may
 // not take `value`.
@@ -311,6 +314,13 @@ public:
     TermWrapper* bool_(IntervalConditionWrapper* condition, double low, double high);
     // If-then-else over the handles [condition, then, otherwise].
     TermWrapper* if_(const std::vector<TermWrapper*>& handles);
+    // A tensor of the handles' terms, laid out as the array of handles.
+    TensorWrapper* tensor(const NdArray<TermWrapper*>& handles);
+    // A tensor of constants (doubles, 64-bit integers or bools).
+    template <class T>
+    TensorWrapper* constantTensor(NdArray<T> constants);
+    // The element of the tensor selected by one index handle per dimension.
+    TermWrapper* index(const std::vector<TermWrapper*>& indices, TensorWrapper* tensor);
     // A partition of `items` items into `sets` sets, every item in set 0,
     // with one categorical search record per item.
     PartitionWrapper* partition(int sets, int items);

@@ -1,5 +1,6 @@
 #include "ZORBELIB/variable.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -34,6 +35,11 @@ Variable::Variable(int type_, double lower_, double upper_)
         for (std::int64_t k = 0; k < count; ++k) values.push_back(static_cast<std::int64_t>(lower) + k);
         valuesCopy = values;
     }
+}
+
+double Variable::clamp(double x) const {
+    if (integral()) x = std::round(x);
+    return std::min(std::max(x, lower), upper);
 }
 
 }  // namespace Corrobane

@@ -24,6 +24,11 @@ struct Variable {
     // and a list whose values do not fit 64-bit integers is refused.
     Variable(int type, double lower, double upper);
 
+    // True for the kinds that take whole numbers (integer, list, position).
+    bool integral() const { return type == integerType || type == listType || type == positionType; }
+    // x rounded for an integral kind, then clamped to the bounds (NaN stays NaN).
+    double clamp(double x) const;
+
     int type = continuousType;
     double lower = 0;
     double upper = 0;

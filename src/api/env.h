@@ -100,6 +100,13 @@ public:
     // Evaluates every term over all futures.
     void evaluate();
 
+    // Maximises one utility shaped from the objectives' qualities between
+    // their fair and excellent targets (directionMax false: smaller is
+    // better) for timeLimit seconds; returns the utility's final value.
+    double multi_objective(const std::vector<Term>& objectives, const std::vector<double>& fair,
+                           const std::vector<double>& excellent, const std::vector<bool>& directionMax,
+                           double timeLimit);
+
     // ---- Decision variables ----
 
     // A continuous variable on [low, high] (a constant when low == high).

@@ -34,6 +34,18 @@ double solve(Env& env, const Term& target, double timeLimit, double bound, bool 
 
 }  // namespace
 
+double Env::multi_objective(const std::vector<Term>& objectives, const std::vector<double>& fair,
+                            const std::vector<double>& excellent, const std::vector<bool>& directionMax,
+                            double timeLimit)
+{
+    if (std::isnan(timeLimit)) throw std::runtime_error("Time limit must be a number!\n");
+    Vekton_Impl::Env* env = requireEnv();
+    std::vector<Vekton_Impl::TermWrapper*> handles;
+    handles.reserve(objectives.size());
+    for (const Term& objective : objectives) handles.push_back(own(objective.ref()));
+    return env->multiObjective(handles, fair, excellent, directionMax, timeLimit);
+}
+
 double minimize(Env& env, const Term& target, double timeLimit, double lowerBound)
 {
     return solve(env, target, timeLimit, lowerBound, false);

@@ -347,6 +347,12 @@ public:
     // Minimises (maximises) `objective` for timeLimit seconds or until it
     // reaches bound; sets status and returns the objective's final value.
     double optimize(double timeLimit, DataStructures::Value bound, bool maximize);
+    // Shapes each objective's quality between its fair and excellent targets
+    // into one utility, installs it as the objective and maximises it
+    // towards 1000; refuses lists of different or zero length, a random
+    // objective and an inverted range before anything is built.
+    double multiObjective(const std::vector<TermWrapper*>& objectives, std::vector<double> fair,
+                          std::vector<double> excellent, const std::vector<bool>& directionMax, double timeLimit);
     // A new bound term scoring objective against bound when minimising.
     TermWrapper* setMinimizeTarget(TermWrapper* objective, const DataStructures::Value& bound);
     // A new bound term scoring objective against bound when maximising.

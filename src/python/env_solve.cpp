@@ -1,8 +1,9 @@
-// `Env.minimize` and `Env.maximize`: install the target as the environment's
+// `Env.minimize`, `Env.maximize` and `Env.multi_objective`: install their
 // objective and run the optimisation driver, with `std::cout` redirected into
 // Python's `sys.stdout` for the whole call so that progress lines and the
 // list of infeasible constraints reach Python code that replaced it.
 #include <pybind11/iostream.h>
+#include <pybind11/stl.h>
 
 #include <iostream>
 
@@ -36,6 +37,15 @@ void defineEnvSolve(EnvClass& cls) {
             return maximize(env, target, timeLimit, upperBound);
         },
         "Maximize target term", py::arg("target"), py::arg("timeLimit"), py::arg("upperBound") = 1e20);
+    cls.def(
+        "multi_objective",
+        [](Env& env, const std::vector<Term>& objectives, const std::vector<double>& fair,
+           const std::vector<double>& excellent, const std::vector<bool>& directionMax, double timeLimit) {
+            const auto redirect = toSysStdout();
+            return env.multi_objective(objectives, fair, excellent, directionMax, timeLimit);
+        },
+        "Optimize target objectives", py::arg("objectives"), py::arg("fair"), py::arg("excellent"),
+        py::arg("directionMax"), py::arg("timeLimit"));
 }
 
 }  // namespace Vekton

@@ -243,6 +243,18 @@ TEST_F(DeterministicModel, APositionOutsideItsPermutationIsNotWritten) {
     expectElementsMatchPositions();
 }
 
+// A stored solution fits when every value lies in its variable's domain and
+// every permutation's positions are distinct.
+TEST_F(DeterministicModel, StoredSolutionsFitOnlyInsideTheDomains) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        std::vector<double> values;
+        bool fits;
+    } cases[] = {{{1, 10, 4.6, 2, 0, 1}, true}, {{1, 1, 1, 0, 0, 2}, false}, {{1, 1, 1, 0, 1, 3}, false},
+                 {{nan, 1, 1, 0, 1, 2}, false},  {{1, 1, 6, 0, 1, 2}, false},  {{1, 10.5, 1, 0, 1, 2}, false}};
+    for (const auto& c : cases) EXPECT_EQ(env.storedSolutionFits(c.values), c.fits) << c.values[1];
+}
+
 TEST_F(DeterministicModel, UnsupportedOperationsRaiseTheirInternalErrors) {
     const std::string contact = Vekton_Impl::supportContact;
     double values[6] = {};

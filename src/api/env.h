@@ -126,6 +126,33 @@ public:
     // A categorical variable over the allowed values inside [low, high] starting at round(init).
     Term categorical(double low, double high, const std::vector<long long>& allowed, double init);
 
+    // ---- Random data (stochastic environments only; one sample per future, drawn now) ----
+
+    // Uniform integers in [low, high].
+    Term discrete_uniform(long long low, long long high);
+    // Uniform doubles in [low, high).
+    Term continuous_uniform(double low, double high);
+    // Exponential doubles of rate lambda limited to [low, high].
+    Term continuous_exponential(double lambda, double low, double high);
+    // Rounded-down exponential integers of rate lambda limited to [low, high].
+    Term discrete_exponential(double lambda, double low, double high);
+    // 1 with probability p, else 0.
+    Term bernoulli(double p);
+    // Successes in n trials of probability p.
+    Term binomial(double p, long long n);
+    // Poisson counts of the mean limited to floor(upper), as doubles.
+    Term poisson(double mean, double upper);
+    // Normal doubles.
+    Term normal(double mean, double stdev);
+    // Normal doubles limited to [low, high].
+    Term normal(double mean, double stdev, double low, double high);
+    // Gamma doubles of the shape and scale limited to [0, upper].
+    Term gamma(double shape, double scale, double upper);
+    // values[l] with probability weights[l] / the weights' sum; the six forms
+    // of (long long or double weights) x (bool, long long or double values).
+    template <class Weight, class Sample>
+    Term categorical_distribution(const std::vector<Weight>& weights, const std::vector<Sample>& values);
+
     // ---- Constants ----
 
     // A constant term of a number or a bool, or constant terms nested as the lists given.

@@ -42,6 +42,12 @@ void Env::set_stochastic_parameters(int futures, double speed)
     const double share = std::ceil(std::min(1 - speed, 1.0) * fullSample);
     int sampled = share < 1 ? 1 : static_cast<int>(share);
     if (sampled > futures) sampled = futures;
+    // Stores hold one value per future and random data one copy per slot:
+    // both counts are fixed once the first store exists.
+    if (!env->stochasticStores.empty() && (futures != env->futureCount || sampled != env->sampledCount))
+        throw std::runtime_error(
+            "Error in set_stochastic_parameters! The numbers of futures cannot change once random data were "
+            "drawn!\n");
     env->sampledCount = sampled;
     env->sampleIndices.resize(static_cast<std::size_t>(sampled));
     for (int i = 0; i < sampled; ++i) env->sampleIndices[static_cast<std::size_t>(i)] = i;

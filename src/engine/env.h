@@ -204,6 +204,16 @@ public:
     // Sizes the per-layer tables to layerCount; a new layer gets one message
     // list per future.
     void resizeLayers();
+    // Raises layerCount to `count` when it is lower, growing the per-layer tables.
+    void raiseLayerCount(int count);
+    // The frame of every reduction over the futures: makes make(store of
+    // term), a reduction whose output lies on `layer` above the term's, on a
+    // layer raised into existence first; the environment takes it and applies
+    // it in each layered evaluation. Returns a new handle over its output
+    // whose only scenario term is scenarioTerm (none when null). Refuses a
+    // deterministic term; a refused call changes nothing.
+    TermWrapper* reduceOverFutures(Term* term, int layer, const std::function<ScenarioTransductor*(int)>& make,
+                                   Term* scenarioTerm);
 
     // --- scheduling and propagation ---
     // Schedules composite id for the next propagation (at most once).

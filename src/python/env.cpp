@@ -23,6 +23,7 @@ void registerEnv(py::module_& m) {
     EnvClass cls(m, "Env");
     defineEnvConstructors(cls);
     defineEnvSetup(cls);
+    defineEnvUniformData(cls);
     defineEnvConstants(cls);
     defineEnvParameters(cls);
     defineEnvVariables(cls);
@@ -31,6 +32,7 @@ void registerEnv(py::module_& m) {
     defineEnvSearchControl(cls);
     defineEnvSolve(cls);
     defineEnvRelations(cls);
+    defineEnvRandomData(cls);
     defineEnvReporting(cls);
     defineEnvEnd(cls);
 }

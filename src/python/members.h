@@ -27,6 +27,12 @@ void defineEnvParameters(EnvClass& cls);
 // The decision variables `continuous`, `categorical` and `ordinal`.
 void defineEnvVariables(EnvClass& cls);
 
+// `discrete_uniform` and `continuous_uniform`, registered right after `evaluate`.
+void defineEnvUniformData(EnvClass& cls);
+
+// The other distributions, registered after the user-defined terms.
+void defineEnvRandomData(EnvClass& cls);
+
 // `enforce` with keyword names and the six posting relations `enforce_leq` .. `enforce_neq`.
 void defineEnvPosting(EnvClass& cls);
 

@@ -1,5 +1,7 @@
 // The class `Term`: its constructors, operators (term_operators.cpp) and
 // methods, and the handle class `Constraint`.
+#include <pybind11/stl.h>
+
 #include <stdexcept>
 
 #include "core/value.h"

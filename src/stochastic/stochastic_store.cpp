@@ -52,10 +52,7 @@ MutableData* Env::stochasticStoreTerm(Term* term, int layer) {
 
 std::vector<double> Env::getValues(Term* term) {
     if (term->deterministic) throw std::runtime_error("Cannot return distribution for a deterministic term!\n");
-    if (layerCount < term->layer + 2) {
-        layerCount = term->layer + 2;
-        resizeLayers();
-    }
+    raiseLayerCount(term->layer + 2);
     int index;
     auto found = storeIndexOfTerm.find(term);
     if (found == storeIndexOfTerm.end() || !evaluated) {

@@ -423,6 +423,9 @@ public:
     // --- solution files ---
     // Reads one double per decision variable from path for the next solve.
     void initializeSolution(const std::string& path);
+    // True when every value is finite and lies in its variable's domain, and
+    // every permutation's positions are distinct.
+    bool storedSolutionFits(const std::vector<double>& values);
     // Writes the decision variables' values to path, replacing any file there.
     void writeSolution(const std::string& path);
 
@@ -531,7 +534,8 @@ private:
                             const DataStructures::Value& none);
     // The handle's main term, or its first scenario copy.
     Term* sideTerm(TermWrapper* handle, bool scenario) const;
-    // Sets variable i on the main terms or on the first scenario copies.
+    // Sets variable i on the main terms or on the first scenario copies, the
+    // value moved into its domain (not set when it cannot be).
     void writeVariable(int variable, double value, bool scenario);
     // Sets every variable from values and re-derives the permutation elements.
     void assignSolution(const double values[], bool scenario);

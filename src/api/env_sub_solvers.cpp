@@ -5,14 +5,6 @@
 
 namespace Vekton {
 
-std::vector<Vekton_Impl::TermWrapper*> Env::ownAll(const std::vector<Term>& handles) const
-{
-    std::vector<Vekton_Impl::TermWrapper*> wrappers;
-    wrappers.reserve(handles.size());
-    for (const Term& t : handles) wrappers.push_back(own(t.ref()));
-    return wrappers;
-}
-
 std::vector<std::vector<Vekton_Impl::TermWrapper*>> Env::ownRows(const std::vector<std::vector<Term>>& rows) const
 {
     std::vector<std::vector<Vekton_Impl::TermWrapper*>> wrappers;

@@ -3,17 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/cancellation.h"
+
 namespace Vekton_Impl {
 
 using DataStructures::Value;
-
-namespace {
-
-// A double update whose inputs exceed the result by this factor has lost
-// the digits that matter (rounding error above 1e-9 of the result).
-constexpr double cancellationLimit = 1e7;
-
-}  // namespace
 
 Sum::Sum(Env* e, std::vector<Term*> in)
     : Collection(e, std::move(in), true), active(static_cast<int>(inputs.size()), true), pendingDelta(0LL, 0) {
@@ -42,10 +36,7 @@ Value Sum::evaluate(bool full) {
             scale = std::max({scale, std::fabs(t->current.toDouble()), std::fabs(t->previous.toDouble())});
         }
         current += pendingDelta;
-        const double result = current.toDouble();
-        if (current.isDouble() && (!std::isfinite(result) || scale > cancellationLimit * std::max(1.0, std::fabs(result)))) {
-            addActive();
-        }
+        if (lostDigits(current, scale)) addActive();
     }
     pendingDelta = Value(0LL, 0);
     pendingScale = 0;

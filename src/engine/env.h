@@ -33,6 +33,7 @@ namespace Vekton_Impl {
 class CanvasWrapper;
 class Composite;
 class DynamicCompositeTerm;
+class EfficientPermutationWrapper;
 class EnvObject;
 class InputConditions;
 class IntervalConditionWrapper;
@@ -43,10 +44,13 @@ class PartitionWrapper;
 class ReferenceTerm;
 class SortingWrapper;
 class SwitchConditionWrapper;
+class TensorWrapper;
 class Term;
 class TermWrapper;
 class VariableTerm;
 class ZorbeVariable;
+template <class T>
+class NdArray;
 
 // A rule of Env.remove_categorical: while `condition` holds, `variable` may
 // not take `value`.
@@ -307,22 +311,47 @@ public:
     // The same with one interval for every handle.
     TermWrapper* aggregateIf(int kind, const std::vector<TermWrapper*>& handles,
                              const std::vector<IntervalConditionWrapper*>& conditions, double low, double high);
+    // The conditioned aggregation of a kind over the handles, handle k
+    // counting while item k of the partition lies in set `set`.
+    TermWrapper* aggregateIf(int kind, const std::vector<TermWrapper*>& handles, PartitionWrapper* partition, int set);
     // The constant that stands for an aggregation of a kind over no terms.
     TermWrapper* aggregateEmpty(int kind);
+    // x1*y1 + ... + xn*yn over the handles [x1..xn, y1..yn] (an even count).
+    TermWrapper* scalarProduct(const std::vector<TermWrapper*>& handles);
     // A switch condition over [selector, case terms...], of the cheapest
     // class that the main terms allow.
     SwitchConditionWrapper* switchCondition(const std::vector<TermWrapper*>& handles);
+    // A switch condition over [selector, constants 0 .. caseCount-1] (the
+    // selector alone when caseCount < 1).
+    SwitchConditionWrapper* switchCondition(TermWrapper* selector, int caseCount);
     // An interval condition over the handle's term.
     IntervalConditionWrapper* intervalCondition(TermWrapper* handle);
+    // The indicator that a switch condition is in case caseIndex; a case
+    // outside the condition's cases is refused.
+    TermWrapper* bool_(SwitchConditionWrapper* condition, int caseIndex);
     // The indicator that the term of an interval condition lies in [low, high].
     TermWrapper* bool_(IntervalConditionWrapper* condition, double low, double high);
     // If-then-else over the handles [condition, then, otherwise].
     TermWrapper* if_(const std::vector<TermWrapper*>& handles);
+    // A tensor of the handles' terms, laid out as the array of handles.
+    TensorWrapper* tensor(const NdArray<TermWrapper*>& handles);
+    // A tensor of constants (doubles, 64-bit integers or bools).
+    template <class T>
+    TensorWrapper* constantTensor(NdArray<T> constants);
+    // The element of the tensor selected by one index handle per dimension.
+    TermWrapper* index(const std::vector<TermWrapper*>& indices, TensorWrapper* tensor);
     // A partition of `items` items into `sets` sets, every item in set 0,
     // with one categorical search record per item.
     PartitionWrapper* partition(int sets, int items);
     // The same with item i starting in set initialSets[i].
     PartitionWrapper* partition(int sets, int items, const std::vector<int>& initialSets);
+    // The indicator that item `item` of the partition lies in set `set`.
+    TermWrapper* bool_(PartitionWrapper* partition, int item, int set);
+    // A permutation of n positions starting in `order` (position i holds
+    // order[i]; the identity when empty), with one position variable per
+    // position and one element datum per element, entered in the permutation
+    // registries; n = 1 is the constant 0, n <= 0 is empty.
+    EfficientPermutationWrapper* permutation(int n, const std::vector<int>& order);
     // A full sort of the handles by their values rounded to 64-bit integers.
     SortingWrapper* intSorting(const std::vector<TermWrapper*>& handles);
     // A full sort of the handles by their values as doubles.
@@ -413,6 +442,9 @@ public:
     // --- solution files ---
     // Reads one double per decision variable from path for the next solve.
     void initializeSolution(const std::string& path);
+    // True when every value is finite and lies in its variable's domain, and
+    // every permutation's positions are distinct.
+    bool storedSolutionFits(const std::vector<double>& values);
     // Writes the decision variables' values to path, replacing any file there.
     void writeSolution(const std::string& path);
 
@@ -525,7 +557,8 @@ private:
                             const DataStructures::Value& none);
     // The handle's main term, or its first scenario copy.
     Term* sideTerm(TermWrapper* handle, bool scenario) const;
-    // Sets variable i on the main terms or on the first scenario copies.
+    // Sets variable i on the main terms or on the first scenario copies, the
+    // value moved into its domain (not set when it cannot be).
     void writeVariable(int variable, double value, bool scenario);
     // Sets every variable from values and re-derives the permutation elements.
     void assignSolution(const double values[], bool scenario);

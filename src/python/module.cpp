@@ -20,7 +20,13 @@ void defineModuleContents(py::module_& m) {
     registerConstraint(m);
     registerTerm(m);
     registerStatusType(m);
+    registerPermutation(m);
+    registerConvexCombination(m);
+    registerPartition(m);
+    registerConditions(m);
+    registerTensor(m);
     registerSubSolvers(m);
+    registerSorting(m);
     registerAggregatorType(m);
     registerEnv(m);
 }

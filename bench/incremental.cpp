@@ -1,4 +1,4 @@
-// Incremental evaluation against full evaluation, for three model shapes of
+// Incremental evaluation against full evaluation, for four model shapes of
 // growing size built through the environment's model-building operations.
 //
 // A move sets one decision variable, propagates through the environment's
@@ -19,16 +19,17 @@
 #include "api/aggregator_type.h"
 #include "api/term_wrapper.h"
 #include "bench_support.h"
-#include "core/composite.h"
+#include "move_measures.h"
 #include "core/term.h"
 #include "core/value.h"
 #include "core/variable_term.h"
 #include "engine/env.h"
+#include "structures/condition_wrapper.h"
+#include "structures/switch_conditional.h"
 
 namespace {
 
 using DataStructures::Value;
-using Vekton_Impl::Composite;
 using Vekton_Impl::Env;
 using Vekton_Impl::Term;
 using Vekton_Impl::TermWrapper;
@@ -38,8 +39,6 @@ using Vekton_Impl::VariableTerm;
 constexpr double minSeconds = 0.3;
 // Moves whose re-evaluated terms are counted.
 constexpr int countedMoves = 4;
-// Marks a composite's `previous` as not yet evaluated.
-constexpr int notEvaluatedMark = 7;
 
 // A built model: the variables a move may set, the range of their values and
 // the terms read after every move.
@@ -106,6 +105,73 @@ Model manyConstraints(Env& env, long long terms) {
     return model;
 }
 
+// sum_i x_i over k inputs as one list aggregation: a move touches the sum.
+Model listSum(Env& env, long long terms) {
+    const long long k = std::max(1LL, terms - 1);
+    bench::FastRandom random(14);
+    Model model{{}, 0, 1, {}};
+    std::vector<TermWrapper*> xs;
+    xs.reserve(static_cast<std::size_t>(k));
+    for (long long i = 0; i < k; ++i) xs.push_back(continuous(env, 0, 1, random.uniform(0, 1)));
+    model.read.push_back(env.aggregate(Vekton::Sum, xs)->main);
+    for (TermWrapper* x : xs) model.moved.push_back(variableOf(x));
+    return model;
+}
+
+// sum_i x_i over the k inputs that lie in [0, 0.5], each input watched by an
+// interval condition of its own: a move touches the condition and the sum,
+// and switches the input in or out about half the time.
+Model conditionedListSum(Env& env, long long terms) {
+    const long long k = std::max(1LL, (terms - 1) / 2);
+    bench::FastRandom random(15);
+    Model model{{}, 0, 1, {}};
+    std::vector<TermWrapper*> xs;
+    std::vector<Vekton_Impl::IntervalConditionWrapper*> conditions;
+    xs.reserve(static_cast<std::size_t>(k));
+    conditions.reserve(static_cast<std::size_t>(k));
+    for (long long i = 0; i < k; ++i) {
+        xs.push_back(continuous(env, 0, 1, random.uniform(0, 1)));
+        conditions.push_back(env.intervalCondition(xs.back()));
+    }
+    model.read.push_back(env.aggregateIf(Vekton::Sum, xs, conditions, 0.0, 0.5)->main);
+    for (TermWrapper* x : xs) model.moved.push_back(variableOf(x));
+    return model;
+}
+
+// The same sum as a chain of two-input sums, t_i = t_(i-1) + x_i: a move of
+// a random x_i travels the rest of the chain, half of it on average.
+Model chainSum(Env& env, long long terms) {
+    const long long k = std::max(2LL, terms / 2);
+    bench::FastRandom random(16);
+    Model model{{}, 0, 1, {}};
+    TermWrapper* chain = continuous(env, 0, 1, random.uniform(0, 1));
+    model.moved.push_back(variableOf(chain));
+    for (long long i = 1; i < k; ++i) {
+        TermWrapper* x = continuous(env, 0, 1, random.uniform(0, 1));
+        model.moved.push_back(variableOf(x));
+        chain = env.aggregate(Vekton::Sum, {chain, x});
+    }
+    model.read.push_back(chain->main);
+
+// A switch condition over the cases 0 .. k-1 of one ordinal selector, an
+// indicator per case and the sum of the indicators: a move switches one
+// indicator off and one on, whatever k.
+Model switchIndicators(Env& env, long long terms) {
+    const int k = static_cast<int>(std::max(2LL, terms / 3));
+    Model model{{}, 0, static_cast<double>(k - 1), {}};
+    TermWrapper* selector = env.makeVariable(Vekton_Impl::ordinalKind, 0, k - 1, false, 0);
+    Vekton_Impl::SwitchConditionWrapper* cases = env.switchCondition(selector, k);
+    std::vector<TermWrapper*> flags;
+    flags.reserve(static_cast<std::size_t>(k));
+    for (int c = 0; c < k; ++c) flags.push_back(env.bool_(cases, c));
+    model.read.push_back(env.aggregate(Vekton::Sum, flags)->main);
+    // Beyond 10000 cases the condition groups them in a map, at its first
+    // evaluation; that one-off regrouping is not a move.
+    cases->condition->evaluate(false);
+    model.moved.push_back(variableOf(selector));
+    return model;
+}
+
 struct Shape {
     const char* name;
     Model (*build)(Env&, long long);
@@ -115,6 +181,11 @@ const Shape shapes[] = {
     {"wide sum of products", &wideSumOfProducts},
     {"deep chain", &deepChain},
     {"many constraints", &manyConstraints},
+    {"sum of a list", &listSum},
+    {"conditioned sum of a list", &conditionedListSum},
+    {"chain of + (random input)", &chainSum},
+
+    {"switch indicators", &switchIndicators},
 };
 
 // One move: a new value for a random variable, propagation, the results read.
@@ -125,36 +196,6 @@ double move(Env& env, const Model& model, bench::FastRandom& random) {
     double read = 0;
     for (const Term* t : model.read) read += t->current.toDouble();
     return read;
-}
-
-// Recomputes every composite from its inputs, in id order.
-void evaluateAll(Env& env) {
-    for (Composite* c : env.composites) c->evaluate(true);
-}
-
-// Average number of composites one move re-evaluates.
-double countReevaluated(Env& env, const Model& model, bench::FastRandom& random) {
-    std::vector<Term*> terms;
-    terms.reserve(env.composites.size());
-    for (Composite* c : env.composites) terms.push_back(dynamic_cast<Term*>(c));
-    std::vector<Value> saved(terms.size());
-    long long evaluated = 0;
-    for (int m = 0; m < countedMoves; ++m) {
-        for (std::size_t i = 0; i < terms.size(); ++i) {
-            if (terms[i] == nullptr) continue;
-            saved[i] = terms[i]->previous;
-            terms[i]->previous.undefined = notEvaluatedMark;
-        }
-        move(env, model, random);
-        for (std::size_t i = 0; i < terms.size(); ++i) {
-            if (terms[i] == nullptr) continue;
-            if (terms[i]->previous.undefined == notEvaluatedMark)
-                terms[i]->previous = saved[i];
-            else
-                ++evaluated;
-        }
-    }
-    return static_cast<double>(evaluated) / countedMoves;
 }
 
 // The figures of one model.
@@ -180,29 +221,14 @@ Figures measure(const Shape& shape, long long size) {
     f.bytesPerTerm = static_cast<double>(bench::heapInUse() - heapBefore) / static_cast<double>(f.terms);
 
     bench::FastRandom random(2024);
-    f.reevaluatedPerMove = countReevaluated(*env, model, random);
+    f.reevaluatedPerMove = bench::reevaluatedPerMove(*env, countedMoves, [&] { move(*env, model, random); });
 
     double sink = 0;
-    long long moves = 0;
-    const double moveStart = bench::now();
-    double elapsed = 0;
-    do {
-        for (int m = 0; m < 16; ++m) sink += move(*env, model, random);
-        moves += 16;
-        elapsed = bench::now() - moveStart;
-    } while (elapsed < minSeconds);
-    f.secondsPerMove = elapsed / static_cast<double>(moves);
+    f.secondsPerMove = bench::secondsPerCall(minSeconds, [&] { sink += move(*env, model, random); });
 
     std::vector<double> incremental;
     for (const Term* t : model.read) incremental.push_back(t->current.toDouble());
-    long long sweeps = 0;
-    const double fullStart = bench::now();
-    do {
-        evaluateAll(*env);
-        ++sweeps;
-        elapsed = bench::now() - fullStart;
-    } while (elapsed < minSeconds);
-    f.secondsPerFull = elapsed / static_cast<double>(sweeps);
+    f.secondsPerFull = bench::secondsPerCall(minSeconds, [&] { bench::evaluateAll(*env); });
 
     f.consistent = std::isfinite(sink);
     for (std::size_t r = 0; r < model.read.size(); ++r) {

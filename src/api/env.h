@@ -1,14 +1,20 @@
 #pragma once
 
+#include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <variant>
 #include <vector>
 
+#include "api/aggregator_type.h"
+#include "api/condition.h"
 #include "api/constraint.h"
 #include "api/env_link.h"
 #include "api/operand_forms.h"
 #include "api/status_type.h"
+#include "api/sub_solvers.h"
+#include "api/sub_models.h"
 #include "api/term.h"
 
 namespace Vekton {
@@ -126,6 +132,33 @@ public:
     // A categorical variable over the allowed values inside [low, high] starting at round(init).
     Term categorical(double low, double high, const std::vector<long long>& allowed, double init);
 
+    // ---- Structured decisions and sortings ----
+
+    // A partition of numberOfItems items into numberOfPartitions sets, item i starting in set init[i].
+    Partition partition(int numberOfPartitions, int numberOfItems, const std::vector<int>& init);
+    // A partition of numberOfItems items into numberOfPartitions sets, every item in set 0.
+    Partition partition(int numberOfPartitions, int numberOfItems);
+    // A partition into numberOfSets sets and one more (the items left out), item i starting in init[i].
+    Partition packing(int numberOfSets, int numberOfItems, const std::vector<int>& init);
+    // A partition into numberOfSets sets and one more, every item in set 0.
+    Partition packing(int numberOfSets, int numberOfItems);
+    // A permutation of numberOfPositions positions starting at the identity.
+    Permutation permutation(int numberOfPositions);
+    // A permutation of len(init) positions, position i starting with element init[i].
+    Permutation permutation(const std::vector<int>& init);
+    // size non-negative weights summing to 1, starting at random.
+    ConvexCombination convex_combination(int size);
+    // Non-negative weights summing to 1, starting at init.
+    ConvexCombination convex_combination(const std::vector<double>& init);
+    // A full sort of the terms by their values rounded to integers.
+    Sorting int_sorting(const std::vector<Term>& terms);
+    // A full sort of the terms by their real values.
+    Sorting float_sorting(const std::vector<Term>& terms);
+    // The topNumber smallest (largest when maximize) terms in order at the front.
+    Sorting partial_sorting(const std::vector<Term>& terms, int topNumber, bool maximize);
+    // True while item `item` of the partition lies in set `index`; the empty term after `end`.
+    Term bool_(const Partition& partition, int item, int index);
+
     // ---- Random data (stochastic environments only; one sample per future, drawn now) ----
 
     // Uniform integers in [low, high].
@@ -218,6 +251,26 @@ public:
     template <class A, class B, std::enable_if_t<forms::binary<forms::Right::noNumber, A, B>, int> = 0>
     Term power_round_exp(const A& base, const B& exponent) { return binary(7, operand(base), operand(exponent)); }
 
+    // ---- Conditions, indicators, if-then-else ----
+
+    // A switch condition: case k holds while the condition's value equals matches[k].
+    SwitchCondition switch_condition(const Term& condition, const std::vector<Term>& matches);
+    // A switch condition whose case k holds while the condition's value is k, for k < match_index.
+    SwitchCondition switch_condition(const Term& condition, int match_index);
+    // An interval condition watching the term; the intervals come with its users.
+    IntervalCondition interval_condition(const Term& term);
+    // True while the switch condition is in case `index`.
+    Term bool_(const SwitchCondition& switchCondition, int index);
+    // True while the term of the interval condition lies in [low, high].
+    Term bool_(const IntervalCondition& intervalCondition, double low, double high);
+    // `then` while the condition is true, else `otherwise`; a branch is a term, a number or a bool.
+    template <class Then, class Otherwise,
+              std::enable_if_t<forms::branch<Then> && forms::branch<Otherwise>, int> = 0>
+    Term if_(const Term& condition, const Then& then, const Otherwise& otherwise)
+    {
+        return ifThenElse(condition, operand(then), operand(otherwise));
+    }
+
     // ---- Constraints ----
 
     // The constraint left <= right.
@@ -260,6 +313,95 @@ public:
     template <class L, class R, std::enable_if_t<forms::relation<L, R>, int> = 0>
     void enforce_neq(const L& term_a, const R& term_b, std::string name = "") { post(neqCode, operand(term_a), operand(term_b), std::move(name)); }
 
+    // ---- Aggregations over lists, scalar products and matrices ----
+    // Each returns the empty term after `end`, the kind's constant for an
+    // empty list, and ends the process for a term of another environment.
+
+    // The aggregation of a kind over all the terms.
+    Term aggregate(AggregatorType kind, const std::vector<Term>& terms);
+    // sum of the terms
+    Term sum(const std::vector<Term>& terms) { return aggregate(Sum, terms); }
+    // product of the terms
+    Term prod(const std::vector<Term>& terms) { return aggregate(Product, terms); }
+    // smallest of the terms
+    Term min(const std::vector<Term>& terms) { return aggregate(Min, terms); }
+    // list position of the smallest term
+    Term argmin(const std::vector<Term>& terms) { return aggregate(ArgMin, terms); }
+    // largest of the terms
+    Term max(const std::vector<Term>& terms) { return aggregate(Max, terms); }
+    // list position of the largest term
+    Term argmax(const std::vector<Term>& terms) { return aggregate(ArgMax, terms); }
+    // true unless a term is false
+    Term and_(const std::vector<Term>& terms) { return aggregate(And, terms); }
+    // true when a term is true
+    Term or_(const std::vector<Term>& terms) { return aggregate(Or, terms); }
+    // sample variance of the terms (divisor n - 1)
+    Term sample_variance(const std::vector<Term>& terms) { return aggregate(Sample_Variance, terms); }
+    // population standard deviation of the terms
+    Term standard_deviation(const std::vector<Term>& terms) { return aggregate(STDEV, terms); }
+    // population variance of the terms
+    Term variance(const std::vector<Term>& terms) { return aggregate(Variance, terms); }
+    // sum of the absolute values of the terms
+    Term norm1(const std::vector<Term>& terms) { return aggregate(Norm_1, terms); }
+    // square root of the sum of squares of the terms
+    Term norm2(const std::vector<Term>& terms) { return aggregate(Norm_2, terms); }
+    // arithmetic mean of the terms
+    Term mean(const std::vector<Term>& terms) { return aggregate(Mean, terms); }
+    // n-th root of the product of the n terms
+    Term geometric_mean(const std::vector<Term>& terms) { return aggregate(Geometric_Mean, terms); }
+    // square root of the mean square of the terms
+    Term rmsv(const std::vector<Term>& terms) { return aggregate(RMSV, terms); }
+    // mean of the absolute values of the terms
+    Term average_absolute_value(const std::vector<Term>& terms) { return aggregate(Average_Absolute_Value, terms); }
+
+    // The aggregation of a kind over the terms, term i counting while switch
+    // condition i is in case cases[i]. The conditioned forms raise
+    // "aggregate_if..." texts for lists of other lengths than the terms and
+    // for terms or conditions of another environment.
+    Term aggregate_if(AggregatorType kind, const std::vector<Term>& terms,
+                      const std::vector<SwitchCondition>& conditions, const std::vector<int>& cases);
+    // The same, every term counting while its switch condition is in case `caseIndex`.
+    Term aggregate_if(AggregatorType kind, const std::vector<Term>& terms,
+                      const std::vector<SwitchCondition>& conditions, int caseIndex);
+    // The same, term i counting while the term of interval condition i lies in [lower[i], upper[i]].
+    Term aggregate_if(AggregatorType kind, const std::vector<Term>& terms,
+                      const std::vector<IntervalCondition>& conditions, const std::vector<double>& lower,
+                      const std::vector<double>& upper);
+    // The same, every term counting while the term of its interval condition lies in [low, high].
+    Term aggregate_if(AggregatorType kind, const std::vector<Term>& terms,
+                      const std::vector<IntervalCondition>& conditions, double low, double high);
+    // The aggregation of a kind over the terms, term i counting while item i
+    // of the partition lies in set `set`; a term of another environment ends
+    // the process, a partition of another environment raises.
+    Term aggregate_if(AggregatorType kind, const std::vector<Term>& terms, const Partition& partition, int set);
+    // The conditioned forms of each aggregation: `sum_if(terms, conditions, cases)` and so
+    // on, one per form of `aggregate_if`.
+    template <class... Form> Term sum_if(const std::vector<Term>& terms, const Form&... form) { return aggregate_if(Sum, terms, form...); }
+    template <class... Form> Term prod_if(const std::vector<Term>& terms, const Form&... form) { return aggregate_if(Product, terms, form...); }
+    template <class... Form> Term min_if(const std::vector<Term>& terms, const Form&... form) { return aggregate_if(Min, terms, form...); }
+    template <class... Form> Term argmin_if(const std::vector<Term>& terms, const Form&... form) { return aggregate_if(ArgMin, terms, form...); }
+    template <class... Form> Term max_if(const std::vector<Term>& terms, const Form&... form) { return aggregate_if(Max, terms, form...); }
+    template <class... Form> Term argmax_if(const std::vector<Term>& terms, const Form&... form) { return aggregate_if(ArgMax, terms, form...); }
+    template <class... Form> Term and_if(const std::vector<Term>& terms, const Form&... form) { return aggregate_if(And, terms, form...); }
+    template <class... Form> Term or_if(const std::vector<Term>& terms, const Form&... form) { return aggregate_if(Or, terms, form...); }
+    template <class... Form> Term sample_variance_if(const std::vector<Term>& terms, const Form&... form) { return aggregate_if(Sample_Variance, terms, form...); }
+    template <class... Form> Term standard_deviation_if(const std::vector<Term>& terms, const Form&... form) { return aggregate_if(STDEV, terms, form...); }
+    template <class... Form> Term variance_if(const std::vector<Term>& terms, const Form&... form) { return aggregate_if(Variance, terms, form...); }
+    template <class... Form> Term norm1_if(const std::vector<Term>& terms, const Form&... form) { return aggregate_if(Norm_1, terms, form...); }
+    template <class... Form> Term norm2_if(const std::vector<Term>& terms, const Form&... form) { return aggregate_if(Norm_2, terms, form...); }
+    template <class... Form> Term mean_if(const std::vector<Term>& terms, const Form&... form) { return aggregate_if(Mean, terms, form...); }
+    template <class... Form> Term geometric_mean_if(const std::vector<Term>& terms, const Form&... form) { return aggregate_if(Geometric_Mean, terms, form...); }
+    template <class... Form> Term rmsv_if(const std::vector<Term>& terms, const Form&... form) { return aggregate_if(RMSV, terms, form...); }
+    template <class... Form> Term average_absolute_value_if(const std::vector<Term>& terms, const Form&... form) { return aggregate_if(Average_Absolute_Value, terms, form...); }
+
+    // a1*b1 + ... + an*bn; lists of unequal length end the process.
+    Term scalar_product(const std::vector<Term>& a, const std::vector<Term>& b);
+    // The matrix of the same handles with rows and columns exchanged.
+    std::vector<std::vector<Term>> matrix_transpose(const std::vector<std::vector<Term>>& m);
+    // The matrix whose entry (i, j) is the scalar product of row i of a and column j of b.
+    std::vector<std::vector<Term>> matrix_multiplication(const std::vector<std::vector<Term>>& a,
+                                                         const std::vector<std::vector<Term>>& b);
+
     // A constraint that holds when every one of the constraints holds.
     Constraint and_(const std::vector<Constraint>& constraints);
     // A constraint that holds when one of the constraints holds.
@@ -268,6 +410,27 @@ public:
     Term infeasbility();
     // A term that is true while the total violation posted so far is at most 0.5.
     Term fulfills_all_constraints_posted_so_far();
+
+    // ---- Sub-solvers (every handle non-empty and of this environment) ----
+
+    // A linear program: costs, (lower, upper) pairs of the columns and of the rows, the matrix row by row.
+    LP lp(const std::vector<Term>& objective, const std::vector<Term>& varBounds, const std::vector<Term>& rowBounds,
+          const std::vector<std::vector<Term>>& matrix, bool maximize);
+    // The same, solved only while the Boolean condition holds.
+    LP lp(const std::vector<Term>& objective, const std::vector<Term>& varBounds, const std::vector<Term>& rowBounds,
+          const std::vector<std::vector<Term>>& matrix, bool maximize, const Term& condition);
+    // A dense equation system: a square matrix row by row and the right-hand sides.
+    EQSystem equation_system(const std::vector<std::vector<Term>>& matrix, const std::vector<std::vector<Term>>& rhs);
+    // The same, solved only while the Boolean condition holds.
+    EQSystem equation_system(const std::vector<std::vector<Term>>& matrix, const std::vector<std::vector<Term>>& rhs,
+                             const Term& condition);
+    // A sparse equation system: nonzeros[k] at (rows[k], columns[k]).
+    EQSystem equation_system(const std::vector<Term>& nonzeros, const std::vector<int>& rows,
+                             const std::vector<int>& columns, const std::vector<std::vector<Term>>& rhs);
+    // The same, solved only while the Boolean condition holds.
+    EQSystem equation_system(const std::vector<Term>& nonzeros, const std::vector<int>& rows,
+                             const std::vector<int>& columns, const std::vector<std::vector<Term>>& rhs,
+                             const Term& condition);
 
 private:
     // A number where a term is expected: 32-bit integers widen to 64 bits,
@@ -284,6 +447,7 @@ private:
     static Operand operand(const T& x)
     {
         if constexpr (forms::isTerm<T>) return x;
+        else if constexpr (std::is_same_v<T, bool>) return Number(x);
         else if constexpr (std::is_integral_v<T>) return Number(static_cast<long long>(x));
         else return Number(static_cast<double>(x));
     }
@@ -323,16 +487,52 @@ private:
     // operator term of the opcode.
     Term unary(int code, const Term& x);
     Term binary(int code, const Operand& a, const Operand& b);
+    // The handles of the operands that are terms (null for numbers) after the
+    // operator members' checks: false after `end` or when a term operand is
+    // empty (the member returns the empty term); a term of another
+    // environment ends the process with `foreignText`.
+    template <std::size_t N>
+    bool operatorHandles(const Operand* const (&operands)[N], const char* foreignText,
+                         Vekton_Impl::TermWrapper* (&handles)[N]) const;
+    // The if-then-else term over the operands, number branches made constants (then first).
+    Term ifThenElse(const Term& condition, const Operand& then, const Operand& otherwise);
     // The handles of both sides of a relation: term sides checked (live,
     // of this environment, deterministic), then number sides made constants.
     std::pair<Vekton_Impl::TermWrapper*, Vekton_Impl::TermWrapper*> relationSides(const Operand& left,
                                                                                   const Operand& right);
     // The violation term of the relation code between the sides.
     Constraint relation(int code, const Operand& left, const Operand& right);
+    // The wrappers of the terms, each checked like `own`.
+    std::vector<Vekton_Impl::TermWrapper*> ownAll(const std::vector<Term>& terms) const;
     // The wrappers of the constraints, each checked.
     std::vector<Vekton_Impl::TermWrapper*> constraintHandles(const std::vector<Constraint>& constraints);
     // Builds the relation and posts it under the name.
     void post(int code, const Operand& left, const Operand& right, std::string name);
+    // The wrappers of the terms in order, each checked right after the one
+    // before: an empty or ended handle raises its text, a handle of another
+    // environment writes `foreignText` to the error stream and ends the process.
+    std::vector<Vekton_Impl::TermWrapper*> listHandles(const std::vector<Term>& terms, const char* foreignText) const;
+    // A list that a conditioned form needs as long as its terms, and the
+    // suffix of "aggregate_if" that a list of another length raises.
+    struct LengthCheck {
+        std::size_t length;
+        const char* suffix;
+    };
+    // The conditioned aggregation of a kind after the form's checks, in this
+    // order: the lengths, each term (a foreign one raises "aggregate_if"
+    // followed by `foreignTermSuffix`), each condition; `form` is passed on
+    // after the conditions' wrappers.
+    template <class Condition, class... Form>
+    Term conditionedAggregate(AggregatorType kind, const std::vector<Term>& terms,
+                              const std::vector<Condition>& conditions, std::initializer_list<LengthCheck> lengths,
+                              const char* foreignTermSuffix, const Form&... form);
+
+    // The same for every row of a matrix.
+    std::vector<std::vector<Vekton_Impl::TermWrapper*>> ownRows(const std::vector<std::vector<Term>>& rows) const;
+    // The linear program with an optional condition (null: none).
+    LP makeLp(const std::vector<Term>& objective, const std::vector<Term>& varBounds,
+              const std::vector<Term>& rowBounds, const std::vector<std::vector<Term>>& matrix, bool maximize,
+              const Term* condition);
 
     Vekton_Impl::EnvLinkPtr link_;
 };

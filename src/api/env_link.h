@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <stdexcept>
+#include <utility>
 
 namespace Vekton_Impl {
 
@@ -17,33 +19,44 @@ struct EnvLink {
 
 using EnvLinkPtr = std::shared_ptr<EnvLink>;
 
-// The pointer a public term handle holds, together with the link of the
+// Texts of the refusals of stale and empty handles.
+extern const char* const environmentEndedText;
+extern const char* const termEmptyText;
+
+// The pointer a public handle holds, together with the link of the
 // environment that made it. Empty when it holds no wrapper.
-class TermRef {
+template <class Wrapper>
+class WrapperRef {
 public:
-    TermRef() = default;
-    TermRef(TermWrapper* wrapper, EnvLinkPtr link);
+    WrapperRef() = default;
+    WrapperRef(Wrapper* wrapper, EnvLinkPtr link) : wrapper_(wrapper), link_(std::move(link)) {}
 
     // The wrapper without any check (null for an empty reference).
-    TermWrapper* raw() const { return wrapper_; }
+    Wrapper* raw() const { return wrapper_; }
     // The link of the environment that made the wrapper (null when empty).
     const EnvLinkPtr& link() const { return link_; }
     // True when the reference holds no wrapper.
     bool empty() const { return wrapper_ == nullptr; }
     // The wrapper, or null for an empty reference; throws
     // "Environment has been ended!\n" when its environment was ended.
-    TermWrapper* live() const;
+    Wrapper* live() const {
+        if (wrapper_ == nullptr) return nullptr;
+        if (!link_ || link_->env == nullptr) throw std::runtime_error(environmentEndedText);
+        return wrapper_;
+    }
     // The wrapper; throws "Term is empty!\n" for an empty reference and
     // "Environment has been ended!\n" when its environment was ended.
-    TermWrapper* checked() const;
+    Wrapper* checked() const {
+        if (wrapper_ == nullptr) throw std::runtime_error(termEmptyText);
+        return live();
+    }
 
 private:
-    TermWrapper* wrapper_ = nullptr;
+    Wrapper* wrapper_ = nullptr;
     EnvLinkPtr link_;
 };
 
-// Texts of the refusals of stale and empty handles.
-extern const char* const environmentEndedText;
-extern const char* const termEmptyText;
+// The reference a public term or constraint handle holds.
+using TermRef = WrapperRef<TermWrapper>;
 
 }  // namespace Vekton_Impl

@@ -33,6 +33,10 @@ constexpr bool binary = (isTerm<A> && isTerm<B>) || (isNumber<A> && isTerm<B>) |
 template <class A, class B>
 constexpr bool relation = binary<Right::allNumbers, A, B>;
 
+// A branch of `if_`: a term, a number or a bool.
+template <class T>
+constexpr bool branch = isTerm<T> || isNumber<T> || std::is_same_v<T, bool>;
+
 // Shape of an argument of `convert`: `depth` is its nesting (-1 when not
 // accepted), `Result` the same nesting of terms. A single number or bool is
 // depth 0; bools are accepted as list elements of depth 1 only.

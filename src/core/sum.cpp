@@ -3,15 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/cancellation.h"
+
 namespace Vekton_Impl {
 
 using DataStructures::Value;
 
 namespace {
-
-// A double update whose inputs exceed the result by this factor has lost
-// the digits that matter (rounding error above 1e-9 of the result).
-constexpr double cancellationLimit = 1e7;
 
 // Adds x to the compensated pair (sum, carry): sum takes the rounded result
 // and carry the digits rounding dropped (Neumaier's step).
@@ -64,10 +62,7 @@ Value Sum::evaluate(bool full) {
         } else {
             keepRunning();
         }
-        const double result = current.toDouble();
-        if (current.isDouble() && (!std::isfinite(result) || scale > cancellationLimit * std::max(1.0, std::fabs(result)))) {
-            addActive();
-        }
+        if (lostDigits(current, scale)) addActive();
     }
     pendingDelta = Value(0LL, 0);
     pendingScale = 0;

@@ -33,9 +33,12 @@ namespace Vekton_Impl {
 class CanvasWrapper;
 class Composite;
 class DynamicCompositeTerm;
+class EfficientPermutationWrapper;
 class EnvObject;
 class InputConditions;
 class IntervalConditionWrapper;
+class LPWrapper;
+class LUFactWrapper;
 class MutableData;
 class PartitionWrapper;
 class ReferenceTerm;
@@ -292,13 +295,24 @@ public:
     // The same with one interval for every handle.
     TermWrapper* aggregateIf(int kind, const std::vector<TermWrapper*>& handles,
                              const std::vector<IntervalConditionWrapper*>& conditions, double low, double high);
+    // The conditioned aggregation of a kind over the handles, handle k
+    // counting while item k of the partition lies in set `set`.
+    TermWrapper* aggregateIf(int kind, const std::vector<TermWrapper*>& handles, PartitionWrapper* partition, int set);
     // The constant that stands for an aggregation of a kind over no terms.
     TermWrapper* aggregateEmpty(int kind);
+    // x1*y1 + ... + xn*yn over the handles [x1..xn, y1..yn] (an even count).
+    TermWrapper* scalarProduct(const std::vector<TermWrapper*>& handles);
     // A switch condition over [selector, case terms...], of the cheapest
     // class that the main terms allow.
     SwitchConditionWrapper* switchCondition(const std::vector<TermWrapper*>& handles);
+    // A switch condition over [selector, constants 0 .. caseCount-1] (the
+    // selector alone when caseCount < 1).
+    SwitchConditionWrapper* switchCondition(TermWrapper* selector, int caseCount);
     // An interval condition over the handle's term.
     IntervalConditionWrapper* intervalCondition(TermWrapper* handle);
+    // The indicator that a switch condition is in case caseIndex; a case
+    // outside the condition's cases is refused.
+    TermWrapper* bool_(SwitchConditionWrapper* condition, int caseIndex);
     // The indicator that the term of an interval condition lies in [low, high].
     TermWrapper* bool_(IntervalConditionWrapper* condition, double low, double high);
     // If-then-else over the handles [condition, then, otherwise].
@@ -308,12 +322,33 @@ public:
     PartitionWrapper* partition(int sets, int items);
     // The same with item i starting in set initialSets[i].
     PartitionWrapper* partition(int sets, int items, const std::vector<int>& initialSets);
+    // The indicator that item `item` of the partition lies in set `set`.
+    TermWrapper* bool_(PartitionWrapper* partition, int item, int set);
+    // A permutation of n positions starting in `order` (position i holds
+    // order[i]; the identity when empty), with one position variable per
+    // position and one element datum per element, entered in the permutation
+    // registries; n = 1 is the constant 0, n <= 0 is empty.
+    EfficientPermutationWrapper* permutation(int n, const std::vector<int>& order);
     // A full sort of the handles by their values rounded to 64-bit integers.
     SortingWrapper* intSorting(const std::vector<TermWrapper*>& handles);
     // A full sort of the handles by their values as doubles.
     SortingWrapper* floatSorting(const std::vector<TermWrapper*>& handles);
     // The k smallest handles (largest when maximize) in order at the front; k below 1 is refused.
     SortingWrapper* partialSorting(const std::vector<TermWrapper*>& handles, int k, bool maximize);
+
+    // --- sub-solvers: shapes are checked before anything is made; a
+    // condition (null: none) must hold a Boolean and switches the solver off while false ---
+    // The sparse system: nonzeros[k] at (rows[k], columns[k]), n the length of the right-hand sides.
+    LUFactWrapper* equationSystem(const std::vector<TermWrapper*>& nonzeros, const std::vector<int>& rows,
+                                  const std::vector<int>& columns, const std::vector<std::vector<TermWrapper*>>& rhs,
+                                  TermWrapper* condition);
+    // The dense system over a square matrix given row by row.
+    LUFactWrapper* equationSystem(const std::vector<std::vector<TermWrapper*>>& matrix,
+                                  const std::vector<std::vector<TermWrapper*>>& rhs, TermWrapper* condition);
+    // The linear program: costs, (lower, upper) pairs of the columns and of the rows, the matrix row by row.
+    LPWrapper* lp(const std::vector<TermWrapper*>& objective, const std::vector<TermWrapper*>& columnBounds,
+                  const std::vector<TermWrapper*>& rowBounds, const std::vector<std::vector<TermWrapper*>>& matrix,
+                  bool maximize, TermWrapper* condition);
 
     // --- random data: each returns a new stochastic handle whose N samples
     // are drawn now, in future order; checks come before any draw ---

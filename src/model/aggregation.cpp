@@ -180,6 +180,18 @@ TermWrapper* Env::aggregateIf(int kind, const std::vector<TermWrapper*>& handles
     });
 }
 
+TermWrapper* Env::aggregateIf(int kind, const std::vector<TermWrapper*>& handles, PartitionWrapper* partition,
+                              int set) {
+    if (kindOf(kind) == nullptr) unknownKind();
+    Partition* side = partition->main;  // buildMirrored builds the main term first, then the copies
+    return buildMirrored(this, handles, inputsRuleCopies(*this, handles),
+                         [&](Env* target, const std::vector<Term*>& terms) {
+                             Term* made = makeAggregateIf(kind, target, terms, PartitionRows(side, set));
+                             side = partition->twin;
+                             return made;
+                         });
+}
+
 TermWrapper* Env::aggregateEmpty(int kind) {
     const auto code = static_cast<unsigned>(kind);
     if (code >= kindCount) unknownKind();

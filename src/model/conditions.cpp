@@ -87,6 +87,21 @@ SwitchConditional* makeSwitch(const SwitchChoice& choice, Env* target, std::vect
     return new FullSwitchConditional(target, std::move(terms));
 }
 
+// The indicator over a condition: a Boolean over the main condition and one
+// over each scenario copy, in copy order, all with the same case or bounds.
+template <class Wrapper, class... Tie>
+TermWrapper* indicatorOver(Env* env, Wrapper* condition, const Tie&... tie) {
+    FactoryScope scope(*env);
+    auto* handle = new TermWrapper(env);
+    handle->main = new Boolean(env, condition->condition, tie...);
+    if (Env* scenario = env->scenarioEnv.get()) {
+        for (auto* copy : condition->scenarioConditions)
+            handle->scenarioTerms.push_back(new Boolean(scenario, copy, tie...));
+    }
+    scope.commit();
+    return handle;
+}
+
 }  // namespace
 
 SwitchConditionWrapper* Env::switchCondition(const std::vector<TermWrapper*>& handles) {
@@ -100,6 +115,15 @@ SwitchConditionWrapper* Env::switchCondition(const std::vector<TermWrapper*>& ha
             copies.push_back(makeSwitch(choice, scenario, slotTerms(handles, static_cast<std::size_t>(j))));
     }
     auto* wrapper = new SwitchConditionWrapper(this, main, std::move(copies));
+    scope.commit();
+    return wrapper;
+}
+
+SwitchConditionWrapper* Env::switchCondition(TermWrapper* selector, int caseCount) {
+    FactoryScope scope(*this);
+    std::vector<TermWrapper*> handles{selector};
+    for (long long k = 0; k < caseCount; ++k) handles.push_back(makeConstant(DataStructures::Value(k, 0)));
+    SwitchConditionWrapper* wrapper = switchCondition(handles);
     scope.commit();
     return wrapper;
 }
@@ -118,18 +142,12 @@ IntervalConditionWrapper* Env::intervalCondition(TermWrapper* handle) {
     return wrapper;
 }
 
+TermWrapper* Env::bool_(SwitchConditionWrapper* condition, int caseIndex) {
+    return indicatorOver(this, condition, caseIndex);
+}
+
 TermWrapper* Env::bool_(IntervalConditionWrapper* condition, double low, double high) {
-    const DataStructures::Value lo(low, 0);
-    const DataStructures::Value hi(high, 0);
-    FactoryScope scope(*this);
-    auto* handle = new TermWrapper(this);
-    handle->main = new Boolean(this, condition->condition, lo, hi);
-    if (Env* scenario = scenarioEnv.get()) {
-        for (IntervalConditional* c : condition->scenarioConditions)
-            handle->scenarioTerms.push_back(new Boolean(scenario, c, lo, hi));
-    }
-    scope.commit();
-    return handle;
+    return indicatorOver(this, condition, DataStructures::Value(low, 0), DataStructures::Value(high, 0));
 }
 
 }  // namespace Vekton_Impl

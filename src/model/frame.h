@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "api/term_wrapper.h"
@@ -36,6 +37,26 @@ TermWrapper* buildMirrored(Env* env, const std::vector<TermWrapper*>& inputs, in
     }
     scope.commit();
     return handle;
+}
+
+// A structure of class S over the handles' main terms and its copies in the
+// scenario environment (one shared copy when every handle is deterministic,
+// else one per slot, copy j over the handles' terms for slot j), all made
+// with the same parameters, and a new handle W(env, main, copies) over them.
+// A throw anywhere leaves both environments as they were.
+template <class S, class W, class... Parameters>
+W* buildMirroredStructure(Env& env, const std::vector<TermWrapper*>& handles, const Parameters&... parameters) {
+    FactoryScope scope(env);
+    auto* main = new S(&env, mainTerms(handles), parameters...);
+    std::vector<S*> copies;
+    if (Env* scenario = env.scenarioEnv.get()) {
+        const int count = inputsRuleCopies(env, handles);
+        for (int j = 0; j < count; ++j)
+            copies.push_back(new S(scenario, slotTerms(handles, static_cast<std::size_t>(j)), parameters...));
+    }
+    auto* wrapper = new W(&env, main, std::move(copies));
+    scope.commit();
+    return wrapper;
 }
 
 }  // namespace Vekton_Impl

@@ -2,6 +2,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "core/indicator.h"
 #include "core/variable_term.h"
 #include "core/zorbe_variable.h"
 #include "model/frame.h"
@@ -52,6 +53,16 @@ PartitionWrapper* Env::partition(int sets, int items) { return makePartition(*th
 
 PartitionWrapper* Env::partition(int sets, int items, const std::vector<int>& initialSets) {
     return makePartition(*this, sets, items, &initialSets);
+}
+
+TermWrapper* Env::bool_(PartitionWrapper* partition, int item, int set) {
+    FactoryScope scope(*this);
+    auto* handle = new TermWrapper(this);
+    handle->main = new Boolean(this, partition->main, item, set);
+    if (Env* scenario = scenarioEnv.get())
+        handle->scenarioTerms.push_back(new Boolean(scenario, partition->twin, item, set));
+    scope.commit();
+    return handle;
 }
 
 }  // namespace Vekton_Impl

@@ -39,6 +39,45 @@ void defineEnvPosting(EnvClass& cls);
 // The functions of one term and of two operands (`abs` .. `div`).
 void defineEnvOperators(EnvClass& cls);
 
+// The sub-solvers `lp` and `equation_system`.
+void defineEnvSubSolvers(EnvClass& cls);
+
+// `partition` and `packing` (each with and without an initial assignment).
+void defineEnvPartitions(EnvClass& cls);
+
+// `permutation` over a number of positions or an initial order.
+void defineEnvPermutation(EnvClass& cls);
+
+// `int_sorting`, `float_sorting` and `partial_sorting`.
+void defineEnvSortings(EnvClass& cls);
+
+// `convex_combination` over a size or initial weights.
+void defineEnvConvexCombination(EnvClass& cls);
+
+// The partition form of `bool`: item `item` lies in set `index`.
+void defineEnvPartitionIndicator(EnvClass& cls);
+
+// `switch_condition` and `interval_condition`.
+void defineEnvConditions(EnvClass& cls);
+
+// The forms of `bool` over a switch and an interval condition.
+void defineEnvConditionIndicators(EnvClass& cls);
+
+// The 36 forms of `if_`.
+void defineEnvIf(EnvClass& cls);
+
+// `matrix_transpose` and `matrix_multiplication`.
+void defineEnvMatrices(EnvClass& cls);
+
+// `scalar_product`.
+void defineEnvScalarProduct(EnvClass& cls);
+
+// `sum` .. `argmax_if` with their conditioned forms, then `and_` and `or_` over constraints.
+void defineEnvAggregations(EnvClass& cls);
+
+// `and_` and `or_` over terms, `and_if`, `or_if` and the statistics `sample_variance` .. `average_absolute_value_if`.
+void defineEnvLogicAndStatistics(EnvClass& cls);
+
 // Clean-up, status, seed pruning, counts, variable priorities and blocks.
 void defineEnvSearchControl(EnvClass& cls);
 

@@ -20,6 +20,12 @@ void defineModuleContents(py::module_& m) {
     registerConstraint(m);
     registerTerm(m);
     registerStatusType(m);
+    registerPermutation(m);
+    registerConvexCombination(m);
+    registerPartition(m);
+    registerConditions(m);
+    registerSubSolvers(m);
+    registerSorting(m);
     registerAggregatorType(m);
     registerEnv(m);
 }

@@ -15,6 +15,21 @@ void registerTerm(pybind11::module_& m);
 // The enumeration `StatusType`, its values exported into the module.
 void registerStatusType(pybind11::module_& m);
 
+// The sub-solver handle classes `LP` and `EQSystem` with their accessors.
+void registerSubSolvers(pybind11::module_& m);
+
+// The sub-model handle classes `Permutation`, `ConvexCombination` and
+// `Partition` with their accessors.
+void registerPermutation(pybind11::module_& m);
+void registerConvexCombination(pybind11::module_& m);
+void registerPartition(pybind11::module_& m);
+
+// The sub-model handle class `Sorting` with its accessors.
+void registerSorting(pybind11::module_& m);
+
+// The handle classes `SwitchCondition` and `IntervalCondition` (no constructor, no methods).
+void registerConditions(pybind11::module_& m);
+
 // The enumeration `AggregatorType`, its values exported into the module.
 void registerAggregatorType(pybind11::module_& m);
 

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "structures/grouping_switch_conditional.h"
+
 namespace Vekton_Impl {
 
 SwitchRows::SwitchRows(std::vector<SwitchConditional*> conditions, std::vector<int> cases)
@@ -10,15 +12,22 @@ SwitchRows::SwitchRows(std::vector<SwitchConditional*> conditions, std::vector<i
 SwitchRows::SwitchRows(std::vector<SwitchConditional*> conditions, int caseIndex)
     : RowsOf(std::move(conditions)), cases(this->conditions.size(), caseIndex) {}
 
+namespace {
+
+// Refuses a case outside [0, caseCount).
+void checkCase(int caseIndex, int caseCount) {
+    if (caseIndex < 0 || caseIndex >= caseCount) {
+        throw std::runtime_error(
+            "Conditional aggregator tied to a case of a switch condition that exceeds the number of cases "
+            "for that condition!\n");
+    }
+}
+
+}  // namespace
+
 void SwitchRows::check() const {
     if (cases.size() != conditions.size()) throw std::runtime_error(conditionCountMismatch);
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-        if (cases[i] < 0 || cases[i] >= conditions[i]->caseCount) {
-            throw std::runtime_error(
-                "Conditional aggregator tied to a case of a switch condition that exceeds the number of cases "
-                "for that condition!\n");
-        }
-    }
+    for (std::size_t i = 0; i < cases.size(); ++i) checkCase(cases[i], conditions[i]->caseCount);
 }
 
 bool SwitchRows::tie(Collection* dependent, int i) const {
@@ -41,6 +50,12 @@ void IntervalRows::check() const {
 bool IntervalRows::tie(Collection* dependent, int i) const {
     return conditions[i]->addDependent(dependent, i, DataStructures::Value(lows[i], 0),
                                        DataStructures::Value(highs[i], 0));
+}
+
+void PartitionRows::check() const { checkCase(set, partition->setCount); }
+
+bool PartitionRows::tie(Collection* dependent, int i) const {
+    return partition->conditions[static_cast<std::size_t>(i)]->addDependent(dependent, i, set);
 }
 
 }  // namespace Vekton_Impl

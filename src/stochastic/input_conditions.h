@@ -4,6 +4,7 @@
 
 #include "core/collection.h"
 #include "structures/interval_conditional.h"
+#include "structures/partition.h"
 #include "structures/switch_conditional.h"
 
 namespace Vekton_Impl {
@@ -66,6 +67,28 @@ public:
 private:
     std::vector<double> lows;   // low bound of each input
     std::vector<double> highs;  // high bound of each input
+};
+
+// Input i counts while item i of the partition lies in set `set`: the
+// condition of item i in case `set`. The collection lies above the
+// partition; the partition never makes it vary between futures.
+class PartitionRows : public InputConditions {
+public:
+    PartitionRows(Partition* partition, int set) : partition(partition), set(set) {}
+    // One row per item.
+    int count() const override { return partition->itemCount; }
+    // Refuses a set outside the partition's (a negative one too).
+    void check() const override;
+    // Records the row with item i's condition; true when item i lies in the set now.
+    bool tie(Collection* dependent, int i) const override;
+    // The partition.
+    std::vector<EnvObject*> sources() const override { return {partition}; }
+    // Always: the items are decision variables with one value in every future.
+    bool deterministic() const override { return true; }
+
+private:
+    Partition* partition;
+    int set;
 };
 
 }  // namespace Vekton_Impl

@@ -93,12 +93,23 @@ Value GroupingSwitchConditional<Values>::evaluate(bool full) {
 }
 
 template <class Values>
+std::vector<int> GroupingSwitchConditional<Values>::groupMembers(int g) const {
+    std::vector<int> members;
+    if (firstEvaluation) return members;
+    for (int c = groupHead[g]; c >= 0; c = caseNext[c]) members.push_back(c);
+    return members;
+}
+
+template <class Values>
 void GroupingSwitchConditional<Values>::rebuild() {
+    const auto cases = static_cast<std::size_t>(caseCount);
     if (firstEvaluation) {
-        groups.assign(static_cast<std::size_t>(caseCount), {});
-        groupKey.resize(static_cast<std::size_t>(caseCount));
-        caseGroup.assign(static_cast<std::size_t>(caseCount), -1);
-        casePlace.assign(static_cast<std::size_t>(caseCount), -1);
+        groupKey.resize(cases);
+        groupHead.assign(cases, -1);
+        groupTail.assign(cases, -1);
+        caseGroup.assign(cases, -1);
+        caseNext.assign(cases, -1);
+        casePrev.assign(cases, -1);
         freeGroups = Corrobane::IndexSet(caseCount, true);
         usedGroups = Corrobane::IndexSet(caseCount, false);
         handledCases = Corrobane::IndexSet(caseCount, false);
@@ -106,7 +117,7 @@ void GroupingSwitchConditional<Values>::rebuild() {
     } else {
         for (int k = 0; k < usedGroups.count; ++k) {
             const int g = usedGroups.items[k];
-            groups[g].clear();
+            groupHead[g] = groupTail[g] = -1;
             freeGroups.insert(g);
         }
         usedGroups.clear();
@@ -149,8 +160,11 @@ void GroupingSwitchConditional<Values>::update() {
 
 template <class Values>
 void GroupingSwitchConditional<Values>::join(int i, int g) {
-    casePlace[i] = static_cast<int>(groups[g].size());
-    groups[g].push_back(i);
+    casePrev[i] = groupTail[g];
+    caseNext[i] = -1;
+    if (groupTail[g] >= 0) caseNext[groupTail[g]] = i;
+    else groupHead[g] = i;
+    groupTail[g] = i;
     caseGroup[i] = g;
 }
 
@@ -158,13 +172,21 @@ template <class Values>
 void GroupingSwitchConditional<Values>::leave(int i) {
     const int g = caseGroup[i];
     if (g < 0) return;
-    std::vector<int>& members = groups[g];
-    const int last = members.back();
-    members[casePlace[i]] = last;
-    casePlace[last] = casePlace[i];
-    members.pop_back();
     caseGroup[i] = -1;
-    if (!members.empty()) return;
+    const int last = groupTail[g];
+    // Unlink the last case; unless it is i itself, it then takes i's place.
+    groupTail[g] = casePrev[last];
+    if (groupTail[g] >= 0) caseNext[groupTail[g]] = -1;
+    else groupHead[g] = -1;
+    if (last != i) {
+        casePrev[last] = casePrev[i];
+        caseNext[last] = caseNext[i];
+        if (casePrev[i] >= 0) caseNext[casePrev[i]] = last;
+        else groupHead[g] = last;
+        if (caseNext[i] >= 0) casePrev[caseNext[i]] = last;
+        else groupTail[g] = last;
+    }
+    if (groupHead[g] >= 0) return;
     freeGroups.insert(g);
     usedGroups.erase(g);
     values.unmap(groupKey[g]);
@@ -192,7 +214,7 @@ void GroupingSwitchConditional<Values>::switchGroupOf(double x, bool on) {
     if (!values.keyOf(x, key)) return;
     const int g = values.find(key);
     if (g < 0) return;
-    for (int c : groups[g]) switchCase(c, on);
+    for (int c = groupHead[g]; c >= 0; c = caseNext[c]) switchCase(c, on);
 }
 
 template class GroupingSwitchConditional<ValueArray>;

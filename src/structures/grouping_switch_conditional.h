@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ZORBELIB/index_set.h"
+#include "ZORBELIB/node_pool.h"
 #include "structures/switch_conditional.h"
 
 namespace Vekton_Impl {
@@ -49,7 +50,8 @@ public:
     // Unmaps every value.
     void clear() { valueGroups.clear(); }
 
-    std::map<int, int> valueGroups;  // value -> group
+    std::map<int, int, std::less<int>, Corrobane::NodePoolAllocator<std::pair<const int, int>>>
+        valueGroups;  // value -> group; nodes reused, so regrouping allocates nothing once warm
 };
 
 // Values found through an ordered map of doubles with a tolerance of 1e-7:
@@ -71,7 +73,9 @@ public:
     // Unmaps every value.
     void clear() { valueGroups.clear(); }
 
-    std::map<double, int> valueGroups;  // value of the case that opened a group -> group
+    // value of the case that opened a group -> group; nodes reused
+    std::map<double, int, std::less<double>, Corrobane::NodePoolAllocator<std::pair<const double, int>>>
+        valueGroups;
 };
 
 // A switch condition that groups its cases by value, so that a selector
@@ -80,7 +84,10 @@ public:
 // lies in exactly one group, the one its value maps to; a value is mapped
 // exactly when some case has it; a group is in usedGroups exactly when it is
 // non-empty. The incremental update relies on each input's previous value
-// being the value this condition saw at its last evaluation.
+// being the value this condition saw at its last evaluation. After the first
+// evaluation a selector change visits only the rows of the cases of its old
+// and new value, and no evaluation allocates once the value maps have held
+// as many values as they ever will.
 template <class Values>
 class GroupingSwitchConditional : public SwitchConditional {
 public:
@@ -91,11 +98,13 @@ public:
     // of the inputs changed; else updates incrementally. Returns the integer 0.
     DataStructures::Value evaluate(bool full) override;
 
-    bool firstEvaluation = true;          // no evaluation yet; groups not made
-    Values values;                        // value -> group
-    std::vector<std::vector<int>> groups;  // cases of each group, in set order
-    Corrobane::IndexSet freeGroups;       // group numbers not in use
-    Corrobane::IndexSet usedGroups;       // group numbers in use
+    // The cases of group g, in group order (empty before the first evaluation).
+    std::vector<int> groupMembers(int g) const;
+
+    bool firstEvaluation = true;     // no evaluation yet; groups not made
+    Values values;                   // value -> group
+    Corrobane::IndexSet freeGroups;  // group numbers not in use
+    Corrobane::IndexSet usedGroups;  // group numbers in use
 
 private:
     // Regroups every case and gives every row one call.
@@ -113,9 +122,16 @@ private:
     // activateRow or deactivateRow for every row of every case of the group of x.
     void switchGroupOf(double x, bool on);
 
+    // Each group is a list of cases linked through caseNext and casePrev,
+    // from groupHead to groupTail; a case leaving a group is replaced by the
+    // group's last case, so the order is that of an index set: insertion
+    // order, disturbed by removals moving the last member into the gap.
     std::vector<typename Values::Key> groupKey;  // the key each used group is mapped under
+    std::vector<int> groupHead;                   // first case of each group, -1 when empty
+    std::vector<int> groupTail;                   // last case of each group, -1 when empty
     std::vector<int> caseGroup;                   // group of each case, -1 when none
-    std::vector<int> casePlace;                   // place of each case in its group
+    std::vector<int> caseNext;                    // next case in its group, -1 at the end
+    std::vector<int> casePrev;                    // previous case in its group, -1 at the start
     Corrobane::IndexSet handledCases;             // cases updated in this evaluation
 };
 

@@ -1,5 +1,7 @@
 #include "structures/interval_conditional.h"
 
+#include <cmath>
+
 #include "ZORBELIB/indexed_heap.h"
 #include "core/term.h"
 #include "engine/env.h"
@@ -19,7 +21,9 @@ IntervalConditional::IntervalConditional(Env* env, Term* term) : Function(env, {
 
 bool IntervalConditional::addDependent(DynamicCompositeTerm* dependent, int position, const Value& low,
                                        const Value& high) {
-    if (high < low) return false;
+    // A bound that is not a number makes the interval empty: it would
+    // corrupt the sorted orders.
+    if (high < low || std::isnan(low.toDouble()) || std::isnan(high.toDouble())) return false;
     rows.add(dependent, position);
     lowBounds.push_back(low);
     highBounds.push_back(high);
@@ -40,8 +44,11 @@ bool IntervalConditional::addDependent(DynamicCompositeTerm* dependent, int posi
 Value IntervalConditional::evaluate(bool) {
     changedInputs.clear();
     const double x = inputs[0]->current.toDouble();
-    if (firstEvaluation) build(x);
-    else sweep(inputs[0]->previous.toDouble(), x);
+    const double old = inputs[0]->previous.toDouble();
+    // No sweep position stands for a value that is not a number: a move
+    // from or to one rebuilds (every row then lies outside).
+    if (firstEvaluation || std::isnan(x) || std::isnan(old)) build(x);
+    else sweep(old, x);
     return Value(0LL, 0);
 }
 

@@ -29,11 +29,13 @@ public:
 
     // Records a row for (dependent, position) on [low, high] and answers
     // whether the term's value lies in it (with the Value margin); an empty
-    // interval records nothing and answers false.
+    // interval, or one with a bound that is not a number, records nothing
+    // and answers false.
     bool addDependent(DynamicCompositeTerm* dependent, int position, const DataStructures::Value& low,
                       const DataStructures::Value& high);
-    // Builds the orders on the first evaluation, else sweeps from the old to
-    // the new value (`full` is not looked at). Returns the integer 0.
+    // Builds the orders on the first evaluation or when the old or the new
+    // value is not a number, else sweeps from the old to the new value
+    // (`full` is not looked at). Returns the integer 0.
     DataStructures::Value evaluate(bool full) override;
     // Rebuilds the orders for the current value, giving every row one call,
     // then refreshes the dependents.

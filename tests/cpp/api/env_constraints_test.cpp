@@ -143,8 +143,8 @@ TEST_F(Constraints, TotalViolationCountsWhatWasPostedSoFar)
 
 TEST_F(Constraints, ConjunctionAndDisjunction)
 {
-    EXPECT_EQ(violation(env.and_({})), 0.0);
-    EXPECT_EQ(violation(env.or_({})), 1e20);
+    EXPECT_EQ(violation(env.and_(std::vector<Constraint>{})), 0.0);
+    EXPECT_EQ(violation(env.or_(std::vector<Constraint>{})), 1e20);
     const Constraint holds = env.leq(x, 5), fails = env.geq(x, 6);
     EXPECT_EQ(violation(env.and_({holds, holds})), 0.0);
     EXPECT_GT(violation(env.and_({holds, fails})), 0.0);

@@ -258,7 +258,7 @@ TEST_F(Facade, EndedEnvironmentRefusesEverythingButTheOperators)
         [&] { ended.categorical(0, 9, std::vector<long long>{1, 2}); },
         [&] { ended.convert(std::vector<int>{1}); },
         [&] { ended.infeasbility(); },
-        [&] { ended.and_({}); },
+        [&] { ended.and_(std::vector<Vekton::Constraint>{}); },
         [&] { ended.set_local_improvement_size(0.5); },
     };
     for (const auto& use : uses) EXPECT_EQ(errorOf(use), "Environment has been ended!\n");

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "api/aggregator_type.h"
+#include "core/future_values.h"
 #include "core/indicator.h"
+#include "core/transductor.h"
 #include "core/variable_term.h"
 #include "engine/build_scope.h"
 #include "model/model_fixture.h"
@@ -15,13 +17,16 @@
 #include "structures/const_switch_conditional.h"
 #include "structures/grouping_switch_conditional.h"
 #include "structures/interval_conditional.h"
+#include "stochastic/input_conditions.h"
 
 namespace model_test {
 namespace {
 
 using DataStructures::Value;
 using Vekton_Impl::IntervalConditional;
+using Vekton_Impl::IntervalConditionWrapper;
 using Vekton_Impl::SwitchConditional;
+using Vekton_Impl::SwitchConditionWrapper;
 
 enum class Chosen { constant, mapInt, integer, full };
 
@@ -263,6 +268,102 @@ TEST(IntervalCondition, IndicatorFollowsTheTerm) {
         v->setValue(value);
         env.propagate();
         EXPECT_EQ(flag->main->current.toBool(), value >= 2 && value <= 3) << value;
+    }
+}
+
+// A count of cases makes one integer constant per case, each with one
+// scenario copy: the constants 0 .. n-1 name their cases directly.
+TEST(SwitchCondition, CountOfCasesMakesIntegerConstants) {
+    for (int count : {3, 0, -2}) {
+        Env env(true);
+        TermWrapper* x = ordinal(env, 0, 5);
+        const std::size_t handlesBefore = env.wrappers.size();
+        SwitchConditionWrapper* w = env.switchCondition(x, count);
+        const int made = count > 0 ? count : 0;
+        ASSERT_EQ(env.wrappers.size(), handlesBefore + static_cast<std::size_t>(made) + 1);
+        for (int k = 0; k < made; ++k) {
+            auto* constant = static_cast<TermWrapper*>(env.wrappers[handlesBefore + static_cast<std::size_t>(k)]);
+            EXPECT_EQ(constant->main->current.toInteger(), k);
+            EXPECT_EQ(constant->scenarioTerms.size(), 1u);
+        }
+        EXPECT_EQ(w->condition->caseCount, made);
+        EXPECT_NE(dynamic_cast<Vekton_Impl::ConstSwitchConditional*>(w->condition), nullptr) << count;
+        EXPECT_EQ(w->condition->inputs.size(), 1u);
+    }
+}
+
+// The indicator factory over a switch condition makes one indicator per
+// condition copy; one on a missing case (beyond the cases, or negative)
+// leaves both environments as they were.
+TEST(SwitchCondition, IndicatorFactoryCopiesOrLeavesNothing) {
+    Env env(true);
+    SwitchConditionWrapper* w = env.switchCondition(randomHandle(env, 1.0), 3);
+    TermWrapper* flag = env.bool_(w, 1);
+    ASSERT_EQ(flag->scenarioTerms.size(), static_cast<std::size_t>(env.sampledCount));
+    EXPECT_TRUE(flag->main->current.toBool());
+    EXPECT_FALSE(flag->main->deterministic);
+    for (int j = 0; j < 4; ++j) EXPECT_EQ(flag->scenarioTerms[j]->current.toBool(), j == 0) << j;
+    const Snapshot before(env);
+    for (int k : {3, -1}) EXPECT_THROW(env.bool_(w, k), std::runtime_error) << k;
+    EXPECT_TRUE(Snapshot(env) == before);
+    EXPECT_EQ(w->condition->rows.size(), 1);
+    for (SwitchConditional* copy : w->scenarioConditions) EXPECT_EQ(copy->rows.size(), 1);
+}
+
+// The mean of a store's values.
+Value meanOf(const Vekton_Impl::FutureValues& store) {
+    double sum = 0;
+    for (const Value& v : store.values) sum += v.toDouble();
+    return Value(sum / static_cast<double>(store.values.size()), 0);
+}
+
+// Conditions on random data r (layer 0) decide, future by future, whether
+// the mean of r (layer 1) counts in conditioned sums on layer 1. Their
+// switches reach the sums as layer messages, delivered when layer 1
+// evaluates that future, so the sums' values per future, reduced on layer 2,
+// equal a direct count over the samples, evaluation after evaluation.
+TEST(ConditionsOnRandomData, DriveDependentsOnTheNextLayerThroughMessages) {
+    Env env(true);
+    env.futureCount = 6;
+    env.sampledCount = 2;
+    env.sampleIndices = {0, 1};
+    const std::vector<std::int64_t> samples{1, 0, 1, 2, 1, 0};
+    TermWrapper* r = env.makeIntegerRandomData(samples);
+    SwitchConditionWrapper* cases = env.switchCondition(r, 3);
+    IntervalConditionWrapper* window = env.intervalCondition(r);
+    env.layerCount = 3;
+    env.resizeLayers();
+    auto* mean = new Vekton_Impl::ScenarioTransductor(&env, 1, env.stochasticStoreIndex(r->main), meanOf);
+    env.scenarioTransductors[1].push_back(mean);
+    Term* onCase = env.makeAggregateIf(Vekton::Sum, &env, {mean->output},
+                                       Vekton_Impl::SwitchRows({cases->condition}, 1));
+    Term* inWindow = env.makeAggregateIf(Vekton::Sum, &env, {mean->output},
+                                         Vekton_Impl::IntervalRows({window->condition}, 0.5, 2.5));
+    ASSERT_EQ(onCase->layer, 1);
+    ASSERT_EQ(inWindow->layer, 1);
+    std::vector<Vekton_Impl::ScenarioTransductor*> reduced;
+    for (Term* t : {onCase, inWindow}) {
+        reduced.push_back(new Vekton_Impl::ScenarioTransductor(&env, 2, env.stochasticStoreIndex(t), meanOf));
+        env.scenarioTransductors[2].push_back(reduced.back());
+    }
+    env.allocateChangeStacks();
+
+    const double m = 5.0 / 6;  // the mean of the samples
+    for (int evaluation = 0; evaluation < 2; ++evaluation) {
+        testing::internal::CaptureStdout();
+        env.evaluate(false);
+        const std::string trace = testing::internal::GetCapturedStdout();
+        EXPECT_NE(trace.find("deactivate message to term "), std::string::npos);
+        const auto& perFuture = env.stochasticStores[static_cast<std::size_t>(env.storeIndexOfTerm.at(onCase))].values;
+        const auto& inside = env.stochasticStores[static_cast<std::size_t>(env.storeIndexOfTerm.at(inWindow))].values;
+        ASSERT_EQ(perFuture.size(), samples.size());
+        for (std::size_t f = 0; f < samples.size(); ++f) {
+            EXPECT_DOUBLE_EQ(perFuture[f].toDouble(), samples[f] == 1 ? m : 0.0) << f;
+            EXPECT_DOUBLE_EQ(inside[f].toDouble(), samples[f] >= 1 ? m : 0.0) << f;
+            EXPECT_TRUE(env.layerMessages[1][f].empty()) << f;
+        }
+        EXPECT_DOUBLE_EQ(reduced[0]->output->current.toDouble(), m * 3 / 6);
+        EXPECT_DOUBLE_EQ(reduced[1]->output->current.toDouble(), m * 4 / 6);
     }
 }
 

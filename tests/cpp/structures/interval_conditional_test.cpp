@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <ostream>
 #include <random>
 #include <string>
@@ -76,7 +78,40 @@ TEST(IntervalConditional, RowsFollowTheTermUnderRandomMoves) {
                 m.moveTo(mode == 2 ? m.term->current.toDouble() + 0.25 : draw());
             }
             ASSERT_EQ(m.probe->state, m.expected()) << "seed " << seed << " step " << step;
+            if (step % 10 == 0) {
+                // A condition built from scratch over the present value and rows agrees.
+                IntervalModel fresh(m.term->current.toDouble());
+                for (const auto& b : m.bounds) fresh.addRow(b.first, b.second);
+                fresh.condition->evaluate(false);
+                ASSERT_EQ(m.probe->state, fresh.probe->state) << "seed " << seed << " step " << step;
+            }
         }
+    }
+}
+
+// Each move calls only the rows whose state changes, each once: a move
+// costs the rows whose bounds it passes, however many rows there are.
+TEST(IntervalConditional, MovesCallOnlyTheRowsThatSwitch) {
+    std::mt19937 g(11);
+    const auto draw = [&g] { return 0.25 * static_cast<double>(g() % 81) - 10.0; };
+    IntervalModel m(0.0);
+    for (int r = 0; r < 300; ++r) {
+        const double a = draw();
+        const double b = draw();
+        m.addRow(std::min(a, b), std::max(a, b));
+    }
+    m.condition->evaluate(false);
+    m.probe->log.clear();
+    for (int step = 0; step < 200; ++step) {
+        const std::vector<bool> before = m.probe->state;
+        m.moveTo(step % 3 == 0 ? draw() : m.term->current.toDouble() + 0.25 * (static_cast<int>(g() % 5) - 2));
+        const std::vector<bool> after = m.expected();
+        std::vector<int> calls(after.size(), 0);
+        for (const Call& call : m.probe->log) ++calls[call.position];
+        for (std::size_t r = 0; r < after.size(); ++r)
+            ASSERT_EQ(calls[r], before[r] != after[r] ? 1 : 0) << "row " << r << " step " << step;
+        ASSERT_EQ(m.probe->state, after);
+        m.probe->log.clear();
     }
 }
 
@@ -142,8 +177,26 @@ INSTANTIATE_TEST_SUITE_P(
                       RegistrationCase{"EmptyWithinMargin", 2, 2, 2 - 5e-8, true, true, false},
                       RegistrationCase{"JustAboveHigh", 3 + 5e-8, 2, 3, true, true, false},
                       RegistrationCase{"JustBelowLow", 2 - 5e-8, 2, 3, true, true, false},
-                      RegistrationCase{"OnBothBounds", 2, 2, 2, true, true, true}),
+                      RegistrationCase{"OnBothBounds", 2, 2, 2, true, true, true},
+                      RegistrationCase{"LowNotANumber", 2, std::nan(""), 3, false, false, false},
+                      RegistrationCase{"HighNotANumber", 2, 1, std::nan(""), false, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A value that is not a number lies in no interval; the moves to it and
+// away from it rebuild, so the rows follow the value again afterwards.
+TEST(IntervalConditional, ValueThatIsNotANumberLiesInNoInterval) {
+    IntervalModel m(2.5);
+    m.addRow(2, 3);
+    m.addRow(0, 10);
+    m.addRow(6, 7);
+    m.condition->evaluate(false);
+    m.moveTo(std::nan(""));
+    EXPECT_EQ(m.probe->state, (std::vector<bool>{false, false, false}));
+    for (double x : {6.5, 2.5, 8.0}) {
+        m.moveTo(x);
+        EXPECT_EQ(m.probe->state, m.expected()) << x;
+    }
+}
 
 // Without rows every evaluation does nothing.
 TEST(IntervalConditional, NoRowsNoCalls) {

@@ -157,7 +157,49 @@ TEST_P(SwitchRandom, RowsFollowTheSelectorAndTheCases) {
             for (std::size_t r = 0; r < expected.size(); ++r)
                 if (unsettled[r]) expected[r] = m.probe->state[r];
             ASSERT_EQ(m.probe->state, expected) << c.name << " seed " << seed << " step " << step;
+            if (step % 10 == 0) {
+                // A condition built from scratch over the present values and rows agrees.
+                std::vector<Value> now;
+                for (const MutableData* t : m.cases) now.push_back(t->current);
+                if (!c.caseTerms) now = caseValues;
+                SwitchModel fresh(c, now, m.selector->current);
+                for (int k : m.rowCases) fresh.addRow(k);
+                fresh.condition->evaluate(true);
+                std::vector<bool> rebuilt = fresh.probe->state;
+                for (std::size_t r = 0; r < rebuilt.size(); ++r)
+                    if (unsettled[r]) rebuilt[r] = m.probe->state[r];
+                ASSERT_EQ(m.probe->state, rebuilt) << c.name << " seed " << seed << " step " << step;
+            }
         }
+    }
+}
+
+// Moves of the selector alone call only the rows whose state changes, each
+// once: a move costs the rows it switches, however many cases there are.
+TEST_P(SwitchRandom, SelectorMovesCallOnlyTheRowsThatSwitch) {
+    const SwitchClass& c = GetParam();
+    std::mt19937 g(7);
+    const int k = 40;
+    std::vector<Value> caseValues;
+    for (int i = 0; i < k; ++i)
+        caseValues.push_back(c.caseTerms ? Value(static_cast<double>(g() % 6), 0) : Value(static_cast<long long>(i), 0));
+    SwitchModel m(c, caseValues, Value(0.0, 0));
+    for (int i = 0; i < k; ++i)
+        for (int copy = 0; copy < 2; ++copy) m.addRow(i);
+    m.condition->evaluate(false);
+    m.probe->log.clear();
+    for (int step = 0; step < 100; ++step) {
+        const std::vector<bool> before = m.probe->state;
+        move(m.env, {{m.selector, Value(static_cast<double>(g() % 9) - 1, 0)}});
+        const std::vector<bool> after = m.expected();
+        std::vector<int> calls(after.size(), 0);
+        for (const Call& call : m.probe->log) {
+            EXPECT_NE(before[call.position], call.on) << "row " << call.position << " step " << step;
+            ++calls[call.position];
+        }
+        for (std::size_t r = 0; r < after.size(); ++r)
+            ASSERT_EQ(calls[r], before[r] != after[r] ? 1 : 0) << "row " << r << " step " << step;
+        m.probe->log.clear();
     }
 }
 
@@ -232,7 +274,7 @@ TEST(MapIntSwitchConditional, GroupsAreTakenAndFreed) {
     move(m.env, {{m.cases[2], Value(2LL, 0)}});
     EXPECT_EQ(c->values.valueGroup[5], -1);
     EXPECT_EQ(c->values.usedValues.count, 2);
-    EXPECT_EQ(c->groups[0], (std::vector<int>{0, 2}));
+    EXPECT_EQ(c->groupMembers(0), (std::vector<int>{0, 2}));
     EXPECT_EQ(c->freeGroups.items[0], 2);
     EXPECT_EQ(c->usedGroups.count, 2);
 }

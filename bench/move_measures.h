@@ -1,0 +1,66 @@
+#pragma once
+
+// Measures of the move path shared by the benchmark programs: the time one
+// operation takes, the composites a move re-evaluates (counted, not
+// assumed) and a full evaluation of every composite.
+
+#include <vector>
+
+#include "bench_support.h"
+#include "core/composite.h"
+#include "core/term.h"
+#include "core/value.h"
+#include "engine/env.h"
+
+namespace bench {
+
+// Seconds per call of `op`, repeated in batches of 16 for at least `minSeconds`.
+template <class Op>
+double secondsPerCall(double minSeconds, Op op) {
+    long long calls = 0;
+    double elapsed = 0;
+    const double start = now();
+    do {
+        for (int k = 0; k < 16; ++k) op();
+        calls += 16;
+        elapsed = now() - start;
+    } while (elapsed < minSeconds);
+    return elapsed / static_cast<double>(calls);
+}
+
+// Average number of composites of env that one call of `move` re-evaluates,
+// over `moves` calls: before each, every composite's `previous` is marked;
+// a mark that is gone afterwards was overwritten by an evaluation (the marks
+// left are restored).
+template <class Move>
+double reevaluatedPerMove(Vekton_Impl::Env& env, int moves, Move move) {
+    constexpr int notEvaluatedMark = 7;
+    std::vector<Vekton_Impl::Term*> terms;
+    terms.reserve(env.composites.size());
+    for (Vekton_Impl::Composite* c : env.composites) terms.push_back(dynamic_cast<Vekton_Impl::Term*>(c));
+    std::vector<DataStructures::Value> saved(terms.size());
+    long long evaluated = 0;
+    for (int m = 0; m < moves; ++m) {
+        for (std::size_t i = 0; i < terms.size(); ++i) {
+            if (terms[i] == nullptr) continue;
+            saved[i] = terms[i]->previous;
+            terms[i]->previous.undefined = notEvaluatedMark;
+        }
+        move();
+        for (std::size_t i = 0; i < terms.size(); ++i) {
+            if (terms[i] == nullptr) continue;
+            if (terms[i]->previous.undefined == notEvaluatedMark)
+                terms[i]->previous = saved[i];
+            else
+                ++evaluated;
+        }
+    }
+    return static_cast<double>(evaluated) / moves;
+}
+
+// Recomputes every composite from its inputs, in id order.
+inline void evaluateAll(Vekton_Impl::Env& env) {
+    for (Vekton_Impl::Composite* c : env.composites) c->evaluate(true);
+}
+
+}  // namespace bench

@@ -1,0 +1,217 @@
+#include "structures/lp_term.h"
+
+#include <cmath>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+
+#include "core/mutable_data.h"
+#include "engine/env.h"
+#include "engine/support_contact.h"
+
+namespace Vekton_Impl {
+
+using DataStructures::Value;
+
+namespace {
+
+// Model statuses the status output names; every other one becomes -1.
+constexpr int optimalStatus = 7, infeasibleStatus = 8, unboundedStatus = 10;
+// Status output while the condition is false.
+constexpr long long switchedOff = 3;
+// Changes kept while the condition is false; past this the next switch-on pushes every value.
+constexpr std::size_t keptChanges = 100000;
+// Coefficients below this magnitude are left out of a rebuilt model.
+constexpr double droppedCoefficient = 1e-7;
+
+const Value ownValue(false);
+
+// The inputs, once their count fits n columns and m rows.
+std::vector<Term*> countedInputs(std::vector<Term*> inputs, int n, int m, bool hasCondition) {
+    const long long expected = (static_cast<long long>(n) + 2) * m + 3LL * n + (hasCondition ? 1 : 0);
+    if (static_cast<long long>(inputs.size()) != expected)
+        throw std::runtime_error(
+            "Problem when setting up LP optimization term - number of components is incorrect\n"
+            "(Note that you must specify all bounds and all matrix values, including zeroes)\n");
+    return inputs;
+}
+
+}  // namespace
+
+LP::LP(Env* e, std::vector<Term*> in, int columns, int rows, bool max, bool condition)
+    : Function(e, countedInputs(std::move(in), columns, rows, condition)),
+      hasCondition(condition),
+      n(columns),
+      m(rows),
+      maximize(max),
+      boundaries{columns, 3 * columns, 3 * columns + 2 * rows},
+      solver(new LpSolver) {
+    auto output = [this]() {
+        auto* out = new MutableData(env, depth + 1, layer, Value(0LL, 0));
+        out->deterministic = deterministic;
+        return out;
+    };
+    objective = output();
+    status = output();
+    dualStatus = output();
+    for (int j = 0; j < n; ++j) {
+        columnValues.push_back(output());
+        columnDuals.push_back(output());
+    }
+    for (int i = 0; i < m; ++i) {
+        rowDuals.push_back(output());
+        rowValues.push_back(output());
+    }
+    evaluateFull();
+}
+
+LP::~LP() = default;
+
+bool LP::enabled() const { return !hasCondition || inputs.back()->current.toBool(); }
+
+bool LP::passModel() {
+    const int b = boundaries[2];
+    cost.assign(static_cast<std::size_t>(n), 0.0);
+    colLower.assign(static_cast<std::size_t>(n), 0.0);
+    colUpper.assign(static_cast<std::size_t>(n), 0.0);
+    rowLower.assign(static_cast<std::size_t>(m), 0.0);
+    rowUpper.assign(static_cast<std::size_t>(m), 0.0);
+    for (int j = 0; j < n; ++j) {
+        cost[j] = in(j);
+        colLower[j] = in(n + 2 * j);
+        colUpper[j] = in(n + 2 * j + 1);
+    }
+    for (int i = 0; i < m; ++i) {
+        rowLower[i] = in(3 * n + 2 * i);
+        rowUpper[i] = in(3 * n + 2 * i + 1);
+    }
+    start.assign(1, 0);
+    index.clear();
+    value.clear();
+    for (int i = 0; i < m; ++i) {
+        for (int j = 0; j < n; ++j) {
+            const double a = in(b + i * n + j);
+            if (std::fabs(a) < droppedCoefficient) continue;
+            index.push_back(j);
+            value.push_back(a);
+        }
+        start.push_back(static_cast<int>(index.size()));
+    }
+    ++modelsPassed;
+    rebuildNeeded = solver->passModel(n, m, maximize, cost.data(), colLower.data(), colUpper.data(), rowLower.data(),
+                                      rowUpper.data(), start.data(), index.data(), value.data()) == LpSolver::error;
+    return !rebuildNeeded;
+}
+
+void LP::note(int outcome) {
+    if (outcome == LpSolver::error) rebuildNeeded = true;
+}
+
+void LP::applyChanges() {
+    const int b = boundaries[2];
+    for (int k : changedInputs) {
+        if (k < n) {
+            note(solver->changeColCost(k, in(k)));
+        } else if (k < boundaries[1]) {
+            const int j = (k - n) / 2;
+            note(solver->changeColBounds(j, in(n + 2 * j), in(n + 2 * j + 1)));
+        } else if (k < b) {
+            const int i = (k - boundaries[1]) / 2;
+            note(solver->changeRowBounds(i, in(boundaries[1] + 2 * i), in(boundaries[1] + 2 * i + 1)));
+        } else if (k < b + m * n) {
+            note(solver->changeCoeff((k - b) / n, (k - b) % n, in(k)));
+        }
+    }
+}
+
+void LP::pushAllValues() {
+    ++resyncs;
+    for (int j = 0; j < n; ++j) note(solver->changeColCost(j, in(j)));
+    for (int j = 0; j < n; ++j) note(solver->changeColBounds(j, in(n + 2 * j), in(n + 2 * j + 1)));
+    for (int i = 0; i < m; ++i)
+        note(solver->changeRowBounds(i, in(boundaries[1] + 2 * i), in(boundaries[1] + 2 * i + 1)));
+    for (int i = 0; i < m; ++i)
+        for (int j = 0; j < n; ++j) note(solver->changeCoeff(i, j, in(boundaries[2] + i * n + j)));
+}
+
+void LP::reportFailure() {
+    std::cout << "Warning: LP Solver Status compromised - not updating solution and other values!\n";
+    status->setValue(Value(-1LL, 0));
+}
+
+void LP::solve() {
+    if (rebuildNeeded && !passModel()) {
+        reportFailure();
+        return;
+    }
+    ++runs;
+    if (solver->run() != LpSolver::ok) {
+        reportFailure();
+        return;
+    }
+    const int model = solver->modelStatus();
+    const long long code = model == optimalStatus      ? 1
+                           : model == infeasibleStatus ? 0
+                           : model == unboundedStatus  ? 2
+                                                       : -1;
+    status->setValue(Value(code, 0));
+    objective->setValue(Value(solver->objectiveValue(), 0));
+    const bool primal = solver->hasPrimalSolution();
+    const bool dual = solver->hasDualSolution();
+    for (int j = 0; j < n; ++j) {
+        if (primal) columnValues[j]->setValue(Value(solver->columnValues()[j], 0));
+        if (dual) columnDuals[j]->setValue(Value(solver->columnDuals()[j], 0));
+    }
+    for (int i = 0; i < m; ++i) {
+        if (primal) rowValues[i]->setValue(Value(solver->rowValues()[i], 0));
+        if (dual) rowDuals[i]->setValue(Value(solver->rowDuals()[i], 0));
+    }
+    dualStatus->setValue(Value(dual));
+}
+
+Value LP::evaluate(bool full) {
+    if (full) return evaluateFull();
+    if (!enabled()) {
+        status->setValue(Value(switchedOff, 0));
+        if (changedInputs.size() > keptChanges) {
+            resyncNeeded = true;
+            changedInputs.clear();
+        }
+        return ownValue;
+    }
+    if (rebuildNeeded) {
+        changedInputs.clear();
+        resyncNeeded = false;
+        solve();
+        return ownValue;
+    }
+    if (resyncNeeded || changedInputs.size() > static_cast<std::size_t>(n) + static_cast<std::size_t>(m))
+        return resync();
+    applyChanges();
+    changedInputs.clear();
+    solve();
+    return ownValue;
+}
+
+Value LP::evaluateFull() {
+    changedInputs.clear();
+    resyncNeeded = false;
+    if (!passModel())
+        throw std::runtime_error(std::string("LP SubSolver Cannot Be Initialized. Please report error 800 to ") +
+                                 supportContact + "!");
+    if (enabled())
+        solve();
+    else
+        status->setValue(Value(switchedOff, 0));
+    return ownValue;
+}
+
+Value LP::resync() {
+    changedInputs.clear();
+    resyncNeeded = false;
+    pushAllValues();
+    solve();
+    return ownValue;
+}
+
+}  // namespace Vekton_Impl

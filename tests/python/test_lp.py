@@ -1,0 +1,227 @@
+import pytest
+
+import zentrivox
+from zentrivox import PyExp
+
+import highs_reference
+
+LP = "Error when creating LP Term\n"
+INF = 1e20
+
+# (costs, column bounds, row bounds, matrix, maximize)
+PROGRAMS = {
+    "max, both rows binding": ([1, 1], [(0, 10), (0, 10)], [(-INF, 4), (-INF, 6)], [[1, 2], [3, 1]], True),
+    "min, equality rows": ([4, 6, 9], [(0, INF)] * 3, [(5, 5), (2, INF)], [[1, 1, 1], [0, 1, 2]], False),
+    "max, ranged row and free column": ([2, -1, 3], [(-INF, INF), (0, 5), (-2, 4)], [(-3, 7), (-INF, 2)],
+                                        [[1, 1, 0], [1, 0, 1]], True),
+    "min, a zero row and tiny coefficient": ([1, 2], [(1, 3), (0, 4)], [(0, 0), (2, 9)], [[0, 0], [1, 5e-8]],
+                                             False),
+    "infeasible": ([1, 1], [(0, 10), (0, 10)], [(-INF, -1), (-INF, 6)], [[1, 2], [3, 1]], True),
+    "unbounded": ([1, 1], [(0, INF), (0, 10)], [(-INF, 4), (-INF, 6)], [[-1, 2], [-1, 1]], True),
+    "no rows": ([-1, 2], [(-1, 1), (-3, 3)], [], [], False),
+}
+
+
+def flat(bounds):
+    return [b for pair in bounds for b in pair]
+
+
+def make_lp(env, costs, col_bounds, row_bounds, matrix, maximize, **keywords):
+    c = lambda xs: [x if isinstance(x, zentrivox.Term) else env.convert(float(x)) for x in xs]
+    return env.lp(c(costs), c(flat(col_bounds)), c(flat(row_bounds)), [c(row) for row in matrix], maximize,
+                  **keywords)
+
+
+def outputs(lp):
+    return {
+        "status": lp.get_solution_status().get_value(),
+        "objective": lp.get_objective().get_value(),
+        "has_duals": lp.get_dual_status().get_value(),
+        "x": [t.get_value() for t in lp.get_solution()],
+        "row_sums": [t.get_value() for t in lp.get_row_sums()],
+        "column_duals": [t.get_value() for t in lp.get_column_duals()],
+        "row_duals": [t.get_value() for t in lp.get_row_duals()],
+    }
+
+
+def assert_matches_reference(got, want):
+    """Every output equals what HiGHS reports; outputs HiGHS does not report keep their start value 0."""
+    assert got["status"] == want["status"]
+    assert got["has_duals"] == want["has_duals"]
+    assert got["objective"] == pytest.approx(want["objective"], abs=1e-9)
+    for key in ("x", "row_sums", "column_duals", "row_duals"):
+        expected = want[key] if want[key] is not None else [0.0] * len(got[key])
+        assert got[key] == pytest.approx(expected, abs=1e-9), key
+
+
+@pytest.mark.parametrize("program", PROGRAMS.values(), ids=PROGRAMS.keys())
+def test_programs_equal_highs_solving_them_directly(env, program):
+    lp = make_lp(env, *program)
+    assert_matches_reference(outputs(lp), highs_reference.solve(*program))
+
+
+def test_status_codes(env):
+    codes = {name: make_lp(env, *p).get_solution_status().get_value() for name, p in PROGRAMS.items()}
+    assert codes["infeasible"] == 0 and codes["unbounded"] == 2 and codes["min, equality rows"] == 1
+
+
+# Costs, a column bound and a row bound follow decision variables; after a
+# solve every output equals HiGHS on the LP at the values the search left.
+def test_outputs_follow_their_inputs_through_a_solve(env):
+    demand = env.ordinal(3, 12)
+    price = env.continuous(0.5, 4)
+    cap = env.ordinal(2, 6)
+    program = ([price, 2.5], [(0, cap), (0, 8)], [(demand, INF), (-INF, 10)], [[1, 1], [1, -1]], False)
+    lp = make_lp(env, *program)
+    cost = lp.get_objective()
+    # Cheapest when the demand is small, but a demand below 7 is penalised.
+    env.minimize(cost + env.max_0(7 - demand) * 10 + env.abs(price - 1.7) + cap * 0.1, 0.5)
+    at = lambda t: t.get_value()
+    reference = ([at(price), 2.5], [(0, at(cap)), (0, 8)], [(at(demand), INF), (-INF, 10)], [[1, 1], [1, -1]],
+                 False)
+    assert_matches_reference(outputs(lp), highs_reference.solve(*reference))
+    assert outputs(lp)["status"] == 1
+
+
+def test_keywords_and_condition(env):
+    x = env.ordinal(0, 9)
+    on = x >= 5
+    costs, col_bounds, row_bounds, matrix, _ = PROGRAMS["max, both rows binding"]
+    lp = make_lp(env, costs, col_bounds, row_bounds, matrix, maximize=True, condition=on)
+    status, objective = lp.get_solution_status(), lp.get_objective()
+    assert status.get_value() == 3 and objective.get_value() == 0
+    env.minimize(env.abs(x - 6), 0.2, 0)
+    assert x.get_value() == 6
+    assert status.get_value() == 1 and objective.get_value() == pytest.approx(2.8)
+    # Switched off again, the program keeps its last outputs.
+    env.minimize(env.abs(x - 2), 0.2, 0)
+    assert x.get_value() == 2
+    assert status.get_value() == 3 and objective.get_value() == pytest.approx(2.8)
+    keywords = dict(objective=[env.convert(1.0)], varBounds=env.convert([0.0, 1.0]), rowBounds=[], matrix=[],
+                    maximize=False)
+    assert env.lp(**keywords).get_solution_status().get_value() == 1
+    assert env.lp(**keywords, condition=x > 100).get_solution_status().get_value() == 3
+
+
+def test_stochastic_environment_keeps_deterministic_programs_deterministic():
+    env = zentrivox.Env(True)
+    lp = make_lp(env, *PROGRAMS["max, both rows binding"])
+    objective = lp.get_objective()
+    assert objective.is_deterministic() and objective.get_value() == pytest.approx(2.8)
+    env.end()
+
+
+def _terms(env, n):
+    return [env.convert(float(k)) for k in range(n)]
+
+
+@pytest.mark.parametrize("call, text", [
+    (lambda env, t: env.lp(t[:2], t[:3], t[:2], [t[:2]], False),
+     "You must specify lower and upper bound for each variable!\n"),
+    (lambda env, t: env.lp(t[:2], t[:4], t[:3], [t[:2]], False),
+     "You must specify lower and upper bound for each row in the matrix!\n"),
+    (lambda env, t: env.lp(t[:2], t[:4], t[:2], [t[:2], t[:2]], False),
+     "Matrix does not have the same number of rows as there are upper and lower bounds on them!\n"),
+    (lambda env, t: env.lp(t[:2], t[:4], t[:2], [t[:3]], False),
+     "Matrix does not have the same number of columns as the objective!\n"),
+    (lambda env, t: env.lp(t[:2], t[:4], t[:2], [t[:2]], False, t[1]), "Condition must be a Boolean term!\n"),
+])
+def test_size_and_argument_errors(env, call, text):
+    with pytest.raises(PyExp) as info:
+        call(env, _terms(env, 4))
+    assert str(info.value) == LP + text
+
+
+def test_accepted_shapes_and_flags(env):
+    t = _terms(env, 6)
+    assert env.lp(t[:2], t[:4], t[:6], [t[:2]] * 3, 1).get_solution_status().get_value() in (0, 1, 2)
+    assert len(env.lp(t[:2], t[:4], t[:6], [t[:2]] * 3, 0).get_row_duals()) == 3
+    assert env.lp([], [], [], [], False).get_solution() == []
+
+
+@pytest.mark.parametrize("call", [
+    lambda env, t: env.lp(t[:2], t[:4], t[:2], [t[:2]], "yes"),
+    lambda env, t: env.lp(t[:2], t[:4], t[:2], [t[:2]], False, None),
+    lambda env, t: env.lp(t[:2], t[:4], t[:2], [[t[0], None]], False),
+    lambda env, t: env.lp(t[:2], t[:4], t[:2], t[:2], False),
+    lambda env, t: env.lp(t[:2], t[:4], t[:2], [t[:2]]),
+])
+def test_forms_that_do_not_bind_raise_type_error(env, call):
+    with pytest.raises(TypeError):
+        call(env, _terms(env, 4))
+
+
+def test_accessors_make_new_handles(env):
+    lp = make_lp(env, *PROGRAMS["max, both rows binding"])
+    assert lp.get_objective() is not lp.get_objective()
+    assert len(lp.get_solution()) == 2 and len(lp.get_column_duals()) == 2
+    with pytest.raises(TypeError, match="No constructor defined"):
+        zentrivox.LP()
+
+
+def test_handles_of_an_ended_environment_raise():
+    env = zentrivox.Env()
+    lp = make_lp(env, *PROGRAMS["max, both rows binding"])
+    env.end()
+    with pytest.raises(PyExp, match="Environment has been ended!\n"):
+        lp.get_objective()
+
+
+@pytest.fixture
+def senv():
+    environment = zentrivox.Env(True)
+    environment.set_stochastic_parameters(40, 0.9)
+    environment.seed(5)
+    yield environment
+    environment.end()
+
+
+# Random costs: in every future the outputs equal HiGHS on that future's LP;
+# a random condition switches the program per future.
+def test_outputs_follow_random_costs_over_the_futures(senv):
+    c0, c1 = senv.continuous_uniform(-1.0, 3.0), senv.discrete_uniform(1, 4)
+    row_bound = senv.ordinal(2, 5)
+    program = ([c0, c1], [(0, 10), (0, 10)], [(-INF, row_bound), (-INF, 6)], [[1, 2], [3, 1]], True)
+    lp = make_lp(senv, *program)
+    switched = make_lp(senv, *program, condition=c0 >= 1.0)
+    objective = lp.get_objective()
+    assert not objective.is_deterministic()
+    futures = {
+        "objective": objective.get_values(),
+        "x": [t.get_values() for t in lp.get_solution()],
+        "row_sums": [t.get_values() for t in lp.get_row_sums()],
+        "row_duals": [t.get_values() for t in lp.get_row_duals()],
+        "status": switched.get_solution_status().get_values(),
+    }
+    costs = list(zip(c0.get_values(), c1.get_values()))
+    assert len(costs) == 40 and len(set(costs)) > 10
+    bound = row_bound.get_value()
+    for f, cost in enumerate(costs):
+        want = highs_reference.solve(list(cost), [(0, 10), (0, 10)], [(-INF, bound), (-INF, 6)], [[1, 2], [3, 1]],
+                                     True)
+        assert futures["objective"][f] == pytest.approx(want["objective"], abs=1e-9)
+        for key in ("x", "row_sums", "row_duals"):
+            assert [values[f] for values in futures[key]] == pytest.approx(want[key], abs=1e-9), (f, key)
+        assert futures["status"][f] == (1 if cost[0] >= 1.0 else 3)
+    # A deterministic program with a random condition still gets a copy per scenario slot.
+    assert not switched.get_solution_status().is_deterministic()
+
+
+# A coefficient the solver refuses (infinite) prints the warning and sets the
+# status to -1, the other outputs keeping their values; once the coefficient
+# is finite again the program is rebuilt and equals HiGHS's answer.
+def test_a_refused_change_leaves_the_program_consistent(env, capsys):
+    x = env.ordinal(0, 1)
+    program = ([1, 1], [(0, 10), (0, 10)], [(-INF, 4), (-INF, 6)], [[env.exp(x * 1000), 2], [3, 1]], True)
+    lp = make_lp(env, *program)
+    status, objective = lp.get_solution_status(), lp.get_objective()
+    reference = highs_reference.solve([1, 1], [(0, 10), (0, 10)], [(-INF, 4), (-INF, 6)], [[1, 2], [3, 1]], True)
+    assert status.get_value() == 1
+    env.minimize(env.abs(x - 1), 0.2, 0)
+    assert x.get_value() == 1
+    assert "Warning: LP Solver Status compromised - not updating solution and other values!\n" in capsys.readouterr().out
+    assert status.get_value() == -1
+    assert objective.get_value() == pytest.approx(reference["objective"])
+    env.minimize(env.abs(x), 0.2, 0)
+    assert x.get_value() == 0
+    assert_matches_reference(outputs(lp), reference)

@@ -224,8 +224,9 @@ public:
     // Evaluates every scheduled composite once, in increasing depth.
     void propagate();
     // Propagates, then recomputes every composite of the top layer from
-    // scratch in depth order, so every kept value equals a fresh evaluation
-    // at the present assignment; held-back moves are forgotten.
+    // scratch in depth order (a sub-solver keeps its last solution), so every
+    // kept value equals a fresh evaluation at the present assignment;
+    // held-back moves are forgotten.
     void refreshValues();
     // The objective after refreshValues: what the verdicts of a solve read.
     double freshObjective();

@@ -44,7 +44,7 @@ void Env::refreshValues() {
     const int top = layerCount - 1;
     for (int id : order) {
         if (compositeLayers[id] < top) continue;
-        composites[id]->evaluate(true);
+        composites[id]->refresh();
         if (auto* t = dynamic_cast<Term*>(composites[id])) t->markTold();
     }
     for (Term* t : dataTerms) t->markTold();

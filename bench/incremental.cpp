@@ -152,6 +152,8 @@ Model chainSum(Env& env, long long terms) {
         chain = env.aggregate(Vekton::Sum, {chain, x});
     }
     model.read.push_back(chain->main);
+    return model;
+}
 
 // A switch condition over the cases 0 .. k-1 of one ordinal selector, an
 // indicator per case and the sum of the indicators: a move switches one
@@ -184,7 +186,6 @@ const Shape shapes[] = {
     {"sum of a list", &listSum},
     {"conditioned sum of a list", &conditionedListSum},
     {"chain of + (random input)", &chainSum},
-
     {"switch indicators", &switchIndicators},
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <limits>
 
 #include "core/value.h"
 
@@ -21,14 +22,15 @@ constexpr double goldenRight = 0.618033989;
 // probes, already scored. `evaluate(at, left, value)` scores a point and
 // stores the value it tried; `afterIteration()` runs after each shrink. The
 // interval keeps its right part when the right probe is at most as bad as the
-// left one. Stops when the width falls below max(stop, valueTolerance) or
-// `stopped` becomes true; returns the right probe when its score is at most
+// left one. Stops when the width falls below max(stop, valueTolerance), when
+// it is not finite (an interval it could never shrink) or when `stopped`
+// becomes true; returns the right probe when its score is at most
 // the left one's, else the left probe.
 template <class Evaluate, class AfterIteration>
 Probe goldenSectionFrom(double lo, double width, double stop, const bool& stopped, Probe left, Probe right,
                         Evaluate&& evaluate, AfterIteration&& afterIteration) {
     const double minimumWidth = std::max(stop, DataStructures::valueTolerance);
-    while (!stopped && width >= minimumWidth) {
+    while (!stopped && width >= minimumWidth && width <= std::numeric_limits<double>::max()) {
         width *= goldenRight;
         if (right.score <= left.score) {
             lo = left.at;

@@ -15,12 +15,8 @@ namespace Corrobane {
 using DataStructures::valueTolerance;
 
 double LocalSearch::clampToDomain(int i, double values[]) const {
-    const Variable& var = *variables[i];
-    double x = values[i];
-    if (var.type == integerType || var.type == listType || var.type == positionType) x = std::round(x);
-    x = std::min(std::max(x, var.lower), var.upper);
-    values[i] = x;
-    return x;
+    values[i] = variables[i]->clamp(values[i]);
+    return values[i];
 }
 
 void LocalSearch::improve(double sizeValue, double resolution, double stepScale, bool onCandidate) {

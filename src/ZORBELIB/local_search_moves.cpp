@@ -312,7 +312,7 @@ double LocalSearch::linePoint(double t) {
     }
     for (int k = 0; k < differing.count; ++k) {
         const int i = differing.items[k];
-        if (variables[i]->type != continuousType && variables[i]->type != weightType) clampToDomain(i, work.data());
+        if (variables[i]->integral()) clampToDomain(i, work.data());
     }
     const double score = evaluator->evaluateSolution(work.data(), true, false);
     countTrial();

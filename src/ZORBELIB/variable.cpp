@@ -1,5 +1,6 @@
 #include "ZORBELIB/variable.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -10,9 +11,12 @@ namespace Corrobane {
 
 namespace {
 
-// 2^63, exact as a double: list values and their count must stay below it in
-// magnitude to convert to 64-bit integers.
+// 2^63, exact as a double: list values must stay below it in magnitude to
+// convert to 64-bit integers.
 constexpr double int64Limit = 9223372036854775808.0;
+// The longest list a record makes: each value is held twice, so a longer one
+// would take memory a machine may not have.
+constexpr double maxListValues = 1e7;
 
 }  // namespace
 
@@ -28,12 +32,17 @@ Variable::Variable(int type_, double lower_, double upper_)
     if (type == integerType && range <= 2) type = listType;
     if (type == listType) {
         // NaN bounds fail these comparisons too.
-        if (!(lower >= -int64Limit && upper < int64Limit && range + 1 < int64Limit))
+        if (!(lower >= -int64Limit && upper < int64Limit && range + 1 <= maxListValues))
             throw std::runtime_error("Decision variable declared with too many values to list!\n");
         const auto count = static_cast<std::int64_t>(range + 1);
         for (std::int64_t k = 0; k < count; ++k) values.push_back(static_cast<std::int64_t>(lower) + k);
         valuesCopy = values;
     }
+}
+
+double Variable::clamp(double x) const {
+    if (integral()) x = std::round(x);
+    return std::min(std::max(x, lower), upper);
 }
 
 }  // namespace Corrobane

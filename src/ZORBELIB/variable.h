@@ -21,8 +21,14 @@ struct Variable {
     // An empty continuous record; position and weight records are filled in directly.
     Variable() = default;
     // A continuous, integer or list record; integer bounds are rounded inwards,
-    // and a list whose values do not fit 64-bit integers is refused.
+    // and a list of more than 10^7 values, or of values that do not fit 64-bit
+    // integers, is refused.
     Variable(int type, double lower, double upper);
+
+    // True for the kinds that take whole numbers (integer, list, position).
+    bool integral() const { return type == integerType || type == listType || type == positionType; }
+    // x rounded for an integral kind, then clamped to the bounds (NaN stays NaN).
+    double clamp(double x) const;
 
     int type = continuousType;
     double lower = 0;

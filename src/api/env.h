@@ -13,9 +13,12 @@
 #include "api/env_link.h"
 #include "api/operand_forms.h"
 #include "api/status_type.h"
-#include "api/sub_solvers.h"
 #include "api/sub_models.h"
+#include "api/tensor.h"
+#include "api/sub_solvers.h"
 #include "api/term.h"
+// The facade builds the N-D arrays of tensors from nested lists itself.
+#include "structures/nd_array.h"
 
 namespace Vekton {
 
@@ -195,6 +198,24 @@ public:
         requireEnv();
         return convertNest(data, forms::Convert<Data>::depth == 0);
     }
+
+    // ---- Tensors ----
+
+    // A constant tensor of the numbers or bools, or a tensor of the terms,
+    // nested as given (1 to 6 levels). An empty or foreign term ends the process.
+    template <class Data, std::enable_if_t<forms::tensorForm<Data>, int> = 0>
+    Tensor tensor(const Data& data)
+    {
+        if constexpr (forms::nestOf<Data, Term>) {
+            requireEnv();
+            return tensorOfTerms(Vekton_Impl::NdArray<Vekton_Impl::TermWrapper*>(tensorHandles(data)));
+        } else {
+            return constantTensor(Vekton_Impl::NdArray<typename Vekton_Impl::NestLeaf<Data>::type>(data));
+        }
+    }
+    // The element of the tensor selected by one index term per dimension;
+    // the empty term after `end`.
+    Term index(const std::vector<Term>& indices, const Tensor& tensor);
 
     // ---- Operators (opcodes of the shared unary and binary operator tables) ----
 
@@ -465,6 +486,29 @@ private:
             for (std::size_t i = 0; i < data.size(); ++i)
                 result.push_back(convertNest(static_cast<typename Data::value_type>(data[i]), false));
             return result;
+        }
+    }
+
+    // The tensor of the array of handles.
+    Tensor tensorOfTerms(const Vekton_Impl::NdArray<Vekton_Impl::TermWrapper*>& handles);
+    // The constant tensor of the array.
+    template <class T>
+    Tensor constantTensor(Vekton_Impl::NdArray<T> constants);
+    // The wrapper of one element of a tensor of terms; an empty handle or one
+    // of another environment ends the process.
+    Vekton_Impl::TermWrapper* tensorElement(const Term& element) const;
+    // The wrappers of the elements, nested as the terms, each checked in walk order.
+    template <class Data>
+    Vekton_Impl::Nest<Vekton_Impl::TermWrapper*, Vekton_Impl::NestDepth<Data, Term>::value> tensorHandles(
+        const Data& data) const
+    {
+        if constexpr (std::is_same_v<Data, Term>) {
+            return tensorElement(data);
+        } else {
+            Vekton_Impl::Nest<Vekton_Impl::TermWrapper*, Vekton_Impl::NestDepth<Data, Term>::value> handles;
+            handles.reserve(data.size());
+            for (const auto& inner : data) handles.push_back(tensorHandles(inner));
+            return handles;
         }
     }
 

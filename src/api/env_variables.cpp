@@ -25,6 +25,8 @@ struct IntegerRange {
     double lo, hi;
     IntegerRange(double low, double high) : lo(std::ceil(low)), hi(std::floor(high)) {}
     bool empty() const { return !(lo <= hi); }
+    // Both ends convert to 64-bit integers (2^63 is exact as a double).
+    bool representable() const { return lo >= -9223372036854775808.0 && hi < 9223372036854775808.0; }
     bool contains(double x) const { return x >= lo && x <= hi; }
 };
 
@@ -32,15 +34,28 @@ struct IntegerRange {
 struct IntegerTexts {
     const char* noIntegers;
     const char* badInit;
+    const char* unbounded;
 };
 
 constexpr IntegerTexts ordinalTexts{
     "Error creating ordinal variable: No integer values in interval!\n",
-    "Error creating ordinal variable: Intialization value is not integer feasible in the given interval!\n"};
-constexpr IntegerTexts categoricalTexts{"Error creating categorical variable: No integer values in interval!\n",
-                                        "Error creating categorical variable: Intialization value is not feasible!\n"};
+    "Error creating ordinal variable: Intialization value is not integer feasible in the given interval!\n",
+    "Error creating ordinal variable: Interval bounds must be finite and within the 64-bit integer range!\n"};
+constexpr IntegerTexts categoricalTexts{
+    "Error creating categorical variable: No integer values in interval!\n",
+    "Error creating categorical variable: Intialization value is not feasible!\n",
+    "Error creating categorical variable: Interval bounds must be finite and within the 64-bit integer range!\n"};
 
 constexpr const char* emptyIntervalText = "Error creating continuous variable: Specified interval is empty!\n";
+// The search moves a variable by fractions of its width, which must be a number.
+constexpr const char* unboundedIntervalText =
+    "Error creating continuous variable: Interval bounds and their distance must be finite!\n";
+
+// Refuses an empty interval, then one whose bounds or width are not finite.
+void requireFiniteInterval(double low, double high) {
+    if (!(low <= high)) throw std::runtime_error(emptyIntervalText);
+    if (!std::isfinite(high - low)) throw std::runtime_error(unboundedIntervalText);
+}
 
 // The allowed values inside the range, ascending, without repeats.
 std::vector<std::int64_t> allowedInside(const IntegerRange& range, const std::vector<long long>& allowed)
@@ -61,7 +76,7 @@ std::vector<std::int64_t> allowedInside(const IntegerRange& range, const std::ve
 Term Env::continuous(double low, double high)
 {
     Vekton_Impl::Env* env = requireEnv();
-    if (!(low <= high)) throw std::runtime_error(emptyIntervalText);
+    requireFiniteInterval(low, high);
     if (low == high) return constant(Number(low));
     return made(env->makeVariable(continuousKind, low, high, false, 0.0));
 }
@@ -69,7 +84,7 @@ Term Env::continuous(double low, double high)
 Term Env::continuous(double low, double high, double init)
 {
     Vekton_Impl::Env* env = requireEnv();
-    if (!(low <= high)) throw std::runtime_error(emptyIntervalText);
+    requireFiniteInterval(low, high);
     if (!(init >= low && init <= high))
         throw std::runtime_error("Error creating continuous variable: Intialization value is not in the given interval!\n");
     if (low == high) return constant(Number(low));
@@ -93,6 +108,7 @@ Term Env::integerVariable(int kind, double low, double high, const double* init)
     const IntegerTexts& texts = kind == ordinalKind ? ordinalTexts : categoricalTexts;
     const IntegerRange range(low, high);
     if (range.empty()) throw std::runtime_error(texts.noIntegers);
+    if (!range.representable()) throw std::runtime_error(texts.unbounded);
     const double start = init != nullptr ? std::round(*init) : range.lo;
     if (init != nullptr && !range.contains(start)) throw std::runtime_error(texts.badInit);
     if (range.lo == range.hi) return constant(Number(range.lo));

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "api/term.h"
+#include "core/nest.h"
 
 // Compile-time tables of the argument forms the facade's members accept: which
 // numbers may stand in place of a term, and which nested lists `convert` takes.
@@ -61,5 +62,14 @@ struct Convert<std::vector<U>, std::enable_if_t<(Convert<U>::depth >= 0)>> {
 
 template <class T>
 constexpr bool convertible = Convert<T>::depth >= 0 && Convert<T>::depth <= 6;
+
+// True when Data is a list of Leaf nested 1 to 6 levels deep.
+template <class Data, class Leaf>
+constexpr bool nestOf = Vekton_Impl::NestDepth<Data, Leaf>::value >= 1 && Vekton_Impl::NestDepth<Data, Leaf>::value <= 6;
+
+// The argument forms of `tensor`: nested lists of 64-bit integers, doubles, bools or terms.
+template <class Data>
+constexpr bool tensorForm =
+    nestOf<Data, long long> || nestOf<Data, double> || nestOf<Data, bool> || nestOf<Data, Term>;
 
 }  // namespace Vekton::forms

@@ -61,6 +61,18 @@ void Composite::detachInputs() {
     }
 }
 
+void Composite::joinInput(int position) {
+    Term* t = inputs[position];
+    if (!t->dependents) return;
+    dependentSlots[position] = t->dependents->add(this, position);
+    env->recordRegistration(t, dependentSlots[position]);
+}
+
+void Composite::leaveInput(int position) {
+    inputs[position]->removeDependent(dependentSlots[position]);
+    dependentSlots[position] = 0;
+}
+
 void Composite::setDepth(int d) {
     depth = d;
     if (env != nullptr && id >= 0) env->compositeDepths[id] = d;

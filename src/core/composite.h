@@ -39,6 +39,10 @@ public:
 
     // Frees this composite's registrations with its inputs (slots are kept).
     void detachInputs();
+    // Registers with input `position` (none for an input without a list) and keeps the slot.
+    void joinInput(int position);
+    // Frees the slot held with input `position` and forgets it.
+    void leaveInput(int position);
     // Sets the depth here and in the environment's table.
     void setDepth(int d);
     // Sets the layer here and in the environment's table.

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "ZORBELIB/variable.h"
 #include "core/env_object.h"
 
@@ -23,8 +26,18 @@ public:
     void setValue(double x);
     // Sets the variable's scenario copy to x (rounded for an integral kind).
     void setScenarioValue(double x);
+    // Moves x into the domain: rounded for an integral kind, then clamped to
+    // the bounds; false, with x unusable, when x is NaN, a position outside
+    // the permutation or a value the allowed list does not hold.
+    bool toDomain(double& x) const;
+    // True when x is finite and, rounded for an integral kind, lies in the domain.
+    bool contains(double x) const;
 
     TermWrapper* handle;  // the decision variable's handle
+    // The allowed values as made, ascending, for a list that skips whole
+    // numbers between its bounds (removals during a search leave it alone);
+    // empty when every whole number between the bounds is allowed.
+    std::vector<std::int64_t> allowedValues;
 };
 
 }  // namespace Vekton_Impl

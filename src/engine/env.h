@@ -44,10 +44,13 @@ class PartitionWrapper;
 class ReferenceTerm;
 class SortingWrapper;
 class SwitchConditionWrapper;
+class TensorWrapper;
 class Term;
 class TermWrapper;
 class VariableTerm;
 class ZorbeVariable;
+template <class T>
+class NdArray;
 
 // A rule of Env.remove_categorical: while `condition` holds, `variable` may
 // not take `value`.
@@ -318,6 +321,13 @@ public:
     TermWrapper* bool_(IntervalConditionWrapper* condition, double low, double high);
     // If-then-else over the handles [condition, then, otherwise].
     TermWrapper* if_(const std::vector<TermWrapper*>& handles);
+    // A tensor of the handles' terms, laid out as the array of handles.
+    TensorWrapper* tensor(const NdArray<TermWrapper*>& handles);
+    // A tensor of constants (doubles, 64-bit integers or bools).
+    template <class T>
+    TensorWrapper* constantTensor(NdArray<T> constants);
+    // The element of the tensor selected by one index handle per dimension.
+    TermWrapper* index(const std::vector<TermWrapper*>& indices, TensorWrapper* tensor);
     // A partition of `items` items into `sets` sets, every item in set 0,
     // with one categorical search record per item.
     PartitionWrapper* partition(int sets, int items);
@@ -420,6 +430,9 @@ public:
     // --- solution files ---
     // Reads one double per decision variable from path for the next solve.
     void initializeSolution(const std::string& path);
+    // True when every value is finite and lies in its variable's domain, and
+    // every permutation's positions are distinct.
+    bool storedSolutionFits(const std::vector<double>& values);
     // Writes the decision variables' values to path, replacing any file there.
     void writeSolution(const std::string& path);
 
@@ -528,7 +541,8 @@ private:
                             const DataStructures::Value& none);
     // The handle's main term, or its first scenario copy.
     Term* sideTerm(TermWrapper* handle, bool scenario) const;
-    // Sets variable i on the main terms or on the first scenario copies.
+    // Sets variable i on the main terms or on the first scenario copies, the
+    // value moved into its domain (not set when it cannot be).
     void writeVariable(int variable, double value, bool scenario);
     // Sets every variable from values and re-derives the permutation elements.
     void assignSolution(const double values[], bool scenario);

@@ -118,7 +118,11 @@ Term* Env::sideTerm(TermWrapper* handle, bool scenario) const {
     return scenario ? handle->scenarioTerm(0) : handle->main;
 }
 
+// Every value the search, a coordination record or a stored solution gives a
+// variable passes here: one outside the domain is clamped into it, one that
+// cannot be (NaN, a value the allowed list does not hold) is not written.
 void Env::writeVariable(int variable, double value, bool scenario) {
+    if (!searchVariables[variable]->toDomain(value)) return;
     if (scenario)
         searchVariables[variable]->setScenarioValue(value);
     else

@@ -30,6 +30,14 @@ void shuffleIdentity(Corrobane::ShuffleOrder* shuffle, int count) {
     shuffle->shuffle();
 }
 
+// A priority score the weights and the ordering can use: NaN counts as the
+// lowest score, and scores are clamped to +-1e300 so that the span of a pool
+// and every weight stay finite.
+double usableScore(double score) {
+    constexpr double limit = 1e300;
+    return std::isnan(score) ? -limit : std::min(std::max(score, -limit), limit);
+}
+
 // Gives a variable one more priority or blocking term: the combined terms
 // need a rebuild, and every variable gets an entry once.
 void addGivenTerm(std::map<VariableTerm*, std::vector<TermWrapper*>>& given, int& builtCount, bool& indexValid,
@@ -129,7 +137,8 @@ const std::vector<int>& Env::selectMoveVariables(int nGuided, int nRandom, bool 
         if (g < m) {
             std::vector<double>& scores = s.scores;
             scores.resize(m);
-            for (int j = 0; j < m; ++j) scores[j] = termOf(priorityScores[candidates[j]])->current.toDouble();
+            for (int j = 0; j < m; ++j)
+                scores[j] = usableScore(termOf(priorityScores[candidates[j]])->current.toDouble());
             std::vector<int>& chosen = s.chosen;
             if (Corrobane::drawUniformReal(0, 1) < 0.8) {
                 double hi = -1e10;

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "core/nest.h"
+
 namespace Vekton {
 
 // A bool that becomes data (a constant, a list element, a branch or a
@@ -15,17 +17,7 @@ struct DataBool {
     bool value = false;
 };
 
-// std::vector nested `Depth` levels deep around `Element` (Depth 0 is the element itself).
-template <class Element, int Depth>
-struct NestOf {
-    using type = std::vector<typename NestOf<Element, Depth - 1>::type>;
-};
-template <class Element>
-struct NestOf<Element, 0> {
-    using type = Element;
-};
-template <class Element, int Depth>
-using Nest = typename NestOf<Element, Depth>::type;
+using Vekton_Impl::Nest;
 
 // The native bool list of a list of data bools, element by element.
 std::vector<bool> toBools(const std::vector<DataBool>& values);

@@ -31,6 +31,7 @@ void registerEnv(py::module_& m) {
     defineEnvOperators(cls);
     defineEnvPartitions(cls);
     defineEnvConditions(cls);
+    defineEnvTensors(cls);
     defineEnvPermutation(cls);
     defineEnvSubSolvers(cls);
     defineEnvMatrices(cls);
@@ -42,6 +43,7 @@ void registerEnv(py::module_& m) {
     defineEnvScalarProduct(cls);
     defineEnvSearchControl(cls);
     defineEnvSolve(cls);
+    defineEnvIndex(cls);
     defineEnvAggregations(cls);
     defineEnvRelations(cls);
     defineEnvLogicAndStatistics(cls);

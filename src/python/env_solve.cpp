@@ -13,14 +13,10 @@
 namespace py = pybind11;
 
 namespace Vekton {
-namespace {
 
-// Sends std::cout to Python's current sys.stdout while the result lives.
 py::scoped_ostream_redirect toSysStdout() {
     return py::scoped_ostream_redirect(std::cout, py::module_::import("sys").attr("stdout"));
 }
-
-}  // namespace
 
 void defineEnvSolve(EnvClass& cls) {
     cls.def(

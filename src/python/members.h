@@ -1,6 +1,7 @@
 #pragma once
 // Member families registered on a class by a file of their own. Each is
 // called by its class's registration function at its place in the order.
+#include <pybind11/iostream.h>
 #include <pybind11/pybind11.h>
 
 #include "api/env.h"
@@ -83,6 +84,15 @@ void defineEnvSearchControl(EnvClass& cls);
 
 // `minimize` and `maximize`.
 void defineEnvSolve(EnvClass& cls);
+
+// The 24 overloads of `Env.tensor`.
+void defineEnvTensors(EnvClass& cls);
+
+// `Env.index` of a tensor.
+void defineEnvIndex(EnvClass& cls);
+
+// Sends std::cout to Python's current sys.stdout while the result lives.
+pybind11::scoped_ostream_redirect toSysStdout();
 
 // The total violation, the six relations and the positional `enforce`.
 void defineEnvRelations(EnvClass& cls);

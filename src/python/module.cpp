@@ -24,6 +24,7 @@ void defineModuleContents(py::module_& m) {
     registerConvexCombination(m);
     registerPartition(m);
     registerConditions(m);
+    registerTensor(m);
     registerSubSolvers(m);
     registerSorting(m);
     registerAggregatorType(m);

@@ -30,6 +30,9 @@ void registerSorting(pybind11::module_& m);
 // The handle classes `SwitchCondition` and `IntervalCondition` (no constructor, no methods).
 void registerConditions(pybind11::module_& m);
 
+// The handle class `Tensor` (no constructor, no methods).
+void registerTensor(pybind11::module_& m);
+
 // The enumeration `AggregatorType`, its values exported into the module.
 void registerAggregatorType(pybind11::module_& m);
 

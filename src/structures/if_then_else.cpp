@@ -19,28 +19,16 @@ IfTerm::IfTerm(Env* e, std::vector<Term*> in) : CompositeTerm(e, std::move(in), 
     previous = current;
 }
 
-void IfTerm::join(int position) {
-    Term* t = inputs[position];
-    if (!t->dependents) return;
-    dependentSlots[position] = t->dependents->add(this, position);
-    env->recordRegistration(t, dependentSlots[position]);
-}
-
-void IfTerm::leave(int position) {
-    inputs[position]->removeDependent(dependentSlots[position]);
-    dependentSlots[position] = 0;
-}
-
 Value IfTerm::evaluate(bool full) {
     previous = current;
     const bool truth = inputs[conditionInput]->current.toBool();
     if (full) {
-        join(conditionInput);
+        joinInput(conditionInput);
         thenActive = truth;
-        join(truth ? thenInput : otherwiseInput);
+        joinInput(truth ? thenInput : otherwiseInput);
     } else if (truth != thenActive) {
-        leave(thenActive ? thenInput : otherwiseInput);
-        join(truth ? thenInput : otherwiseInput);
+        leaveInput(thenActive ? thenInput : otherwiseInput);
+        joinInput(truth ? thenInput : otherwiseInput);
         thenActive = truth;
     }
     current = inputs[truth ? thenInput : otherwiseInput]->current;

@@ -25,12 +25,6 @@ public:
     DataStructures::Value evaluateFull() override;
 
     bool thenActive = false;  // registered with then (true) or with otherwise (false)
-
-private:
-    // Registers with input `position` and keeps the slot.
-    void join(int position);
-    // Frees the slot held with input `position`.
-    void leave(int position);
 };
 
 }  // namespace Vekton_Impl

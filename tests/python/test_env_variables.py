@@ -52,6 +52,8 @@ def test_one_point_domains_are_constants(env, make, value):
      "Error creating ordinal variable: No integer values in interval!\n"),
     (lambda env: env.ordinal(0, 3, 3.7),
      "Error creating ordinal variable: Intialization value is not integer feasible in the given interval!\n"),
+    (lambda env: env.categorical(0, 2**31),
+     "Decision variable declared with too many values to list!\n"),
 ])
 def test_refused_domains_build_nothing(env, make, text):
     with pytest.raises(PyExp) as info:

@@ -53,12 +53,14 @@ TEST(VariableRecord, PositionsAndWeightsAreNotBuiltFromBounds) {
 }
 
 // A list must be numbered value by value in 64-bit integers: bounds beyond
-// that range, or not numbers at all, are refused instead of converted.
+// that range, or not numbers at all, are refused instead of converted, and so
+// is a list longer than memory can be expected to hold.
 TEST(VariableRecord, ListsThatCannotBeNumberedAreRefused) {
     const struct {
         int type;
         double lower, upper;
-    } cases[] = {{2, 0, 1e300}, {2, -1e19, 0}, {1, 1e19, 1e19 + 1}, {2, NAN, NAN}, {2, -INFINITY, 0}};
+    } cases[] = {{2, 0, 1e300}, {2, -1e19, 0}, {1, 1e19, 1e19 + 1}, {2, NAN, NAN}, {2, -INFINITY, 0}, {2, 0, 1e7},
+                 {2, -1e9, 1e9}};
     for (const auto& c : cases) {
         try {
             Corrobane::Variable(c.type, c.lower, c.upper);

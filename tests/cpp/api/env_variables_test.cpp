@@ -46,8 +46,15 @@ const std::string noneAllowed =
 const std::string notAllowed =
     "Error creating categorical variable: Initialization value is not integer feasible in the allowed vector!\n";
 
+const std::string continuousUnbounded = "Error creating continuous variable: Interval bounds and their distance must be finite!\n";
+const std::string ordinalUnbounded =
+    "Error creating ordinal variable: Interval bounds must be finite and within the 64-bit integer range!\n";
+const std::string categoricalUnbounded =
+    "Error creating categorical variable: Interval bounds must be finite and within the 64-bit integer range!\n";
+
 using L = std::vector<long long>;
 const double nan = std::numeric_limits<double>::quiet_NaN();
+const double inf = std::numeric_limits<double>::infinity();
 
 const std::vector<Case> cases = {
     {"continuous point", [](Vekton::Env& e) { return e.continuous(3, 3); }, constantOf(Value::doubleKind, 3)},
@@ -80,6 +87,16 @@ const std::vector<Case> cases = {
     {"allowed none inside", [](Vekton::Env& e) { return e.categorical(0, 10, L{11, 12}); }, error(noneAllowed)},
     {"allowed no integers", [](Vekton::Env& e) { return e.categorical(0.2, 0.8, L{1}); }, error(noneAllowed)},
     {"allowed none before init", [](Vekton::Env& e) { return e.categorical(0, 10, L{}, 3); }, error(noneAllowed)},
+    {"continuous infinite upper", [](Vekton::Env& e) { return e.continuous(0, inf); }, error(continuousUnbounded)},
+    {"continuous infinite lower", [](Vekton::Env& e) { return e.continuous(-inf, 0, -1); }, error(continuousUnbounded)},
+    {"continuous infinite point", [](Vekton::Env& e) { return e.continuous(inf, inf); }, error(continuousUnbounded)},
+    {"continuous overflowing width", [](Vekton::Env& e) { return e.continuous(-1e308, 1e308); }, error(continuousUnbounded)},
+    {"continuous widest", [](Vekton::Env& e) { return e.continuous(-8e307, 8e307); }, variable(0, -8e307, 8e307, -8e307)},
+    {"ordinal infinite", [](Vekton::Env& e) { return e.ordinal(14.875, inf); }, error(ordinalUnbounded)},
+    {"ordinal beyond 64 bits", [](Vekton::Env& e) { return e.ordinal(0, 1e19, 3); }, error(ordinalUnbounded)},
+    {"ordinal 64-bit ends", [](Vekton::Env& e) { return e.ordinal(-9.2e18, 9.2e18, 0); }, variable(1, -9.2e18, 9.2e18, 0)},
+    {"categorical infinite", [](Vekton::Env& e) { return e.categorical(-inf, 3); }, error(categoricalUnbounded)},
+    {"allowed within infinite bounds", [](Vekton::Env& e) { return e.categorical(-inf, inf, L{9, 1}); }, variable(2, -inf, inf, 1)},
 };
 
 class VariableMembers : public ::testing::TestWithParam<Case> {};

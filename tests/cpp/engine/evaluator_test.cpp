@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
+#include <utility>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -229,22 +231,28 @@ TEST_F(DeterministicModel, PermutationsAreReadAndChecked) {
     for (const Case& c : cases) EXPECT_EQ(env.permutationsValid(c.values.data()), c.valid);
 }
 
-TEST_F(DeterministicModel, APositionOutsideItsPermutationWritesNothingBeyondIt) {
+TEST_F(DeterministicModel, APositionOutsideItsPermutationIsNotWritten) {
     const double values[] = {1, 1, 1, 7, 1, 2};
-    env.evaluateSolution(values, false, true);
-    EXPECT_EQ(valueOf(positions[0]), 7);
-    for (int item = 0; item < 3; ++item) EXPECT_EQ(valueOf(env.permutationElements[0][item]), item);
-    int positionsRead[3], elementsRead[3] = {-1, -1, -1};
-    int* positionArrays[] = {positionsRead};
-    int* elementArrays[] = {elementsRead};
-    env.readPermutations(positionArrays, elementArrays);
-    EXPECT_EQ(std::vector<int>(positionsRead, positionsRead + 3), (std::vector<int>{7, 1, 2}));
-    EXPECT_EQ(std::vector<int>(elementsRead, elementsRead + 3), (std::vector<int>{-1, 1, 2}));
+    EXPECT_EQ(env.evaluateSolution(values, false, true), 3);
+    EXPECT_EQ(variables(), (std::vector<double>{1, 1, 1, 0, 1, 2}));
+    expectElementsMatchPositions();
     EXPECT_FALSE(env.permutationsValid(values));
-    EXPECT_EQ(env.evaluateMove(3, 1, -1, 0, false, true), 3);
     EXPECT_EQ(env.evaluateMove(4, 7, -1, 0, false, true), 3);
-    EXPECT_EQ(std::vector<double>({valueOf(positions[0]), valueOf(positions[1]), valueOf(positions[2])}),
-              (std::vector<double>{7, 1, 2}));
+    EXPECT_EQ(env.evaluateMove(4, -1, 3, 2, false, true), 3);
+    EXPECT_EQ(variables(), (std::vector<double>{1, 1, 1, 2, 1, 0}));
+    expectElementsMatchPositions();
+}
+
+// A stored solution fits when every value lies in its variable's domain and
+// every permutation's positions are distinct.
+TEST_F(DeterministicModel, StoredSolutionsFitOnlyInsideTheDomains) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        std::vector<double> values;
+        bool fits;
+    } cases[] = {{{1, 10, 4.6, 2, 0, 1}, true}, {{1, 1, 1, 0, 0, 2}, false}, {{1, 1, 1, 0, 1, 3}, false},
+                 {{nan, 1, 1, 0, 1, 2}, false},  {{1, 1, 6, 0, 1, 2}, false},  {{1, 10.5, 1, 0, 1, 2}, false}};
+    for (const auto& c : cases) EXPECT_EQ(env.storedSolutionFits(c.values), c.fits) << c.values[1];
 }
 
 TEST_F(DeterministicModel, UnsupportedOperationsRaiseTheirInternalErrors) {
@@ -367,6 +375,40 @@ TEST_F(StochasticModel, AFullMoveCarriesEarlierSampledMovesToTheMainTerms) {
     env.setVariable(0, 9);
     EXPECT_EQ(variables(0)[0], 9);
     EXPECT_EQ(variables(1)[0], 9);
+}
+
+// Values the domain cannot take, on the sampled side alone and on both: out
+// of range they are clamped, NaN is not written, a position outside the
+// permutation moves nothing.
+TEST_F(StochasticModel, ValuesOutsideTheDomainAreClampedOrNotWritten) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (bool sampled : {true, false}) {
+        const double start[] = {1, 2, 0, 1, 2};
+        env.evaluateSolution(start, false, true);
+        const double values[] = {12, nan, 2, 0, 1};
+        env.evaluateSolution(values, sampled, true);
+        EXPECT_EQ(variables(1), (std::vector<double>{10, 2, 2, 0, 1}));
+        env.evaluateMove(0, -3, 1, inf, sampled, true);
+        env.evaluateMove(2, 5, 3, 1e300, sampled, true);
+        EXPECT_EQ(variables(1), (std::vector<double>{0, 10, 2, 0, 1}));
+        const std::vector<double> untouched{1, 2, 0, 1, 2};
+        EXPECT_EQ(variables(0), sampled ? untouched : variables(1));
+    }
+    env.setVariable(1, nan);
+    env.setVariable(0, 1e300);
+    EXPECT_EQ(variables(0)[1], 10);
+    EXPECT_EQ(variables(0)[0], 10);
+    EXPECT_EQ(variables(1), variables(0));
+}
+
+TEST(CategoricalDomain, ValuesTheListDoesNotHoldAreNotWritten) {
+    Env env(false);
+    env.makeCategoricalVariable(1, 9, {7, 2, 5}, 2);
+    for (auto [value, held] : {std::pair<double, double>{5.3, 5}, {4, 5}, {100, 5}, {-100, 5}, {7, 7}, {2, 2}}) {
+        env.setVariable(0, value);
+        EXPECT_EQ(env.variableTerms[0]->current.toDouble(), held) << value;
+    }
 }
 
 // Random one- and two-variable moves over two permutations and the ordinary

@@ -1,14 +1,47 @@
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <limits>
 #include <vector>
 
 #include "api/status_type.h"
 #include "engine/solve_fixture.h"
+
+namespace solve_test {
+
+// Every fsync of this program: the file flushed and what `watchedPath` held
+// at that moment.
+struct SyncRecord {
+    std::string file;
+    std::vector<double> watched;
+};
+std::vector<SyncRecord> syncRecords;
+std::string watchedPath;
+
+}  // namespace solve_test
+
+// This program's fsync stands in front of the C library's: it notes each call
+// for the tests, then flushes as usual.
+extern "C" int fsync(int fd) {
+    char target[4096] = {};
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t length = ::readlink(link.c_str(), target, sizeof target - 1);
+    solve_test::SyncRecord record{length > 0 ? std::string(target, static_cast<std::size_t>(length)) : "", {}};
+    if (!solve_test::watchedPath.empty()) {
+        std::ifstream file(solve_test::watchedPath, std::ios::binary);
+        double value;
+        while (file.read(reinterpret_cast<char*>(&value), sizeof value)) record.watched.push_back(value);
+    }
+    solve_test::syncRecords.push_back(record);
+    return static_cast<int>(::syscall(SYS_fsync, fd));
+}
 
 namespace solve_test {
 namespace {
@@ -84,6 +117,25 @@ TEST(SolutionFiles, WritingReplacesAnExistingFile) {
     }
 }
 
+// The new solution reaches the disk before the rename puts it under the
+// final name, which until then holds the previous one.
+TEST(SolutionFiles, ANewSolutionIsOnTheDiskBeforeItReplacesTheOldOne) {
+    TempFolder folder("zentrivox_solution_synced");
+    const std::string path = folder.file("best.sol");
+    Model m;
+    m.set(1.5, 4);
+    m.env.writeSolution(path);
+    m.set(2.5, 6);
+    syncRecords.clear();
+    watchedPath = path;
+    m.env.writeSolution(path);
+    watchedPath.clear();
+    ASSERT_EQ(syncRecords.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(syncRecords[0].file), std::filesystem::canonical(folder.path) / "best.sol.help");
+    EXPECT_EQ(syncRecords[0].watched, (std::vector<double>{1.5, 4}));
+    EXPECT_EQ(readDoubles(path), (std::vector<double>{2.5, 6}));
+}
+
 TEST(SolutionFiles, WritingWhereNoFileCanBeMadeRaises) {
     TempFolder folder("zentrivox_solution_unwritable");
     const std::string path = folder.file("missing/best.sol");
@@ -123,6 +175,34 @@ TEST(SolutionFiles, MissingOrShortFilesLeaveNothingWaiting) {
         EXPECT_EQ(valueOf(m.x), 1) << bad;
         EXPECT_EQ(valueOf(m.k), 2) << bad;
     }
+}
+
+// A stored value that is not finite or lies outside its variable's domain
+// makes the file unreadable: the message, nothing waiting, nothing used.
+TEST(SolutionFiles, ValuesTheVariablesCannotTakeAreNotRead) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    TempFolder folder("zentrivox_solution_domain");
+    const std::string path = folder.file("bad.sol");
+    const std::vector<double> files[] = {{nan, 4}, {inf, 4}, {10.5, 4}, {-1e-9, 4}, {3, 21}, {3, -1}, {3, nan}};
+    for (const std::vector<double>& values : files) {
+        writeBytes(path, values, 16);
+        Model m;
+        CoutCapture out;
+        m.env.initializeSolution(path);
+        EXPECT_NE(out.str().find("could not read initial solution!\n"), std::string::npos) << values[0];
+        EXPECT_TRUE(m.env.noInitialSolution);
+        m.set(1, 2);
+        m.solveAtOnce();
+        EXPECT_EQ(valueOf(m.x), 1) << values[0] << " " << values[1];
+        EXPECT_EQ(valueOf(m.k), 2) << values[0] << " " << values[1];
+    }
+    // On the bounds, and an integer value off a whole number (it is rounded), are read.
+    writeBytes(path, {10, 19.6}, 16);
+    Model m;
+    CoutCapture out;
+    m.env.initializeSolution(path);
+    EXPECT_FALSE(m.env.noInitialSolution);
 }
 
 // A solution read for fewer variables than the model has at solve time is

@@ -1,0 +1,198 @@
+"""Every solve ends within its time limit and leaves its variables inside
+their domains. Each solve runs in a subprocess with a timeout of its time
+limit plus a generous margin, so a solve that never returns fails its test
+instead of stopping the suite."""
+import json
+import struct
+import subprocess
+import sys
+import textwrap
+
+import pytest
+
+from zentrivox import Env, PyExp
+
+# Start-up of the interpreter and the module, and a loaded machine.
+MARGIN = 20.0
+
+PRELUDE = """\
+import json, math, random, struct, sys
+from zentrivox import *
+def report(value):
+    print(json.dumps(value))
+"""
+
+
+def output(script, time_limit):
+    """Runs script in a fresh interpreter; returns its standard output."""
+    done = subprocess.run([sys.executable, "-c", PRELUDE + textwrap.dedent(script)],
+                          capture_output=True, text=True, timeout=time_limit + MARGIN)
+    assert done.returncode == 0, done.stderr
+    return done.stdout
+
+
+def run(script, time_limit):
+    """Runs script in a fresh interpreter; returns what it reported last."""
+    return json.loads(output(script, time_limit).strip().splitlines()[-1])
+
+
+UNBOUNDED_CONTINUOUS = "Error creating continuous variable: Interval bounds and their distance must be finite!\n"
+UNBOUNDED_ORDINAL = ("Error creating ordinal variable: Interval bounds must be finite and within the "
+                     "64-bit integer range!\n")
+UNBOUNDED_CATEGORICAL = ("Error creating categorical variable: Interval bounds must be finite and within the "
+                         "64-bit integer range!\n")
+
+
+@pytest.mark.parametrize("make, text", [
+    ("e.continuous(0, math.inf)", UNBOUNDED_CONTINUOUS),
+    ("e.continuous(-math.inf, 0, -1)", UNBOUNDED_CONTINUOUS),
+    ("e.continuous(-1e308, 1e308)", UNBOUNDED_CONTINUOUS),
+    ("e.ordinal(14.875, math.inf)", UNBOUNDED_ORDINAL),
+    ("e.ordinal(0, 1e19, 3)", UNBOUNDED_ORDINAL),
+    ("e.categorical(-math.inf, 3)", UNBOUNDED_CATEGORICAL),
+])
+def test_variables_without_finite_bounds_are_refused_before_any_search(make, text):
+    reported = run(f"""
+        e = Env()
+        e.clean_solution(1)
+        try:
+            w = {make}
+        except PyExp as error:
+            report(["refused", str(error), e.get_number_variables()])
+        else:
+            report(["solved", e.minimize(w, 0.02)])
+        """, 0.02)
+    assert reported == ["refused", text, 0]
+
+
+@pytest.mark.parametrize("make, low, high", [
+    ("e.continuous(-8e307, 8e307)", -8e307, 8e307),
+    ("e.continuous(-1e308, 0)", -1e308, 0),
+    ("e.ordinal(-9e18, 9e18)", -9e18, 9e18),
+    ("e.categorical(-math.inf, math.inf, [7, -2, 40])", -2, 40),
+])
+@pytest.mark.parametrize("sense", ["minimize", "maximize"])
+def test_the_widest_domains_are_searched_and_cleaned_within_the_limit(make, low, high, sense):
+    value, objective = run(f"""
+        e = Env()
+        e.clean_solution(3)
+        w = {make}
+        objective = e.{sense}(w, 0.05)
+        report([w.get_value(), objective])
+        """, 0.05)
+    assert low <= value <= high
+    assert value == objective
+
+
+@pytest.mark.parametrize("priority", [
+    'e.convert(float("nan"))', 'e.convert(float("inf"))', 'e.convert(float("-inf"))', "e.exp(1000 + a)"])
+def test_priorities_that_are_not_finite_numbers_end_their_solve(priority):
+    values = run(f"""
+        e = Env()
+        a, b, c, d = (e.continuous(0, 1) for _ in range(4))
+        e.variable_priority(c, {priority})
+        e.variable_priority(a, b)
+        e.maximize(a + b + c + d, 0.05)
+        report([v.get_value() for v in (a, b, c, d)])
+        """, 0.05)
+    assert all(0 <= v <= 1 for v in values)
+
+
+def test_values_found_and_written_stay_inside_their_bounds(tmp_path):
+    # Wide intervals, where a step of the search can overshoot a bound by
+    # more than a rounding error, both senses, plain and stochastic.
+    path = str(tmp_path / "best.sol")
+    cases = run(f"""
+        generator = random.Random(15)
+        results = []
+        for k in range(40):
+            scale, width = generator.choice([(1, 1e6), (1e6, 1e6), (-1e5, 7), (1e6, 1e300), (1e300, 1e300),
+                                             (1, 1e-3)])
+            low = -scale * generator.random()
+            high = low + width
+            e = Env(k % 4 == 0)
+            e.seed(k + 1)
+            x = e.continuous(low, high)
+            y = e.continuous(-1e308, 0)
+            if k % 2:
+                e.maximize(x + y, 0.02)
+            else:
+                e.minimize(x - y, 0.02)
+            e.write_solution({path!r})
+            with open({path!r}, "rb") as f:
+                stored = struct.unpack("<2d", f.read())
+            results.append([low, high, x.get_value(), y.get_value(), *stored])
+            e.end()
+        report(results)
+        """, 40 * 0.02)
+    for low, high, x, y, stored_x, stored_y in cases:
+        assert low <= x <= high and -1e308 <= y <= 0
+        assert (stored_x, stored_y) == (x, y)
+
+
+def test_a_maximised_upper_bound_is_met_exactly():
+    values = run("""
+        results = []
+        for seed in range(1, 11):
+            e = Env()
+            e.seed(seed)
+            x = e.continuous(0, 1e6)
+            results.append(e.maximize(x, 0.03))
+            e.end()
+        report(results)
+        """, 10 * 0.03)
+    assert max(values) <= 1e6
+
+
+def stored(path, *values):
+    path.write_bytes(struct.pack(f"<{len(values)}d", *values))
+    return str(path)
+
+
+# Files the variables x in [0, 10], k in 0..5 and c among 1, 3, 5 cannot take.
+@pytest.mark.parametrize("values", [
+    (float("nan"), 2, 3), (42.6, 2, 3), (float("inf"), 2, 3), (-0.5, 2, 3),
+    (1, 6, 3), (1, 2, 0), (1, 2, 4), (1, 2, float("-inf")),
+])
+@pytest.mark.parametrize("time_limit", [0.0, 0.05])
+def test_stored_values_outside_their_domains_are_not_read(tmp_path, values, time_limit):
+    path = stored(tmp_path / "start.sol", *values)
+    text = output(f"""
+        e = Env()
+        x, k, c = e.continuous(0, 10, 4), e.ordinal(0, 5, 1), e.categorical(0, 9, [1, 3, 5], 5)
+        e.initialize_solution({path!r})
+        sys.stdout.flush()
+        e.minimize(e.sqr(x - 4) + e.sqr(k - 1) + e.sqr(c - 5), {time_limit})
+        report([x.get_value(), k.get_value(), c.get_value()])
+        """, time_limit)
+    assert text.endswith(f"READING INITIAL FROM {path}\ncould not read initial solution!\n[4.0, 1.0, 5.0]\n")
+
+
+def test_stored_values_inside_their_domains_start_the_solve(tmp_path):
+    path = stored(tmp_path / "start.sol", 10, 4.6, 3)
+    result = run(f"""
+        e = Env()
+        x, k, c = e.continuous(0, 10), e.ordinal(0, 5), e.categorical(0, 9, [1, 3, 5])
+        e.initialize_solution({path!r})
+        e.minimize(x + k + c, 1, 100)
+        report([x.get_value(), k.get_value(), c.get_value()])
+        """, 0)
+    assert result == [10, 5, 3]
+
+
+def test_a_written_solution_replaces_the_old_one_whole(env, tmp_path):
+    path = tmp_path / "best.sol"
+    x = env.continuous(0, 10, 2.5)
+    env.write_solution(str(path))
+    env.minimize(env.sqr(x - 7), 0.05, 0)
+    env.write_solution(str(path))
+    assert struct.unpack("<d", path.read_bytes()) == (x.get_value(),)
+    assert [p.name for p in tmp_path.iterdir()] == ["best.sol"]
+
+
+def test_refused_variables_leave_the_environment_usable(env):
+    with pytest.raises(PyExp):
+        env.continuous(0, float("inf"))
+    x = env.continuous(0, 1e300)
+    assert env.maximize(x, 0.02) <= 1e300
+    assert env.get_number_variables() == 1

@@ -30,6 +30,9 @@ public:
     virtual DataStructures::Value evaluate(bool full) = 0;
     // Recomputes from scratch, resets the bookkeeping and tells dependents.
     virtual DataStructures::Value evaluateFull() = 0;
+    // Recomputes from scratch without telling anyone, when the environment
+    // refreshes every kept value after a search.
+    virtual void refresh() { evaluate(true); }
     // Composite form: attaches unattached inputs, then enters the composite
     // in the environment's composite tables and takes its id.
     void setEnv(Env* env) override;

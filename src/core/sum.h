@@ -11,7 +11,9 @@ namespace Vekton_Impl {
 // switched on (added) and off (subtracted) since; a changed input adds its
 // move current - previous. The update is exact in integer arithmetic; a
 // double update that cancels values far larger than its result, or that is
-// no longer finite, is redone in full. An undefined contribution keeps the sum undefined until the next
+// no longer finite, is redone in full. A double update is compensated: the
+// running pair (runningSum, runningCarry) keeps the digits each addition
+// rounds away, so many small moves cannot drift the sum. An undefined contribution keeps the sum undefined until the next
 // full recomputation.
 class Sum : public Collection {
 public:
@@ -38,7 +40,12 @@ private:
     // Adds a switched input's contribution to the pending delta.
     void pend(const DataStructures::Value& v);
 
+    // runningSum := current as a double, runningCarry := 0 (after a full sum).
+    void keepRunning();
+
     double pendingScale = 0;  // largest magnitude that entered the pending delta
+    double runningSum = 0;    // rounded running total of a double sum
+    double runningCarry = 0;  // what rounding took from runningSum
 };
 
 }  // namespace Vekton_Impl

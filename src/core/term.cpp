@@ -11,8 +11,22 @@ Term::Term(const DataStructures::Value& initial)
 
 void Term::notifyDependents() {
     // Only the numbers count: a change of kind or of the undefined flag alone
-    // is no change; a NaN on either side always is.
-    if (std::fabs(current.toDouble() - previous.toDouble()) < DataStructures::valueTolerance) return;
+    // is no change; a NaN on either side always is. The consumers last saw
+    // `told` while a move is held back, else `previous`; when they are told,
+    // `previous` becomes the value they saw, which their updates rely on.
+    const DataStructures::Value& seen = untold ? told : previous;
+    const double move = current.toDouble() - seen.toDouble();
+    if (std::fabs(move) < DataStructures::valueTolerance) {
+        if (!untold && move != 0) {
+            told = previous;
+            untold = true;
+        }
+        return;
+    }
+    if (untold) {
+        previous = told;
+        untold = false;
+    }
     if (dependents) dependents->notifyAll();
 }
 

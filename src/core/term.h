@@ -15,13 +15,19 @@ class Term : public virtual EnvObject {
 public:
     // current and previous := initial; deterministic; a new empty list.
     explicit Term(const DataStructures::Value& initial);
-    // Tells every consumer that the value moved by at least the tolerance.
+    // Tells every consumer when the value moved by at least the tolerance
+    // from the value they last saw; a smaller move is held back (untold) and
+    // counts towards the next test, so small moves cannot be lost.
     void notifyDependents();
+    // Forgets a held-back move: every consumer has read `current` afresh.
+    void markTold() { untold = false; }
     // Frees slot s of the dependents list (nothing for slot 0 or no list).
     void removeDependent(int s);
 
     DataStructures::Value current;
     DataStructures::Value previous;
+    DataStructures::Value told;               // value the consumers last saw, while untold
+    bool untold = false;                      // a move below the tolerance is held back
     bool deterministic = true;                // one value in every future
     std::unique_ptr<DependentList> dependents;  // null for constants
 };

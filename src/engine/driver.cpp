@@ -164,7 +164,7 @@ double Env::optimize(double timeLimit, DataStructures::Value bound, bool maximiz
     } else {
         evaluateTarget(false, true);
     }
-    double obj = objectiveValue(false);
+    double obj = freshObjective();
     const double userBound = bound.toDouble();
 
     if (!hasVariables) {
@@ -174,12 +174,12 @@ double Env::optimize(double timeLimit, DataStructures::Value bound, bool maximiz
         bool feasible = true;
         if (!constrained) {
             search.run(timeLimit - elapsed(), maximize ? -userBound : userBound, false);
-            obj = objectiveValue(false);
+            obj = freshObjective();
         } else {
             if (!(valueOf(searchTarget) < feasibleViolation)) {
-                const double violation = search.run(timeLimit - elapsed(), feasibleViolation, false);
-                obj = objectiveValue(false);
-                feasible = violation < feasibleViolation;
+                search.run(timeLimit - elapsed(), feasibleViolation, false);
+                obj = freshObjective();
+                feasible = valueOf(searchTarget) < feasibleViolation;
                 if (!feasible) status = Vekton::infeasibleSolution;
             }
             if (feasible) obj = tightenBound(search, timeLimit, start, userBound, obj, maximize);
@@ -187,7 +187,7 @@ double Env::optimize(double timeLimit, DataStructures::Value bound, bool maximiz
         if (feasible) {
             if (cleanUp) {
                 search.cleanSolution(cleanUpRounds, 10000, 2.0);
-                obj = objectiveValue(false);
+                obj = freshObjective();
             }
             status = (maximize ? obj >= userBound : obj <= userBound) ? Vekton::bounded : Vekton::timeout;
         }
@@ -200,6 +200,11 @@ double Env::optimize(double timeLimit, DataStructures::Value bound, bool maximiz
         for (const std::string& name : names) std::cout << name << "\n" << std::flush;
     }
     return obj;
+}
+
+double Env::freshObjective() {
+    refreshValues();
+    return objectiveValue(false);
 }
 
 double Env::tightenBound(Corrobane::LocalSearch& search, double timeLimit, double start, double userBound,
@@ -217,7 +222,7 @@ double Env::tightenBound(Corrobane::LocalSearch& search, double timeLimit, doubl
         const double gap = std::max(maximize ? userBound - obj : obj - userBound, 0.0);
         search.timeOffset = e;
         const double score = search.run(timeLimit - e, boundPhaseGoal(gap), true);
-        obj = objectiveValue(false);
+        obj = freshObjective();
         if (score < 0) moveBound(obj);
     }
     return obj;

@@ -245,6 +245,13 @@ public:
     void scheduleTerm(int id);
     // Evaluates every scheduled composite once, in increasing depth.
     void propagate();
+    // Propagates, then recomputes every composite of the top layer from
+    // scratch in depth order (a sub-solver keeps its last solution), so every
+    // kept value equals a fresh evaluation at the present assignment;
+    // held-back moves are forgotten.
+    void refreshValues();
+    // The objective after refreshValues: what the verdicts of a solve read.
+    double freshObjective();
     // Resizes the scheduled set and the move change sets of this and the
     // scenario environment to the model as it is now.
     void allocateChangeStacks();

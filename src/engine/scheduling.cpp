@@ -1,6 +1,11 @@
+#include <algorithm>
 #include <memory>
+#include <numeric>
+#include <vector>
 
 #include "core/composite.h"
+#include "core/term.h"
+#include "core/variable_term.h"
 #include "engine/env.h"
 
 namespace Vekton_Impl {
@@ -27,6 +32,25 @@ void Env::propagate() {
         scheduledTerms->erase(id);
         composites[id]->evaluate(false);
     }
+}
+
+void Env::refreshValues() {
+    propagate();
+    std::vector<int> order(composites.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [this](int a, int b) { return compositeDepths[a] < compositeDepths[b]; });
+    // Lower layers are re-run future by future by every layered evaluation;
+    // the top layer is the one propagated once and read afterwards.
+    const int top = layerCount - 1;
+    for (int id : order) {
+        if (compositeLayers[id] < top) continue;
+        composites[id]->refresh();
+        if (auto* t = dynamic_cast<Term*>(composites[id])) t->markTold();
+    }
+    for (Term* t : dataTerms) t->markTold();
+    for (VariableTerm* v : variableTerms) v->markTold();
+    // A condition recomputed in full may have switched inputs of its consumers.
+    propagate();
 }
 
 void Env::allocateChangeStacks() {

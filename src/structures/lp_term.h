@@ -41,6 +41,9 @@ public:
     DataStructures::Value evaluate(bool full) override;
     // Rebuilds and passes the model, then solves it when the condition holds; returns false.
     DataStructures::Value evaluateFull() override;
+    // Keeps the last solution: a sub-solver's result is no running total,
+    // and rebuilding a refused model would fail.
+    void refresh() override {}
     // Pushes every input value into the solver and re-solves; returns false.
     DataStructures::Value resync();
 

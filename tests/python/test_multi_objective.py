@@ -41,7 +41,8 @@ def test_opposed_objectives_meet_in_the_middle(env, direction):
     result = env.multi_objective(*args, 0.3)
     assert x.get_value() == pytest.approx(5, abs=1e-3)
     value = x.get_value()
-    assert result == pytest.approx(shaped_utility([value, value], *args[1:]), abs=1e-3)
+    # Qualities within the 1e-7 ordering margin of each other tie in the minimum.
+    assert result == pytest.approx(shaped_utility([value, value], *args[1:]), abs=1e-4)
     assert env.get_status() == zentrivox.timeout
 
 

@@ -77,7 +77,11 @@ TEST(MultiObjective, BalancesTwoOpposedObjectives) {
     const double result = env.multiObjective({x, x}, {0, 10}, {10, 0}, {true, false}, 0.3);
     const double at = valueOf(x);
     const double q1 = at / 10, q2 = (10 - at) / 10;
-    EXPECT_NEAR(result, 500 * (utility(q1, 2) + utility(q2, 2) + std::fmin(q1, q2)), 1e-3);
+    // The minimum of two qualities within the 1e-7 ordering margin may be
+    // either of them, so the formula holds up to that margin times 500.
+    EXPECT_NEAR(result, 500 * (utility(q1, 2) + utility(q2, 2) + std::fmin(q1, q2)), 1e-4);
+    env.refreshValues();
+    EXPECT_NEAR(result, valueOf(env.objective), 1e-9);
     EXPECT_NEAR(at, 5, 1e-3);
     EXPECT_EQ(env.status, Vekton::timeout);
 }

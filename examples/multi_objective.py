@@ -28,11 +28,12 @@ def goal_values(day, night):
             abs(day - 2 * night)]
 
 
-def utility(values):
-    """The combined utility the engine maximises, for the goals' values."""
-    n = len(GOALS)
+def utility(values, goals=GOALS):
+    """The combined utility the engine maximises, for the goals' values;
+    `goals` lists (name, fair, excellent, larger is better) per value."""
+    n = len(goals)
     qualities = []
-    for value, (_, fair, excellent, larger) in zip(values, GOALS):
+    for value, (_, fair, excellent, larger) in zip(values, goals):
         if not larger:
             value, fair, excellent = -value, -fair, -excellent
         qualities.append((value - fair) / (excellent - fair))

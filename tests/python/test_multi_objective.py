@@ -1,5 +1,4 @@
 import importlib.util
-import math
 import pathlib
 
 import pytest
@@ -12,23 +11,20 @@ RANGE_TEXT = ("Multi-objective optimization quality range is inverted or too sma
               "Please make sure that your targets for 'fair' and 'excellent' performance are correct\n")
 
 
+def load_example():
+    path = pathlib.Path(__file__).resolve().parents[2] / "examples" / "multi_objective.py"
+    spec = importlib.util.spec_from_file_location("multi_objective_example", path)
+    example = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(example)
+    return example
+
+
+EXAMPLE = load_example()
+
+
 def shaped_utility(values, fair, excellent, direction_max):
     """The combined utility, computed in plain Python from the objectives' values."""
-    n = len(values)
-    qualities = []
-    for value, f, e, larger in zip(values, fair, excellent, direction_max):
-        if not larger:
-            value, f, e = -value, -f, -e
-        qualities.append((value - f) / (e - f))
-    total = 0.0
-    for x in qualities:
-        if x < 0:
-            total += 10 * x * math.sqrt(1 - x) - 5
-        elif x <= 1:
-            total += math.sqrt(x) / n
-        else:
-            total += min(2.5, 1 + math.log(x) / 10) / n
-    return 500 * (total + min(qualities))
+    return EXAMPLE.utility(values, [("", f, e, d) for f, e, d in zip(fair, excellent, direction_max)])
 
 
 @pytest.mark.parametrize("direction", ["max-then-min", "min-then-max"])
@@ -114,10 +110,7 @@ def test_handle_and_time_limit_refusals(env):
 
 
 def test_staffing_example_finds_the_enumerated_best():
-    path = pathlib.Path(__file__).resolve().parents[2] / "examples" / "multi_objective.py"
-    spec = importlib.util.spec_from_file_location("multi_objective_example", path)
-    example = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(example)
+    example = EXAMPLE
     plan, values, result, best = example.main(1.0)
     assert values == pytest.approx(example.goal_values(*plan))
     assert result == pytest.approx(example.utility(values), abs=1e-9)

@@ -117,6 +117,7 @@ CanvasWrapper* Env::assignment(CanvasWrapper* canvas, const std::vector<std::vec
         }
     }
     auto* made = new CanvasWrapper(this, main->output, std::move(slots));
+    made->deterministic = main->deterministic;
     scope.commit();
     return made;
 }

@@ -37,7 +37,11 @@ AssignmentObject::AssignmentObject(Env* e, std::vector<Term*> in, const NdArray<
     changedInputs.reserve(2 * inputs.size());
     int l = layer;
     int d = depth;
+    // The result stands for the given elements or for the values, whichever
+    // the indices pick: it is deterministic only when all of them are.
+    for (const ReferenceTerm* r : canvas->data) deterministic = deterministic && r->target->main->deterministic;
     for (const TermWrapper* v : values) {
+        deterministic = deterministic && v->main->deterministic;
         l = std::max(l, v->main->layer);
         d = std::max(d, v->main->depth);
         for (const Term* t : v->scenarioTerms) d = std::max(d, t->depth);

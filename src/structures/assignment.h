@@ -28,7 +28,9 @@ inline constexpr const char* assignmentParallelText =
 // terms recomputes only those assignments: all of them release their old
 // elements before any takes a new one, and a landing on an element held by
 // another assignment is refused before anything changes. Only outputs whose
-// target changed are re-pointed; an evaluation allocates nothing.
+// target changed are re-pointed; an evaluation allocates nothing. The term
+// and its outputs are deterministic only when the indices, the given
+// elements and the values all are.
 class AssignmentObject : public Function {
 public:
     // Over `inputs` (the canvas's references then the index terms), the

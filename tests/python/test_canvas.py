@@ -84,6 +84,20 @@ def test_unpacking_to_another_number_of_dimensions_is_refused(env, depth, wrong)
         assert str(info.value) == f"Called to_{wrong}d on Canvas that is not {wrong}-D!\n"
 
 
+def test_empty_and_ragged_canvases(env):
+    assert env.canvas([]).to_1d() == [] and env.canvas(terms=[]).to_1d() == []
+    x = env.convert(1.0)
+    for data in [[[1.0], [2.0, 3.0]], [[], [[1]]]]:
+        with pytest.raises(PyExp, match="^Tensor creation requires the tensor to be an orthotope!\n$"):
+            env.canvas(data)
+    with pytest.raises(PyExp, match="^Tensor creation requires the tensor to be an orthotope!\n$"):
+        env.canvas(terms=[[x], [x, x]])
+    ended = zentrivox.Env()
+    ended.end()
+    with pytest.raises(PyExp, match="^Term is empty!\n$"):
+        ended.index([zentrivox.Term()], env.canvas([1])).status_ok()
+
+
 def test_slices_of_three_dimensional_canvases(env):
     shape = (2, 3, 4)
     data = nested(shape, lambda p: flat_position(shape, p))

@@ -10,10 +10,6 @@
 #include "core/env_object.h"
 #include "structures/nd_array.h"
 
-namespace DataStructures {
-class Value;
-}
-
 namespace Vekton_Impl {
 
 class ReferenceTerm;

@@ -70,7 +70,7 @@ def test_canvases_of_terms_follow_their_terms(env, shape):
     assert [x.get_value() for x in flatten(elements)] == [2.0 * k for k in range(count)]
     assert corner.get_value() == 2.0 * (count - 1)
     # Pushing every variable up moves every element term and the index read.
-    env.maximize(env.sum(flatten(elements)), 1.0, 400.0 * count)
+    env.maximize(env.sum(flatten(elements)), 1.0, 200.0 * count)
     assert [x.get_value() for x in flatten(elements)] == [200.0] * count
     assert corner.get_value() == 200.0
 

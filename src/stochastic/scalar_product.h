@@ -9,8 +9,9 @@
 namespace Vekton_Impl {
 
 // x1*y1 + ... + xn*yn over the inputs [x1..xn, y1..yn]; every input always
-// counts. Between evaluations `products[i]` is x_i * y_i as the inputs stood
-// at the last evaluation and the value is the sum of `products`. A reported
+// counts. Between evaluations `products[i]` is x_i * y_i of the values the
+// inputs had told at the last evaluation and the value is the sum of
+// `products`. A reported
 // input recomputes its pair once (both sides reported, or one side twice,
 // still cost one product), so an update costs O(distinct changed pairs); the
 // value is a compensated running total of the products' moves, so a long

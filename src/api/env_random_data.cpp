@@ -61,4 +61,15 @@ template Term Env::categorical_distribution(const std::vector<double>&, const st
 template Term Env::categorical_distribution(const std::vector<double>&, const std::vector<long long>&);
 template Term Env::categorical_distribution(const std::vector<double>&, const std::vector<double>&);
 
+Term Env::user_distribution(UserDistribution& sampler)
+{
+    Vekton_Impl::Env* env = requireEnv();
+    return made(env->makeRealRandomData(sampler.sample_n(env->futureCount)));
+}
+
+std::vector<Term> Env::user_vector_distribution(UserVectorDistribution& sampler)
+{
+    return madeAll(requireEnv()->userVectorDistribution(&sampler));
+}
+
 }  // namespace Vekton

@@ -18,7 +18,7 @@
 #include <boost/random/uniform_real_distribution.hpp>
 
 #include "ZORBELIB/random.h"
-#include "api/user_vector_distribution.h"
+#include "api/user_callbacks.h"
 #include "core/mutable_data.h"
 #include "model/frame.h"
 

@@ -653,6 +653,14 @@ private:
                                                       const char* foreignText) const;
     // The handles of a vector's wrappers.
     std::vector<Term> madeAll(const std::vector<Vekton_Impl::TermWrapper*>& wrappers) const;
+    // The term forms' path: the empty term after `end`, else the handle of
+    // make(wrappers of the inputs), every input tested, empty ones refused.
+    template <class Make>
+    Term userDefinedTerm(const std::vector<Term>& terms, const char* foreignText, Make make);
+    // The vector forms' path: an empty list after `end`, else the handles of
+    // make(wrappers of the non-empty inputs); a negative n is refused first.
+    template <class Make>
+    std::vector<Term> userDefinedTerms(const std::vector<Term>& terms, int n, Make make);
     // The order statistic [value, position] over the terms of an index handle or a long long index.
     template <class Index>
     std::vector<Term> ithValue(const Index& index, const std::vector<Term>& terms, bool largest);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "api/env.h"
+#include "core/user_inputs.h"
 #include "engine/env.h"
 
 namespace Vekton {
@@ -64,7 +65,12 @@ template Term Env::categorical_distribution(const std::vector<double>&, const st
 Term Env::user_distribution(UserDistribution& sampler)
 {
     Vekton_Impl::Env* env = requireEnv();
-    return made(env->makeRealRandomData(sampler.sample_n(env->futureCount)));
+    std::vector<double> samples;
+    {
+        const Vekton_Impl::UserCall call(env);
+        samples = sampler.sample_n(env->futureCount);
+    }
+    return made(env->makeRealRandomData(samples));
 }
 
 std::vector<Term> Env::user_vector_distribution(UserVectorDistribution& sampler)

@@ -18,12 +18,6 @@ constexpr const char* foreignTermText = "UserDefined operator called on terms th
 constexpr const char* foreignFeatureText =
     "UserDefinedStochastic operator called on terms that do not share the same environment!\n";
 
-// Refuses a negative number of outputs before anything is made.
-void checkOutputCount(int n)
-{
-    if (n < 0) throw std::length_error("The number of outputs must not be negative!\n");
-}
-
 }  // namespace
 
 std::vector<Vekton_Impl::TermWrapper*> Env::userInputs(const std::vector<Term>& terms, bool dropEmpty,
@@ -53,46 +47,52 @@ std::vector<Term> Env::madeAll(const std::vector<Vekton_Impl::TermWrapper*>& wra
     return terms;
 }
 
-Term Env::user_defined_term(const std::vector<Term>& terms, UserEvalTerm& evaluator)
+template <class Make>
+Term Env::userDefinedTerm(const std::vector<Term>& terms, const char* foreignText, Make make)
 {
     if (impl() == nullptr) return Term();
-    return made(impl()->userDefinedTerm(userInputs(terms, false, foreignTermText), &evaluator));
+    return made(make(userInputs(terms, false, foreignText)));
+}
+
+template <class Make>
+std::vector<Term> Env::userDefinedTerms(const std::vector<Term>& terms, int n, Make make)
+{
+    if (impl() == nullptr) return {};
+    const auto handles = userInputs(terms, true, foreignTermText);
+    if (n < 0) throw std::length_error("The number of outputs must not be negative!\n");
+    return madeAll(make(handles));
+}
+
+Term Env::user_defined_term(const std::vector<Term>& terms, UserEvalTerm& evaluator)
+{
+    return userDefinedTerm(terms, foreignTermText, [&](const auto& h) { return impl()->userDefinedTerm(h, &evaluator); });
 }
 
 Term Env::user_defined_term(const std::vector<Term>& terms, UserTermFactory& factory)
 {
-    if (impl() == nullptr) return Term();
-    return made(impl()->userDefinedTerm(userInputs(terms, false, foreignTermText), &factory));
+    return userDefinedTerm(terms, foreignTermText, [&](const auto& h) { return impl()->userDefinedTerm(h, &factory); });
 }
 
 std::vector<Term> Env::user_defined_vector(const std::vector<Term>& terms, UserEvalVector& evaluator, int n)
 {
-    if (impl() == nullptr) return {};
-    const auto handles = userInputs(terms, true, foreignTermText);
-    checkOutputCount(n);
-    return madeAll(impl()->userDefinedVector(handles, &evaluator, n));
+    return userDefinedTerms(terms, n, [&](const auto& h) { return impl()->userDefinedVector(h, &evaluator, n); });
 }
 
 std::vector<Term> Env::user_defined_vector(const std::vector<Term>& terms, UserVectorFactory& factory, int n)
 {
-    if (impl() == nullptr) return {};
-    const auto handles = userInputs(terms, true, foreignTermText);
-    checkOutputCount(n);
-    return madeAll(impl()->userDefinedVector(handles, &factory, n));
+    return userDefinedTerms(terms, n, [&](const auto& h) { return impl()->userDefinedVector(h, &factory, n); });
 }
 
 Term Env::user_defined_stochastic_term(const std::vector<Term>& terms, UserStochTerm& sampler)
 {
-    if (impl() == nullptr) return Term();
-    return made(impl()->userDefinedStochasticTerm(userInputs(terms, false, foreignFeatureText), &sampler));
+    return userDefinedTerm(terms, foreignFeatureText,
+                           [&](const auto& h) { return impl()->userDefinedStochasticTerm(h, &sampler); });
 }
 
 std::vector<Term> Env::user_defined_stochastic_vector(const std::vector<Term>& terms, UserStochVector& sampler, int n)
 {
-    if (impl() == nullptr) return {};
-    const auto handles = userInputs(terms, true, foreignTermText);
-    checkOutputCount(n);
-    return madeAll(impl()->userDefinedStochasticVector(handles, &sampler, n));
+    return userDefinedTerms(terms, n,
+                            [&](const auto& h) { return impl()->userDefinedStochasticVector(h, &sampler, n); });
 }
 
 }  // namespace Vekton

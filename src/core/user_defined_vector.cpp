@@ -20,11 +20,13 @@ UserDefinedVector::UserDefinedVector(Env* e, std::vector<Term*> in, Vekton::User
         output->deterministic = deterministic;
         outputs.push_back(output);
     }
+    const UserCall call(env);
     evaluator->incremental();
     evaluateFull();
 }
 
 Value UserDefinedVector::evaluate(bool full) {
+    const UserCall call(env);
     if (!answersIncrementally(*evaluator, *this, full)) return evaluateFull();
     InputChanges changes = inputChanges(*this);
     const std::pair<std::vector<int>, std::vector<double>> result =
@@ -46,6 +48,7 @@ Value UserDefinedVector::evaluate(bool full) {
 }
 
 Value UserDefinedVector::evaluateFull() {
+    const UserCall call(env);
     const std::vector<double> values = evaluator->recompute(inputValues(*this));
     if (values.size() > outputs.size())
         throw std::runtime_error("Error in user defined vector! recompute returned more values than there are "

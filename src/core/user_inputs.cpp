@@ -1,5 +1,7 @@
 #include "core/user_inputs.h"
 
+#include "engine/env.h"
+
 namespace Vekton_Impl {
 
 std::vector<double> inputValues(const Composite& composite) {
@@ -23,5 +25,9 @@ InputChanges inputChanges(const Composite& composite) {
     }
     return changes;
 }
+
+UserCall::UserCall(Env* e) : env(e) { ++env->userCalls; }
+
+UserCall::~UserCall() { --env->userCalls; }
 
 }  // namespace Vekton_Impl

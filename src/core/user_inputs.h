@@ -24,6 +24,19 @@ struct InputChanges {
 // The changed inputs of the composite.
 InputChanges inputChanges(const Composite& composite);
 
+// Marks a call into user code made for env while it runs, so that the user
+// code cannot end or solve the environment it is called from.
+class UserCall {
+public:
+    explicit UserCall(Env* env);
+    UserCall(const UserCall&) = delete;
+    UserCall& operator=(const UserCall&) = delete;
+    ~UserCall();
+
+private:
+    Env* env;
+};
+
 // Asks the evaluator `incremental` (at every evaluation, also a full one)
 // and tells whether its incremental call answers this evaluation: not when
 // it declines, when the evaluation is full, or when more than a third of the

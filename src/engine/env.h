@@ -450,6 +450,8 @@ public:
                                                           Vekton::UserStochVector* sampler, int dimension);
     // Holds owner (of a user object the terms borrow) until the environment ends.
     void keepUntilEnd(std::shared_ptr<void> owner) { callbackOwners.push_back(std::move(owner)); }
+    // True while a call into user code made by this or the scenario environment runs.
+    bool inUserCall() const { return userCalls > 0 || (scenarioEnv != nullptr && scenarioEnv->userCalls > 0); }
 
     // --- solving ---
     // Minimises (maximises) `objective` for timeLimit seconds or until it
@@ -524,6 +526,7 @@ public:
     std::vector<EnvObject*> wrappers;          // handles and structure wrappers
     std::vector<VariableTerm*> variableTerms;  // decision variables in creation order
     std::vector<std::shared_ptr<void>> callbackOwners;  // owners of borrowed user objects, released last
+    int userCalls = 0;  // calls into user code now running (see UserCall)
 
     // Search-variable registries and move selection.
     std::map<VariableTerm*, std::vector<TermWrapper*>> variablePriorities;  // priority terms of each variable

@@ -6,6 +6,7 @@
 
 #include "api/user_callbacks.h"
 #include "core/mutable_data.h"
+#include "core/user_inputs.h"
 #include "core/user_defined_vector.h"
 #include "model/frame.h"
 #include "structures/user_defined_term.h"
@@ -59,7 +60,10 @@ TermWrapper* Env::userDefinedTerm(const std::vector<TermWrapper*>& handles, Vekt
 }
 
 TermWrapper* Env::userDefinedTerm(const std::vector<TermWrapper*>& handles, Vekton::UserTermFactory* factory) {
-    return userTerm(this, handles, [factory] { return &factory->create_user_evaluator(); });
+    return userTerm(this, handles, [this, factory] {
+        const UserCall call(this);
+        return &factory->create_user_evaluator();
+    });
 }
 
 std::vector<TermWrapper*> Env::userDefinedVector(const std::vector<TermWrapper*>& handles,
@@ -69,7 +73,10 @@ std::vector<TermWrapper*> Env::userDefinedVector(const std::vector<TermWrapper*>
 
 std::vector<TermWrapper*> Env::userDefinedVector(const std::vector<TermWrapper*>& handles,
                                                  Vekton::UserVectorFactory* factory, int n) {
-    return userVector(this, handles, n, [factory] { return &factory->create_user_evaluator(); });
+    return userVector(this, handles, n, [this, factory] {
+        const UserCall call(this);
+        return &factory->create_user_evaluator();
+    });
 }
 
 }  // namespace Vekton_Impl

@@ -9,20 +9,23 @@ namespace py = pybind11;
 
 namespace Vekton {
 
+namespace {
+
+// A sampler class: its constructor and `sample_n`.
+template <class Interface, class Trampoline>
+void registerSampler(py::module_& m, const char* name)
+{
+    py::class_<Interface, Trampoline>(m, name).def(py::init<>()).def("sample_n", &Interface::sample_n);
+}
+
+}  // namespace
+
 void registerCallbackClasses(py::module_& m)
 {
-    py::class_<UserStochVector, PyUserStochVector>(m, "UserStochVector")
-        .def(py::init<>())
-        .def("sample_n", &UserStochVector::sample_n);
-    py::class_<UserStochTerm, PyUserStochTerm>(m, "UserStochTerm")
-        .def(py::init<>())
-        .def("sample_n", &UserStochTerm::sample_n);
-    py::class_<UserVectorDistribution, PyUserVectorDistribution>(m, "UserVectorDistribution")
-        .def(py::init<>())
-        .def("sample_n", &UserVectorDistribution::sample_n);
-    py::class_<UserDistribution, PyUserDistribution>(m, "UserDistribution")
-        .def(py::init<>())
-        .def("sample_n", &UserDistribution::sample_n);
+    registerSampler<UserStochVector, PyUserStochVector>(m, "UserStochVector");
+    registerSampler<UserStochTerm, PyUserStochTerm>(m, "UserStochTerm");
+    registerSampler<UserVectorDistribution, PyUserVectorDistribution>(m, "UserVectorDistribution");
+    registerSampler<UserDistribution, PyUserDistribution>(m, "UserDistribution");
     py::class_<UserTermFactory, PyUserTermFactory>(m, "UserTermFactory")
         .def(py::init<>())
         .def("create_user_evaluator", &UserTermFactory::create_user_evaluator, py::return_value_policy::reference);

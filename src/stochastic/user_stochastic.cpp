@@ -72,6 +72,7 @@ Value UserStochasticData<Sampler>::evaluate(bool) {
 
 template <class Sampler>
 Value UserStochasticData<Sampler>::evaluateFull() {
+    const UserCall call(env);
     const auto samples = sampler->sample_n(inputValues(*this), sampleCount);
     checkSamples(samples, sampleCount, dimension);
     const auto count = static_cast<std::size_t>(sampleCount);

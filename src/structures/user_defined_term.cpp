@@ -17,6 +17,7 @@ UserDefinedTerm::UserDefinedTerm(Env* e, std::vector<Term*> in, Vekton::UserEval
 }
 
 Value UserDefinedTerm::evaluate(bool full) {
+    const UserCall call(env);
     if (!answersIncrementally(*evaluator, *this, full)) return evaluateFull();
     previous = current;
     InputChanges changes = inputChanges(*this);
@@ -29,6 +30,7 @@ Value UserDefinedTerm::evaluate(bool full) {
 }
 
 Value UserDefinedTerm::evaluateFull() {
+    const UserCall call(env);
     previous = current;
     current = Value(evaluator->evaluate(inputValues(*this)), 0);
     changedInputs.clear();

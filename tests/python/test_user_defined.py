@@ -1,6 +1,9 @@
 """User-defined terms, vectors and their evaluators and factories."""
 import gc
 import struct
+import subprocess
+import sys
+import textwrap
 import weakref
 
 import pytest
@@ -509,3 +512,54 @@ def test_a_term_that_outlives_its_env_object_still_reaches_its_evaluator():
     t = build()
     gc.collect()
     assert t.get_values() == [0.0, 2.0, 4.0, 6.0, 8.0, 10.0]
+
+
+@pytest.mark.parametrize("action", ["end", "minimize", "multi_objective"])
+def test_a_callback_cannot_end_or_solve_the_environment_that_calls_it(action):
+    class Meddling(zentrivox.UserEvalTerm):
+        def __init__(self, env, target):
+            super().__init__()
+            self.env = env
+            self.target = target
+
+        def incremental(self):
+            return False
+
+        def evaluate(self, values):
+            if action == "end":
+                self.env.end()
+            elif action == "minimize":
+                self.env.minimize(self.target, 0.01)
+            else:
+                self.env.multi_objective([self.target], [1.0], [0.0], [False], 0.01)
+            return 0.0
+
+    env = zentrivox.Env()
+    x = env.continuous(0, 1, 1)
+    with pytest.raises(PyExp) as info:
+        env.user_defined_term([x], Meddling(env, x))
+    assert str(info.value) == "An environment cannot be ended or solved from inside one of its callbacks!\n"
+    assert env.minimize(x, 0.05) == 0.0
+    env.end()
+
+
+@pytest.mark.parametrize("call, text", [
+    ("env.user_defined_term([zentrivox.Term(), foreign], zentrivox.UserEvalTerm())",
+     "UserDefined operator called on terms that do not share the same environment!\n"),
+    ("env.user_defined_vector([x, foreign], zentrivox.UserEvalVector(), 1)",
+     "UserDefined operator called on terms that do not share the same environment!\n"),
+    ("env.user_defined_stochastic_term([foreign], zentrivox.UserStochTerm())",
+     "UserDefinedStochastic operator called on terms that do not share the same environment!\n"),
+    ("env.user_defined_stochastic_vector([foreign], zentrivox.UserStochVector(), 1)",
+     "UserDefined operator called on terms that do not share the same environment!\n"),
+], ids=["term", "vector", "stochastic term", "stochastic vector"])
+def test_an_input_of_another_environment_ends_the_process(call, text):
+    script = textwrap.dedent(f"""
+        import zentrivox
+        env, other = zentrivox.Env(True), zentrivox.Env(True)
+        x, foreign = env.convert(1.0), other.convert(2.0)
+        {call}
+    """)
+    done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True)
+    assert done.returncode == 231
+    assert done.stderr == text

@@ -68,7 +68,6 @@ public:
     // keep their order. Each pair is tested before the next.
     NdArray slice(const std::vector<int>& axes, const std::vector<int>& values) const {
         const int n = dimensions();
-        if (axes.size() > shape.size()) throw std::length_error("Tensor infeasible slice! More axes than dimensions\n");
         if (axes.size() != values.size())
             throw std::runtime_error("Tensor infeasible slice! Vector sizes do not match\n");
         std::vector<bool> fixed(shape.size(), false);

@@ -109,7 +109,9 @@ def test_slices_of_three_dimensional_canvases(env):
         cases = [(([0], [2]), "Tensor infeasible slice! Value out of bound\n"),
                  (([3], [0]), "Tensor infeasible slice! Index out of bound\n"),
                  (([-1], [0]), "Tensor infeasible slice! Index out of bound\n"),
-                 (([0, 1], [0]), "Tensor infeasible slice! Vector sizes do not match\n")]
+                 (([0, 1], [0]), "Tensor infeasible slice! Vector sizes do not match\n"),
+                 (([0, 1, 2, 3], [0]), "Tensor infeasible slice! Vector sizes do not match\n"),
+                 (([0, 1, 2, 0], [0, 0, 0, 0]), "Tensor infeasible slice! Axis fixed twice\n")]
         for (axes, at), text in cases:
             with pytest.raises(PyExp) as info:
                 canvas.slice(axes, at)

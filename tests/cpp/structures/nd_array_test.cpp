@@ -137,10 +137,12 @@ TEST(NdArray, SliceRefusalsInOrderOfTesting) {
         {&a, {1}, {-1}, "Tensor infeasible slice! Value out of bound\n"},
         {&b, {2, 5}, {9, 0}, "Tensor infeasible slice! Value out of bound\n"},
         {&b, {1, 1}, {0, 2}, "Tensor infeasible slice! Axis fixed twice\n"},
+        {&a, {0, 1, 0}, {0, 0, 0}, "Tensor infeasible slice! Axis fixed twice\n"},
+        {&a, {0, 1, 2}, {0}, "Tensor infeasible slice! Vector sizes do not match\n"},
+        {&a, {0, 1, 5}, {0, 0, 0}, "Tensor infeasible slice! Index out of bound\n"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(errorOf([&] { c.array->slice(c.axes, c.values); }), c.text) << c.text;
-    EXPECT_THROW(a.slice({0, 1, 0}, {0, 0, 0}), std::length_error);
 }
 
 TEST(NdArray, ToNestedAndAssign) {

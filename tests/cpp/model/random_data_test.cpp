@@ -236,7 +236,7 @@ TEST(RandomData, RefusalsLeaveEnvironmentAndEngineAsTheyWere) {
     const std::string categorical = "Creating categorical distribution: ";
     const std::string normal = "Creating normal distribution: Standard deviation must not be negative!\n";
     const std::string binomial =
-        "Creating binomial distribution: Probability must be in [0,1] and the number of trials in [0,2147483647]!\n";
+        "Creating binomial distribution: Probability must be in [0,1] and the number of trials in [0,2147483646]!\n";
     const std::string gamma = "Error when creating gamma distribution!\ngamma - shape and scale parameters must be positive!\n";
     const std::string poisson = "Creating Poisson distribution: Mean must be positive and below 2147483647!\n";
     const std::vector<Case> cases{

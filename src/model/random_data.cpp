@@ -106,7 +106,7 @@ std::vector<Sample> categoricalSamples(const Env& env, const std::vector<Weight>
             "Creating categorical distribution: Vectors of weights and values cannot be of different dimensions!\n");
     double total = 0;
     for (Weight w : weights) {
-        if (w < 0)
+        if (!(w >= 0))  // NaN too
             throw std::runtime_error(
                 "All weights must be greater or equal zero when creating a categorical distribution!\n");
         total += static_cast<double>(w);
@@ -145,6 +145,10 @@ TermWrapper* Env::discreteUniform(std::int64_t low, std::int64_t high) {
 }
 
 TermWrapper* Env::continuousUniform(double low, double high) {
+    // The uniform draw retries until it lands below high: NaN or infinite
+    // bounds would never let it.
+    if (!std::isfinite(low) || !std::isfinite(high))
+        throw std::runtime_error("Creating continuous uniform distribution: Bounds must be finite numbers!\n");
     return makeRealRandomData(drawSamples<double>(*this, [&] {
         if (low >= high) return low;
         return boost::random::uniform_real_distribution<double>(low, high)(Corrobane::randomEngine);
@@ -180,10 +184,11 @@ TermWrapper* Env::bernoulli(double p) {
 }
 
 TermWrapper* Env::binomial(double p, std::int64_t n) {
-    if (!(p >= 0 && p <= 1) || n < 0 || n > INT_MAX)
+    // The draw computes n + 1 as an int.
+    if (!(p >= 0 && p <= 1) || n < 0 || n >= INT_MAX)
         throw std::runtime_error(
             "Creating binomial distribution: Probability must be in [0,1] and the number of trials in "
-            "[0,2147483647]!\n");
+            "[0,2147483646]!\n");
     boost::random::mt19937 engine = localEngine();
     boost::random::binomial_distribution<int> draw(static_cast<int>(n), p);
     return makeIntegerRandomData(

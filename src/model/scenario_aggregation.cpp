@@ -117,7 +117,7 @@ TermWrapper* Env::aggregateRelativeFrequency(const DataStructures::Value& thresh
 template <bool Tail>
 TermWrapper* Env::aggregateOrderStatistic(TermWrapper* handle, double ratio, bool largest) {
     if (handle->main->deterministic) throw std::runtime_error(identicalTerm);
-    if (ratio < 0 || ratio > 1) throw std::runtime_error(badRatio);
+    if (!(ratio >= 0 && ratio <= 1)) throw std::runtime_error(badRatio);  // NaN too
     FactoryScope scope(*this);
     Term* copy = nullptr;
     if (scenarioEnv) {

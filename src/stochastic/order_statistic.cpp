@@ -1,5 +1,6 @@
 #include "stochastic/order_statistic.h"
 
+#include <climits>
 #include <cmath>
 
 #include "ZORBELIB/sorting.h"
@@ -11,8 +12,16 @@ using DataStructures::Value;
 
 namespace {
 
-// The place a selector value names: rounded half away from zero.
-int placeOf(const Value& v) { return static_cast<int>(std::round(v.toDouble())); }
+// The place a selector value names: rounded half away from zero. A value
+// beyond the int range names a place beyond either end of every list (the
+// selection limits it to the nearest end); NaN names place 0.
+int placeOf(const Value& v) {
+    const double r = std::round(v.toDouble());
+    if (std::isnan(r)) return 0;
+    if (r >= static_cast<double>(INT_MAX)) return INT_MAX;
+    if (r <= static_cast<double>(INT_MIN)) return INT_MIN;
+    return static_cast<int>(r);
+}
 
 // A tail mean averages at least two places.
 int tailPlace(int r) { return r <= 0 ? 1 : r; }

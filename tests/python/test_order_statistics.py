@@ -28,6 +28,16 @@ def test_term_index_is_rounded_half_away_from_zero(env, index, value):
     assert v.get_value() == value
 
 
+@pytest.mark.parametrize("index, largest, value", [
+    (1e12, False, 7), (-1e12, False, 1), (1e12, True, 1), (-1e12, True, 7), (float("nan"), False, 1),
+])
+def test_an_index_beyond_the_int_range_names_the_nearest_end(env, index, largest, value):
+    terms = [env.continuous(0, 10, v) for v in (5, 7, 1, 6)]
+    method = env.ith_largest_value if largest else env.ith_smallest_value
+    v, _ = method(env.convert(index), terms)
+    assert v.get_value() == value
+
+
 def test_order_statistic_follows_the_variables_during_a_search(env):
     xs = [env.continuous(0, 10, 9.0) for _ in range(5)]
     second, position = env.ith_smallest_value(1, xs)

@@ -128,6 +128,7 @@ def test_the_same_seed_gives_the_same_samples_and_another_seed_others(senv):
     (lambda e: e.categorical_distribution([0, 0, 5], [1, 2, 3]), 3),
     (lambda e: e.gamma(2.0, 1.0, 0.0), 0.0),
     (lambda e: e.binomial(1.0, 6), 6),
+    (lambda e: e.binomial(1.0, 2**31 - 2), 2**31 - 2),
 ])
 def test_degenerate_parameters_give_one_value_in_every_future(make, value):
     env = zentrivox.Env(True)
@@ -154,9 +155,11 @@ def test_boolean_categorical_values_read_as_zero_and_one(senv):
 CATEGORICAL = "Creating categorical distribution: "
 GAMMA = "Error when creating gamma distribution!\ngamma - shape and scale parameters must be positive!\n"
 BINOMIAL = ("Creating binomial distribution: Probability must be in [0,1] and the number of trials in "
-            "[0,2147483647]!\n")
+            "[0,2147483646]!\n")
 POISSON = "Creating Poisson distribution: Mean must be positive and below 2147483647!\n"
 NORMAL = "Creating normal distribution: Standard deviation must not be negative!\n"
+UNIFORM = "Creating continuous uniform distribution: Bounds must be finite numbers!\n"
+NEGATIVE_WEIGHT = "All weights must be greater or equal zero when creating a categorical distribution!\n"
 
 
 @pytest.mark.parametrize("make, text", [
@@ -171,13 +174,17 @@ NORMAL = "Creating normal distribution: Standard deviation must not be negative!
     (lambda e: e.categorical_distribution([], []), CATEGORICAL + "Vector of weights is empty!\n"),
     (lambda e: e.categorical_distribution([1, 2], [1, 2, 3]),
      CATEGORICAL + "Vectors of weights and values cannot be of different dimensions!\n"),
-    (lambda e: e.categorical_distribution([0, -1], [1, 2]),
-     "All weights must be greater or equal zero when creating a categorical distribution!\n"),
+    (lambda e: e.categorical_distribution([0, -1], [1, 2]), NEGATIVE_WEIGHT),
+    (lambda e: e.categorical_distribution([1.0, float("nan")], [1, 2]), NEGATIVE_WEIGHT),
     (lambda e: e.categorical_distribution([0.0, 0.0], [True, False]),
      "Weights too small when creating categorical distribution!\n"),
     (lambda e: e.binomial(1.5, 3), BINOMIAL),
     (lambda e: e.binomial(0.5, -1), BINOMIAL),
     (lambda e: e.binomial(0.5, 2**40), BINOMIAL),
+    (lambda e: e.binomial(0.5, 2**31 - 1), BINOMIAL),
+    (lambda e: e.continuous_uniform(float("nan"), 1.0), UNIFORM),
+    (lambda e: e.continuous_uniform(0.0, float("inf")), UNIFORM),
+    (lambda e: e.continuous_uniform(float("-inf"), float("-inf")), UNIFORM),
     (lambda e: e.poisson(0.0, 10.0), POISSON),
     (lambda e: e.poisson(float("nan"), 10.0), POISSON),
     (lambda e: e.normal(0.0, -1.0), NORMAL),

@@ -112,6 +112,7 @@ def test_refusals_name_the_fault(senv):
         (lambda: senv.aggregate_cvar(x, 0.5, False), "Creating Scenario Aggregator for a term that is identical for all futures\n"),
         (lambda: senv.aggregate_quantile(r, 1.5, False), "Aggregation ratio must be in [0,1]!\n"),
         (lambda: senv.aggregate_cvar(r, -0.1, True), "Aggregation ratio must be in [0,1]!\n"),
+        (lambda: senv.aggregate_quantile(r, float("nan"), False), "Aggregation ratio must be in [0,1]!\n"),
     ]:
         with pytest.raises(zentrivox.PyExp) as caught:
             call()

@@ -236,7 +236,7 @@ TEST(RandomData, RefusalsLeaveEnvironmentAndEngineAsTheyWere) {
     const std::string categorical = "Creating categorical distribution: ";
     const std::string normal = "Creating normal distribution: Standard deviation must not be negative!\n";
     const std::string binomial =
-        "Creating binomial distribution: Probability must be in [0,1] and the number of trials in [0,2147483647]!\n";
+        "Creating binomial distribution: Probability must be in [0,1] and the number of trials in [0,2147483646]!\n";
     const std::string gamma = "Error when creating gamma distribution!\ngamma - shape and scale parameters must be positive!\n";
     const std::string poisson = "Creating Poisson distribution: Mean must be positive and below 2147483647!\n";
     const std::vector<Case> cases{
@@ -260,6 +260,13 @@ TEST(RandomData, RefusalsLeaveEnvironmentAndEngineAsTheyWere) {
         {[](Env& e) { e.binomial(1.5, 3); }, binomial},
         {[](Env& e) { e.binomial(0.5, -1); }, binomial},
         {[](Env& e) { e.binomial(0.5, 1LL << 40); }, binomial},
+        {[](Env& e) { e.binomial(0.5, 2147483647); }, binomial},
+        {[nan](Env& e) { e.continuousUniform(nan, 1); },
+         "Creating continuous uniform distribution: Bounds must be finite numbers!\n"},
+        {[](Env& e) { e.continuousUniform(0, std::numeric_limits<double>::infinity()); },
+         "Creating continuous uniform distribution: Bounds must be finite numbers!\n"},
+        {[nan](Env& e) { e.categoricalDistribution(std::vector<double>{1, nan}, std::vector<std::int64_t>{1, 2}); },
+         "All weights must be greater or equal zero when creating a categorical distribution!\n"},
         {[](Env& e) { e.poisson(0, 10); }, poisson},
         {[nan](Env& e) { e.poisson(nan, 10); }, poisson},
         {[](Env& e) { e.normal(0, -1, -5, 5); }, normal},

@@ -89,6 +89,8 @@ public:
     static const std::vector<double>& defaultParameterProbabilities();
     // Sets the bias of one row to the logit of p; its weights stay.
     void setParameterProbability(double p, int row);
+    // Sets the bias of each (row, p) as above; a NaN p changes no row.
+    void setParameterProbabilities(const std::vector<std::pair<int, double>>& rows);
     // Sets the table from 0 (the defaults), 180 (the raw table) or 191 values
     // (the raw table with scores as biases, then 11 weight scales in thousandths).
     void setParameters(int count, const double values[]);

@@ -257,6 +257,10 @@ public:
     // Resizes the scheduled set and the move change sets of this and the
     // scenario environment to the model as it is now.
     void allocateChangeStacks();
+    // Detaches the handle's composite terms (main term and scenario copies)
+    // from their inputs: changes no longer reach them, and their values stay
+    // as last computed. Each handle is retired at most once.
+    void retire(TermWrapper* handle);
 
     // --- model building: handles, constants, decision variables, relations,
     // aggregations. Each returns a new handle owned by the environment (its
@@ -608,6 +612,7 @@ private:
     // Sets the bound of the running bound phase, in both environments.
     void moveBound(double value);
 
+    std::vector<TermWrapper*> solveTerms;  // terms the running solve built for its search; retired when it ends
     std::vector<BuildStep> buildSteps;  // journal of the open build scopes
     int openBuildScopes = 0;
     bool ending = false;  // the destructor is deleting the owned objects

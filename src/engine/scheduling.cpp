@@ -3,6 +3,7 @@
 #include <numeric>
 #include <vector>
 
+#include "api/term_wrapper.h"
 #include "core/composite.h"
 #include "core/term.h"
 #include "core/variable_term.h"
@@ -51,6 +52,12 @@ void Env::refreshValues() {
     for (VariableTerm* v : variableTerms) v->markTold();
     // A condition recomputed in full may have switched inputs of its consumers.
     propagate();
+}
+
+void Env::retire(TermWrapper* handle) {
+    if (auto* composite = dynamic_cast<Composite*>(handle->main)) composite->detachInputs();
+    for (Term* copy : handle->scenarioTerms)
+        if (auto* composite = dynamic_cast<Composite*>(copy)) composite->detachInputs();
 }
 
 void Env::allocateChangeStacks() {

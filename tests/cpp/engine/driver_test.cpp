@@ -13,6 +13,7 @@
 #include "engine/engine_fixture.h"
 #include "engine/solve_fixture.h"
 #include "structures/convex_combination.h"
+#include "structures/nd_array.h"
 
 namespace solve_test {
 namespace {
@@ -299,16 +300,19 @@ TEST(Driver, RefusesAFluctuatingObjectiveForABound) {
 TEST(Driver, ASolveLeavesTheRegistrationsOfTheModelAsItFoundThem) {
     struct Case {
         const char* name;
-        bool stochastic, constrained, maximize, undefined;
+        bool stochastic, constrained, maximize, undefined, switching;
     };
     const Case cases[] = {
-            {"minimise", false, false, false, false},
-            {"maximise", false, false, true, false},
-            {"constrained minimise", false, true, false, false},
-            {"constrained maximise", false, true, true, false},
-            {"stochastic maximise", true, false, true, false},
-            {"stochastic constrained minimise", true, true, false, false},
-            {"undefined objective", false, true, false, true},
+            {"minimise", false, false, false, false, false},
+            {"maximise", false, false, true, false, false},
+            {"constrained minimise", false, true, false, false, false},
+            {"constrained maximise", false, true, true, false, false},
+            {"stochastic maximise", true, false, true, false, false},
+            {"stochastic constrained minimise", true, true, false, false, false},
+            {"undefined objective", false, true, false, true, false},
+            // Terms that move their registrations as their inputs change
+            // keep one per input they read through the end-of-solve refresh.
+            {"if-then-else and tensor index", false, true, true, false, true},
     };
     constexpr int difference = 0;
     constexpr int quotient = 1;
@@ -324,9 +328,19 @@ TEST(Driver, ASolveLeavesTheRegistrationsOfTheModelAsItFoundThem) {
         }
         env.objective = c.undefined ? TermWrapper::makeBinary(quotient, total, TermWrapper::makeBinary(difference, v[0], v[0]))
                                     : total;
+        std::vector<Vekton_Impl::Composite*> switching;
+        if (c.switching) {
+            TermWrapper* k = ordinal(env, 0, 1);
+            TermWrapper* chosen = env.if_({k, v[0], v[1]});
+            TermWrapper* read = env.index({k}, env.tensor(Vekton_Impl::NdArray<TermWrapper*>(v)));
+            env.objective = sum(env, {chosen, read, total});
+            watched.push_back(k);
+            for (TermWrapper* h : {chosen, read}) switching.push_back(dynamic_cast<Vekton_Impl::Composite*>(h->main));
+        }
         watched.push_back(env.objective);
         auto registrations = [&] {
             std::vector<int> counts;
+            for (const Vekton_Impl::Composite* t : switching) counts.push_back(static_cast<int>(t->inputs.size()));
             for (const TermWrapper* h : watched) {
                 counts.push_back(h->main->dependents->count);
                 if (c.stochastic) counts.push_back(h->scenarioTerm(0)->dependents->count);

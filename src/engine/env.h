@@ -258,8 +258,9 @@ public:
     // scenario environment to the model as it is now.
     void allocateChangeStacks();
     // Detaches the handle's composite terms (main term and scenario copies)
-    // from their inputs: changes no longer reach them, and their values stay
-    // as last computed. Each handle is retired at most once.
+    // from their inputs and leaves them out of later refreshes: changes no
+    // longer reach them, and their values stay as last computed. Retiring a
+    // term again does nothing.
     void retire(TermWrapper* handle);
 
     // --- model building: handles, constants, decision variables, relations,
@@ -499,6 +500,7 @@ public:
     std::vector<Composite*> composites;        // every composite, by id
     std::vector<int> compositeDepths;          // depth of each composite, by id
     std::vector<int> compositeLayers;          // layer of each composite, by id
+    std::vector<bool> retiredComposites;       // by id: composites that retire() took out of the graph
     std::vector<Term*> dataTerms;              // constants, mutable data, references
     std::vector<EnvObject*> wrappers;          // handles and structure wrappers
     std::vector<VariableTerm*> variableTerms;  // decision variables in creation order

@@ -43,9 +43,7 @@ void Env::set_global_improvement_size(double p) { requireEnv()->setParameterProb
 
 void Env::set_exploration_size(double a, double b)
 {
-    Vekton_Impl::Env* env = requireEnv();
-    env->setParameterProbability(a, explorationRows[0]);
-    env->setParameterProbability(b, explorationRows[1]);
+    requireEnv()->setParameterProbabilities({{explorationRows[0], a}, {explorationRows[1], b}});
 }
 
 void Env::set_restart_likelihood(double p) { requireEnv()->setParameterProbability(p, restartLikelihoodRow); }

@@ -186,6 +186,16 @@ double Env::optimize(double timeLimit, DataStructures::Value bound, bool maximiz
                                        : std::min(4 * coordinationInterval, std::round(timeLimit / 20));
     if (!constrained) firstCoordination = std::trunc(firstCoordination);
 
+    // The terms this solve builds for its search are retired when it ends,
+    // however it ends: later moves and solves then no longer evaluate them.
+    struct SolveTermsRetirement {
+        Env& env;
+        ~SolveTermsRetirement() {
+            for (TermWrapper* handle : env.solveTerms) env.retire(handle);
+            env.solveTerms.clear();
+        }
+    } retirement{*this};
+
     boundTerm = nullptr;
     minimizing = !maximize;
     ParameterModelsGuard models(*this);
@@ -194,9 +204,11 @@ double Env::optimize(double timeLimit, DataStructures::Value bound, bool maximiz
 
     if (constrained) {
         totalViolation = searchTarget = infeasibilityTerm();
+        solveTerms.push_back(totalViolation);
         feasibilityPhase = true;
     } else {
         searchTarget = boundTerm = unconstrainedSearchTarget(maximize);
+        if (maximize) solveTerms.push_back(searchTarget);  // else it is the objective itself
     }
     allocateChangeStacks();
 
@@ -265,7 +277,9 @@ double Env::tightenBound(Corrobane::LocalSearch& search, SolveClock& clock, doub
     objectiveBounds.clear();
     boundHolders.clear();
     boundTerm = objectiveBound(objective, DataStructures::Value(obj, 0), maximize);
+    solveTerms.push_back(boundTerm);
     searchTarget = aggregate(Vekton::Sum, {boundTerm, searchTarget});
+    solveTerms.push_back(searchTarget);
     allocateChangeStacks();
     for (;;) {
         if (clock.runLimit() <= 0) break;

@@ -96,6 +96,8 @@ public:
     static const std::vector<double>& defaultParameterProbabilities();
     // Sets the bias of one row to the logit of p; its weights stay.
     void setParameterProbability(double p, int row);
+    // Sets the bias of each (row, p) as above; a NaN p changes no row.
+    void setParameterProbabilities(const std::vector<std::pair<int, double>>& rows);
     // Sets the table from 0 (the defaults), 180 (the raw table) or 191 values
     // (the raw table with scores as biases, then 11 weight scales in thousandths).
     void setParameters(int count, const double values[]);
@@ -262,6 +264,11 @@ public:
     // Resizes the scheduled set and the move change sets of this and the
     // scenario environment to the model as it is now.
     void allocateChangeStacks();
+    // Detaches the handle's composite terms (main term and scenario copies)
+    // from their inputs and leaves them out of later refreshes: changes no
+    // longer reach them, and their values stay as last computed. Retiring a
+    // term again does nothing.
+    void retire(TermWrapper* handle);
 
     // --- model building: handles, constants, decision variables, relations,
     // aggregations. Each returns a new handle owned by the environment (its
@@ -540,6 +547,7 @@ public:
     std::vector<Composite*> composites;        // every composite, by id
     std::vector<int> compositeDepths;          // depth of each composite, by id
     std::vector<int> compositeLayers;          // layer of each composite, by id
+    std::vector<bool> retiredComposites;       // by id: composites that retire() took out of the graph
     std::vector<Term*> dataTerms;              // constants, mutable data, references
     std::vector<EnvObject*> wrappers;          // handles and structure wrappers
     std::vector<VariableTerm*> variableTerms;  // decision variables in creation order
@@ -655,6 +663,7 @@ private:
     // Sets the bound of the running bound phase, in both environments.
     void moveBound(double value);
 
+    std::vector<TermWrapper*> solveTerms;  // terms the running solve built for its search; retired when it ends
     std::vector<BuildStep> buildSteps;  // journal of the open build scopes
     int openBuildScopes = 0;
     bool ending = false;  // the destructor is deleting the owned objects

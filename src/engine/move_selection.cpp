@@ -10,7 +10,6 @@
 
 #include "api/aggregator_type.h"
 #include "api/term_wrapper.h"
-#include "core/composite.h"
 #include "core/variable_term.h"
 #include "engine/weighted_sample.h"
 #include "ZORBELIB/index_set.h"
@@ -79,10 +78,7 @@ void Env::buildCombinedTerms(std::map<VariableTerm*, std::vector<TermWrapper*>>&
     for (std::size_t i = 0; i < combined.size(); ++i) {
         const std::vector<TermWrapper*>& list = given[variableTerms[i]];
         TermWrapper* old = combined[i];
-        if (std::find(list.begin(), list.end(), old) != list.end()) continue;
-        if (auto* composite = dynamic_cast<Composite*>(old->main)) composite->detachInputs();
-        if (scenarioEnv != nullptr)
-            if (auto* copy = dynamic_cast<Composite*>(old->scenarioTerm(0))) copy->detachInputs();
+        if (std::find(list.begin(), list.end(), old) == list.end()) retire(old);
     }
     combined.resize(n);
     for (int i = 0; i < n; ++i) {

@@ -43,6 +43,17 @@ double Env::multiObjective(const std::vector<TermWrapper*>& objectives, std::vec
                 "targets for 'fair' and 'excellent' performance are correct\n");
     }
 
+    // The utility terms serve this one solve: they are retired when it ends,
+    // however it ends, so that later moves and solves no longer evaluate them.
+    struct UtilityRetirement {
+        Env& env;
+        std::size_t first, last;
+        ~UtilityRetirement() {
+            for (std::size_t k = first; k < last; ++k)
+                if (auto* handle = dynamic_cast<TermWrapper*>(env.wrappers[k])) env.retire(handle);
+        }
+    } retirement{*this, wrappers.size(), wrappers.size()};
+
     using DataStructures::Value;
     TermWrapper* ten = makeConstant(Value(10LL, 0));
     TermWrapper* five = makeConstant(Value(5LL, 0));
@@ -84,6 +95,7 @@ double Env::multiObjective(const std::vector<TermWrapper*>& objectives, std::vec
         productOfTwo, makeConstant(Value(500LL, 0)),
         TermWrapper::makeAggregate(sumOfTwo, aggregate(Vekton::AggregatorType::Sum, utilities),
                                    aggregate(Vekton::AggregatorType::Min, qualities)));
+    retirement.last = wrappers.size();
     return optimize(timeLimit, Value(1000LL, 0), true);
 }
 

@@ -3,6 +3,7 @@
 // constant 100 p where bias = log(1/p - 1).
 #include "engine/env.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -41,6 +42,18 @@ double readInteger(const std::string& piece) {
     return static_cast<double>(std::strtoll(piece.c_str(), nullptr, 10));
 }
 
+// True when every learned parameter made from the table yields a number:
+// finite weights (the search's statistics start at 0, and an infinite weight
+// times 0 is NaN) and biases that are not NaN (an infinite bias is a
+// probability of 0 or 1).
+bool usableTable(const std::vector<double>& table) {
+    for (int i = 0; i < tableSize; ++i) {
+        const double entry = table[i];
+        if (i % rowLength == biasColumn ? std::isnan(entry) : !std::isfinite(entry)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 const std::vector<double>& Env::defaultParameterProbabilities() {
@@ -50,15 +63,21 @@ const std::vector<double>& Env::defaultParameterProbabilities() {
 }
 
 void Env::setDefaultParameters(const std::vector<double>& probabilities) {
-    if (probabilities.size() < rowCount) throw std::runtime_error(parameterStructureError);
+    if (probabilities.size() < rowCount ||
+            std::any_of(probabilities.begin(), probabilities.begin() + rowCount, [](double p) { return std::isnan(p); }))
+        throw std::runtime_error(parameterStructureError);
     parameterCount = tableSize;
     parameterTable.assign(tableSize, 0.0);
     for (int r = 0; r < rowCount; ++r)
         parameterTable[r * rowLength + biasColumn] = logit(probabilities[r]);
 }
 
-void Env::setParameterProbability(double p, int row) {
-    parameterTable[row * rowLength + biasColumn] = logit(p);
+void Env::setParameterProbability(double p, int row) { setParameterProbabilities({{row, p}}); }
+
+void Env::setParameterProbabilities(const std::vector<std::pair<int, double>>& rows) {
+    for (const auto& [row, p] : rows)
+        if (std::isnan(p)) throw std::runtime_error(parameterStructureError);
+    for (const auto& [row, p] : rows) parameterTable[row * rowLength + biasColumn] = logit(p);
 }
 
 void Env::setParameters(int count, const double values[]) {
@@ -69,15 +88,19 @@ void Env::setParameters(int count, const double values[]) {
         setDefaultParameters(defaultParameterProbabilities());
         return;
     }
-    parameterTable.assign(values, values + tableSize);
-    if (count == tableSize) return;
-    // Scales in thousandths; the bias column holds scores: p = 10^(-s/250).
-    for (int r = 0; r < rowCount; ++r) {
-        double* row = parameterTable.data() + r * rowLength;
-        for (int j = 0; j < weightCount; ++j) row[j] *= values[tableSize + j] * 0.001;
-        const double p = std::pow(10.0, -row[biasColumn] / 250);
-        row[biasColumn] = std::log(1 / p - 1);
+    std::vector<double> table(values, values + tableSize);
+    if (count == scaledListSize) {
+        // Scales in thousandths; the bias column holds scores: p = 10^(-s/250).
+        for (int r = 0; r < rowCount; ++r) {
+            double* row = table.data() + r * rowLength;
+            for (int j = 0; j < weightCount; ++j) row[j] *= values[tableSize + j] * 0.001;
+            const double p = std::pow(10.0, -row[biasColumn] / 250);
+            row[biasColumn] = std::log(1 / p - 1);
+        }
     }
+    // A negative score has no probability (p > 1): refused like a NaN.
+    if (!usableTable(table)) throw std::runtime_error(parameterStructureError);
+    parameterTable = std::move(table);
 }
 
 void Env::setParameters(const std::string& path) {

@@ -3,6 +3,7 @@
 #include <numeric>
 #include <vector>
 
+#include "api/term_wrapper.h"
 #include "core/composite.h"
 #include "core/term.h"
 #include "core/variable_term.h"
@@ -63,6 +64,7 @@ void Env::refreshValues() {
     const int top = layerCount - 1;
     for (int id : order) {
         if (compositeLayers[id] < top) continue;
+        if (static_cast<std::size_t>(id) < retiredComposites.size() && retiredComposites[id]) continue;
         composites[id]->refresh();
         if (auto* t = dynamic_cast<Term*>(composites[id])) t->markTold();
     }
@@ -70,6 +72,29 @@ void Env::refreshValues() {
     for (VariableTerm* v : variableTerms) v->markTold();
     // A condition recomputed in full may have switched inputs of its consumers.
     propagate();
+}
+
+namespace {
+
+// Retires the term when it is a composite of its environment's graph that
+// was not retired before.
+void retireTerm(Term* term) {
+    auto* composite = dynamic_cast<Composite*>(term);
+    if (composite == nullptr || composite->id < 0) return;
+    Env& env = *composite->env;
+    std::vector<bool>& retired = env.retiredComposites;
+    const auto id = static_cast<std::size_t>(composite->id);
+    if (retired.size() <= id) retired.resize(env.composites.size(), false);
+    if (retired[id]) return;
+    retired[id] = true;
+    composite->detachInputs();
+}
+
+}  // namespace
+
+void Env::retire(TermWrapper* handle) {
+    retireTerm(handle->main);
+    for (Term* copy : handle->scenarioTerms) retireTerm(copy);
 }
 
 void Env::allocateChangeStacks() {

@@ -39,4 +39,6 @@ Value IfTerm::evaluate(bool full) {
 
 Value IfTerm::evaluateFull() { return evaluate(false); }
 
+void IfTerm::refresh() { evaluate(false); }
+
 }  // namespace Vekton_Impl

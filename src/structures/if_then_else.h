@@ -23,6 +23,8 @@ public:
     DataStructures::Value evaluate(bool full) override;
     // The same as evaluate(false).
     DataStructures::Value evaluateFull() override;
+    // The same as evaluate(false): the registrations stay as they are.
+    void refresh() override;
 
     bool thenActive = false;  // registered with then (true) or with otherwise (false)
 };

@@ -89,6 +89,8 @@ Value GenIndexTensor::evaluate(bool full) {
 
 Value GenIndexTensor::evaluateFull() { return evaluate(false); }
 
+void GenIndexTensor::refresh() { evaluate(false); }
+
 template <class T>
 ConstGenIndex<T>::ConstGenIndex(Env* e, std::vector<Term*> indices, const NdArray<T>* constants)
     : IndexTerm(e, std::move(indices), constants->shape, constants->size(), 0), array(constants) {

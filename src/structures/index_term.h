@@ -52,6 +52,8 @@ public:
     DataStructures::Value evaluate(bool full) override;
     // The same as evaluate(false).
     DataStructures::Value evaluateFull() override;
+    // The same as evaluate(false): the registration stays with the element.
+    void refresh() override;
 
     const NdArray<Term*>* array;  // the element terms read
 };

@@ -51,12 +51,29 @@ def test_parameter_lists(env):
     assert row_scores(env) == default
 
 
+TABLE = ROWS * ROW_LENGTH
+SCALED = ([0.0] * (ROW_LENGTH - 1) + [250.0]) * ROWS + [1000.0] * 11
+
+
+def replaced(values, at, value):
+    return values[:at] + [value] + values[at + 1:]
+
+
 @pytest.mark.parametrize("call", [
     lambda env: env.set_parameters([0.0] * 5),
     lambda env: env.set_parameters([0.0] * 181),
     lambda env: env.set_default_parameters([0.1] * 14),
+    # Values the learned parameters cannot turn into a percentage.
+    lambda env: env.set_parameters(replaced([0.0] * TABLE, ROW_LENGTH - 1, math.nan)),
+    lambda env: env.set_parameters(replaced([0.0] * TABLE, 3, math.inf)),
+    lambda env: env.set_parameters(replaced(SCALED, 3, math.nan)),
+    lambda env: env.set_parameters(replaced(SCALED, TABLE + 2, math.inf)),
+    lambda env: env.set_parameters(replaced(SCALED, ROW_LENGTH - 1, -5.0)),
+    lambda env: env.set_default_parameters(replaced([0.1] * ROWS, 7, math.nan)),
+    lambda env: env.set_restart_likelihood(math.nan),
+    lambda env: env.set_exploration_size(0.1, math.nan),
 ])
-def test_refused_parameter_lists_change_nothing(env, call):
+def test_refused_parameters_change_nothing(env, call):
     env.set_global_improvement_size(0.1)
     before = env.get_parameters()
     with pytest.raises(PyExp) as info:

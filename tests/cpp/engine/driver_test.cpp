@@ -13,6 +13,7 @@
 #include "engine/engine_fixture.h"
 #include "engine/solve_fixture.h"
 #include "structures/convex_combination.h"
+#include "structures/nd_array.h"
 
 namespace solve_test {
 namespace {
@@ -289,6 +290,75 @@ TEST(Driver, RefusesAFluctuatingObjectiveForABound) {
     EXPECT_EQ(env.wrappers.size(), handles);
     EXPECT_TRUE(env.objectiveBounds.empty());
     EXPECT_TRUE(env.boundHolders.empty());
+}
+
+// The terms a solve builds for its own search (total violation, bound term,
+// bound-phase target, negated objective) are retired when the solve ends,
+// however it ends: the model's terms keep exactly the registrations they had
+// before, so that repeated solves do not make every later move evaluate the
+// targets of all earlier ones.
+TEST(Driver, ASolveLeavesTheRegistrationsOfTheModelAsItFoundThem) {
+    struct Case {
+        const char* name;
+        bool stochastic, constrained, maximize, undefined, switching;
+    };
+    const Case cases[] = {
+            {"minimise", false, false, false, false, false},
+            {"maximise", false, false, true, false, false},
+            {"constrained minimise", false, true, false, false, false},
+            {"constrained maximise", false, true, true, false, false},
+            {"stochastic maximise", true, false, true, false, false},
+            {"stochastic constrained minimise", true, true, false, false, false},
+            {"undefined objective", false, true, false, true, false},
+            // Terms that move their registrations as their inputs change
+            // keep one per input they read through the end-of-solve refresh.
+            {"if-then-else and tensor index", false, true, true, false, true},
+    };
+    constexpr int difference = 0;
+    constexpr int quotient = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Env env(c.stochastic);
+        std::vector<TermWrapper*> v = pair(env, 5);
+        TermWrapper* total = sum(env, v);
+        std::vector<TermWrapper*> watched = {v[0], v[1], total};
+        if (c.constrained) {
+            env.enforceLeq(total, constant(env, 12), "cap");
+            watched.push_back(env.constraints[0]);
+        }
+        env.objective = c.undefined ? TermWrapper::makeBinary(quotient, total, TermWrapper::makeBinary(difference, v[0], v[0]))
+                                    : total;
+        std::vector<Vekton_Impl::Composite*> switching;
+        if (c.switching) {
+            TermWrapper* k = ordinal(env, 0, 1);
+            TermWrapper* chosen = env.if_({k, v[0], v[1]});
+            TermWrapper* read = env.index({k}, env.tensor(Vekton_Impl::NdArray<TermWrapper*>(v)));
+            env.objective = sum(env, {chosen, read, total});
+            watched.push_back(k);
+            for (TermWrapper* h : {chosen, read}) switching.push_back(dynamic_cast<Vekton_Impl::Composite*>(h->main));
+        }
+        watched.push_back(env.objective);
+        auto registrations = [&] {
+            std::vector<int> counts;
+            for (const Vekton_Impl::Composite* t : switching) counts.push_back(static_cast<int>(t->inputs.size()));
+            for (const TermWrapper* h : watched) {
+                counts.push_back(h->main->dependents->count);
+                if (c.stochastic) counts.push_back(h->scenarioTerm(0)->dependents->count);
+            }
+            return counts;
+        };
+        const std::vector<int> before = registrations();
+        for (int solve = 1; solve <= 2; ++solve) {
+            CoutCapture out;
+            try {
+                env.optimize(0.05, Value(c.maximize ? noUpperBound : noLowerBound, 0), c.maximize);
+                EXPECT_FALSE(c.undefined);
+            } catch (const std::runtime_error&) {
+                EXPECT_TRUE(c.undefined);
+            }
+            EXPECT_EQ(registrations(), before) << "after solve " << solve;
+        }
+    }
 }
 
 // A solve reseeds the random engine with the seed plus 7 times the process

@@ -86,6 +86,34 @@ TEST(MultiObjective, BalancesTwoOpposedObjectives) {
     EXPECT_EQ(env.status, Vekton::timeout);
 }
 
+// The utility terms of a call serve its solve only: afterwards the
+// objectives keep exactly the registrations they had, so repeated calls do
+// not make every move evaluate the utilities of all earlier ones.
+TEST(MultiObjective, RepeatedCallsLeaveTheObjectivesRegistrationsAsTheyWere) {
+    for (bool stochastic : {false, true}) {
+        SCOPED_TRACE(stochastic);
+        Env env(stochastic);
+        TermWrapper* x = env.makeVariable(0, 0, 10, true, 1);
+        TermWrapper* y = env.makeVariable(0, 0, 10, true, 1);
+        TermWrapper* total = sum(env, {x, y});
+        auto registrations = [&] {
+            std::vector<int> counts;
+            for (const TermWrapper* h : {x, y, total}) {
+                counts.push_back(h->main->dependents->count);
+                if (stochastic) counts.push_back(h->scenarioTerm(0)->dependents->count);
+            }
+            return counts;
+        };
+        const std::vector<int> before = registrations();
+        for (int call = 1; call <= 2; ++call) {
+            CoutCapture out;
+            const double result = env.multiObjective({total, x}, {0, 10}, {20, 0}, {true, false}, 0.05);
+            EXPECT_EQ(registrations(), before) << "after call " << call;
+            EXPECT_EQ(result, valueOf(env.objective));
+        }
+    }
+}
+
 // Both objectives can pass their excellent targets by far: the bound 1000 is reached.
 TEST(MultiObjective, StopsAtTheBoundWhenEveryTargetIsExceeded) {
     Env env(false);

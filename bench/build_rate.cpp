@@ -1,7 +1,7 @@
 // Rate of building operator terms through the public handles, the native
 // counterpart of bench/build_rate.py: the same forms over the same operands,
 // on a model of 1000 continuous variables; the best of three repetitions,
-// each in a fresh environment. An argument sets the terms per form.
+// each in a fresh environment. An argument sets the calls per form.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
         }
         env.end();
     }
-    std::printf("| form | terms | terms/s | us/call |\n| ---- | ----- | ------- | ------- |\n");
+    std::printf("| form | calls | calls/s | us/call |\n| ---- | ----- | ------- | ------- |\n");
     for (std::size_t f = 0; f < forms.size(); ++f)
         std::printf("| %s (native) | %d | %.3g | %.3g |\n", forms[f].name, forms[f].calls,
                     forms[f].calls / best[f], best[f] / forms[f].calls * 1e6);

@@ -2,9 +2,12 @@
 
     PYTHONPATH=build/python python3 bench/build_rate.py [terms] [repetitions]
 
-Each row builds `terms` new terms through one form of the operators on a
-model of 1000 continuous variables and prints the terms made per second and
-the time per call (the best of the repetitions, each in a fresh environment).
+Each row makes `terms` calls of one form of the operators on a model of 1000
+continuous variables (a call with a number also makes the number's constant
+term; `env.sum` makes a tenth as many calls, each over 10 terms) and prints
+the calls per second and the time per call: the best of the repetitions,
+each in a fresh environment. `bench/build_rate.cpp` builds the same forms
+through the native handles.
 """
 import sys
 import time
@@ -15,7 +18,7 @@ VARIABLES = 1000
 
 
 def forms(env, xs, n):
-    """(name, terms made, callable building them) for each form."""
+    """(name, calls, callable making them) for each form."""
     pairs = [(xs[i % VARIABLES], xs[(i * 7 + 1) % VARIABLES]) for i in range(n)]
     operands = [xs[i % VARIABLES] for i in range(n)]
     lists = [xs[j:j + 10] for j in range(0, VARIABLES, 10)]
@@ -34,25 +37,19 @@ def main():
     n = int(sys.argv[1]) if len(sys.argv) > 1 else 100000
     repetitions = int(sys.argv[2]) if len(sys.argv) > 2 else 3
     best = {}
-    order = []
     for _ in range(repetitions):
         env = zentrivox.Env()
         xs = [env.continuous(0, 10, 1.0) for _ in range(VARIABLES)]
-        for name, made, build in forms(env, xs, n):
+        for name, calls, build in forms(env, xs, n):
             start = time.perf_counter()
             build()
             took = time.perf_counter() - start
-            if name not in best:
-                order.append(name)
-            best[name] = min(best.get(name, took), took / made * made)
-            best[name + "#"] = made
+            best[name] = (calls, min(best.get(name, (calls, took))[1], took))
         env.end()
-    print("| form | terms | terms/s | us/call |")
+    print("| form | calls | calls/s | us/call |")
     print("| ---- | ----- | ------- | ------- |")
-    for name in order:
-        made = best[name + "#"]
-        took = best[name]
-        print(f"| {name} | {made} | {made / took:.3g} | {took / made * 1e6:.3g} |")
+    for name, (calls, took) in best.items():
+        print(f"| {name} | {calls} | {calls / took:.3g} | {took / calls * 1e6:.3g} |")
 
 
 if __name__ == "__main__":

@@ -22,4 +22,6 @@ done
 if "${PYTHON:-python3}" -c "import zentrivox" 2>/dev/null; then
     echo
     "${PYTHON:-python3}" "$root/bench/callbacks.py" | grep -v '^At time'
+    echo
+    "${PYTHON:-python3}" "$root/bench/build_rate.py"
 fi

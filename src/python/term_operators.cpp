@@ -13,6 +13,51 @@ namespace py = pybind11;
 namespace Vekton {
 namespace {
 
+// The right operand of a (Term, Term) form. Its loader refuses anything that
+// is not a Term before the general class loader runs: that loader, given a
+// number, looks for a foreign module's loader on the number's type and pays
+// a raised and cleared AttributeError, which made every `term OP number` cost
+// more than its build. It documents itself as `Term`, so signatures and
+// error texts stay those of `const Term&`.
+struct TermOperand {
+    const Term* term;
+};
+
+}  // namespace
+}  // namespace Vekton
+
+namespace pybind11 {
+namespace detail {
+
+template <>
+class type_caster<Vekton::TermOperand> {
+public:
+    static constexpr auto name = make_caster<Vekton::Term>::name;
+
+    bool load(handle src, bool convert) {
+        static PyTypeObject* const termType =
+            reinterpret_cast<PyTypeObject*>(get_type_handle(typeid(Vekton::Term), true).ptr());
+        if (!PyObject_TypeCheck(src.ptr(), termType)) return false;
+        if (!inner_.load(src, convert)) return false;
+        value_.term = &cast_op<const Vekton::Term&>(inner_);
+        return true;
+    }
+
+    template <class T>
+    using cast_op_type = Vekton::TermOperand;
+    operator Vekton::TermOperand() { return value_; }
+
+private:
+    make_caster<Vekton::Term> inner_;
+    Vekton::TermOperand value_{nullptr};
+};
+
+}  // namespace detail
+}  // namespace pybind11
+
+namespace Vekton {
+namespace {
+
 // The scalar types of the operand, in the order their forms are registered
 // (None names no type).
 enum class ScalarKind { None, Int64, Int32, Float64, Float32 };
@@ -48,7 +93,7 @@ void defineScalarForms(TermClass& cls, const Symbol& symbol) {
 
 template <class Op>
 void defineSymbol(TermClass& cls, const Symbol& symbol) {
-    cls.def(symbol.direct, [](const Term& t, const Term& u) { return Op{}(t, u); }, py::is_operator());
+    cls.def(symbol.direct, [](const Term& t, TermOperand u) { return Op{}(t, *u.term); }, py::is_operator());
     defineScalarForms<Op, long long>(cls, symbol);
     defineScalarForms<Op, int>(cls, symbol);
     defineScalarForms<Op, double>(cls, symbol);

@@ -72,12 +72,18 @@ void defineEnvScenarioAggregations(EnvClass& cls) {
 }
 
 void defineEnvOrderStatistics(EnvClass& cls) {
-    cls.def("ith_smallest_value", py::overload_cast<const Term&, const std::vector<Term>&>(&Env::ith_smallest_value));
-    cls.def("ith_smallest_value", py::overload_cast<long long, const std::vector<Term>&>(&Env::ith_smallest_value));
-    cls.def("ith_smallest_value", py::overload_cast<int, const std::vector<Term>&>(&Env::ith_smallest_value));
-    cls.def("ith_largest_value", py::overload_cast<const Term&, const std::vector<Term>&>(&Env::ith_largest_value));
-    cls.def("ith_largest_value", py::overload_cast<long long, const std::vector<Term>&>(&Env::ith_largest_value));
-    cls.def("ith_largest_value", py::overload_cast<int, const std::vector<Term>&>(&Env::ith_largest_value));
+    cls.def("ith_smallest_value", py::overload_cast<const Term&, const std::vector<Term>&>(&Env::ith_smallest_value),
+            py::arg("index"), py::arg("terms"));
+    cls.def("ith_smallest_value", py::overload_cast<long long, const std::vector<Term>&>(&Env::ith_smallest_value),
+            py::arg("index"), py::arg("terms"));
+    cls.def("ith_smallest_value", py::overload_cast<int, const std::vector<Term>&>(&Env::ith_smallest_value),
+            py::arg("index"), py::arg("terms"));
+    cls.def("ith_largest_value", py::overload_cast<const Term&, const std::vector<Term>&>(&Env::ith_largest_value),
+            py::arg("index"), py::arg("terms"));
+    cls.def("ith_largest_value", py::overload_cast<long long, const std::vector<Term>&>(&Env::ith_largest_value),
+            py::arg("index"), py::arg("terms"));
+    cls.def("ith_largest_value", py::overload_cast<int, const std::vector<Term>&>(&Env::ith_largest_value),
+            py::arg("index"), py::arg("terms"));
 }
 
 }  // namespace Vekton

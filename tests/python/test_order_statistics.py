@@ -43,3 +43,11 @@ def test_an_empty_list_is_refused(env):
     for call in (lambda: env.ith_smallest_value(0, []), lambda: env.ith_largest_value(env.continuous(0, 1, 0), [])):
         with pytest.raises(zentrivox.PyExp, match="empty list"):
             call()
+
+
+@pytest.mark.parametrize("largest", [False, True])
+def test_index_and_terms_by_keyword(env, largest):
+    terms = [env.continuous(0, 10, v) for v in (5, 7, 1, 6)]
+    method = env.ith_largest_value if largest else env.ith_smallest_value
+    value, position = method(terms=terms, index=1)
+    assert (value.get_value(), position.get_value()) == ((6, 3) if largest else (5, 0))

@@ -21,12 +21,12 @@ namespace {
 // Futures evaluated at a time when a speed of 0 or less is asked for.
 constexpr double fullSample = 300;
 
-// The decision variable behind a handle; raises `text` when the handle holds
-// another kind of term.
-Vekton_Impl::VariableTerm* variableOf(const Vekton_Impl::TermWrapper* handle, const char* text)
+// The decision variable behind a handle; priorities and blocks alike refuse
+// any other kind of term with the one text below.
+Vekton_Impl::VariableTerm* variableOf(const Vekton_Impl::TermWrapper* handle)
 {
     auto* variable = dynamic_cast<Vekton_Impl::VariableTerm*>(handle->main);
-    if (variable == nullptr) throw std::runtime_error(text);
+    if (variable == nullptr) throw std::runtime_error("Must provide a variable to set variable priority!");
     return variable;
 }
 
@@ -93,13 +93,13 @@ void Env::clean_solution(int maxIter)
 
 void Env::variable_priority(const Term& variable, const Term& priority)
 {
-    Vekton_Impl::VariableTerm* term = variableOf(own(variable.ref()), "Must provide a variable to set variable priority!");
+    Vekton_Impl::VariableTerm* term = variableOf(own(variable.ref()));
     requireEnv()->variablePriority(term, own(priority.ref()));
 }
 
 void Env::variable_block(const Term& variable, const Term& condition)
 {
-    Vekton_Impl::VariableTerm* term = variableOf(own(variable.ref()), "Must provide a variable to set variable block!");
+    Vekton_Impl::VariableTerm* term = variableOf(own(variable.ref()));
     requireEnv()->variableBlock(term, own(condition.ref()));
 }
 

@@ -1,5 +1,5 @@
 // The scenario aggregations of `Env` (registered after `continuous_uniform`)
-// and the order statistics over lists, positional only.
+// and the order statistics over lists (keywords `index` and `terms`).
 #include <pybind11/stl.h>
 
 #include <vector>
@@ -35,6 +35,13 @@ template <class S>
 struct Equal {
     static constexpr Term (Env::*member)(const Term&, S) = &Env::aggregate_relative_frequency_eq<S>;
 };
+
+// One order statistic in its three forms (index as Term, int64, int32), in
+// that order, each with the keywords `index` and `terms`.
+template <class... Members>
+void defineOrderStatistic(EnvClass& cls, const char* name, Members... forms) {
+    (cls.def(name, forms, py::arg("index"), py::arg("terms")), ...);
+}
 
 }  // namespace
 
@@ -72,18 +79,14 @@ void defineEnvScenarioAggregations(EnvClass& cls) {
 }
 
 void defineEnvOrderStatistics(EnvClass& cls) {
-    cls.def("ith_smallest_value", py::overload_cast<const Term&, const std::vector<Term>&>(&Env::ith_smallest_value),
-            py::arg("index"), py::arg("terms"));
-    cls.def("ith_smallest_value", py::overload_cast<long long, const std::vector<Term>&>(&Env::ith_smallest_value),
-            py::arg("index"), py::arg("terms"));
-    cls.def("ith_smallest_value", py::overload_cast<int, const std::vector<Term>&>(&Env::ith_smallest_value),
-            py::arg("index"), py::arg("terms"));
-    cls.def("ith_largest_value", py::overload_cast<const Term&, const std::vector<Term>&>(&Env::ith_largest_value),
-            py::arg("index"), py::arg("terms"));
-    cls.def("ith_largest_value", py::overload_cast<long long, const std::vector<Term>&>(&Env::ith_largest_value),
-            py::arg("index"), py::arg("terms"));
-    cls.def("ith_largest_value", py::overload_cast<int, const std::vector<Term>&>(&Env::ith_largest_value),
-            py::arg("index"), py::arg("terms"));
+    defineOrderStatistic(cls, "ith_smallest_value",
+                         py::overload_cast<const Term&, const std::vector<Term>&>(&Env::ith_smallest_value),
+                         py::overload_cast<long long, const std::vector<Term>&>(&Env::ith_smallest_value),
+                         py::overload_cast<int, const std::vector<Term>&>(&Env::ith_smallest_value));
+    defineOrderStatistic(cls, "ith_largest_value",
+                         py::overload_cast<const Term&, const std::vector<Term>&>(&Env::ith_largest_value),
+                         py::overload_cast<long long, const std::vector<Term>&>(&Env::ith_largest_value),
+                         py::overload_cast<int, const std::vector<Term>&>(&Env::ith_largest_value));
 }
 
 }  // namespace Vekton

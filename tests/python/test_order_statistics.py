@@ -45,9 +45,15 @@ def test_an_empty_list_is_refused(env):
             call()
 
 
-@pytest.mark.parametrize("largest", [False, True])
-def test_index_and_terms_by_keyword(env, largest):
+@pytest.mark.parametrize("make_index, largest, value", [
+    (lambda env: 1, True, 6),
+    (lambda env: env.convert(1), False, 5),
+    (lambda env: 2, False, 6),
+])
+def test_index_and_terms_are_keywords(env, make_index, largest, value):
     terms = [env.continuous(0, 10, v) for v in (5, 7, 1, 6)]
     method = env.ith_largest_value if largest else env.ith_smallest_value
-    value, position = method(terms=terms, index=1)
-    assert (value.get_value(), position.get_value()) == ((6, 3) if largest else (5, 0))
+    v, _ = method(index=make_index(env), terms=terms)
+    assert v.get_value() == value
+    with pytest.raises(TypeError):
+        method(position=1, terms=terms)

@@ -69,8 +69,9 @@ def test_overloads_in_trial_order(cls, member):
     assert _overloads(getattr(getattr(zentrivox, cls), member)) == expected
 
 
-@pytest.mark.parametrize("cls", [cls for cls, members in surface_table.CLASSES.items() if not members])
-def test_classes_without_members_have_no_constructor(cls):
+@pytest.mark.parametrize("cls", _cases([((cls,), cls) for cls, members in surface_table.CLASSES.items()
+                                         if "__init__" not in members]))
+def test_classes_without_init_have_no_constructor(cls):
     with pytest.raises(TypeError, match=": No constructor defined!$"):
         getattr(zentrivox, cls)()
 

@@ -14,6 +14,13 @@
 //   Index form: the distance is index([room[i], room[j]], distances).
 //   Arithmetic form: |room[i] mod 10 - room[j] mod 10| + |room[i] div 10 - room[j] div 10|.
 //
+// - job grid: n cells of a grid of 10 machines by 10 slots, n / 2 jobs with
+//   weights; cell[j] is job j's cell (the position of element j), and a job
+//   in slot t costs its weight times t + 1. Canvas form: the weights are
+//   assigned into an empty 10 x 11 canvas at (cell div 10, cell mod 10),
+//   the cost is read back cell by cell (`unpack`), and an index term reads
+//   the cell after job 0. Arithmetic form: weight * (cell mod 10 + 1) per job.
+//
 // The positions are those of a permutation; a move is a search move through
 // the evaluator (a position takes another value, which swaps it with the
 // position holding that value), evaluated on the objective. Both forms first
@@ -34,6 +41,7 @@
 #include "core/value.h"
 #include "core/variable_term.h"
 #include "engine/env.h"
+#include "structures/canvas.h"
 #include "structures/permutation_wrapper.h"
 #include "structures/nd_array.h"
 
@@ -147,6 +155,46 @@ Model assignmentByArithmetic(Env& env) {
     });
 }
 
+constexpr int slots = 10;
+const Value slotCount(static_cast<long long>(slots), 0);
+constexpr int roundDivCode = 3, roundModCode = 5;
+
+long long jobWeight(int j) { return 1 + (j * 7) % 10; }
+
+Model gridByCanvas(Env& env) {
+    std::vector<TermWrapper*> cell = env.permutation(n, {})->inverse;
+    const int machines = n / slots;
+    auto* empty = env.constantCanvas(NdArray<long long>(
+        std::vector<std::vector<long long>>(machines, std::vector<long long>(slots + 1, 0))));
+    std::vector<std::vector<TermWrapper*>> at;
+    std::vector<TermWrapper*> weights;
+    for (int j = 0; j < n / 2; ++j) {
+        at.push_back({TermWrapper::makeBinaryConstRight(roundDivCode, cell[j], slotCount),
+                      TermWrapper::makeBinaryConstRight(roundModCode, cell[j], slotCount)});
+        weights.push_back(env.makeConstant(Value(jobWeight(j), 0)));
+    }
+    auto* placed = env.assignment(empty, at, weights);
+    const NdArray<TermWrapper*> grid = placed->unpack(2);
+    std::vector<TermWrapper*> costs;
+    for (int m = 0; m < machines; ++m)
+        for (int t = 0; t < slots; ++t)
+            costs.push_back(TermWrapper::makeAggregateConstRight(productType, grid.data[m * (slots + 1) + t],
+                                                                 Value(static_cast<long long>(t + 1), 0)));
+    env.index({at[0][0], TermWrapper::makeAggregateConstRight(sumType, at[0][1], Value(1LL, 0))}, placed);
+    return modelOf(env, env.aggregate(Vekton::Sum, costs));
+}
+
+Model gridByArithmetic(Env& env) {
+    std::vector<TermWrapper*> cell = env.permutation(n, {})->inverse;
+    std::vector<TermWrapper*> costs;
+    for (int j = 0; j < n / 2; ++j) {
+        TermWrapper* slot = TermWrapper::makeAggregateConstRight(
+            sumType, TermWrapper::makeBinaryConstRight(roundModCode, cell[j], slotCount), Value(1LL, 0));
+        costs.push_back(TermWrapper::makeAggregateConstRight(productType, slot, Value(jobWeight(j), 0)));
+    }
+    return modelOf(env, env.aggregate(Vekton::Sum, costs));
+}
+
 // One search move through the evaluator: a random position takes a random
 // other value, which swaps it with the position holding that value; the
 // objective is read.
@@ -181,8 +229,9 @@ Figures measure(Model (*build)(Env&), long long checkedMoves) {
     for (Vekton_Impl::Composite* c : env->composites) c->evaluateFull();
     f.matchesFull = std::fabs(model.objective->current.toDouble() - f.objective) <= 1e-9 * std::fabs(f.objective);
 
-    std::vector<Term*> terms;
-    for (Vekton_Impl::Composite* c : env->composites) terms.push_back(dynamic_cast<Term*>(c));
+    std::vector<Term*> terms;  // composites with a value of their own
+    for (Vekton_Impl::Composite* c : env->composites)
+        if (auto* t = dynamic_cast<Term*>(c)) terms.push_back(t);
     bench::FastRandom counted(7);
     long long evaluated = 0;
     for (int m = 0; m < 16; ++m) {
@@ -203,11 +252,13 @@ Figures measure(Model (*build)(Env&), long long checkedMoves) {
 int main() {
     struct Pair {
         const char* name;
+        const char* indexForm;  // how the first form reads its numbers
         Model (*byIndex)(Env&);
         Model (*byArithmetic)(Env&);
     } const models[] = {
-        {"travelling salesman", &tourByIndex, &tourByArithmetic},
-        {"quadratic assignment", &assignmentByIndex, &assignmentByArithmetic},
+        {"travelling salesman", "index", &tourByIndex, &tourByArithmetic},
+        {"quadratic assignment", "index", &assignmentByIndex, &assignmentByArithmetic},
+        {"job grid", "canvas assignment", &gridByCanvas, &gridByArithmetic},
     };
     bench::Table table({"model", "n", "form", "terms", "moves/s", "ns/move", "terms/move", "check"});
     bool allConsistent = true;
@@ -215,7 +266,7 @@ int main() {
         const Figures index = measure(pair.byIndex, 1000);
         const Figures arithmetic = measure(pair.byArithmetic, 1000);
         const bool same = std::fabs(index.objective - arithmetic.objective) <= 1e-9 * std::fabs(index.objective);
-        for (const auto& [form, f] : {std::pair<const char*, const Figures&>{"index", index},
+        for (const auto& [form, f] : {std::pair<const char*, const Figures&>{pair.indexForm, index},
                                       std::pair<const char*, const Figures&>{"term arithmetic", arithmetic}}) {
             const bool ok = same && f.matchesFull;
             allConsistent = allConsistent && ok;

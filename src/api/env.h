@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "api/aggregator_type.h"
+#include "api/canvas.h"
 #include "api/condition.h"
 #include "api/constraint.h"
 #include "api/env_link.h"
@@ -264,6 +265,29 @@ public:
     // The element of the tensor selected by one index term per dimension;
     // the empty term after `end`.
     Term index(const std::vector<Term>& indices, const Tensor& tensor);
+
+    // ---- Canvases ----
+
+    // A constant canvas of the numbers or bools, or a canvas of references
+    // to the terms, nested as given (1 to 6 levels). An empty or foreign term
+    // ends the process.
+    template <class Data, std::enable_if_t<forms::tensorForm<Data>, int> = 0>
+    Canvas canvas(const Data& data)
+    {
+        if constexpr (forms::nestOf<Data, Term>) {
+            requireEnv();
+            return canvasOfTerms(Vekton_Impl::NdArray<Vekton_Impl::TermWrapper*>(tensorHandles(data, canvasTexts)));
+        } else {
+            return constantCanvas(Vekton_Impl::NdArray<typename Vekton_Impl::NestLeaf<Data>::type>(data));
+        }
+    }
+    // The element of the canvas selected by one index term per dimension;
+    // the empty term after `end`.
+    Term index(const std::vector<Term>& indices, const Canvas& canvas);
+    // A new canvas equal to `canvas` except that the element at index list i
+    // stands for values[i]; the empty canvas after `end` (counts are checked first).
+    Canvas assignment(const Canvas& canvas, const std::vector<std::vector<Term>>& indices,
+                      const std::vector<Term>& values);
 
     // ---- Operators (opcodes of the shared unary and binary operator tables) ----
 
@@ -542,23 +566,40 @@ private:
     // The constant tensor of the array.
     template <class T>
     Tensor constantTensor(Vekton_Impl::NdArray<T> constants);
-    // The wrapper of one element of a tensor of terms; an empty handle or one
-    // of another environment ends the process.
-    Vekton_Impl::TermWrapper* tensorElement(const Term& element) const;
+    // The texts that end the process for an empty or a foreign element.
+    struct ElementTexts {
+        const char* empty;    // an element without a term
+        const char* foreign;  // an element of another environment
+    };
+    static constexpr ElementTexts tensorTexts{"Tensor contains Terms with no implementation!\n",
+                                              "Tensor has terms that do not share the same environment!\n"};
+    static constexpr ElementTexts canvasTexts{"Canvas contains Terms with no implementation!\n",
+                                              "Canvas has terms that do not share the same environment!\n"};
+    // The wrapper of one element of a tensor or canvas of terms; an empty
+    // handle or one of another environment ends the process with the texts.
+    Vekton_Impl::TermWrapper* tensorElement(const Term& element, const ElementTexts& texts) const;
     // The wrappers of the elements, nested as the terms, each checked in walk order.
     template <class Data>
     Vekton_Impl::Nest<Vekton_Impl::TermWrapper*, Vekton_Impl::NestDepth<Data, Term>::value> tensorHandles(
-        const Data& data) const
+        const Data& data, const ElementTexts& texts = tensorTexts) const
     {
         if constexpr (std::is_same_v<Data, Term>) {
-            return tensorElement(data);
+            return tensorElement(data, texts);
         } else {
             Vekton_Impl::Nest<Vekton_Impl::TermWrapper*, Vekton_Impl::NestDepth<Data, Term>::value> handles;
             handles.reserve(data.size());
-            for (const auto& inner : data) handles.push_back(tensorHandles(inner));
+            for (const auto& inner : data) handles.push_back(tensorHandles(inner, texts));
             return handles;
         }
     }
+    // The canvas of references to the array of handles.
+    Canvas canvasOfTerms(const Vekton_Impl::NdArray<Vekton_Impl::TermWrapper*>& handles);
+    // The constant canvas of the array.
+    template <class T>
+    Canvas constantCanvas(Vekton_Impl::NdArray<T> constants);
+    // The index wrappers of a live environment: an empty handle or one of
+    // another environment raises.
+    std::vector<Vekton_Impl::TermWrapper*> indexHandles(const std::vector<Term>& indices) const;
 
     // The implementation environment; raises the ended text after `end`.
     Vekton_Impl::Env* requireEnv() const;

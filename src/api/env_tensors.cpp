@@ -12,12 +12,11 @@
 
 namespace Vekton {
 
-Vekton_Impl::TermWrapper* Env::tensorElement(const Term& element) const
+Vekton_Impl::TermWrapper* Env::tensorElement(const Term& element, const ElementTexts& texts) const
 {
     Vekton_Impl::TermWrapper* handle = element.ref().live();
-    if (handle == nullptr) Vekton_Impl::fatalExit(std::cerr, "Tensor contains Terms with no implementation!\n");
-    if (handle->env != impl())
-        Vekton_Impl::fatalExit(std::cerr, "Tensor has terms that do not share the same environment!\n");
+    if (handle == nullptr) Vekton_Impl::fatalExit(std::cerr, texts.empty);
+    if (handle->env != impl()) Vekton_Impl::fatalExit(std::cerr, texts.foreign);
     return handle;
 }
 
@@ -36,19 +35,25 @@ template Tensor Env::constantTensor(Vekton_Impl::NdArray<long long> constants);
 template Tensor Env::constantTensor(Vekton_Impl::NdArray<double> constants);
 template Tensor Env::constantTensor(Vekton_Impl::NdArray<bool> constants);
 
-Term Env::index(const std::vector<Term>& indices, const Tensor& tensor)
+std::vector<Vekton_Impl::TermWrapper*> Env::indexHandles(const std::vector<Term>& indices) const
 {
-    Vekton_Impl::Env* env = impl();
-    if (env == nullptr) return Term();
     std::vector<Vekton_Impl::TermWrapper*> handles;
     handles.reserve(indices.size());
     for (const Term& index : indices) {
         Vekton_Impl::TermWrapper* handle = index.ref().live();
         if (handle == nullptr) throw std::runtime_error("Index vector is compromised\n");
-        if (handle->env != env)
+        if (handle->env != impl())
             throw std::runtime_error("Index operator on terms that do not share the same environment!\n");
         handles.push_back(handle);
     }
+    return handles;
+}
+
+Term Env::index(const std::vector<Term>& indices, const Tensor& tensor)
+{
+    Vekton_Impl::Env* env = impl();
+    if (env == nullptr) return Term();
+    const std::vector<Vekton_Impl::TermWrapper*> handles = indexHandles(indices);
     if (tensor.wrapper() == nullptr) throw std::runtime_error("Tensor is empty!\n");
     if (tensor.link() != link_) {
         if (tensor.link()->env == nullptr) throw std::runtime_error(Vekton_Impl::environmentEndedText);

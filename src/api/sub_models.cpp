@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "api/term_wrapper.h"
+#include "structures/canvas.h"
 #include "structures/convex_combination.h"
 #include "structures/partition.h"
 #include "structures/permutation_wrapper.h"
@@ -42,6 +43,7 @@ template class SubModel<Vekton_Impl::EfficientPermutationWrapper>;
 template class SubModel<Vekton_Impl::ConvexCombination>;
 template class SubModel<Vekton_Impl::PartitionWrapper>;
 template class SubModel<Vekton_Impl::SortingWrapper>;
+template class SubModel<Vekton_Impl::CanvasWrapper>;
 
 std::vector<Term> Permutation::get_permutation() const { return terms(live()->permutation); }
 

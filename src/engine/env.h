@@ -347,6 +347,23 @@ public:
     TensorWrapper* constantTensor(NdArray<T> constants);
     // The element of the tensor selected by one index handle per dimension.
     TermWrapper* index(const std::vector<TermWrapper*>& indices, TensorWrapper* tensor);
+    // A canvas of references to the handles, laid out as the array of handles.
+    CanvasWrapper* canvas(const NdArray<TermWrapper*>& handles);
+    // A canvas of constants (doubles, 64-bit integers or bools).
+    template <class T>
+    CanvasWrapper* constantCanvas(NdArray<T> constants);
+    // Records that `entry` is the version of `key` on `layer` (an earlier record is replaced).
+    void registerCanvas(CanvasWrapper* key, int layer, CanvasWrapper* entry);
+    // Records a canvas as its own version on its layer.
+    void registerCanvas(CanvasWrapper* canvas, int layer) { registerCanvas(canvas, layer, canvas); }
+    // The version of the canvas whose references lie on at least `layer`, made once.
+    CanvasWrapper* canvasForLayer(CanvasWrapper* canvas, int layer);
+    // The element of the canvas selected by one index handle per dimension.
+    TermWrapper* index(const std::vector<TermWrapper*>& indices, CanvasWrapper* canvas);
+    // A new canvas equal to `canvas` except that the element at each index
+    // tuple stands for the value of the same position.
+    CanvasWrapper* assignment(CanvasWrapper* canvas, const std::vector<std::vector<TermWrapper*>>& indices,
+                              const std::vector<TermWrapper*>& values);
     // A partition of `items` items into `sets` sets, every item in set 0,
     // with one categorical search record per item.
     PartitionWrapper* partition(int sets, int items);

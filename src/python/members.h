@@ -91,10 +91,10 @@ void defineEnvSearchControl(EnvClass& cls);
 // `minimize` and `maximize`.
 void defineEnvSolve(EnvClass& cls);
 
-// The 24 overloads of `Env.tensor`.
+// The 24 overloads of `Env.tensor`, the 24 of `Env.canvas` and `Env.assignment`.
 void defineEnvTensors(EnvClass& cls);
 
-// `Env.index` of a tensor.
+// `Env.index` of a tensor, then of a canvas.
 void defineEnvIndex(EnvClass& cls);
 
 // Sends std::cout to Python's current sys.stdout while the result lives.

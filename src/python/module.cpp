@@ -25,6 +25,7 @@ void defineModuleContents(py::module_& m) {
     registerPartition(m);
     registerConditions(m);
     registerTensor(m);
+    registerCanvas(m);
     registerSubSolvers(m);
     registerSorting(m);
     registerAggregatorType(m);

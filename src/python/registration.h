@@ -33,6 +33,9 @@ void registerConditions(pybind11::module_& m);
 // The handle class `Tensor` (no constructor, no methods).
 void registerTensor(pybind11::module_& m);
 
+// The class `Canvas` (no constructor) with `to_1d` .. `to_6d` and `slice`.
+void registerCanvas(pybind11::module_& m);
+
 // The enumeration `AggregatorType`, its values exported into the module.
 void registerAggregatorType(pybind11::module_& m);
 

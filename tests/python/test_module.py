@@ -30,18 +30,17 @@ def _overloads(function):
     return [(line, text.strip()) for line, _, text in (chunk.partition("\n") for chunk in chunks)]
 
 
-# Surface that work in progress adds (callback classes and user-defined terms,
-# canvases); strict, so each entry must go once its surface lands.
+# Surface that work in progress adds (callback classes and user-defined
+# terms); strict, so each entry must go once its surface lands.
 CALLBACK_CLASSES = ["UserStochVector", "UserStochTerm", "UserVectorDistribution", "UserDistribution", "UserTermFactory",
                     "UserEvalTerm", "UserEvalVector"]
-PENDING = {"attributes", "Canvas", "Env", *CALLBACK_CLASSES, "Env.canvas", "Env.assignment", "Env.index",
-           "Env.user_defined_term", "Env.user_defined_vector", "Env.user_distribution", "Env.user_vector_distribution",
+PENDING = {"attributes", "Env", *CALLBACK_CLASSES, "Env.user_defined_term", "Env.user_defined_vector", "Env.user_distribution", "Env.user_vector_distribution",
            "Env.user_defined_stochastic_term", "Env.user_defined_stochastic_vector"}
 
 
 def _cases(ids):
     return [pytest.param(*case, id=case_id, marks=pytest.mark.xfail(strict=True))
-            if case_id in PENDING or case_id.split(".")[0] in ("Canvas", *CALLBACK_CLASSES) else
+            if case_id in PENDING or case_id.split(".")[0] in CALLBACK_CLASSES else
             pytest.param(*case, id=case_id) for case, case_id in ids]
 
 

@@ -18,3 +18,8 @@ for program in "${programs[@]}"; do
     echo
     "$build/bench/$program"
 done
+# The Python row needs the module; it runs when one is importable.
+if "${PYTHON:-python3}" -c "import zentrivox" 2>/dev/null; then
+    echo
+    "${PYTHON:-python3}" "$root/bench/callbacks.py" | grep -v '^At time'
+fi

@@ -32,6 +32,7 @@ std::string Env::version() const { return "Calderune Vekton Version 2.0.0"; }
 void Env::end()
 {
     if (impl() == nullptr) return;
+    if (impl()->inUserCall()) throw std::runtime_error(Vekton_Impl::inUserCallText);
     delete link_->env;
     link_->env = nullptr;
 }

@@ -18,6 +18,7 @@
 #include "api/tensor.h"
 #include "api/sub_solvers.h"
 #include "api/term.h"
+#include "api/user_callbacks.h"
 // The facade builds the N-D arrays of tensors from nested lists itself.
 #include "structures/nd_array.h"
 
@@ -189,6 +190,27 @@ public:
     // of (long long or double weights) x (bool, long long or double values).
     template <class Weight, class Sample>
     Term categorical_distribution(const std::vector<Weight>& weights, const std::vector<Sample>& values);
+    // Random data of the sampler's samples, one per future; the sampler is
+    // called once, before the environment is asked to hold random data.
+    Term user_distribution(UserDistribution& sampler);
+    // One random data term per component of the sampler's rows, one row per future.
+    std::vector<Term> user_vector_distribution(UserVectorDistribution& sampler);
+
+    // ---- User-defined terms (the callback objects are borrowed: their
+    // owners keep them alive until `end`; after `end` an empty result) ----
+
+    // A term computed by the evaluator from the terms' values; the copies share it.
+    Term user_defined_term(const std::vector<Term>& terms, UserEvalTerm& evaluator);
+    // The same with one evaluator from the factory for the term and for each copy.
+    Term user_defined_term(const std::vector<Term>& terms, UserTermFactory& factory);
+    // n terms computed together by the evaluator; empty handles are left out of the inputs.
+    std::vector<Term> user_defined_vector(const std::vector<Term>& terms, UserEvalVector& evaluator, int n);
+    // The same with one evaluator from the factory for the vector and for each copy.
+    std::vector<Term> user_defined_vector(const std::vector<Term>& terms, UserVectorFactory& factory, int n);
+    // Random data drawn by the sampler from the deterministic feature terms, again whenever one changes.
+    Term user_defined_stochastic_term(const std::vector<Term>& terms, UserStochTerm& sampler);
+    // n such terms, the components of the sampler's rows; empty handles are left out of the features.
+    std::vector<Term> user_defined_stochastic_vector(const std::vector<Term>& terms, UserStochVector& sampler, int n);
 
     // ---- Scenario aggregators (deterministic terms over a stochastic term's futures) ----
 
@@ -664,6 +686,22 @@ private:
     Term scenarioStatistic(const Term& term, int code);
     // The relative frequency of the term against a threshold handle.
     Term relativeFrequency(const Term& term, Vekton_Impl::TermWrapper* threshold, int direction);
+    // The wrappers of the inputs of a user-defined term or vector, each
+    // tested in order: a handle of another environment ends the process with
+    // `foreignText`; empty handles are left out when dropEmpty, else refused
+    // once every handle was tested.
+    std::vector<Vekton_Impl::TermWrapper*> userInputs(const std::vector<Term>& terms, bool dropEmpty,
+                                                      const char* foreignText) const;
+    // The handles of a vector's wrappers.
+    std::vector<Term> madeAll(const std::vector<Vekton_Impl::TermWrapper*>& wrappers) const;
+    // The term forms' path: the empty term after `end`, else the handle of
+    // make(wrappers of the inputs), every input tested, empty ones refused.
+    template <class Make>
+    Term userDefinedTerm(const std::vector<Term>& terms, const char* foreignText, Make make);
+    // The vector forms' path: an empty list after `end`, else the handles of
+    // make(wrappers of the non-empty inputs); a negative n is refused first.
+    template <class Make>
+    std::vector<Term> userDefinedTerms(const std::vector<Term>& terms, int n, Make make);
     // The order statistic [value, position] over the terms of an index handle or a long long index.
     template <class Index>
     std::vector<Term> ithValue(const Index& index, const std::vector<Term>& terms, bool largest);

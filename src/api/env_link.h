@@ -22,6 +22,8 @@ using EnvLinkPtr = std::shared_ptr<EnvLink>;
 // Texts of the refusals of stale and empty handles.
 extern const char* const environmentEndedText;
 extern const char* const termEmptyText;
+// Text of the refusal to end or solve an environment from inside one of its callbacks.
+extern const char* const inUserCallText;
 
 // The pointer a public handle holds, together with the link of the
 // environment that made it. Empty when it holds no wrapper.

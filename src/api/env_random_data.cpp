@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "api/env.h"
+#include "core/user_inputs.h"
 #include "engine/env.h"
 
 namespace Vekton {
@@ -60,5 +61,21 @@ template Term Env::categorical_distribution(const std::vector<long long>&, const
 template Term Env::categorical_distribution(const std::vector<double>&, const std::vector<bool>&);
 template Term Env::categorical_distribution(const std::vector<double>&, const std::vector<long long>&);
 template Term Env::categorical_distribution(const std::vector<double>&, const std::vector<double>&);
+
+Term Env::user_distribution(UserDistribution& sampler)
+{
+    Vekton_Impl::Env* env = requireEnv();
+    std::vector<double> samples;
+    {
+        const Vekton_Impl::UserCall call(env);
+        samples = sampler.sample_n(env->futureCount);
+    }
+    return made(env->makeRealRandomData(samples));
+}
+
+std::vector<Term> Env::user_vector_distribution(UserVectorDistribution& sampler)
+{
+    return madeAll(requireEnv()->userVectorDistribution(&sampler));
+}
 
 }  // namespace Vekton

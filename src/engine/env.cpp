@@ -66,6 +66,8 @@ Env::~Env() {
     objectiveBounds.clear();
     boundHolders.clear();
     scenarioEnv.reset();
+    // The terms that borrowed user objects are gone; their owners may go too.
+    callbackOwners.clear();
 }
 
 void Env::seed(int value) {

@@ -20,7 +20,13 @@
 #include "engine/move_selection_scratch.h"
 
 namespace Vekton {
+class UserEvalTerm;
+class UserEvalVector;
+class UserStochTerm;
+class UserStochVector;
+class UserTermFactory;
 class UserVectorDistribution;
+class UserVectorFactory;
 }
 
 namespace Corrobane {
@@ -441,6 +447,29 @@ public:
     // One real random data handle per component of the sampler's N rows, in component order.
     std::vector<TermWrapper*> userVectorDistribution(Vekton::UserVectorDistribution* sampler);
 
+    // --- user-defined terms: computed or sampled by borrowed user objects,
+    // which keepUntilEnd can keep alive until the environment ends ---
+    // A term whose value the evaluator computes from the handles' values; every copy shares the evaluator.
+    TermWrapper* userDefinedTerm(const std::vector<TermWrapper*>& handles, Vekton::UserEvalTerm* evaluator);
+    // The same with an evaluator of its own for the main term and for each copy, made by the factory.
+    TermWrapper* userDefinedTerm(const std::vector<TermWrapper*>& handles, Vekton::UserTermFactory* factory);
+    // n handles over the outputs of a vector the evaluator computes; every copy shares the evaluator.
+    std::vector<TermWrapper*> userDefinedVector(const std::vector<TermWrapper*>& handles,
+                                                Vekton::UserEvalVector* evaluator, int n);
+    // The same with an evaluator of its own for each copy, made by the factory.
+    std::vector<TermWrapper*> userDefinedVector(const std::vector<TermWrapper*>& handles,
+                                                Vekton::UserVectorFactory* factory, int n);
+    // Random data drawn by the sampler from the deterministic features, drawn
+    // again whenever a feature changes; refuses a stochastic feature.
+    TermWrapper* userDefinedStochasticTerm(const std::vector<TermWrapper*>& features, Vekton::UserStochTerm* sampler);
+    // The same for `dimension` components: one handle per component.
+    std::vector<TermWrapper*> userDefinedStochasticVector(const std::vector<TermWrapper*>& features,
+                                                          Vekton::UserStochVector* sampler, int dimension);
+    // Holds owner (of a user object the terms borrow) until the environment ends.
+    void keepUntilEnd(std::shared_ptr<void> owner) { callbackOwners.push_back(std::move(owner)); }
+    // True while a call into user code made by this or the scenario environment runs.
+    bool inUserCall() const { return userCalls > 0 || (scenarioEnv != nullptr && scenarioEnv->userCalls > 0); }
+
     // --- solving ---
     // Minimises (maximises) `objective` for timeLimit seconds or until it
     // reaches bound; sets status and returns the objective's final value.
@@ -513,6 +542,8 @@ public:
     std::vector<Term*> dataTerms;              // constants, mutable data, references
     std::vector<EnvObject*> wrappers;          // handles and structure wrappers
     std::vector<VariableTerm*> variableTerms;  // decision variables in creation order
+    std::vector<std::shared_ptr<void>> callbackOwners;  // owners of borrowed user objects, released last
+    int userCalls = 0;  // calls into user code now running (see UserCall)
 
     // Search-variable registries and move selection.
     std::map<VariableTerm*, std::vector<TermWrapper*>> variablePriorities;  // priority terms of each variable

@@ -30,7 +30,16 @@ void Env::propagate() {
         const int id = dirtyHeap.minId();
         dirtyHeap.pop();
         scheduledTerms->erase(id);
-        composites[id]->evaluate(false);
+        try {
+            composites[id]->evaluate(false);
+        } catch (...) {
+            // A failed evaluation (a user callback that raised) keeps its
+            // reported inputs: scheduled again, like every composite still
+            // waiting, it is retried by the next propagation.
+            scheduleTerm(id);
+            evaluated = false;
+            throw;
+        }
     }
 }
 

@@ -18,8 +18,9 @@
 #include <boost/random/uniform_real_distribution.hpp>
 
 #include "ZORBELIB/random.h"
-#include "api/user_vector_distribution.h"
+#include "api/user_callbacks.h"
 #include "core/mutable_data.h"
+#include "core/user_inputs.h"
 #include "model/frame.h"
 
 namespace Vekton_Impl {
@@ -257,7 +258,11 @@ TermWrapper* Env::categoricalDistribution(const std::vector<double>& weights, co
 }
 
 std::vector<TermWrapper*> Env::userVectorDistribution(Vekton::UserVectorDistribution* sampler) {
-    const std::vector<std::vector<double>> rows = sampler->sample_n(futureCount);
+    std::vector<std::vector<double>> rows;
+    {
+        const UserCall call(this);
+        rows = sampler->sample_n(futureCount);
+    }
     const std::size_t components = rows.empty() ? 0 : rows[0].size();
     bool complete = rows.size() >= static_cast<std::size_t>(futureCount);
     for (const std::vector<double>& row : rows) complete = complete && row.size() >= components;

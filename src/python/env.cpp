@@ -49,6 +49,7 @@ void registerEnv(py::module_& m) {
     defineEnvAggregations(cls);
     defineEnvRelations(cls);
     defineEnvLogicAndStatistics(cls);
+    defineEnvUserDefined(cls);
     defineEnvRandomData(cls);
     defineEnvReporting(cls);
     defineEnvEnd(cls);

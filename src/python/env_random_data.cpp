@@ -1,13 +1,16 @@
 // The random-data methods of `Env`, positional only unless a form names its
 // arguments. Uniform data is registered right after `evaluate`; the other
 // distributions come after the user-defined terms, in the order below, which
-// is also the order in which `categorical_distribution` tries its forms.
+// is also the order in which `categorical_distribution` tries its forms. The
+// user distributions call their sampler during the call and keep nothing;
+// the user-defined stochastic terms keep theirs until the environment ends.
 #include <pybind11/stl.h>
 
 #include <type_traits>
 #include <vector>
 
 #include "python/conversions.h"
+#include "python/keep_until_end.h"
 #include "python/members.h"
 
 namespace py = pybind11;
@@ -58,6 +61,11 @@ void defineEnvRandomData(EnvClass& cls) {
     cls.def("normal", py::overload_cast<double, double, double, double>(&Env::normal), py::arg("mean"),
             py::arg("stdev"), py::arg("low"), py::arg("high"));
     cls.def("gamma", &Env::gamma);
+    cls.def("user_distribution", &Env::user_distribution);
+    cls.def("user_vector_distribution", &Env::user_vector_distribution);
+    cls.def("user_defined_stochastic_term", keepingCallback<Term, UserStochTerm>(&Env::user_defined_stochastic_term));
+    cls.def("user_defined_stochastic_vector",
+            keepingCallback<std::vector<Term>, UserStochVector>(&Env::user_defined_stochastic_vector));
 }
 
 }  // namespace Vekton

@@ -37,7 +37,11 @@ void defineEnvScenarioAggregations(EnvClass& cls);
 // `ith_smallest_value` and `ith_largest_value`.
 void defineEnvOrderStatistics(EnvClass& cls);
 
-// The other distributions, registered after the user-defined terms.
+// `user_defined_term` and `user_defined_vector`, before the other distributions.
+void defineEnvUserDefined(EnvClass& cls);
+
+// The other distributions, the user distributions and the user-defined
+// stochastic terms, registered after the user-defined terms.
 void defineEnvRandomData(EnvClass& cls);
 
 // `enforce` with keyword names and the six posting relations `enforce_leq` .. `enforce_neq`.

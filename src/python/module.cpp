@@ -30,6 +30,7 @@ void defineModuleContents(py::module_& m) {
     registerSorting(m);
     registerAggregatorType(m);
     registerEnv(m);
+    registerCallbackClasses(m);
 }
 
 void initModule(py::module_& m) {

@@ -42,4 +42,8 @@ void registerAggregatorType(pybind11::module_& m);
 // The class `Env` with its constructors and methods.
 void registerEnv(pybind11::module_& m);
 
+// The callback classes `UserStochVector` .. `UserEvalVector`, subclassable
+// from Python, each with its constructor and methods.
+void registerCallbackClasses(pybind11::module_& m);
+
 }  // namespace Vekton

@@ -19,7 +19,7 @@
 
 #include "ZORBELIB/random.h"
 #include "api/term_wrapper.h"
-#include "api/user_vector_distribution.h"
+#include "api/user_callbacks.h"
 #include "core/future_values.h"
 #include "core/mutable_data.h"
 #include "engine/env.h"

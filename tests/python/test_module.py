@@ -30,27 +30,12 @@ def _overloads(function):
     return [(line, text.strip()) for line, _, text in (chunk.partition("\n") for chunk in chunks)]
 
 
-# Surface that work in progress adds (callback classes and user-defined
-# terms); strict, so each entry must go once its surface lands.
-CALLBACK_CLASSES = ["UserStochVector", "UserStochTerm", "UserVectorDistribution", "UserDistribution", "UserTermFactory",
-                    "UserEvalTerm", "UserEvalVector"]
-PENDING = {"attributes", "Env", *CALLBACK_CLASSES, "Env.user_defined_term", "Env.user_defined_vector", "Env.user_distribution", "Env.user_vector_distribution",
-           "Env.user_defined_stochastic_term", "Env.user_defined_stochastic_vector"}
-
-
-def _cases(ids):
-    return [pytest.param(*case, id=case_id, marks=pytest.mark.xfail(strict=True))
-            if case_id in PENDING or case_id.split(".")[0] in CALLBACK_CLASSES else
-            pytest.param(*case, id=case_id) for case, case_id in ids]
-
-
-@pytest.mark.xfail(strict=True)
 def test_module_attributes_in_registration_order():
     created = [name for name in vars(zentrivox) if not name.startswith("__")]
     assert created == surface_table.module_attributes()
 
 
-@pytest.mark.parametrize("cls", _cases([((cls,), cls) for cls in surface_table.CLASSES]))
+@pytest.mark.parametrize("cls", list(surface_table.CLASSES))
 def test_class_members_in_registration_order(cls):
     # Slot wrappers (the inherited "No constructor defined" __init__) are no registrations.
     registered = [name for name, value in vars(getattr(zentrivox, cls)).items()
@@ -62,14 +47,13 @@ def test_class_members_in_registration_order(cls):
 MEMBERS = [(cls, member) for cls, members in surface_table.CLASSES.items() for member in members]
 
 
-@pytest.mark.parametrize("cls, member", _cases([((c, m), f"{c}.{m}") for c, m in MEMBERS]))
+@pytest.mark.parametrize("cls, member", MEMBERS, ids=[f"{c}.{m}" for c, m in MEMBERS])
 def test_overloads_in_trial_order(cls, member):
     expected = [(form.line(member, cls), form.doc) for form in surface_table.CLASSES[cls][member]]
     assert _overloads(getattr(getattr(zentrivox, cls), member)) == expected
 
 
-@pytest.mark.parametrize("cls", _cases([((cls,), cls) for cls, members in surface_table.CLASSES.items()
-                                         if "__init__" not in members]))
+@pytest.mark.parametrize("cls", [cls for cls, members in surface_table.CLASSES.items() if "__init__" not in members])
 def test_classes_without_init_have_no_constructor(cls):
     with pytest.raises(TypeError, match=": No constructor defined!$"):
         getattr(zentrivox, cls)()

@@ -15,7 +15,6 @@ registered.
 I64 = I32 = "int"
 F64 = F32 = "float"
 BOOL, STR, NONE = "bool", "str", "None"
-INTS = [I64, I32]
 NUMS = [I64, I32, F64, F32]
 T, C = "zentrivox.Term", "zentrivox.Constraint"
 PARTITION, SWITCH, INTERVAL = "zentrivox.Partition", "zentrivox.SwitchCondition", "zentrivox.IntervalCondition"

@@ -138,6 +138,26 @@ Model conditionedListSum(Env& env, long long terms) {
     return model;
 }
 
+// One aggregation of kind `type` over k inputs drawn from [low, high]: a
+// move touches the aggregation only.
+Model listAggregation(Env& env, long long terms, Vekton::AggregatorType type, double low, double high) {
+    const long long k = std::max(1LL, terms - 1);
+    bench::FastRandom random(17);
+    Model model{{}, low, high, {}};
+    std::vector<TermWrapper*> xs;
+    xs.reserve(static_cast<std::size_t>(k));
+    for (long long i = 0; i < k; ++i) xs.push_back(continuous(env, low, high, random.uniform(low, high)));
+    model.read.push_back(env.aggregate(type, xs)->main);
+    for (TermWrapper* x : xs) model.moved.push_back(variableOf(x));
+    return model;
+}
+
+// prod_i x_i over inputs near 1, so the product stays finite at every size.
+Model listProduct(Env& env, long long terms) { return listAggregation(env, terms, Vekton::Product, 0.999, 1.001); }
+
+// The population variance of a list of inputs in [0, 1].
+Model listVariance(Env& env, long long terms) { return listAggregation(env, terms, Vekton::Variance, 0, 1); }
+
 // The same sum as a chain of two-input sums, t_i = t_(i-1) + x_i: a move of
 // a random x_i travels the rest of the chain, half of it on average.
 Model chainSum(Env& env, long long terms) {
@@ -185,6 +205,8 @@ const Shape shapes[] = {
     {"many constraints", &manyConstraints},
     {"sum of a list", &listSum},
     {"conditioned sum of a list", &conditionedListSum},
+    {"product of a list", &listProduct},
+    {"variance of a list", &listVariance},
     {"chain of + (random input)", &chainSum},
     {"switch indicators", &switchIndicators},
 };

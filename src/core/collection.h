@@ -59,6 +59,14 @@ protected:
     bool delist(Corrobane::IndexSet& active, int i);
     // Asks the environment to evaluate this collection.
     void schedule();
+    // The value of input i that a running state takes in: its current value
+    // for a from-scratch evaluation (`fresh`), else the value its consumers
+    // last saw, so the moves it is told later add up to its current value
+    // without counting a held-back move twice. Switched inputs enter and
+    // leave with their seen value for the same reason.
+    const DataStructures::Value& valueOf(int i, bool fresh) const {
+        return fresh ? inputs[i]->current : inputs[i]->seen();
+    }
 };
 
 }  // namespace Vekton_Impl

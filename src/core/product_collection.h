@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -16,21 +17,25 @@ namespace Vekton_Impl {
 // switched off, since; a changed input multiplies by current / previous. A
 // zero product, a changed input whose previous value is within 1e-7 of zero
 // (no ratio exists) and a zero input switched off (it cannot be divided out)
-// force a full recomputation.
+// force a full recomputation. Each ratio costs the product a rounding or two,
+// so after as many ratios as there are active inputs (at least
+// `refreshPeriod`) the product is recomputed from its inputs: its relative
+// error stays below a few hundred roundings however long the search runs,
+// for one extra multiplication per ratio on average.
 template <typename Times>
 class ProductCollection : public Collection {
 public:
     // Switches input i on: its value joins the pending factor.
     void activate(int i) override {
         if (!enlist(active, i)) return;
-        const DataStructures::Value& v = inputs[i]->current;
+        const DataStructures::Value& v = inputs[i]->seen();
         pendingFactor = Times()(pendingFactor, isZero(v) ? DataStructures::Value(0LL, 0) : v);
         schedule();
     }
     // Switches input i off: the pending factor divides it out.
     void deactivate(int i) override {
         if (!delist(active, i)) return;
-        const DataStructures::Value& v = inputs[i]->current;
+        const DataStructures::Value& v = inputs[i]->seen();
         if (isZero(v)) mustRecompute = true;
         else pendingFactor /= v;
         schedule();
@@ -39,6 +44,7 @@ public:
     Corrobane::IndexSet active;           // active input positions
     DataStructures::Value pendingFactor;  // net factor of switched inputs
     bool mustRecompute = false;           // a zero input was switched off
+    int ratioCount = 0;                   // ratios applied since the last full product
 
 protected:
     // Every input active and registered when `allActive`, else none until tied to conditions.
@@ -51,9 +57,11 @@ protected:
     // or forced, else by the changed inputs' ratios and the pending factor;
     // then clears the pending state and the change list.
     void updateProduct(DataStructures::Value& product, bool full) {
-        if (full || mustRecompute || isZero(product) || manyChanged() || ratioMissing()) {
-            multiplyOut(product, active.count, [this](int k) { return active.items[k]; });
+        if (full || mustRecompute || isZero(product) || manyChanged() || ratioMissing() ||
+            ratioCount >= std::max(active.count, refreshPeriod)) {
+            multiplyOut(product, full, active.count, [this](int k) { return active.items[k]; });
         } else {
+            ratioCount += static_cast<int>(changedInputs.size());
             bool zero = false;
             for (int i : changedInputs) {
                 const DataStructures::Value& v = inputs[i]->current;
@@ -70,11 +78,15 @@ protected:
     }
     // product := the product over the active inputs in input order; clears the pending state.
     void recomputeInInputOrder(DataStructures::Value& product) {
-        multiplyOut(product, static_cast<int>(inputs.size()), [this](int k) { return active.contains(k) ? k : -1; });
+        multiplyOut(product, true, static_cast<int>(inputs.size()),
+                    [this](int k) { return active.contains(k) ? k : -1; });
         clearPending();
     }
 
 private:
+    // Fewest ratios a product takes between two full recomputations.
+    static constexpr int refreshPeriod = 64;
+
     static bool isZero(const DataStructures::Value& v) {
         return std::fabs(v.toDouble()) < DataStructures::valueTolerance;
     }
@@ -85,14 +97,16 @@ private:
         }
         return false;
     }
-    // product := the product over the inputs listed by position p(k), k < n (skipping -1).
+    // product := the product over the inputs listed by position p(k), k < n
+    // (skipping -1), of their values as valueOf(i, fresh) reads them.
     template <typename Position>
-    void multiplyOut(DataStructures::Value& product, int n, Position p) {
+    void multiplyOut(DataStructures::Value& product, bool fresh, int n, Position p) {
+        ratioCount = 0;
         product = DataStructures::Value(1LL, 0);
         for (int k = 0; k < n; ++k) {
             const int i = p(k);
             if (i < 0) continue;
-            const DataStructures::Value& v = inputs[i]->current;
+            const DataStructures::Value& v = valueOf(i, fresh);
             if (isZero(v)) {
                 product = DataStructures::Value(0LL, 0);
                 return;

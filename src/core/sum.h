@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/collection.h"
+#include "core/compensated_sum.h"
 
 namespace Vekton_Impl {
 
@@ -11,9 +12,10 @@ namespace Vekton_Impl {
 // switched on (added) and off (subtracted) since; a changed input adds its
 // move current - previous. The update is exact in integer arithmetic; a
 // double update that cancels values far larger than its result, or that is
-// no longer finite, is redone in full. A double update is compensated: the
-// running pair (runningSum, runningCarry) keeps the digits each addition
-// rounds away, so many small moves cannot drift the sum. An undefined contribution keeps the sum undefined until the next
+// no longer finite, is redone in full. Both the running total and the
+// pending delta are compensated (CompensatedTotal): they keep the digits
+// each addition rounds away, so many small moves and switches cannot drift
+// the sum. An undefined contribution keeps the sum undefined until the next
 // full recomputation.
 class Sum : public Collection {
 public:
@@ -31,21 +33,19 @@ public:
     // Switches input i off: its value leaves through the pending delta.
     void deactivate(int i) override;
 
-    Corrobane::IndexSet active;         // active input positions
-    DataStructures::Value pendingDelta;  // net contribution of switched inputs
+    Corrobane::IndexSet active;      // active input positions
+    CompensatedTotal<> pendingDelta;  // net contribution of switched inputs
 
 private:
-    // current := the sum of the active inputs in active order.
-    void addActive();
-    // Adds a switched input's contribution to the pending delta.
-    void pend(const DataStructures::Value& v);
+    // current := the sum of the active inputs in active order (see Collection::valueOf).
+    void addActive(bool fresh);
+    // Widens the pending scale to a switched input's value and the pending delta.
+    void widenPendingScale(const DataStructures::Value& v);
+    // Empties the pending delta and the change list.
+    void clearPending();
 
-    // runningSum := current as a double, runningCarry := 0 (after a full sum).
-    void keepRunning();
-
-    double pendingScale = 0;  // largest magnitude that entered the pending delta
-    double runningSum = 0;    // rounded running total of a double sum
-    double runningCarry = 0;  // what rounding took from runningSum
+    double pendingScale = 0;     // largest magnitude that entered the pending delta
+    CompensatedTotal<> running;  // current, with the digits its updates rounded away
 };
 
 }  // namespace Vekton_Impl

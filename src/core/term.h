@@ -21,6 +21,8 @@ public:
     void notifyDependents();
     // Forgets a held-back move: every consumer has read `current` afresh.
     void markTold() { untold = false; }
+    // The value the consumers last saw: the base of the moves they will be told.
+    const DataStructures::Value& seen() const { return untold ? told : current; }
     // Frees slot s of the dependents list (nothing for slot 0 or no list).
     void removeDependent(int s);
 

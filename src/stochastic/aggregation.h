@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/collection.h"
+#include "core/compensated_sum.h"
 #include "core/future_values.h"
 
 namespace Vekton_Impl {
@@ -27,6 +28,8 @@ enum class Pass { scan, incremental, fromScratch };
 // fraction of the contributions that entered it has lost the digits that
 // matter (a root of it would magnify the loss) and is redone in full, as
 // is one that is no longer finite (an infinite contribution came or went).
+// The sums are compensated running totals (CompensatedTotal), so the moves
+// of a long search cannot drift them away from a fresh summation.
 //
 // A Rule provides `Sums` (the accumulator), `zero()`, `add(sums, x)`,
 // `remove(sums, x)`, `move(sums, now, before)`, `merge(sums, pending)`,
@@ -63,7 +66,7 @@ public:
         previous = current;
         Pass pass = Pass::scan;
         if (full || manyChanged()) {
-            addActive();
+            addActive(full);
         } else {
             pass = Pass::incremental;
             double scale = std::max(pendingScale, Rule::size(runningSum));
@@ -75,7 +78,7 @@ public:
             Rule::merge(runningSum, pendingDelta);
             if (Rule::cancelled(runningSum, active.count, scale)) {
                 pass = Pass::scan;
-                addActive();
+                addActive(false);
             }
         }
         settle(pass);
@@ -96,15 +99,15 @@ public:
     // Switches input i on: its contribution joins the pending delta.
     void activate(int i) override {
         if (!enlist(active, i)) return;
-        Rule::add(pendingDelta, inputs[i]->current);
-        pendingScale = std::max(pendingScale, Rule::magnitude(inputs[i]->current));
+        Rule::add(pendingDelta, inputs[i]->seen());
+        pendingScale = std::max(pendingScale, Rule::magnitude(inputs[i]->seen()));
         schedule();
     }
     // Switches input i off: its contribution leaves through the pending delta.
     void deactivate(int i) override {
         if (!delist(active, i)) return;
-        Rule::remove(pendingDelta, inputs[i]->current);
-        pendingScale = std::max(pendingScale, Rule::magnitude(inputs[i]->current));
+        Rule::remove(pendingDelta, inputs[i]->seen());
+        pendingScale = std::max(pendingScale, Rule::magnitude(inputs[i]->seen()));
         schedule();
     }
 
@@ -113,10 +116,10 @@ public:
     Sums pendingDelta;           // net contributions of switched inputs since
 
 private:
-    // runningSum := the contributions of the active inputs in active-set order.
-    void addActive() {
+    // runningSum := the contributions of the active inputs in active-set order (see valueOf).
+    void addActive(bool fresh) {
         runningSum = Rule::zero();
-        for (int k = 0; k < active.count; ++k) Rule::add(runningSum, inputs[active.items[k]]->current);
+        for (int k = 0; k < active.count; ++k) Rule::add(runningSum, valueOf(active.items[k], fresh));
     }
     // current from the sums; the pending delta and the change list emptied.
     void settle(Pass pass) {
@@ -133,18 +136,18 @@ private:
 // result is recomputed.
 constexpr double cancellationFraction = 1e-6;
 
-// Sums of one contribution c(x) in a single Value with the Value arithmetic;
-// the base of the single-sum rules.
+// Sums of one contribution c(x) in a single compensated running total with
+// the Value arithmetic; the base of the single-sum rules.
 template <DataStructures::Value (*Contribution)(const DataStructures::Value&)>
 struct ContributionSum {
-    using Sums = DataStructures::Value;
-    static Sums zero() { return DataStructures::Value(0LL, 0); }
-    static void add(Sums& s, const DataStructures::Value& x) { s += Contribution(x); }
-    static void remove(Sums& s, const DataStructures::Value& x) { s -= Contribution(x); }
+    using Sums = CompensatedTotal<>;
+    static Sums zero() { return Sums(); }
+    static void add(Sums& s, const DataStructures::Value& x) { s.add(Contribution(x)); }
+    static void remove(Sums& s, const DataStructures::Value& x) { s.subtract(Contribution(x)); }
     static void move(Sums& s, const DataStructures::Value& now, const DataStructures::Value& before) {
-        s += Contribution(now) - Contribution(before);
+        s.move(Contribution(now), Contribution(before));
     }
-    static void merge(Sums& s, const Sums& pending) { s += pending; }
+    static void merge(Sums& s, const Sums& pending) { s.merge(pending); }
     static double magnitude(const DataStructures::Value& x) { return std::fabs(Contribution(x).toDouble()); }
     static double size(const Sums& s) { return std::fabs(s.toDouble()); }
     static bool cancelled(const Sums& s, int, double scale);
@@ -152,7 +155,7 @@ struct ContributionSum {
 
 template <DataStructures::Value (*Contribution)(const DataStructures::Value&)>
 bool ContributionSum<Contribution>::cancelled(const Sums& s, int, double scale) {
-    return s.isDouble() && !(std::fabs(s.toDouble()) >= cancellationFraction * scale && std::isfinite(s.toDouble()));
+    return s.total.isDouble() && !(std::fabs(s.toDouble()) >= cancellationFraction * scale && std::isfinite(s.toDouble()));
 }
 
 // The value itself, as a contribution.
@@ -164,6 +167,15 @@ inline void clampAtZero(DataStructures::Value& v) {
     if (!(v.toDouble() < 0)) return;
     if (v.isDouble()) v.assignDouble(0.0);
     else v.assignInteger(0);
+}
+
+// Sets a negative running total to zero in its own kind, keeping its flag.
+template <class Plus>
+void clampAtZero(CompensatedTotal<Plus>& s) {
+    if (!(s.toDouble() < 0)) return;
+    DataStructures::Value v = s.total;
+    clampAtZero(v);
+    s.reset(v);
 }
 
 }  // namespace Vekton_Impl

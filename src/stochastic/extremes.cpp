@@ -26,16 +26,16 @@ ExtremeTerm<Order, Positional>::ExtremeTerm(Env* e, std::vector<Term*> in, const
 }
 
 template <class Order, bool Positional>
-void ExtremeTerm<Order, Positional>::scan() {
+void ExtremeTerm<Order, Positional>::scan(bool fresh) {
     extreme = Order::start();
     witness = -1;
-    for (int k = 0; k < active.count; ++k) challengeBy(active.items[k]);
+    for (int k = 0; k < active.count; ++k) challengeBy(active.items[k], valueOf(active.items[k], fresh));
 }
 
 template <class Order, bool Positional>
-void ExtremeTerm<Order, Positional>::challengeBy(int i) {
-    if (Order::beats(inputs[i]->current, extreme)) {
-        extreme = inputs[i]->current;
+void ExtremeTerm<Order, Positional>::challengeBy(int i, const Value& v) {
+    if (Order::beats(v, extreme)) {
+        extreme = v;
         witness = i;
     }
 }
@@ -65,14 +65,14 @@ template <class Order, bool Positional>
 Value ExtremeTerm<Order, Positional>::evaluate(bool full) {
     previous = current;
     if (full || mustRecompute || manyChanged()) {
-        scan();
+        scan(full);
     } else {
         if (Order::beats(pendingBest, extreme)) {
             extreme = pendingBest;
             witness = pendingWitness;
         }
         for (int i : changedInputs) {
-            if (active.contains(i)) challengeBy(i);
+            if (active.contains(i)) challengeBy(i, inputs[i]->current);
         }
     }
     settle();
@@ -83,7 +83,7 @@ Value ExtremeTerm<Order, Positional>::evaluate(bool full) {
 template <class Order, bool Positional>
 Value ExtremeTerm<Order, Positional>::evaluateFull() {
     previous = current;
-    scan();
+    scan(true);
     settle();
     notifyDependents();
     return current;
@@ -92,8 +92,8 @@ Value ExtremeTerm<Order, Positional>::evaluateFull() {
 template <class Order, bool Positional>
 void ExtremeTerm<Order, Positional>::activate(int i) {
     if (!enlist(active, i)) return;
-    if (Order::beats(inputs[i]->current, pendingBest)) {
-        pendingBest = inputs[i]->current;
+    if (Order::beats(inputs[i]->seen(), pendingBest)) {
+        pendingBest = inputs[i]->seen();
         pendingWitness = i;
     }
     schedule();

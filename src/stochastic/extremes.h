@@ -26,7 +26,9 @@ struct Smallest {
 // the best input switched on since. A move of the witness that the extreme
 // now beats, any change of the pending witness and the switch-off of either
 // set `mustRecompute`, which forces a full scan; changed inputs switched off
-// before the evaluation are skipped. Ties keep the incumbent; a full scan
+// before the evaluation are skipped. Scans other than a from-scratch
+// evaluation read the values the consumers were told, so the extreme is
+// always an input's told value. Ties keep the incumbent; a full scan
 // takes the first of tied inputs in active-set order.
 template <class Order, bool Positional>
 class ExtremeTerm : public Collection {
@@ -59,10 +61,10 @@ protected:
     static DataStructures::Value reduce(const FutureValues& values);
 
 private:
-    // Scans the active inputs.
-    void scan();
-    // Takes input i's value when it beats the extreme.
-    void challengeBy(int i);
+    // Scans the active inputs' values as valueOf(i, fresh) reads them.
+    void scan(bool fresh);
+    // Takes input i's value v when it beats the extreme.
+    void challengeBy(int i, const DataStructures::Value& v);
     // Clears the pending fields and sets current from the extreme.
     void settle();
 };

@@ -15,12 +15,12 @@ Value rootOfMeanSquare(const Value& q) {
 
 Value MeanRule::value(Sums& s, int active, int, Pass) {
     if (active <= 0) return Value(0LL, 0);
-    return Value(s.toDouble() * (1.0 / active), s.undefined);
+    return Value(s.toDouble() * (1.0 / active), s.total.undefined);
 }
 
 Value AbsoluteMeanRule::value(Sums& s, int active, int, Pass pass) {
     if (active <= 0) return Value(0LL, 0);
-    Value sum = s;
+    Value sum = s.total;
     if (pass != Pass::fromScratch) clampAtZero(sum);
     return sum / Value(static_cast<double>(active), 0);
 }
@@ -28,7 +28,7 @@ Value AbsoluteMeanRule::value(Sums& s, int active, int, Pass pass) {
 Value RootMeanSquareRule::value(Sums& s, int active, int, Pass pass) {
     if (pass == Pass::incremental) clampAtZero(s);
     if (active <= 0) return Value(0LL, 0);
-    return rootOfMeanSquare(s / Value(static_cast<double>(active), 0));
+    return rootOfMeanSquare(s.total / Value(static_cast<double>(active), 0));
 }
 
 Value Mean::reduceFutures(const FutureValues& values) {

@@ -21,21 +21,21 @@ ScalarProduct::ScalarProduct(Env* env, std::vector<Term*> in)
 Value ScalarProduct::evaluate(bool full) {
     previous = current;
     if (full || manyChanged()) {
-        addAll();
+        addAll(full);
     } else {
         double scale = std::fabs(current.toDouble());
         for (int p : changedInputs) {
             const int i = p < pairCount ? p : p - pairCount;
             if (!touched.insert(i)) continue;
             Value& product = products[static_cast<std::size_t>(i)];
-            scale = std::max(scale, std::fabs(product.toDouble()));
-            current -= product;
-            product = inputs[i]->current * inputs[pairCount + i]->current;
-            current += product;
-            scale = std::max(scale, std::fabs(product.toDouble()));
+            const Value before = product;
+            product = inputs[i]->seen() * inputs[pairCount + i]->seen();
+            running.move(product, before);
+            scale = std::max({scale, std::fabs(before.toDouble()), std::fabs(product.toDouble())});
         }
         touched.clear();
-        if (lostDigits(current, scale)) addAll();
+        current = running.total;
+        if (lostDigits(current, scale)) addAll(false);
     }
     changedInputs.clear();
     if (!full) notifyDependents();
@@ -48,13 +48,16 @@ Value ScalarProduct::evaluateFull() {
     return current;
 }
 
-void ScalarProduct::addAll() {
+void ScalarProduct::addAll(bool fresh) {
     current = Value(0LL, 0);
     for (int i = 0; i < pairCount; ++i) {
         Value& product = products[static_cast<std::size_t>(i)];
-        product = inputs[i]->current * inputs[pairCount + i]->current;
+        const Term* x = inputs[i];
+        const Term* y = inputs[pairCount + i];
+        product = fresh ? x->current * y->current : x->seen() * y->seen();
         current += product;
     }
+    running.reset(current);
 }
 
 }  // namespace Vekton_Impl

@@ -18,8 +18,8 @@ Value flagged(double x, const Value& v) { return Value(x, v.undefined); }
 
 // S2/k - (S1/k)^2 as a double, undefined when either sum is.
 Value populationVariance(const Moments& s, int k) {
-    const Value m = flagged(s.sum.toDouble() * (1.0 / k), s.sum);
-    const Value t = flagged(s.squares.toDouble() * (1.0 / k), s.squares);
+    const Value m = flagged(s.sum.toDouble() * (1.0 / k), s.sum.total);
+    const Value t = flagged(s.squares.toDouble() * (1.0 / k), s.squares.total);
     return t - m * m;
 }
 
@@ -40,23 +40,23 @@ Value squaredDeviations(const FutureValues& values, const Value& count) {
 }  // namespace
 
 void MomentSums::add(Sums& s, const Value& x) {
-    s.sum = widePlus(s.sum, x);
-    s.squares = widePlus(s.squares, wideTimes(x, x));
+    s.sum.add(x);
+    s.squares.add(wideTimes(x, x));
 }
 
 void MomentSums::remove(Sums& s, const Value& x) {
-    s.sum = wideMinus(s.sum, x);
-    s.squares = wideMinus(s.squares, wideTimes(x, x));
+    s.sum.subtract(x);
+    s.squares.subtract(wideTimes(x, x));
 }
 
 void MomentSums::move(Sums& s, const Value& now, const Value& before) {
-    s.sum = widePlus(s.sum, wideMinus(now, before));
-    s.squares = widePlus(s.squares, wideMinus(wideTimes(now, now), wideTimes(before, before)));
+    s.sum.move(now, before);
+    s.squares.move(wideTimes(now, now), wideTimes(before, before));
 }
 
 void MomentSums::merge(Sums& s, const Sums& pending) {
-    s.sum = widePlus(s.sum, pending.sum);
-    s.squares = widePlus(s.squares, pending.squares);
+    s.sum.merge(pending.sum);
+    s.squares.merge(pending.squares);
 }
 
 double MomentSums::magnitude(const Value& x) { return x.toDouble() * x.toDouble(); }
@@ -64,13 +64,13 @@ double MomentSums::magnitude(const Value& x) { return x.toDouble() * x.toDouble(
 double MomentSums::size(const Sums& s) { return std::fabs(s.squares.toDouble()); }
 
 bool MomentSums::cancelled(const Sums& s, int active, double scale) {
-    if (active <= 0 || (!s.sum.isDouble() && !s.squares.isDouble())) return false;
+    if (active <= 0 || (!s.sum.total.isDouble() && !s.squares.total.isDouble())) return false;
     const double spread = s.squares.toDouble() - s.sum.toDouble() * s.sum.toDouble() / active;
     return !(std::fabs(spread) >= cancellationFraction * scale && std::isfinite(spread));
 }
 
 void VarianceRule::merge(Sums& s, const Sums& pending) {
-    if ((pending.sum + pending.squares).toDouble() > DataStructures::valueTolerance + DataStructures::orderMargin) {
+    if ((pending.sum.total + pending.squares.total).toDouble() > DataStructures::valueTolerance + DataStructures::orderMargin) {
         std::cout << "applying corrections\n";
     }
     MomentSums::merge(s, pending);
@@ -83,10 +83,10 @@ Value VarianceRule::value(Sums& s, int active, int, Pass) {
 
 Value SampleVarianceRule::value(Sums& s, int active, int, Pass) {
     if (active <= 1) return Value(0LL, 0);
-    Value q = wideTimes(s.sum, s.sum);
-    q.undefined = s.sum.undefined;
+    Value q = wideTimes(s.sum.total, s.sum.total);
+    q.undefined = s.sum.total.undefined;
     const Value r = flagged(q.toDouble() * (1.0 / active), q);
-    const Value d = wideMinus(s.squares, r);
+    const Value d = wideMinus(s.squares.total, r);
     return flagged(d.toDouble() * (1.0 / (active - 1)), d);
 }
 

@@ -1,22 +1,23 @@
 #pragma once
 
 #include "stochastic/aggregation.h"
+#include "stochastic/wide_arithmetic.h"
 
 namespace Vekton_Impl {
 
 // The running sums of the dispersion aggregates: S1 of the values and S2 of
 // their squares. They stay 64-bit integers while every input is an integer
 // and the sums fit; a square or sum that would leave the 64-bit range is
-// taken as a double instead.
+// taken as a double instead. Both are compensated running totals.
 struct Moments {
-    DataStructures::Value sum;      // S1
-    DataStructures::Value squares;  // S2
+    CompensatedTotal<WidePlus> sum;      // S1
+    CompensatedTotal<WidePlus> squares;  // S2
 };
 
 // Accumulation of Moments shared by the three dispersion rules.
 struct MomentSums {
     using Sums = Moments;
-    static Sums zero() { return {DataStructures::Value(0LL, 0), DataStructures::Value(0LL, 0)}; }
+    static Sums zero() { return Sums(); }
     static void add(Sums& s, const DataStructures::Value& x);
     static void remove(Sums& s, const DataStructures::Value& x);
     static void move(Sums& s, const DataStructures::Value& now, const DataStructures::Value& before);

@@ -16,4 +16,14 @@ DataStructures::Value wideMinus(const DataStructures::Value& a, const DataStruct
 // a * b.
 DataStructures::Value wideTimes(const DataStructures::Value& a, const DataStructures::Value& b);
 
+// widePlus and wideMinus, as the arithmetic of a running total.
+struct WidePlus {
+    static DataStructures::Value plus(const DataStructures::Value& a, const DataStructures::Value& b) {
+        return widePlus(a, b);
+    }
+    static DataStructures::Value minus(const DataStructures::Value& a, const DataStructures::Value& b) {
+        return wideMinus(a, b);
+    }
+};
+
 }  // namespace Vekton_Impl

@@ -133,7 +133,8 @@ def solve(seed, speed):
     sold = q - env.max_0(q - demand)
     profit = env.aggregate_mean(sold * 3 - q * 2)
     env.enforce_leq(env.aggregate_relative_frequency_leq(demand, q), 0.2)
-    env.minimize(profit * -1, 0.3)
+    # 300 futures make each move costly: a second leaves room on a loaded machine.
+    env.minimize(profit * -1, 1.0)
     result = q.get_value(), profit.get_value()
     share = env.aggregate_relative_frequency_leq(demand, q)
     env.evaluate()

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cmath>
+
+#include "core/value.h"
+
+namespace Vekton_Impl {
+
+// Adds x to the compensated pair (sum, carry): sum takes the rounded result
+// and carry the digits rounding dropped (Neumaier's step). sum + carry then
+// stays within a few roundings of the exact total however many moves came.
+inline void addCompensated(double& sum, double& carry, double x) {
+    const double t = sum + x;
+    carry += std::fabs(sum) >= std::fabs(x) ? (sum - t) + x : (x - t) + sum;
+    sum = t;
+}
+
+// Plain Value addition and subtraction.
+struct PlainPlus {
+    static DataStructures::Value plus(DataStructures::Value a, const DataStructures::Value& b) { return a += b; }
+    static DataStructures::Value minus(DataStructures::Value a, const DataStructures::Value& b) { return a -= b; }
+};
+
+// A running total of Values that cannot drift. `total` follows the Value
+// arithmetic of Plus (its kind, its undefined flag, exact integers); while it
+// is a double its number is sum + carry, a compensated pair fed with every
+// term added, so many small moves of large terms lose no digits. While it is
+// an integer, sum holds it as a double and carry is 0, so a double term
+// continues from the exact integer.
+template <class Plus = PlainPlus>
+struct CompensatedTotal {
+    DataStructures::Value total{0LL, 0};  // the running total
+    double sum = 0;                       // rounded double total
+    double carry = 0;                     // what rounding took from sum
+
+    // Adds x.
+    void add(const DataStructures::Value& x) {
+        total = Plus::plus(total, x);
+        feed(x.toDouble(), 0);
+    }
+    // Subtracts x.
+    void subtract(const DataStructures::Value& x) {
+        total = Plus::minus(total, x);
+        feed(-x.toDouble(), 0);
+    }
+    // Adds the move now - before of a term (as one Value difference).
+    void move(const DataStructures::Value& now, const DataStructures::Value& before) {
+        total = Plus::plus(total, Plus::minus(now, before));
+        feed(now.toDouble(), -before.toDouble());
+    }
+    // Adds another running total, its dropped digits included.
+    void merge(const CompensatedTotal& other) {
+        total = Plus::plus(total, other.total);
+        feed(other.sum, other.carry);
+    }
+    // total := v afresh, with nothing carried.
+    void reset(const DataStructures::Value& v) {
+        total = v;
+        sum = v.toDouble();
+        carry = 0;
+    }
+    // The total as a double.
+    double toDouble() const { return total.toDouble(); }
+
+private:
+    // Feeds a and b to the pair of a double total, or resynchronises the
+    // pair with an integer one.
+    void feed(double a, double b) {
+        if (total.isDouble()) {
+            addCompensated(sum, carry, a);
+            addCompensated(sum, carry, b);
+            total.assignDouble(sum + carry);
+        } else {
+            sum = total.toDouble();
+            carry = 0;
+        }
+    }
+};
+
+}  // namespace Vekton_Impl

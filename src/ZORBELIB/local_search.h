@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,8 +43,9 @@ public:
 
     // Searches from the evaluator's current assignment until the time limit or until the score reaches target; returns bestScore.
     double run(double timeLimit, double target, bool resume);
-    // Coordinate sweeps over every variable of `best` until a sweep changes nothing or rounds are done; returns
-    // currentScore. Before any run, `best` is the evaluator's current assignment.
+    // Coordinate sweeps over every variable of `best` until a sweep changes nothing, rounds are done or the
+    // wall clock reaches cleanUpUntil; returns currentScore. Before any run, `best` is the evaluator's current
+    // assignment.
     double cleanSolution(int rounds, double resolution, double stepScale);
     // Rounds (integral kinds) and clamps values[i] to variable i's bounds, writes it back and returns it.
     double clampToDomain(int i, double values[]) const;
@@ -56,6 +58,8 @@ public:
     double bestViolation = 0;
     // Seconds added to the time in progress lines.
     double timeOffset = 0;
+    // Wall-clock seconds (wallClockSeconds) at which a clean-up sweep stops.
+    double cleanUpUntil = std::numeric_limits<double>::infinity();
 
 private:
     // Statistics the models read; each counter sits just before its rate.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "ZORBELIB/clock.h"
 #include "ZORBELIB/golden_section.h"
 #include "ZORBELIB/local_search.h"
 #include "ZORBELIB/random.h"
@@ -47,6 +48,9 @@ void LocalSearch::improve(double sizeValue, double resolution, double stepScale,
             }
         }
         if (!accepted) return;
+        // A selection costs time linear in the variables: on a large model
+        // the trials alone would read the clock too rarely.
+        if (elapsed() >= timeLimit) return;
     }
 }
 
@@ -230,7 +234,8 @@ double LocalSearch::cleanSolution(int rounds, double resolution, double stepScal
     beginPass(PassKind::none, current.data(), &currentScore, &currentObjective);
     countingTrials = false;
 
-    for (int r = 0; r < rounds; ++r) {
+    bool timeUp = false;
+    for (int r = 0; r < rounds && !timeUp; ++r) {
         const int c = r % 2;
         const int x = 1 - c;
         changed[x].clear();
@@ -239,6 +244,8 @@ double LocalSearch::cleanSolution(int rounds, double resolution, double stepScal
         shuffleMembers(secondOrder, changed[c]);
         for (ShuffleOrder* order : {&visitOrder, &secondOrder}) {
             for (int k = 0; k < order->count; ++k) {
+                timeUp = timeUp || wallClockSeconds() >= cleanUpUntil;
+                if (timeUp) break;
                 const int v = order->order[k];
                 const int type = variables[v]->type;
                 double value = 0;

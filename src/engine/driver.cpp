@@ -63,6 +63,54 @@ private:
 
 }  // namespace
 
+// The clock of one solve. The work after a search run (the run's closing
+// evaluations, then the refresh of every kept value) is not held to the
+// run's limit, and on a large model it costs as much as a full evaluation:
+// each run is given the time left less that work as last measured, so that
+// the solve returns about on time whatever the size of the model.
+class SolveClock {
+public:
+    explicit SolveClock(double limit) : start(Corrobane::wallClockSeconds()), limit(limit) {}
+
+    // Seconds since the solve started.
+    double elapsed() const { return Corrobane::wallClockSeconds() - start; }
+    // Seconds the next run may search.
+    double runLimit() const { return limit - elapsed() - refreshSeconds - closingSeconds; }
+    // True unless the limit is positive and too short for one more run and
+    // the work after it (a limit of 0 or less still runs once).
+    bool allowsRun() const { return limit <= 0 || runLimit() > 0; }
+    // Wall-clock seconds at which a clean-up sweep must stop so that the
+    // refresh after it ends within the limit plus a tenth.
+    double cleanUpUntil() const { return start + 1.1 * limit - refreshSeconds; }
+
+    // Runs the search with what is left and measures how far it overran.
+    double run(Corrobane::LocalSearch& search, double target, bool resume) {
+        const double given = runLimit();
+        const double before = Corrobane::wallClockSeconds();
+        const double score = search.run(given, target, resume);
+        closingSeconds = std::max(closingSeconds, Corrobane::wallClockSeconds() - before - std::max(given, 0.0));
+        return score;
+    }
+    // The objective after refreshing every value, timing the refresh. Before
+    // any run, the closing work is taken to cost what the refresh cost.
+    double freshObjective(Env& env) {
+        const double before = Corrobane::wallClockSeconds();
+        const double obj = env.freshObjective();
+        refreshSeconds = Corrobane::wallClockSeconds() - before;
+        if (!closingEstimated) closingSeconds = std::max(closingSeconds, refreshSeconds);
+        closingEstimated = true;
+        return obj;
+    }
+
+    const double start;  // wall-clock seconds at the start of the solve
+    const double limit;  // the solve's time limit in seconds
+
+private:
+    double refreshSeconds = 0;      // duration of the last refresh
+    double closingSeconds = 0;      // longest overrun of a run past its limit
+    bool closingEstimated = false;  // the first refresh has estimated closingSeconds
+};
+
 TermWrapper* Env::infeasibilityTerm() { return aggregate(Vekton::Sum, constraints); }
 
 std::vector<std::string> Env::infeasibleConstraintNames() const {
@@ -142,8 +190,7 @@ double Env::optimize(double timeLimit, DataStructures::Value bound, bool maximiz
     minimizing = !maximize;
     ParameterModelsGuard models(*this);
     std::vector<Corrobane::Variable*> records(searchVariables.begin(), searchVariables.end());
-    const double start = Corrobane::wallClockSeconds();
-    const auto elapsed = [start] { return Corrobane::wallClockSeconds() - start; };
+    SolveClock clock(timeLimit);
 
     if (constrained) {
         totalViolation = searchTarget = infeasibilityTerm();
@@ -164,7 +211,7 @@ double Env::optimize(double timeLimit, DataStructures::Value bound, bool maximiz
     } else {
         evaluateTarget(false, true);
     }
-    double obj = freshObjective();
+    double obj = clock.freshObjective(*this);
     const double userBound = bound.toDouble();
 
     if (!hasVariables) {
@@ -173,19 +220,24 @@ double Env::optimize(double timeLimit, DataStructures::Value bound, bool maximiz
     } else {
         bool feasible = true;
         if (!constrained) {
-            search.run(timeLimit - elapsed(), maximize ? -userBound : userBound, false);
-            obj = freshObjective();
+            if (clock.allowsRun()) {
+                clock.run(search, maximize ? -userBound : userBound, false);
+                obj = clock.freshObjective(*this);
+            }
         } else {
             if (!(valueOf(searchTarget) < feasibleViolation)) {
-                search.run(timeLimit - elapsed(), feasibleViolation, false);
-                obj = freshObjective();
+                if (clock.allowsRun()) {
+                    clock.run(search, feasibleViolation, false);
+                    obj = clock.freshObjective(*this);
+                }
                 feasible = valueOf(searchTarget) < feasibleViolation;
                 if (!feasible) status = Vekton::infeasibleSolution;
             }
-            if (feasible) obj = tightenBound(search, timeLimit, start, userBound, obj, maximize);
+            if (feasible) obj = tightenBound(search, clock, userBound, obj, maximize);
         }
         if (feasible) {
             if (cleanUp) {
+                search.cleanUpUntil = clock.cleanUpUntil();
                 search.cleanSolution(cleanUpRounds, 10000, 2.0);
                 obj = freshObjective();
             }
@@ -207,8 +259,8 @@ double Env::freshObjective() {
     return objectiveValue(false);
 }
 
-double Env::tightenBound(Corrobane::LocalSearch& search, double timeLimit, double start, double userBound,
-                         double obj, bool maximize) {
+double Env::tightenBound(Corrobane::LocalSearch& search, SolveClock& clock, double userBound, double obj,
+                         bool maximize) {
     feasibilityPhase = false;
     objectiveBounds.clear();
     boundHolders.clear();
@@ -216,13 +268,12 @@ double Env::tightenBound(Corrobane::LocalSearch& search, double timeLimit, doubl
     searchTarget = aggregate(Vekton::Sum, {boundTerm, searchTarget});
     allocateChangeStacks();
     for (;;) {
-        const double e = Corrobane::wallClockSeconds() - start;
-        if (e >= timeLimit) break;
+        if (clock.runLimit() <= 0) break;
         if (maximize ? !(userBound > obj + boundReached) : !(obj > userBound + boundReached)) break;
         const double gap = std::max(maximize ? userBound - obj : obj - userBound, 0.0);
-        search.timeOffset = e;
-        const double score = search.run(timeLimit - e, boundPhaseGoal(gap), true);
-        obj = freshObjective();
+        search.timeOffset = clock.elapsed();
+        const double score = clock.run(search, boundPhaseGoal(gap), true);
+        obj = clock.freshObjective(*this);
         if (score < 0) moveBound(obj);
     }
     return obj;

@@ -48,6 +48,7 @@ class LUFactWrapper;
 class MutableData;
 class PartitionWrapper;
 class ReferenceTerm;
+class SolveClock;
 class SortingWrapper;
 class SwitchConditionWrapper;
 class TensorWrapper;
@@ -648,9 +649,9 @@ private:
     void reseedForSolve();
     // The search target of a solve without constraints: the objective, negated when maximising.
     TermWrapper* unconstrainedSearchTarget(bool maximize);
-    // The bound phase of a solve that started at `start`; returns the final objective.
-    double tightenBound(Corrobane::LocalSearch& search, double timeLimit, double start, double userBound,
-                        double obj, bool maximize);
+    // The bound phase of a solve timed by `clock`; returns the final objective.
+    double tightenBound(Corrobane::LocalSearch& search, SolveClock& clock, double userBound, double obj,
+                        bool maximize);
     // Sets the bound of the running bound phase, in both environments.
     void moveBound(double value);
 

@@ -125,11 +125,16 @@ const std::vector<int>& Env::selectMoveVariables(int nGuided, int nRandom, bool 
     }
     const int u = static_cast<int>(candidates.size());
     if (g + r >= u) return candidates;
+    std::vector<int>& picked = s.picked;
+    if (g == 0) {
+        // Without guided picks the random picks are the first candidates.
+        picked.assign(candidates.begin(), candidates.begin() + r);
+        return picked;
+    }
 
     Corrobane::IndexSet& remaining = s.remaining;  // candidate positions not yet picked
     remaining.clear();
     for (int p = 0; p < u; ++p) remaining.insert(p);
-    std::vector<int>& picked = s.picked;
     picked.clear();
     if (g >= 1) {
         buildPriorityScores();

@@ -45,9 +45,19 @@ void Env::propagate() {
 
 void Env::refreshValues() {
     propagate();
+    // The ids by depth, ids in increasing order within a depth: one counting
+    // pass, linear in the composites however deep the model is.
+    const int lowest = compositeDepths.empty() ? 0 : *std::min_element(compositeDepths.begin(), compositeDepths.end());
+    std::vector<std::size_t> firstAt;
+    for (int d : compositeDepths) {
+        const auto after = static_cast<std::size_t>(d - lowest) + 1;
+        if (after >= firstAt.size()) firstAt.resize(after + 1, 0);
+        ++firstAt[after];
+    }
+    std::partial_sum(firstAt.begin(), firstAt.end(), firstAt.begin());
     std::vector<int> order(composites.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [this](int a, int b) { return compositeDepths[a] < compositeDepths[b]; });
+    for (std::size_t id = 0; id < composites.size(); ++id)
+        order[firstAt[static_cast<std::size_t>(compositeDepths[id] - lowest)]++] = static_cast<int>(id);
     // Lower layers are re-run future by future by every layered evaluation;
     // the top layer is the one propagated once and read afterwards.
     const int top = layerCount - 1;

@@ -196,3 +196,27 @@ def test_refused_variables_leave_the_environment_usable(env):
     x = env.continuous(0, 1e300)
     assert env.maximize(x, 0.02) <= 1e300
     assert env.get_number_variables() == 1
+
+
+@pytest.mark.parametrize("constrained", [False, True])
+def test_a_large_model_returns_within_its_limit_and_one_evaluation(constrained):
+    # About 200000 terms: the work around the search (the refresh of every
+    # value after a run, the run's closing evaluations) costs far more than
+    # on a small model. Building evaluates every term once, so the build
+    # time bounds one full evaluation from above; the second is a margin
+    # for a loaded machine.
+    limit = 0.3
+    build, took = run(f"""
+        import time
+        e = Env()
+        start = time.perf_counter()
+        xs = [e.continuous(0, 10, 5.0) for _ in range(50000)]
+        objective = e.sum([e.sqr(x - (i % 7)) for i, x in enumerate(xs)])
+        if {constrained}:
+            e.enforce_geq(e.sum(xs), 2.0 * len(xs), "total")
+        build = time.perf_counter() - start
+        start = time.perf_counter()
+        e.minimize(objective, {limit})
+        report([build, time.perf_counter() - start])
+        """, limit)
+    assert took <= 1.1 * limit + build + 1.0

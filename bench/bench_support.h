@@ -1,7 +1,7 @@
 #pragma once
 
-// Small helpers shared by the benchmark programs: a steady clock, the heap in
-// use, a cheap random source for the measured loops and a fixed-width table.
+// Small helpers shared by the benchmark programs: a steady clock and a timed
+// loop, the heap in use, a cheap random source for the measured loops and a fixed-width table.
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +18,20 @@ namespace bench {
 inline double now() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Seconds per call of `op`, repeated in batches of 16 for at least `minSeconds`.
+template <class Op>
+double secondsPerCall(double minSeconds, Op op) {
+    long long calls = 0;
+    double elapsed = 0;
+    const double start = now();
+    do {
+        for (int k = 0; k < 16; ++k) op();
+        calls += 16;
+        elapsed = now() - start;
+    } while (elapsed < minSeconds);
+    return elapsed / static_cast<double>(calls);
 }
 
 // Bytes the allocator hands out at present (small blocks and mapped ones).

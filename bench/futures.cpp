@@ -108,18 +108,10 @@ Figures measure(int futures) {
     const double expected = directMean(*env);
     f.consistent = std::fabs(model.mean->main->current.toDouble() - expected) <= 1e-9 * std::fabs(expected);
 
-    long long moves = 0;
-    elapsed = 0;
-    const double sampledStart = bench::now();
-    do {
-        for (int m = 0; m < 16; ++m) {
-            env->setVariable(static_cast<int>(random.below(variableCount)), random.uniform(0, 10));
-            env->evaluate(true);
-        }
-        moves += 16;
-        elapsed = bench::now() - sampledStart;
-    } while (elapsed < minSeconds);
-    f.secondsPerSampled = elapsed / static_cast<double>(moves);
+    f.secondsPerSampled = bench::secondsPerCall(minSeconds, [&] {
+        env->setVariable(static_cast<int>(random.below(variableCount)), random.uniform(0, 10));
+        env->evaluate(true);
+    });
     return f;
 }
 

@@ -242,15 +242,7 @@ Figures measure(Model (*build)(Env&), long long checkedMoves) {
     f.reevaluatedPerMove = static_cast<double>(evaluated) / 16;
 
     bench::FastRandom random(2026);
-    long long moves = 0;
-    const double start = bench::now();
-    double elapsed = 0;
-    do {
-        for (int m = 0; m < 16; ++m) sink += move(*env, random);
-        moves += 16;
-        elapsed = bench::now() - start;
-    } while (elapsed < minSeconds);
-    f.secondsPerMove = elapsed / static_cast<double>(moves);
+    f.secondsPerMove = bench::secondsPerCall(minSeconds, [&] { sink += move(*env, random); });
     f.matchesFull = f.matchesFull && std::isfinite(sink);
     return f;
 }

@@ -14,20 +14,6 @@
 
 namespace bench {
 
-// Seconds per call of `op`, repeated in batches of 16 for at least `minSeconds`.
-template <class Op>
-double secondsPerCall(double minSeconds, Op op) {
-    long long calls = 0;
-    double elapsed = 0;
-    const double start = now();
-    do {
-        for (int k = 0; k < 16; ++k) op();
-        calls += 16;
-        elapsed = now() - start;
-    } while (elapsed < minSeconds);
-    return elapsed / static_cast<double>(calls);
-}
-
 // Average number of composites of env that one call of `move` re-evaluates,
 // over `moves` calls: before each, every composite's `previous` is marked;
 // a mark that is gone afterwards was overwritten by an evaluation (the marks

@@ -79,22 +79,15 @@ int main() {
     env->futureCount = 100000;
     const Model model = build(*env);
     bench::FastRandom random(3);
-    long long moves = 0;
-    double elapsed = 0;
-    const double start = bench::now();
-    do {
-        for (int m = 0; m < 64; ++m) {
-            env->setVariable(static_cast<int>(random.below(assets)), random.uniform(0, 1));
-            env->evaluate(true);
-        }
-        moves += 64;
-        elapsed = bench::now() - start;
-    } while (elapsed < minSeconds);
+    const double secondsPerMove = bench::secondsPerCall(minSeconds, [&] {
+        env->setVariable(static_cast<int>(random.below(assets)), random.uniform(0, 1));
+        env->evaluate(true);
+    });
     const double expected = directTail(*env, model);
     const double reached = model.cvar->scenarioTerms[0]->current.toDouble();
     const bool consistent = std::fabs(reached - expected) <= 1e-9 * std::max(1.0, std::fabs(expected));
     table.add({std::to_string(env->futureCount), std::to_string(env->sampledCount), std::to_string(assets),
-               bench::fmt(moves / elapsed), bench::fmt(elapsed / moves * 1e6), consistent ? "ok" : "MISMATCH"});
+               bench::fmt(1 / secondsPerMove), bench::fmt(secondsPerMove * 1e6), consistent ? "ok" : "MISMATCH"});
     table.print();
     return consistent ? EXIT_SUCCESS : EXIT_FAILURE;
 }

@@ -48,15 +48,7 @@ TermWrapper* variable(Env& env, double low, double high, double start, std::vect
 // Times `operation` for at least minSeconds; returns operations per second.
 template <class Operation>
 double rate(Operation operation) {
-    long long count = 0;
-    const double start = bench::now();
-    double elapsed = 0;
-    do {
-        for (int i = 0; i < 20; ++i) operation();
-        count += 20;
-        elapsed = bench::now() - start;
-    } while (elapsed < minSeconds);
-    return static_cast<double>(count) / elapsed;
+    return 1 / bench::secondsPerCall(minSeconds, operation);
 }
 
 std::string format(double x) {

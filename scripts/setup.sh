@@ -12,7 +12,9 @@ APT_PACKAGES=(
 PIP_PACKAGES=(
   pybind11==2.13.6
   scikit-build-core==1.1.2
+  pybind11-stubgen==3.0.0
   pytest==9.0.3
+  mypy==2.4.1
   highsbox==1.15.1
 )
 

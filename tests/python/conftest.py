@@ -1,11 +1,36 @@
+import importlib.util
+import pathlib
+
 import pytest
 
 import zentrivox
+
+EXAMPLES = pathlib.Path(__file__).resolve().parents[2] / "examples"
+
+
+def load_example(name):
+    """The module of examples/<name>.py, loaded without running its main."""
+    spec = importlib.util.spec_from_file_location(name, EXAMPLES / f"{name}.py")
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
 
 
 @pytest.fixture
 def env():
     environment = zentrivox.Env()
+    yield environment
+    environment.end()
+
+
+@pytest.fixture
+def senv(request):
+    """A stochastic environment set up by the test module's
+    STOCHASTIC = (number of futures, speed, seed)."""
+    futures, speed, seed = request.module.STOCHASTIC
+    environment = zentrivox.Env(True)
+    environment.set_stochastic_parameters(futures, speed)
+    environment.seed(seed)
     yield environment
     environment.end()
 

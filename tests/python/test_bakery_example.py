@@ -1,21 +1,14 @@
-import importlib.util
-import pathlib
 import re
 import subprocess
 import sys
 
-EXAMPLE = pathlib.Path(__file__).resolve().parents[2] / "examples" / "bakery.py"
+from conftest import EXAMPLES, load_example
 
-
-def load_example():
-    spec = importlib.util.spec_from_file_location("bakery", EXAMPLE)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+EXAMPLE = EXAMPLES / "bakery.py"
 
 
 def test_simulated_profits_and_sell_outs_match_the_exact_expectations():
-    bakery = load_example()
+    bakery = load_example("bakery")
     futures = 20000
     simulated = bakery.simulate(futures)
     assert list(simulated) == list(bakery.STOCKS)

@@ -1,14 +1,9 @@
-import importlib.util
-import pathlib
-
 import pytest
 
 import highs_reference
+from conftest import load_example
 
-PATH = pathlib.Path(__file__).resolve().parents[2] / "examples" / "capacity_planning.py"
-spec = importlib.util.spec_from_file_location("capacity_planning", PATH)
-example = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(example)
+example = load_example("capacity_planning")
 
 
 def extensive_form_optimum():

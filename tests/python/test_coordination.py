@@ -19,9 +19,10 @@ PROGRAMS = ("gorv.exe", "trell.exe")
 
 def built_programs():
     """The folder holding the collector and pruning programs: ZENTRIVOX_BIN, the
-    build's bin folder beside the module, or the scripts folder of an install."""
-    module = pathlib.Path(zentrivox.__file__).resolve()
-    candidates = [os.environ.get("ZENTRIVOX_BIN"), module.parent.parent / "bin", sysconfig.get_path("scripts")]
+    build's bin folder (the package sits in the build's python folder), or the
+    scripts folder of an install."""
+    build = pathlib.Path(zentrivox.__file__).resolve().parents[2]
+    candidates = [os.environ.get("ZENTRIVOX_BIN"), build / "bin", sysconfig.get_path("scripts")]
     for folder in filter(None, candidates):
         if all((pathlib.Path(folder) / name).is_file() for name in PROGRAMS):
             return pathlib.Path(folder)

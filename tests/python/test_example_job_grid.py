@@ -1,14 +1,10 @@
-import importlib.util
 import itertools
-import pathlib
 import subprocess
 import sys
 
-EXAMPLES = pathlib.Path(__file__).resolve().parents[2] / "examples"
+from conftest import EXAMPLES, load_example
 
-spec = importlib.util.spec_from_file_location("job_grid", EXAMPLES / "job_grid.py")
-job_grid = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(job_grid)
+job_grid = load_example("job_grid")
 
 
 def test_cost_refuses_a_taken_cell_after_the_first_job():

@@ -1,24 +1,15 @@
 """The travelling salesman and bin packing examples reach their known optima."""
-import importlib.util
 import math
-import pathlib
 import subprocess
 import sys
 
 import pytest
 
-EXAMPLES = pathlib.Path(__file__).resolve().parents[2] / "examples"
-
-
-def load(name):
-    spec = importlib.util.spec_from_file_location(name, EXAMPLES / f"{name}.py")
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+from conftest import EXAMPLES, load_example
 
 
 def test_twelve_cities_reach_the_regular_polygon():
-    tsp = load("tsp_circle")
+    tsp = load_example("tsp_circle")
     order, reached, optimum = tsp.solve(12, 5, 10.0)
     assert sorted(order) == list(range(12))
     assert math.isclose(tsp.tour_length(order, 12, 5), reached, abs_tol=1e-9)
@@ -37,7 +28,7 @@ def test_the_tsp_script_checks_and_prints_its_tour():
 
 
 def test_parcels_fill_the_fewest_vans():
-    packing = load("bin_packing")
+    packing = load_example("bin_packing")
     assignment, loads = packing.solve(5.0)
     assert all(0 <= v < packing.VANS for v in assignment)
     for van in range(packing.VANS):

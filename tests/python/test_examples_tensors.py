@@ -1,23 +1,13 @@
-import importlib.util
 import itertools
-import pathlib
 import subprocess
 import sys
 
 import pytest
 
-EXAMPLES = pathlib.Path(__file__).resolve().parents[2] / "examples"
+from conftest import EXAMPLES, load_example
 
-
-def load(name):
-    spec = importlib.util.spec_from_file_location(name, EXAMPLES / f"{name}.py")
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
-
-
-tsp = load("travelling_salesman")
-qap = load("quadratic_assignment")
+tsp = load_example("travelling_salesman")
+qap = load_example("quadratic_assignment")
 
 
 def test_held_karp_matches_trying_every_tour():

@@ -7,13 +7,7 @@ import zentrivox
 FUTURES = 500
 
 
-@pytest.fixture
-def senv():
-    environment = zentrivox.Env(True)
-    environment.set_stochastic_parameters(FUTURES, 0.9)
-    environment.seed(31)
-    yield environment
-    environment.end()
+STOCHASTIC = (FUTURES, 0.9, 31)
 
 
 def close(values, expected):

@@ -167,13 +167,7 @@ def test_handles_of_an_ended_environment_raise():
         lp.get_objective()
 
 
-@pytest.fixture
-def senv():
-    environment = zentrivox.Env(True)
-    environment.set_stochastic_parameters(40, 0.9)
-    environment.seed(5)
-    yield environment
-    environment.end()
+STOCHASTIC = (40, 0.9, 5)
 
 
 # Random costs: in every future the outputs equal HiGHS on that future's LP;

@@ -1,9 +1,11 @@
 import ctypes
+import re
 import subprocess
 import sys
 
 import pytest
 
+import surface_table
 import zentrivox
 
 
@@ -17,78 +19,52 @@ def test_pyexp_is_exception_of_module():
     assert zentrivox.PyExp.__name__ == "PyExp"
 
 
-# Every module attribute in the order the module body creates it.
-ATTRIBUTE_ORDER = [
-    "PyExp", "Constraint", "Term", "StatusType",
-    "optimal", "unoptimized", "infeasibleProblem", "infeasibleSolution", "malformed", "bounded", "timeout",
-    "Permutation", "ConvexCombination", "Partition", "SwitchCondition", "IntervalCondition", "Tensor",
-    "Canvas", "LP", "EQSystem", "Sorting", "AggregatorType",
-    "And", "Max", "Mean", "Min", "Norm_1", "Average_Absolute_Value", "Norm_2", "RMSV", "Or", "Product",
-    "Sample_Variance", "Geometric_Mean", "STDEV", "Sum", "Variance", "ArgMax", "ArgMin",
-    "Env", "UserStochVector", "UserStochTerm", "UserVectorDistribution", "UserDistribution", "UserTermFactory",
-    "UserEvalTerm", "UserEvalVector",
-]
+def _overloads(function):
+    """(signature line, doc text) of every overload, in trial order."""
+    name, doc = function.__name__, function.__doc__ or ""
+    header = f"{name}(*args, **kwargs)\nOverloaded function.\n\n"
+    if doc.startswith(header):
+        chunks = re.split(r"(?m)^\d+\. (?=" + re.escape(name) + r"\()", doc[len(header):])[1:]
+    else:
+        chunks = [doc]
+    return [(line, text.strip()) for line, _, text in (chunk.partition("\n") for chunk in chunks)]
 
 
-def test_attributes_in_registration_order():
+def test_module_attributes_in_registration_order():
     created = [name for name in vars(zentrivox) if not name.startswith("__")]
-    assert created == [name for name in ATTRIBUTE_ORDER if name in created]
-    for name in ["PyExp", "Constraint", "Term", "StatusType", "optimal", "AggregatorType", "ArgMin", "Env"]:
-        assert name in created
+    assert created == surface_table.module_attributes()
 
 
-# The methods of Env in the order of their first registration; a name
-# registered again later (enforce, abs, and_, or_) keeps its first place.
-ENV_METHOD_ORDER = [
-    "set_parallel_coordination_parameters", "set_stochastic_parameters", "version", "remove_categorical", "seed",
-    "evaluate", "discrete_uniform", "continuous_uniform",
-    "aggregate_relative_frequency_geq", "aggregate_relative_frequency_leq", "aggregate_relative_frequency_eq",
-    "aggregate_quantile", "aggregate_cvar", "aggregate_mean", "aggregate_min", "aggregate_max", "aggregate_aav",
-    "aggregate_rmsv", "aggregate_geometric_mean", "aggregate_variance", "aggregate_sample_variance",
-    "aggregate_stdev", "convert",
-    "set_default_parameters", "get_parameters", "set_parameters", "set_local_improvement_size",
-    "set_global_improvement_size", "set_exploration_size", "set_restart_size", "set_restart_likelihood",
-    "initialize_solution", "write_solution", "continuous", "categorical", "ordinal",
-    "enforce", "enforce_leq", "enforce_lt", "enforce_geq", "enforce_gt", "enforce_eq", "enforce_neq",
-    "abs", "sqr", "sqrt", "norm_cdf", "probit", "exp", "log", "min_0", "max_0", "sin", "cos", "ceil", "floor",
-    "round", "trunc", "eucl", "power_round_exp", "power", "round_mod", "round_div", "div",
-    "partition", "packing", "switch_condition", "interval_condition", "tensor", "canvas", "assignment",
-    "permutation", "lp", "equation_system", "matrix_transpose", "matrix_multiplication", "int_sorting",
-    "float_sorting", "partial_sorting", "convex_combination", "ith_smallest_value", "ith_largest_value", "bool",
-    "if_", "scalar_product",
-    "clean_solution", "get_status", "prune_seeds", "do_not_prune_seeds", "get_number_variables",
-    "get_number_constraints", "variable_priority", "variable_block",
-    "minimize", "maximize", "multi_objective", "index",
-    "sum", "sum_if", "prod", "prod_if", "min", "min_if", "argmin", "argmin_if", "max", "max_if", "argmax",
-    "argmax_if", "and_", "or_",
-    "infeasbility", "fulfills_all_constraints_posted_so_far", "leq", "lt", "geq", "gt", "eq", "neq",
-    "and_if", "or_if", "sample_variance", "sample_variance_if", "standard_deviation", "standard_deviation_if",
-    "variance", "variance_if", "norm1", "norm1_if", "norm2", "norm2_if", "mean", "mean_if", "geometric_mean",
-    "geometric_mean_if", "rmsv", "rmsv_if", "average_absolute_value", "average_absolute_value_if",
-    "user_defined_term", "user_defined_vector",
-    "continuous_exponential", "discrete_exponential", "bernoulli", "binomial", "categorical_distribution",
-    "poisson", "normal", "gamma", "user_distribution", "user_vector_distribution", "user_defined_stochastic_term",
-    "user_defined_stochastic_vector", "get_number_evaluations", "set_report", "end",
-]
-
-TERM_MEMBER_ORDER = [
-    "__init__", "__add__", "__radd__", "__sub__", "__rsub__", "__mul__", "__rmul__", "__truediv__",
-    "__rtruediv__", "__mod__", "__rmod__", "__xor__", "__rxor__", "__le__", "__ge__", "__lt__", "__gt__",
-    "__eq__", "__ne__", "__bool__", "not_", "__neg__", "get_value", "status_ok", "is_deterministic", "get_values",
-]
+@pytest.mark.parametrize("cls", list(surface_table.CLASSES))
+def test_class_members_in_registration_order(cls):
+    # Slot wrappers (the inherited "No constructor defined" __init__) are no registrations.
+    registered = [name for name, value in vars(getattr(zentrivox, cls)).items()
+                  if name not in ("__doc__", "__module__", "__hash__", "_pybind11_conduit_v1_")
+                  and type(value).__name__ != "wrapper_descriptor"]
+    assert registered == list(surface_table.CLASSES[cls])
 
 
-def _registered(cls):
-    return [name for name in vars(cls) if name not in ("__doc__", "__module__", "__hash__", "_pybind11_conduit_v1_")]
+MEMBERS = [(cls, member) for cls, members in surface_table.CLASSES.items() for member in members]
 
 
-@pytest.mark.parametrize("cls, order", [(zentrivox.Env, ["__init__"] + ENV_METHOD_ORDER),
-                                        (zentrivox.Term, TERM_MEMBER_ORDER)], ids=["Env", "Term"])
-def test_members_in_registration_order(cls, order):
-    registered = _registered(cls)
-    assert set(registered) <= set(order)
-    assert registered == [name for name in order if name in registered]
-    assert registered[0] == "__init__" and registered[-1] == order[-1]
+@pytest.mark.parametrize("cls, member", MEMBERS, ids=[f"{c}.{m}" for c, m in MEMBERS])
+def test_overloads_in_trial_order(cls, member):
+    expected = [(form.line(member, cls), form.doc) for form in surface_table.CLASSES[cls][member]]
+    assert _overloads(getattr(getattr(zentrivox, cls), member)) == expected
+
+
+@pytest.mark.parametrize("cls", [cls for cls, members in surface_table.CLASSES.items() if "__init__" not in members])
+def test_classes_without_init_have_no_constructor(cls):
+    with pytest.raises(TypeError, match=": No constructor defined!$"):
+        getattr(zentrivox, cls)()
+
+
+def test_table_holds_the_whole_env_surface():
+    env = surface_table.CLASSES["Env"]
+    methods = {name: overloads for name, overloads in env.items() if name != "__init__"}
+    assert (len(env["__init__"]), len(methods), sum(map(len, methods.values()))) == (2, 156, 524)
+    assert sum(len(overloads) for name, overloads in surface_table.CLASSES["Term"].items()
+               if name.startswith("__") and name not in ("__init__", "__bool__", "__neg__")) == 108
 
 
 def test_pyexp_carries_the_exact_text():

@@ -1,9 +1,7 @@
-import importlib.util
-import pathlib
-
 import pytest
 
 import zentrivox
+from conftest import load_example
 
 SIZE_TEXT = ("Multi-objective optimization input vectors differ in size.\n"
              "Please make sure all vectors are of the same size\n")
@@ -11,15 +9,7 @@ RANGE_TEXT = ("Multi-objective optimization quality range is inverted or too sma
               "Please make sure that your targets for 'fair' and 'excellent' performance are correct\n")
 
 
-def load_example():
-    path = pathlib.Path(__file__).resolve().parents[2] / "examples" / "multi_objective.py"
-    spec = importlib.util.spec_from_file_location("multi_objective_example", path)
-    example = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(example)
-    return example
-
-
-EXAMPLE = load_example()
+EXAMPLE = load_example("multi_objective")
 
 
 def shaped_utility(values, fair, excellent, direction_max):

@@ -9,13 +9,7 @@ FUTURES = 20000
 SEED = 4711
 
 
-@pytest.fixture
-def senv():
-    environment = zentrivox.Env(True)
-    environment.set_stochastic_parameters(FUTURES, 0)
-    environment.seed(SEED)
-    yield environment
-    environment.end()
+STOCHASTIC = (FUTURES, 0, SEED)
 
 
 def moments(values):

@@ -64,6 +64,8 @@ Value Deref::evaluate(bool full) {
 
 Value Deref::evaluateFull() { return evaluate(false); }
 
+void Deref::refresh() { evaluate(false); }
+
 GenIndex::GenIndex(Env* e, std::vector<Term*> indices, const NdArray<ReferenceTerm*>* elements,
                    bool isDeterministic, int minDepth, int minLayer, int slot)
     : IndexTerm(e, std::move(indices), elements->shape, elements->size(), minLayer), array(elements),
@@ -111,5 +113,7 @@ Value GenIndex::evaluate(bool full) {
 }
 
 Value GenIndex::evaluateFull() { return select(true, false); }
+
+void GenIndex::refresh() { evaluateFull(); }
 
 }  // namespace Vekton_Impl

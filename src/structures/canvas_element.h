@@ -29,6 +29,8 @@ public:
     DataStructures::Value evaluate(bool full) override;
     // The same as evaluate(false).
     DataStructures::Value evaluateFull() override;
+    // Follows the element again without registering anew.
+    void refresh() override;
 
     ReferenceTerm* element;               // the element read
     TermWrapper* lastTarget = nullptr;    // the element's target when last looked at
@@ -50,6 +52,8 @@ public:
     DataStructures::Value evaluate(bool full) override;
     // Reads every position again and follows the selection.
     DataStructures::Value evaluateFull() override;
+    // The same as evaluateFull().
+    void refresh() override;
 
     const NdArray<ReferenceTerm*>* array;  // the canvas's references, borrowed
     ReferenceTerm* selected = nullptr;     // the element at currentIndex

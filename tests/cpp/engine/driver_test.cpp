@@ -12,6 +12,7 @@
 #include "core/composite.h"
 #include "engine/engine_fixture.h"
 #include "engine/solve_fixture.h"
+#include "structures/canvas.h"
 #include "structures/convex_combination.h"
 #include "structures/nd_array.h"
 
@@ -312,7 +313,7 @@ TEST(Driver, ASolveLeavesTheRegistrationsOfTheModelAsItFoundThem) {
             {"undefined objective", false, true, false, true, false},
             // Terms that move their registrations as their inputs change
             // keep one per input they read through the end-of-solve refresh.
-            {"if-then-else and tensor index", false, true, true, false, true},
+            {"if-then-else, tensor and canvas index, canvas element", false, true, true, false, true},
     };
     constexpr int difference = 0;
     constexpr int quotient = 1;
@@ -333,9 +334,20 @@ TEST(Driver, ASolveLeavesTheRegistrationsOfTheModelAsItFoundThem) {
             TermWrapper* k = ordinal(env, 0, 1);
             TermWrapper* chosen = env.if_({k, v[0], v[1]});
             TermWrapper* read = env.index({k}, env.tensor(Vekton_Impl::NdArray<TermWrapper*>(v)));
-            env.objective = sum(env, {chosen, read, total});
+            // The canvas reads come in mirrored pairs like the two above, so
+            // the registrations on v[0] and v[1] add up whatever k ends at.
+            Vekton_Impl::CanvasWrapper* grid = env.canvas(Vekton_Impl::NdArray<TermWrapper*>(v));
+            Vekton_Impl::CanvasWrapper* mirrored = env.canvas(Vekton_Impl::NdArray<TermWrapper*>({v[1], v[0]}));
+            TermWrapper* picked = env.index({k}, grid);
+            TermWrapper* mirroredPick = env.index({k}, mirrored);
+            TermWrapper* element = grid->unpack(1).data[1];
+            env.objective = sum(env, {chosen, read, picked, mirroredPick, element, total});
             watched.push_back(k);
-            for (TermWrapper* h : {chosen, read}) switching.push_back(dynamic_cast<Vekton_Impl::Composite*>(h->main));
+            for (TermWrapper* h : {chosen, read, picked, mirroredPick, element}) {
+                auto* composite = dynamic_cast<Vekton_Impl::Composite*>(h->main);
+                ASSERT_NE(composite, nullptr);
+                switching.push_back(composite);
+            }
         }
         watched.push_back(env.objective);
         auto registrations = [&] {

@@ -1,5 +1,7 @@
 import importlib.util
 import pathlib
+import subprocess
+import sys
 
 import pytest
 
@@ -40,3 +42,20 @@ def is_integer_kind(term):
     around at 2**63, double sums do not."""
     probe = term - term + 2**62 + 2**62
     return probe.get_value() < 0
+
+
+def assert_ends_the_process(call, text):
+    """Runs `call` in a fresh interpreter holding two environments (env with
+    x, other with foreign) and checks that it ends the process with exit
+    code 231, `text` on stderr and nothing after it."""
+    script = "\n".join([
+        "import zentrivox",
+        "env, other = zentrivox.Env(), zentrivox.Env()",
+        "x, foreign = env.convert(1.0), other.convert(2.0)",
+        call,
+        "print('not reached')",
+    ])
+    done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=60)
+    assert done.returncode == 231
+    assert done.stderr == text
+    assert done.stdout == ""

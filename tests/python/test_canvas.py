@@ -1,13 +1,11 @@
 import itertools
 import math
-import subprocess
-import sys
-import textwrap
 
 import pytest
 
 import zentrivox
 from zentrivox import PyExp
+from conftest import assert_ends_the_process
 
 from test_env_tensors import SHAPES, flat_position, nested
 
@@ -287,14 +285,4 @@ def test_stochastic_canvases_give_one_element_per_scenario_slot():
      "Canvas has terms that do not share the same environment!\n"),
 ])
 def test_bad_canvas_elements_end_the_process(call, text):
-    script = textwrap.dedent(f"""
-        import zentrivox
-        env, other = zentrivox.Env(), zentrivox.Env()
-        x, foreign = env.convert(1.0), other.convert(2.0)
-        {call}
-        print("not reached")
-    """)
-    done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=60)
-    assert done.returncode == 231
-    assert done.stderr == text
-    assert done.stdout == ""
+    assert_ends_the_process(call, text)

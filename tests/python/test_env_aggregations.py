@@ -1,13 +1,10 @@
 import math
 import random
-import subprocess
-import sys
-import textwrap
 
 import pytest
 
 from zentrivox import Constraint, Env, PyExp, Term
-from conftest import is_integer_kind
+from conftest import assert_ends_the_process, is_integer_kind
 
 TRUTH_TOLERANCE = 1e-8
 
@@ -182,15 +179,7 @@ def test_empty_and_ended_handles_are_refused_and_ended_environments_give_empty_t
      "ScalProd operator on terms that do not share the same environment!\n"),
 ])
 def test_misuse_ends_the_process(call, text):
-    script = textwrap.dedent(f"""
-        import zentrivox
-        env, other = zentrivox.Env(), zentrivox.Env()
-        x, foreign = env.convert(1.0), other.convert(2.0)
-        {call}
-    """)
-    done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True)
-    assert done.returncode == 231
-    assert done.stderr == text
+    assert_ends_the_process(call, text)
 
 
 def test_scalar_product_follows_its_inputs_through_a_solve(env):

@@ -1,10 +1,7 @@
-import subprocess
-import sys
-import textwrap
-
 import pytest
 
 from zentrivox import Env, IntervalCondition, PyExp, SwitchCondition, Term
+from conftest import assert_ends_the_process
 
 TOO_LARGE = ("Conditional aggregator tied to a case of a switch condition that exceeds the number of cases for "
              "that condition!\n")
@@ -171,15 +168,8 @@ def test_integer_bounds_select_the_interval_form(env):
 
 
 def test_condition_of_another_environment_ends_the_process():
-    script = textwrap.dedent("""
-        import zentrivox
-        env, other = zentrivox.Env(), zentrivox.Env()
-        foreign = other.switch_condition(other.ordinal(0, 2), 3)
-        env.bool(foreign, 1)
-    """)
-    done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True)
-    assert done.returncode == 231
-    assert done.stderr == "Bool operator on terms that do not share the same environment!\n"
+    assert_ends_the_process("env.bool(other.switch_condition(other.ordinal(0, 2), 3), 1)",
+                            "Bool operator on terms that do not share the same environment!\n")
 
 
 def test_conditions_on_random_data_follow_every_future():

@@ -1,13 +1,10 @@
 import itertools
-import subprocess
-import sys
-import textwrap
 
 import pytest
 
 from zentrivox import Env, PyExp, Term
 
-from conftest import is_integer_kind
+from conftest import assert_ends_the_process, is_integer_kind
 
 # Branch values of every kind Python can pass: how to make each, the value
 # the branch then has and whether it is an integer. True becomes the integer
@@ -157,11 +154,5 @@ def test_the_36_forms_in_registration_order(env):
 
 
 def test_term_of_another_environment_ends_the_process():
-    script = textwrap.dedent("""
-        import zentrivox
-        env, other = zentrivox.Env(), zentrivox.Env()
-        env.if_(other.convert(1), 2, 3.5)
-    """)
-    done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True)
-    assert done.returncode == 231
-    assert done.stderr == "if_ operator on terms that do not share the same environment!\n"
+    assert_ends_the_process("env.if_(foreign, 2, 3.5)",
+                            "if_ operator on terms that do not share the same environment!\n")

@@ -1,13 +1,10 @@
 import math
-import subprocess
-import sys
-import textwrap
 
 import pytest
 
 from zentrivox import PyExp, Term
 
-from conftest import is_integer_kind
+from conftest import assert_ends_the_process, is_integer_kind
 
 
 @pytest.mark.parametrize("name, x, expected", [
@@ -111,12 +108,4 @@ def test_builtin_round_and_trunc_are_not_term_functions(env):
     ("env.power(foreign, 2)", "Binary operator on terms that do not share the same environment!\n"),
 ])
 def test_terms_of_another_environment_end_the_process(call, text):
-    script = textwrap.dedent(f"""
-        import zentrivox
-        env, other = zentrivox.Env(), zentrivox.Env()
-        foreign = other.convert(2.0)
-        {call}
-    """)
-    done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True)
-    assert done.returncode == 231
-    assert done.stderr == text
+    assert_ends_the_process(call, text)

@@ -1,13 +1,10 @@
 import itertools
 import math
-import subprocess
-import sys
-import textwrap
 
 import pytest
 
 import zentrivox
-from conftest import is_integer_kind
+from conftest import assert_ends_the_process, is_integer_kind
 from zentrivox import PyExp
 
 ORTHOTOPE = "^Tensor creation requires the tensor to be an orthotope!\n$"
@@ -208,14 +205,4 @@ def test_stochastic_environment_builds_and_solves_with_tensors():
     ("env.tensor([[x, zentrivox.Term()], [x]])", "Tensor contains Terms with no implementation!\n"),
 ])
 def test_bad_tensor_elements_end_the_process(call, text):
-    script = textwrap.dedent(f"""
-        import zentrivox
-        env, other = zentrivox.Env(), zentrivox.Env()
-        x, foreign = env.convert(1.0), other.convert(2.0)
-        {call}
-        print("not reached")
-    """)
-    done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=60)
-    assert done.returncode == 231
-    assert done.stderr == text
-    assert done.stdout == ""
+    assert_ends_the_process(call, text)

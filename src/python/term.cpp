@@ -6,6 +6,7 @@
 
 #include "core/value.h"
 #include "python/members.h"
+#include "python/operator_slots.h"
 #include "python/registration.h"
 
 namespace py = pybind11;
@@ -40,6 +41,7 @@ void registerTerm(py::module_& m) {
     cls.def("status_ok", &Term::status_ok);
     cls.def("is_deterministic", &Term::is_deterministic);
     cls.def("get_values", &Term::get_values);
+    installOperatorSlots(cls);
 }
 
 }  // namespace Vekton

@@ -1,9 +1,11 @@
+import gc
 import operator
 import subprocess
 import sys
 import textwrap
 
 import pytest
+import zentrivox
 
 from conftest import is_integer_kind
 from zentrivox import PyExp, Term
@@ -142,3 +144,38 @@ def test_operands_of_two_environments_end_the_process():
     done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True)
     assert done.returncode == 231
     assert done.stdout == "Created operator on two terms that do not belong to the same enviornment.\n"
+
+
+# (expression over t, whether the constant joins as an integer): ints at the
+# ends of the 64-bit range join as integers, one past them as doubles.
+RANGE_ENDS = [
+    (lambda t: t + (2**63 - 1), True),
+    (lambda t: (-2**63) * t, True),
+    (lambda t: t - 2**63, False),
+    (lambda t: (-2**63 - 1) + t, False),
+]
+
+
+@pytest.mark.parametrize("expression, integer", RANGE_ENDS)
+def test_ints_at_the_ends_of_the_64_bit_range(env, expression, integer):
+    assert is_integer_kind(expression(env.convert(3))) == integer
+
+
+@pytest.mark.parametrize("apply", [
+    lambda t, u: t + u, lambda t, u: t * 2.0, lambda t, u: 3 - t, lambda t, u: t <= u, lambda t, u: 2.5 > t,
+    lambda t, u: t == 1,
+])
+def test_operands_of_an_ended_environment_raise(apply):
+    env = zentrivox.Env()
+    t, u = env.convert(1), env.convert(2)
+    env.end()
+    with pytest.raises(PyExp, match="^Environment has been ended!\n$"):
+        apply(t, u)
+
+
+def test_built_terms_outlive_their_operands_handles(env):
+    x = env.convert(2)
+    terms = [x + i for i in range(50)] + [i * x for i in range(50)] + [x <= 1.5]
+    del x
+    gc.collect()
+    assert env.sum(terms).get_value() == sum(2 + i for i in range(50)) + sum(2 * i for i in range(50))

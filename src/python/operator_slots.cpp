@@ -4,10 +4,10 @@
 #include <cstddef>
 #include <cstring>
 #include <iterator>
-#include <memory>
-#include <new>
 #include <stdexcept>
 #include <utility>
+
+#include "python/term_instances.h"
 
 namespace py = pybind11;
 
@@ -60,25 +60,6 @@ const Term* termOf(PyObject* object) {
     return static_cast<const Term*>(instance->simple_value_holder[0]);
 }
 
-// A new `Term` instance owning `term`. It is left out of pybind11's map of
-// instances by address: that map only serves to find the Python object of a
-// C++ object the bindings return by reference, which no binding does for a
-// term, and an insertion there costs more than the rest of the instance.
-PyObject* newTermObject(Term&& term) {
-    PyObject* object = py::detail::make_new_instance(termType);
-    auto* instance = reinterpret_cast<py::detail::instance*>(object);
-    if (!instance->simple_layout) {
-        Py_DECREF(object);
-        return py::cast(std::move(term)).release().ptr();
-    }
-    auto* held = new Term(std::move(term));
-    instance->simple_value_holder[0] = held;
-    new (&instance->simple_value_holder[1]) std::unique_ptr<Term>(held);
-    instance->simple_holder_constructed = true;
-    instance->owned = true;
-    return object;
-}
-
 // Of two candidate forms, the one the dispatcher tries first (null when neither is registered).
 const Form* earlier(const Form& a, const Form* b) {
     if (!a.known) return b != nullptr && b->known ? b : nullptr;
@@ -116,15 +97,17 @@ bool build(int method, PyObject* self, PyObject* other, PyObject*& made) {
         number = form == &narrow ? static_cast<double>(static_cast<float>(value)) : value;
     }
     if (form == nullptr) return false;
+    Term result;
     try {
-        Term result = right != nullptr ? operators::apply(form->symbol, *left, *right)
-                      : form->reflected ? operators::apply(form->symbol, number, *left)
-                                        : operators::apply(form->symbol, *left, number);
-        made = newTermObject(std::move(result));
+        result = right != nullptr ? operators::apply(form->symbol, *left, *right)
+                 : form->reflected ? operators::apply(form->symbol, number, *left)
+                                   : operators::apply(form->symbol, *left, number);
     } catch (...) {
         py::detail::try_translate_exceptions();
         made = nullptr;
+        return true;
     }
+    made = newTermObject(std::move(result));
     return true;
 }
 

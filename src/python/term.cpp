@@ -8,6 +8,7 @@
 #include "python/members.h"
 #include "python/operator_slots.h"
 #include "python/registration.h"
+#include "python/term_instances.h"
 
 namespace py = pybind11;
 
@@ -31,6 +32,7 @@ void registerConstraint(py::module_& m) {
 
 void registerTerm(py::module_& m) {
     TermClass cls(m, "Term");
+    keepTermsOutOfInstanceMap(cls);
     cls.def(py::init<>());
     cls.def(py::init<const Env&, const DataStructures::Value&>());
     defineTermOperators(cls);

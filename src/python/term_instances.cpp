@@ -1,0 +1,41 @@
+#include "python/term_instances.h"
+
+#include <memory>
+#include <new>
+#include <utility>
+
+namespace py = pybind11;
+
+namespace Vekton {
+namespace {
+
+py::detail::type_info* termInfo = nullptr;
+void (*registeringInit)(py::detail::instance*, const void*) = nullptr;
+
+// pybind11's own initialisation, which builds the holder, with the instance
+// marked as registered so that it does not register it.
+void initWithoutRegistration(py::detail::instance* instance, const void* holder) {
+    py::detail::value_and_holder v_h = instance->get_value_and_holder(termInfo);
+    v_h.set_instance_registered(true);
+    registeringInit(instance, holder);
+    v_h.set_instance_registered(false);
+}
+
+}  // namespace
+
+void keepTermsOutOfInstanceMap(TermClass& cls) {
+    termInfo = py::detail::get_type_info(reinterpret_cast<PyTypeObject*>(cls.ptr()));
+    registeringInit = termInfo->init_instance;
+    termInfo->init_instance = &initWithoutRegistration;
+}
+
+PyObject* newTermObject(Term&& term) {
+    try {
+        return py::cast(std::move(term)).release().ptr();
+    } catch (...) {
+        py::detail::try_translate_exceptions();
+        return nullptr;
+    }
+}
+
+}  // namespace Vekton

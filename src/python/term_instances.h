@@ -1,0 +1,21 @@
+#pragma once
+// The Python instances of `Term`. They are kept out of pybind11's map of
+// instances by address: that map only finds the Python object of a C++
+// object that a binding returns by reference, which no binding does for a
+// term (terms are returned by value, each as a new object), and an insertion
+// there costs more time than the rest of the instance and about 40 bytes.
+#include <Python.h>
+
+#include "python/members.h"
+
+namespace Vekton {
+
+// Makes every instance of cls's type, however created, skip the map; call
+// once, right after the class is created.
+void keepTermsOutOfInstanceMap(TermClass& cls);
+
+// A new `Term` instance owning `term`; null with the Python error set when
+// it cannot be made.
+PyObject* newTermObject(Term&& term);
+
+}  // namespace Vekton

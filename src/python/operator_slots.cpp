@@ -52,14 +52,6 @@ int methodIndex(const char* method) {
     throw std::logic_error("not an operator method");
 }
 
-// The handle held by an exact `Term` instance, or null.
-const Term* termOf(PyObject* object) {
-    if (Py_TYPE(object) != termType) return nullptr;
-    auto* instance = reinterpret_cast<py::detail::instance*>(object);
-    if (!instance->simple_layout) return nullptr;
-    return static_cast<const Term*>(instance->simple_value_holder[0]);
-}
-
 // Of two candidate forms, the one the dispatcher tries first (null when neither is registered).
 const Form* earlier(const Form& a, const Form* b) {
     if (!a.known) return b != nullptr && b->known ? b : nullptr;
@@ -71,13 +63,13 @@ const Form* earlier(const Form& a, const Form* b) {
 // exact int within 64 bits or an exact float; false for any other operand.
 // On true, `made` is the new term, or null with the Python error set.
 bool build(int method, PyObject* self, PyObject* other, PyObject*& made) {
-    const Term* left = termOf(self);
+    const Term* left = termOfInstance(self);
     if (left == nullptr) return false;
     const Form* form = nullptr;
     const Term* right = nullptr;
     operators::Number number;
     if (Py_TYPE(other) == termType) {
-        right = termOf(other);
+        right = termOfInstance(other);
         if (right != nullptr && formTable[method][static_cast<int>(OperandKind::term)].known)
             form = &formTable[method][static_cast<int>(OperandKind::term)];
     } else if (PyLong_CheckExact(other)) {

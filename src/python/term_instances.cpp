@@ -29,9 +29,25 @@ void keepTermsOutOfInstanceMap(TermClass& cls) {
     termInfo->init_instance = &initWithoutRegistration;
 }
 
+const Term* termOfInstance(PyObject* object) {
+    if (Py_TYPE(object) != termInfo->type) return nullptr;
+    auto* instance = reinterpret_cast<py::detail::instance*>(object);
+    if (!instance->simple_layout) return nullptr;
+    return static_cast<const Term*>(instance->simple_value_holder[0]);
+}
+
 PyObject* newTermObject(Term&& term) {
     try {
-        return py::cast(std::move(term)).release().ptr();
+        auto object = py::reinterpret_steal<py::object>(py::detail::make_new_instance(termInfo->type));
+        if (!object) return nullptr;
+        auto* instance = reinterpret_cast<py::detail::instance*>(object.ptr());
+        py::detail::value_and_holder v_h = instance->get_value_and_holder(termInfo);
+        auto* held = new Term(std::move(term));
+        v_h.value_ptr() = held;
+        instance->owned = true;
+        new (&v_h.holder<TermClass::holder_type>()) TermClass::holder_type(held);
+        v_h.set_holder_constructed();
+        return object.release().ptr();
     } catch (...) {
         py::detail::try_translate_exceptions();
         return nullptr;

@@ -14,6 +14,10 @@ namespace Vekton {
 // once, right after the class is created.
 void keepTermsOutOfInstanceMap(TermClass& cls);
 
+// The handle held by an instance of exactly `Term`, or null for any other
+// object (subclass instances included) and for an instance not initialised.
+const Term* termOfInstance(PyObject* object);
+
 // A new `Term` instance owning `term`; null with the Python error set when
 // it cannot be made.
 PyObject* newTermObject(Term&& term);

@@ -179,3 +179,18 @@ def test_built_terms_outlive_their_operands_handles(env):
     del x
     gc.collect()
     assert env.sum(terms).get_value() == sum(2 + i for i in range(50)) + sum(2 * i for i in range(50))
+
+
+class Subterm(Term):
+    pass
+
+
+@pytest.mark.parametrize("apply", [
+    lambda t, s: t + s, lambda t, s: s * t, lambda t, s: s - 2.5, lambda t, s: 3 / s, lambda t, s: s <= t,
+    lambda t, s: t > s,
+])
+def test_instances_of_a_subclass_are_terms(env, apply):
+    result = apply(env.convert(1), Subterm())
+    assert type(result) is Term
+    with pytest.raises(PyExp, match="^Term is empty!\n$"):
+        result.get_value()

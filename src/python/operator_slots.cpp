@@ -14,19 +14,17 @@ namespace py = pybind11;
 namespace Vekton {
 namespace {
 
-// The Python methods of the operators. A binary operator's slot serves its
-// direct and its reflected method; a comparison's slot the method of its
-// Python comparison code.
+// The Python methods of the operators: the direct and reflected method of
+// each binary slot in the order of `numberSlots`, then the comparison
+// methods in the order of Python's comparison codes (Py_LT .. Py_GE).
 constexpr const char* methodNames[] = {
     "__add__", "__radd__", "__sub__", "__rsub__", "__mul__", "__rmul__", "__truediv__", "__rtruediv__",
     "__mod__", "__rmod__", "__xor__", "__rxor__", "__lt__",  "__le__",   "__eq__",      "__ne__",
     "__gt__",  "__ge__",
 };
 constexpr std::size_t methodCount = std::size(methodNames);
-constexpr int kindCount = 5;
-
-// The comparison methods by Python comparison code (Py_LT .. Py_GE).
-constexpr int compareMethods[] = {12, 13, 14, 15, 16, 17};
+constexpr int firstComparison = 12;
+constexpr int kindCount = static_cast<int>(OperandKind::float32) + 1;
 
 // The overload a method tries first for an operand kind; `order` ranks
 // overloads of one method by registration.
@@ -103,17 +101,10 @@ bool build(int method, PyObject* self, PyObject* other, PyObject*& made) {
     return true;
 }
 
-// A binary operator slot: its field and its two methods.
-struct NumberSlot {
-    binaryfunc PyNumberMethods::*field;
-    int direct;
-    int reflected;
-};
-
-constexpr NumberSlot numberSlots[] = {
-    {&PyNumberMethods::nb_add, 0, 1},       {&PyNumberMethods::nb_subtract, 2, 3},
-    {&PyNumberMethods::nb_multiply, 4, 5},  {&PyNumberMethods::nb_true_divide, 6, 7},
-    {&PyNumberMethods::nb_remainder, 8, 9}, {&PyNumberMethods::nb_xor, 10, 11},
+// The binary operator slots; slot k serves methods 2k (direct) and 2k + 1 (reflected).
+constexpr binaryfunc PyNumberMethods::*numberSlots[] = {
+    &PyNumberMethods::nb_add,         &PyNumberMethods::nb_subtract,  &PyNumberMethods::nb_multiply,
+    &PyNumberMethods::nb_true_divide, &PyNumberMethods::nb_remainder, &PyNumberMethods::nb_xor,
 };
 
 // `a OP b` where a or b is a term: built directly when it can be, else the
@@ -121,27 +112,30 @@ constexpr NumberSlot numberSlots[] = {
 // when a is one, else b's reflected method.
 template <std::size_t Row>
 PyObject* numberSlot(PyObject* a, PyObject* b) {
-    constexpr NumberSlot slot = numberSlots[Row];
+    constexpr int direct = 2 * Row;
+    constexpr int reflected = 2 * Row + 1;
     PyObject* made = nullptr;
     if (Py_TYPE(a) == termType) {
-        if (build(slot.direct, a, b, made)) return made;
-    } else if (Py_TYPE(b) == termType && build(slot.reflected, b, a, made)) {
+        if (build(direct, a, b, made)) return made;
+    } else if (Py_TYPE(b) == termType && build(reflected, b, a, made)) {
         return made;
     }
-    if (PyObject_TypeCheck(a, termType)) return PyObject_CallMethodOneArg(a, methodObjects[slot.direct], b);
-    if (PyObject_TypeCheck(b, termType)) return PyObject_CallMethodOneArg(b, methodObjects[slot.reflected], a);
+    if (PyObject_TypeCheck(a, termType)) return PyObject_CallMethodOneArg(a, methodObjects[direct], b);
+    if (PyObject_TypeCheck(b, termType)) return PyObject_CallMethodOneArg(b, methodObjects[reflected], a);
     Py_RETURN_NOTIMPLEMENTED;
 }
 
+// `self op other`: built directly when it can be, else by the comparison
+// slot the type had, which calls the method of `op`.
 PyObject* compareSlot(PyObject* self, PyObject* other, int op) {
     PyObject* made = nullptr;
-    if (build(compareMethods[op], self, other, made)) return made;
+    if (build(firstComparison + op, self, other, made)) return made;
     return methodCompare(self, other, op);
 }
 
 template <std::size_t... Row>
 void installNumberSlots(PyNumberMethods& methods, std::index_sequence<Row...>) {
-    ((methods.*numberSlots[Row].field = &numberSlot<Row>), ...);
+    ((methods.*numberSlots[Row] = &numberSlot<Row>), ...);
 }
 
 }  // namespace

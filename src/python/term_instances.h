@@ -4,8 +4,6 @@
 // object that a binding returns by reference, which no binding does for a
 // term (terms are returned by value, each as a new object), and an insertion
 // there costs more time than the rest of the instance and about 40 bytes.
-#include <Python.h>
-
 #include "python/members.h"
 
 namespace Vekton {

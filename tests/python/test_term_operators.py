@@ -194,3 +194,25 @@ def test_instances_of_a_subclass_are_terms(env, apply):
     assert type(result) is Term
     with pytest.raises(PyExp, match="^Term is empty!\n$"):
         result.get_value()
+
+
+# (operator, its direct method, the method Python calls with the operands swapped)
+SYMBOLS = [
+    (operator.add, "__add__", "__radd__"), (operator.sub, "__sub__", "__rsub__"),
+    (operator.mul, "__mul__", "__rmul__"), (operator.truediv, "__truediv__", "__rtruediv__"),
+    (operator.mod, "__mod__", "__rmod__"), (operator.xor, "__xor__", "__rxor__"),
+    (operator.le, "__le__", "__ge__"), (operator.lt, "__lt__", "__gt__"), (operator.ge, "__ge__", "__le__"),
+    (operator.gt, "__gt__", "__lt__"), (operator.eq, "__eq__", "__eq__"), (operator.ne, "__ne__", "__ne__"),
+]
+
+
+@pytest.mark.parametrize("apply, direct, swapped", SYMBOLS)
+@pytest.mark.parametrize("number", [3, -2**63, 2**40, 2.5, 1e300])
+def test_operators_build_what_their_methods_build(env, apply, direct, swapped, number):
+    t = env.convert(7)
+    pairs = [(apply(t, number), getattr(t, direct)(number)), (apply(number, t), getattr(t, swapped)(number)),
+             (apply(t, t), getattr(t, direct)(t))]
+    for built, called in pairs:
+        assert (built.status_ok(), is_integer_kind(built)) == (called.status_ok(), is_integer_kind(called))
+        if built.status_ok():
+            assert built.get_value() == called.get_value()

@@ -8,6 +8,7 @@
 
 #include "api/term.h"
 #include "core/nest.h"
+#include "python/term_caster.h"
 
 namespace Vekton {
 

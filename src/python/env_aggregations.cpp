@@ -12,7 +12,6 @@
 #include "api/condition.h"
 #include "python/conversions.h"
 #include "python/members.h"
-#include "python/term_instances.h"
 
 namespace py = pybind11;
 
@@ -94,9 +93,7 @@ void defineConditionedForms(EnvClass& cls, std::size_t k) {
 void defineAggregations(EnvClass& cls, std::size_t from, std::size_t to) {
     for (std::size_t k = from; k < to; ++k) {
         const Aggregation& a = aggregations[k];
-        auto plain = [member = a.plain](Env& env, const TermList& terms) {
-            return NewTerm{(env.*member)(terms.terms)};
-        };
+        auto plain = [member = a.plain](Env& env, const TermList& terms) { return (env.*member)(terms.terms); };
         if (a.plainDoc != nullptr) cls.def(a.name, plain, a.plainDoc);
         else cls.def(a.name, plain);
         defineConditionedForms(cls, k);

@@ -126,13 +126,17 @@ void* ObjectArena::allocate(std::size_t size) {
 void ObjectArena::addChunk(std::size_t size) {
     const std::size_t chunkSize = std::max(nextChunkSize, size);
     nextChunkSize = std::min(nextChunkSize * 2, maxChunkSize);
-    chunks.reserve(chunks.size() + 1);
+    // Room in the list first, so that a chunk is never made and then lost.
+    if (chunks.size() == chunks.capacity()) chunks.reserve(2 * chunks.size() + 8);
     char* chunk = static_cast<char*>(::operator new(chunkSize));
-    {
+    try {
         ChunkRegistry& r = registry();
         std::lock_guard<std::mutex> lock(r.mutex);
         const auto begin = reinterpret_cast<std::uintptr_t>(chunk);
         r.chunks[begin] = {begin + chunkSize, this};
+    } catch (...) {
+        ::operator delete(chunk);
+        throw;
     }
     chunks.emplace_back(chunk, chunkSize);
     poison(chunk, chunkSize);

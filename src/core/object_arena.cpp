@@ -161,7 +161,8 @@ void ObjectArena::takeBack(char* block, std::size_t size) {
     }
     poison(block, footprint(size));
 #else
-    if (block + footprint(size) == top) top = block;
+    // A block ending where an empty latest chunk starts lies in an earlier chunk.
+    if (top != chunks.back().first && block + footprint(size) == top) top = block;
 #endif
 }
 

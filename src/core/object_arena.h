@@ -40,7 +40,7 @@ public:
 private:
     // Starts a new chunk able to hold a block of size bytes.
     void addChunk(std::size_t size);
-    // Gives back a block that ends at the top of the latest chunk.
+    // Takes back one of its blocks; reused when it is the latest block.
     void takeBack(char* block, std::size_t size);
 
     std::vector<std::pair<char*, std::size_t>> chunks;  // owned chunks and their sizes

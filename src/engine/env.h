@@ -12,6 +12,7 @@
 #include "ZORBELIB/eval.h"
 #include "ZORBELIB/index_set.h"
 #include "core/future_values.h"
+#include "core/object_arena.h"
 #include "core/transductor.h"
 #include "core/value.h"
 #include "engine/dirty_heap.h"
@@ -510,6 +511,9 @@ public:
     // Writes the decision variables' values to path, replacing any file there.
     void writeSolution(const std::string& path);
 
+    // Storage of the objects made in this environment's build scopes, shared
+    // with the scenario environment; declared first so it goes last.
+    std::shared_ptr<ObjectArena> objectArena = std::make_shared<ObjectArena>();
     // Evaluation state and futures.
     std::unique_ptr<Env> scenarioEnv;  // the model's copies for the scenario slots; null when not stochastic
     bool evaluated = false;            // the graph is current for the present assignment

@@ -25,7 +25,6 @@ int DependentList::add(Composite* consumer, int inputIndex) {
     Registration* r = records();
     r[slot - 1] = Registration{consumer, inputIndex, newest, 0};
     if (newest != 0) r[newest - 1].prev = slot;
-    else oldest = slot;
     newest = slot;
     return slot;
 }
@@ -36,7 +35,6 @@ void DependentList::remove(int s) {
     if (e.prev != 0) r[e.prev - 1].next = e.next;
     else newest = e.next;
     if (e.next != 0) r[e.next - 1].prev = e.prev;
-    else oldest = e.prev;
     e.prev = freeHead;
     freeHead = s;
     --count;
@@ -51,9 +49,16 @@ void DependentList::notifyAll() {
     }
 }
 
+int DependentList::prev(int s) const {
+    if (s != 0) return entry(s).prev;
+    int oldest = 0;
+    for (int t = newest; t != 0; t = entry(t).next) oldest = t;
+    return oldest;
+}
+
 void DependentList::close() {
     if (capacity > inlineRoom) delete[] heap;
-    count = freeHead = newest = oldest = capacity = 0;
+    count = freeHead = newest = capacity = 0;
 }
 
 void DependentList::grow() {

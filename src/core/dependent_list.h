@@ -15,7 +15,8 @@ struct Registration {
 
 // The consumers of a term: a doubly linked list of registrations indexed by
 // slot. Slot 0 is the head: next(0) is the newest registration and prev(0)
-// the oldest. A freed slot is chained through prev from freeHead and is
+// the oldest (the head keeps only the newest; prev(0) walks the list, for
+// inspection). A freed slot is chained through prev from freeHead and is
 // reused, most recently freed first, before any never-used slot. The first
 // slot is kept inside the list; a never-used slot beyond the room moves every
 // registration to one heap array of twice the room, kept for the list's life.
@@ -46,7 +47,7 @@ public:
     // The slot after s (s = 0: the newest); 0 ends the list.
     int next(int s) const { return s == 0 ? newest : entry(s).next; }
     // The slot before s (s = 0: the oldest), or the freed slot after s.
-    int prev(int s) const { return s == 0 ? oldest : entry(s).prev; }
+    int prev(int s) const;
 
     int count = 0;                // number of registrations
     int freeHead = 0;             // most recently freed slot; 0: none
@@ -59,7 +60,6 @@ private:
     void grow();
 
     int newest = 0;  // next of the head
-    int oldest = 0;  // prev of the head
     union {
         Registration inlined[inlineRoom];  // while capacity <= inlineRoom
         Registration* heap;                // slot s at heap[s - 1] beyond that

@@ -18,6 +18,7 @@
 #include "engine/index_sample.h"
 #include "engine/layer_message.h"
 #include "engine/move_selection_scratch.h"
+#include "engine/scheduled_set.h"
 
 namespace Vekton {
 class UserEvalTerm;
@@ -543,7 +544,7 @@ public:
 
     // Term registries; the environment owns every object listed.
     DirtyHeap dirtyHeap{10};                   // composites waiting for re-evaluation, by depth
-    std::unique_ptr<Corrobane::IndexSet> scheduledTerms;  // composite ids now in dirtyHeap
+    std::unique_ptr<ScheduledSet> scheduledTerms;  // composite ids now in dirtyHeap
     std::vector<Composite*> composites;        // every composite, by id
     std::vector<int> compositeDepths;          // depth of each composite, by id
     std::vector<int> compositeLayers;          // layer of each composite, by id

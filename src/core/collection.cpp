@@ -36,7 +36,7 @@ void Collection::tieInputs(const InputConditions& conditions, Corrobane::IndexSe
 bool Collection::enlist(Corrobane::IndexSet& active, int i) {
     if (!active.insert(i)) return false;
     Term* input = inputs[i];
-    dependentSlots[i] = input->dependents ? input->dependents->add(this, i) : 0;
+    dependentSlots[i] = input->dependents ? input->dependents.add(this, i) : 0;
     // A build that fails after this activation frees the slot again.
     env->recordRegistration(input, dependentSlots[i]);
     return true;

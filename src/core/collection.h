@@ -64,7 +64,7 @@ protected:
     // last saw, so the moves it is told later add up to its current value
     // without counting a held-back move twice. Switched inputs enter and
     // leave with their seen value for the same reason.
-    const DataStructures::Value& valueOf(int i, bool fresh) const {
+    DataStructures::Value valueOf(int i, bool fresh) const {
         return fresh ? inputs[i]->current : inputs[i]->seen();
     }
 };

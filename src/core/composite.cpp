@@ -29,7 +29,7 @@ Composite::Composite(Env* e, std::vector<Term*> in, bool registerAsDependent)
         // A null input or one without a list keeps slot 0, so slots stay
         // aligned with input positions.
         if (registerAsDependent && t != nullptr && t->dependents) {
-            slot = t->dependents->add(this, static_cast<int>(i));
+            slot = t->dependents.add(this, static_cast<int>(i));
             if (env != nullptr) env->recordRegistration(t, slot);
         }
         dependentSlots.push_back(slot);
@@ -64,7 +64,7 @@ void Composite::detachInputs() {
 void Composite::joinInput(int position) {
     Term* t = inputs[position];
     if (!t->dependents) return;
-    dependentSlots[position] = t->dependents->add(this, position);
+    dependentSlots[position] = t->dependents.add(this, position);
     env->recordRegistration(t, dependentSlots[position]);
 }
 

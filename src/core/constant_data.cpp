@@ -6,7 +6,7 @@ namespace Vekton_Impl {
 
 ConstantData::ConstantData(Env* e, const DataStructures::Value& v) : BaseTerm(v) {
     if (e != nullptr) setEnv(e);
-    dependents.reset();
+    dependents.close();
 }
 
 void ConstantData::setEnv(Env* e) {

@@ -1,46 +1,75 @@
 #include "core/dependent_list.h"
 
+#include <algorithm>
+#include <climits>
+
+#include "ZORBELIB/fatal_error.h"
 #include "core/composite.h"
 
 namespace Vekton_Impl {
 
-DependentList::DependentList() : entries(1), next(1), prev(1) {
-    next.at(0) = 0;
-    prev.at(0) = 0;
+DependentList::~DependentList() {
+    if (capacity > inlineRoom) delete[] heap;
 }
 
 int DependentList::add(Composite* consumer, int inputIndex) {
     int slot;
     if (freeHead <= 0) {
         slot = count + 1;
+        if (slot > capacity) grow();
     } else {
         slot = freeHead;
-        freeHead = prev.at(slot);
+        freeHead = entry(slot).prev;
     }
     ++count;
-    entries.at(slot) = Registration{consumer, inputIndex};
-    int newest = next.at(0);
-    next.at(slot) = newest;
-    prev.at(newest) = slot;
-    prev.at(slot) = 0;
-    next.at(0) = slot;
+    Registration* r = records();
+    r[slot - 1] = Registration{consumer, inputIndex, newest, 0};
+    if (newest != 0) r[newest - 1].prev = slot;
+    newest = slot;
     return slot;
 }
 
 void DependentList::remove(int s) {
-    next.at(prev.at(s)) = next.at(s);
-    prev.at(next.at(s)) = prev.at(s);
-    prev.at(s) = freeHead;
+    Registration* r = records();
+    Registration& e = r[s - 1];
+    if (e.prev != 0) r[e.prev - 1].next = e.next;
+    else newest = e.next;
+    if (e.next != 0) r[e.next - 1].prev = e.prev;
+    e.prev = freeHead;
     freeHead = s;
     --count;
 }
 
 void DependentList::notifyAll() {
-    // Every linked slot was written through `at`, so it fits both arrays.
-    for (int s = next.data[0]; s != 0; s = next.data[s]) {
-        const Registration& r = entries.data[s];
+    // A consumer told may add registrations, which can move the records:
+    // every step reads them afresh.
+    for (int s = newest; s != 0; s = entry(s).next) {
+        const Registration& r = entry(s);
         r.consumer->inputChanged(r.inputIndex);
     }
+}
+
+int DependentList::prev(int s) const {
+    if (s != 0) return entry(s).prev;
+    int oldest = 0;
+    for (int t = newest; t != 0; t = entry(t).next) oldest = t;
+    return oldest;
+}
+
+void DependentList::close() {
+    if (capacity > inlineRoom) delete[] heap;
+    count = freeHead = newest = capacity = 0;
+}
+
+void DependentList::grow() {
+    if (capacity > INT_MAX / 2) Corrobane::fatalLibraryError(Corrobane::growthFailureLine, Corrobane::growthFailureMessage);
+    const int room = capacity * 2;
+    Registration* grown =
+        Corrobane::allocateOrDie<Registration>(room, Corrobane::growthFailureLine, Corrobane::growthFailureMessage);
+    std::copy(records(), records() + capacity, grown);
+    if (capacity > inlineRoom) delete[] heap;
+    heap = grown;
+    capacity = room;
 }
 
 }  // namespace Vekton_Impl

@@ -1,39 +1,69 @@
 #pragma once
 
-#include "ZORBELIB/grow_array.h"
-
 namespace Vekton_Impl {
 
 class Composite;
 
-// One registration of a consumer with a term: the consumer reads the term as
-// its input at inputIndex.
+// One registration of a consumer with a term, linked to its neighbours by
+// slot number.
 struct Registration {
-    Composite* consumer = nullptr;
-    int inputIndex = 0;
+    Composite* consumer;  // reads the term as its input at inputIndex
+    int inputIndex;
+    int next;  // next slot towards the oldest; 0 ends the list
+    int prev;  // previous slot (0: the head), or the next freed slot
 };
 
-// The consumers of a term: a doubly linked list of registrations kept in
-// arrays indexed by slot. Slot 0 is the head: next[0] is the newest
-// registration and prev[0] the oldest. A freed slot is chained through prev
-// from freeHead and is reused, most recently freed first, before any
-// never-used slot. Adding and freeing are constant time and allocate only
-// when a never-used slot lies beyond the arrays' room.
+// The consumers of a term: a doubly linked list of registrations indexed by
+// slot. Slot 0 is the head: next(0) is the newest registration and prev(0)
+// the oldest (the head keeps only the newest; prev(0) walks the list, for
+// inspection). A freed slot is chained through prev from freeHead and is
+// reused, most recently freed first, before any never-used slot. The first
+// slot is kept inside the list; a never-used slot beyond the room moves every
+// registration to one heap array of twice the room, kept for the list's life.
+// Adding and freeing are constant time. A closed list (a constant's) has no
+// registrations and takes none.
 class DependentList {
 public:
-    DependentList();
+    // Registrations kept inside the list before it moves to the heap.
+    static constexpr int inlineRoom = 1;
+
+    DependentList() = default;
+    ~DependentList();
+    DependentList(const DependentList&) = delete;
+    DependentList& operator=(const DependentList&) = delete;
+
     // Registers consumer for input inputIndex; returns its slot (1 or more).
     int add(Composite* consumer, int inputIndex);
     // Unlinks the registration in slot s and puts s on the free chain.
     void remove(int s);
     // Calls inputChanged on every consumer, newest registration first.
     void notifyAll();
+    // Frees the room and takes no registrations from now on.
+    void close();
+    // False for a closed list.
+    explicit operator bool() const { return capacity != 0; }
+    // The registration in slot s (1 or more, added before).
+    const Registration& entry(int s) const { return records()[s - 1]; }
+    // The slot after s (s = 0: the newest); 0 ends the list.
+    int next(int s) const { return s == 0 ? newest : entry(s).next; }
+    // The slot before s (s = 0: the oldest), or the freed slot after s.
+    int prev(int s) const;
 
-    int count = 0;                   // number of registrations
-    Corrobane::GrowArray<Registration> entries;  // registration of each slot
-    Corrobane::GrowArray<int> next;              // next slot; 0 ends the list
-    Corrobane::GrowArray<int> prev;              // previous slot, or next freed slot
-    int freeHead = 0;                 // most recently freed slot; 0: none
+    int count = 0;                // number of registrations
+    int freeHead = 0;             // most recently freed slot; 0: none
+    int capacity = inlineRoom;    // slots with room (from 1); 0 when closed
+
+private:
+    const Registration* records() const { return capacity > inlineRoom ? heap : inlined; }
+    Registration* records() { return capacity > inlineRoom ? heap : inlined; }
+    // Doubles the room, keeping every slot.
+    void grow();
+
+    int newest = 0;  // next of the head
+    union {
+        Registration inlined[inlineRoom];  // while capacity <= inlineRoom
+        Registration* heap;                // slot s at heap[s - 1] beyond that
+    };
 };
 
 }  // namespace Vekton_Impl

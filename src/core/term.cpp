@@ -3,18 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
-
 namespace Vekton_Impl {
 
 Term::Term(const DataStructures::Value& initial)
-    : current(initial), previous(initial), dependents(std::make_unique<DependentList>()) {}
+    : current(initial), previous(initial) {}
 
 void Term::notifyDependents() {
     // Only the numbers count: a change of kind or of the undefined flag alone
     // is no change; a NaN on either side always is. The consumers last saw
     // `told` while a move is held back, else `previous`; when they are told,
     // `previous` becomes the value they saw, which their updates rely on.
-    const DataStructures::Value& seen = untold ? told : previous;
+    const DataStructures::Value seen = untold ? DataStructures::Value(told) : previous;
     const double move = current.toDouble() - seen.toDouble();
     if (std::fabs(move) < DataStructures::valueTolerance) {
         if (!untold && move != 0) {
@@ -27,11 +26,11 @@ void Term::notifyDependents() {
         previous = told;
         untold = false;
     }
-    if (dependents) dependents->notifyAll();
+    dependents.notifyAll();
 }
 
 void Term::removeDependent(int s) {
-    if (s != 0 && dependents) dependents->remove(s);
+    if (s != 0 && dependents) dependents.remove(s);
 }
 
 BaseTerm::BaseTerm(const DataStructures::Value& initial) : Term(initial) {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <memory>
-
 #include "core/dependent_list.h"
 #include "core/env_object.h"
 #include "core/value.h"
@@ -13,7 +11,7 @@ namespace Vekton_Impl {
 // their incremental updates.
 class Term : public virtual EnvObject {
 public:
-    // current and previous := initial; deterministic; a new empty list.
+    // current and previous := initial; deterministic; an empty list.
     explicit Term(const DataStructures::Value& initial);
     // Tells every consumer when the value moved by at least the tolerance
     // from the value they last saw; a smaller move is held back (untold) and
@@ -22,16 +20,18 @@ public:
     // Forgets a held-back move: every consumer has read `current` afresh.
     void markTold() { untold = false; }
     // The value the consumers last saw: the base of the moves they will be told.
-    const DataStructures::Value& seen() const { return untold ? told : current; }
+    DataStructures::Value seen() const { return untold ? DataStructures::Value(told) : current; }
     // Frees slot s of the dependents list (nothing for slot 0 or no list).
     void removeDependent(int s);
 
+    // The fields a move reads come first; the two flags fill the room the
+    // packed `told` leaves before the list.
     DataStructures::Value current;
     DataStructures::Value previous;
-    DataStructures::Value told;               // value the consumers last saw, while untold
-    bool untold = false;                      // a move below the tolerance is held back
-    bool deterministic = true;                // one value in every future
-    std::unique_ptr<DependentList> dependents;  // null for constants
+    DataStructures::PackedValue told;  // value the consumers last saw, while untold
+    bool untold = false;               // a move below the tolerance is held back
+    bool deterministic = true;         // one value in every future
+    DependentList dependents;          // closed for constants
 };
 
 // Base of the leaves: depth and layer are at least 0.

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <iosfwd>
 
-#include <boost/variant.hpp>
+#include <boost/variant/get.hpp>
 
 namespace DataStructures {
 
@@ -22,35 +23,68 @@ constexpr double orderMargin = 1e-7;
 // mark for results that have no proper meaning. Numeric failure never throws;
 // it yields an undefined value, and the mark spreads through the arithmetic.
 // Integer arithmetic wraps in two's complement: it never traps.
-class Value {
+// Sixteen bytes: the eight bytes of the number, its kind, the mark.
+class alignas(8) Value {
 public:
     // Position of each kind in `content`.
     enum Kind { boolKind = 0, integerKind = 1, doubleKind = 2 };
 
-    boost::variant<bool, long long, double> content;  // the number
-    int undefined;  // 1 when the value has no proper meaning, 0 when defined
+    // The number and its kind. A bool is kept as the integer 0 or 1; the
+    // bytes are read and written whole, as the kind says, only by Value.
+    struct Content {
+        unsigned char bytes[8];  // a long long (integers and bools) or a double
+        unsigned char kind;      // a Kind
 
-    Value() : content(0LL), undefined(0) {}
-    Value(double x, int undefined) : content(x), undefined(undefined) {}
-    Value(long long x, int undefined) : content(x), undefined(undefined) {}
-    Value(int x, int undefined) : content(static_cast<long long>(x)), undefined(undefined) {}
-    explicit Value(bool b) : content(b), undefined(0) {}
-    explicit Value(float x) : content(static_cast<double>(x)), undefined(0) {}
+        // Kind of the number.
+        int which() const { return kind; }
+        // The bytes as an integer (integer and bool kinds).
+        long long integer() const {
+            long long x;
+            std::memcpy(&x, bytes, sizeof x);
+            return x;
+        }
+        // The bytes as a double (double kind).
+        double real() const {
+            double x;
+            std::memcpy(&x, bytes, sizeof x);
+            return x;
+        }
+        // Stores an integer of kind k (integerKind or boolKind).
+        void setInteger(long long x, Kind k) {
+            std::memcpy(bytes, &x, sizeof x);
+            kind = static_cast<unsigned char>(k);
+        }
+        // Stores a double.
+        void setReal(double x) {
+            std::memcpy(bytes, &x, sizeof x);
+            kind = doubleKind;
+        }
+    };
+
+    Content content;  // the number
+    int undefined;    // 1 when the value has no proper meaning, 0 when defined
+
+    Value() : Value(0LL, 0) {}
+    Value(double x, int undefined) : undefined(undefined) { content.setReal(x); }
+    Value(long long x, int undefined) : undefined(undefined) { content.setInteger(x, integerKind); }
+    Value(int x, int undefined) : Value(static_cast<long long>(x), undefined) {}
+    explicit Value(bool b) : undefined(0) { assignBool(b); }
+    explicit Value(float x) : Value(static_cast<double>(x), 0) {}
 
     // Replaces the content and its kind; the flag stays.
-    void assignDouble(double x) { content = x; }
+    void assignDouble(double x) { content.setReal(x); }
     // Replaces the content and its kind; the flag stays.
-    void assignBool(bool b) { content = b; }
+    void assignBool(bool b) { content.setInteger(b ? 1 : 0, boolKind); }
     // Replaces the content and its kind; the flag stays.
-    void assignInteger(long long x) { content = x; }
+    void assignInteger(long long x) { content.setInteger(x, integerKind); }
     // Replaces the content and its kind and makes the value defined.
-    void setDouble(double x) { content = x; undefined = 0; }
+    void setDouble(double x) { assignDouble(x); undefined = 0; }
     // Replaces the content and its kind and makes the value defined.
-    void setBool(bool b) { content = b; undefined = 0; }
+    void setBool(bool b) { assignBool(b); undefined = 0; }
     // Replaces the content and its kind and makes the value defined.
-    void setInteger(long long x) { content = x; undefined = 0; }
+    void setInteger(long long x) { assignInteger(x); undefined = 0; }
     // Content := toDouble() * f as a double, whatever the kind was.
-    void scale(double f) { content = toDouble() * f; }
+    void scale(double f) { assignDouble(toDouble() * f); }
     // Adds k: an integer (a bool as 0/1) becomes a long long, a double stays.
     void addInt(int k);
     // In place +1: a bool b becomes the long long b + 1.
@@ -59,9 +93,9 @@ public:
     Value& operator--();
 
     // Kind of the content.
-    Kind kind() const { return static_cast<Kind>(content.which()); }
+    Kind kind() const { return static_cast<Kind>(content.kind); }
     // True when the content is a double.
-    bool isDouble() const { return content.which() == doubleKind; }
+    bool isDouble() const { return content.kind == doubleKind; }
     // The content as a double (a bool as 0.0 or 1.0).
     double toDouble() const;
     // The integer content (a bool as 0 or 1); a double throws boost::bad_get.
@@ -91,6 +125,33 @@ public:
     Value pow(const Value& b) const;
 };
 
+static_assert(sizeof(Value) == 16, "a value is its eight bytes of number, its kind and its mark");
+
+// A value kept byte for byte in thirteen bytes of alignment one, so that a
+// record can lay small fields in the room a Value would pad. It reads back
+// exactly the value stored, kind and mark included.
+class PackedValue {
+public:
+    // Holds the integer 0, defined.
+    PackedValue() { *this = Value(); }
+    // Stores v.
+    PackedValue& operator=(const Value& v) {
+        std::memcpy(bytes, &v.content, sizeof v.content);
+        std::memcpy(bytes + sizeof v.content, &v.undefined, sizeof v.undefined);
+        return *this;
+    }
+    // The value stored.
+    operator Value() const {
+        Value v;
+        std::memcpy(&v.content, bytes, sizeof v.content);
+        std::memcpy(&v.undefined, bytes + sizeof v.content, sizeof v.undefined);
+        return v;
+    }
+
+private:
+    unsigned char bytes[sizeof(Value::Content) + sizeof(int)];
+};
+
 namespace detail {
 
 // Two's complement arithmetic on 64 bits, without signed-overflow UB.
@@ -111,22 +172,15 @@ inline long long exactQuotient(long long n, long long m) { return m == -1 ? wrap
 // True when m divides n; -1 divides everything (no overflowing remainder).
 inline bool divides(long long m, long long n) { return m == -1 || n % m == 0; }
 
-// The integer reading of a non-double content.
-inline long long integerOf(const Value& v) {
-    return v.kind() == Value::boolKind ? (*boost::get<bool>(&v.content) ? 1 : 0)
-                                       : *boost::get<long long>(&v.content);
-}
+// The integer reading of a non-double content (a bool is kept as 0 or 1).
+inline long long integerOf(const Value& v) { return v.content.integer(); }
 
 inline int orFlags(const Value& a, const Value& b) { return (a.undefined || b.undefined) ? 1 : 0; }
 
 }  // namespace detail
 
 inline double Value::toDouble() const {
-    switch (content.which()) {
-    case boolKind: return *boost::get<bool>(&content) ? 1.0 : 0.0;
-    case integerKind: return static_cast<double>(*boost::get<long long>(&content));
-    default: return *boost::get<double>(&content);
-    }
+    return isDouble() ? content.real() : static_cast<double>(content.integer());
 }
 
 inline long long Value::toInteger() const {
@@ -135,32 +189,29 @@ inline long long Value::toInteger() const {
 }
 
 inline bool Value::toBool() const {
-    switch (content.which()) {
-    case boolKind: return *boost::get<bool>(&content);
-    case integerKind: return *boost::get<long long>(&content) != 0;
-    default: return std::fabs(*boost::get<double>(&content)) >= valueTolerance;
-    }
+    if (isDouble()) return std::fabs(content.real()) >= valueTolerance;
+    return content.integer() != 0;
 }
 
 inline bool Value::lessThanOne() const {
-    switch (content.which()) {
-    case boolKind: return !*boost::get<bool>(&content);
-    case integerKind: return *boost::get<long long>(&content) < 1;
-    default: return *boost::get<double>(&content) + orderMargin < 1;
+    switch (content.kind) {
+    case boolKind: return content.integer() == 0;
+    case integerKind: return content.integer() < 1;
+    default: return content.real() + orderMargin < 1;
     }
 }
 
 inline bool Value::isPositive() const {
-    switch (content.which()) {
+    switch (content.kind) {
     case boolKind: return false;
-    case integerKind: return *boost::get<long long>(&content) > 0;
-    default: return *boost::get<double>(&content) > orderMargin;
+    case integerKind: return content.integer() > 0;
+    default: return content.real() > orderMargin;
     }
 }
 
 inline void Value::addInt(int k) {
-    if (isDouble()) content = *boost::get<double>(&content) + k;
-    else content = detail::wrapAdd(detail::integerOf(*this), k);
+    if (isDouble()) assignDouble(content.real() + k);
+    else assignInteger(detail::wrapAdd(detail::integerOf(*this), k));
 }
 
 inline Value& Value::operator++() {
@@ -174,22 +225,22 @@ inline Value& Value::operator--() {
 }
 
 inline Value& Value::operator+=(const Value& b) {
-    if (isDouble() || b.isDouble()) content = toDouble() + b.toDouble();
-    else content = detail::wrapAdd(detail::integerOf(*this), detail::integerOf(b));
+    if (isDouble() || b.isDouble()) assignDouble(toDouble() + b.toDouble());
+    else assignInteger(detail::wrapAdd(detail::integerOf(*this), detail::integerOf(b)));
     undefined = detail::orFlags(*this, b);
     return *this;
 }
 
 inline Value& Value::operator-=(const Value& b) {
-    if (isDouble() || b.isDouble()) content = toDouble() - b.toDouble();
-    else content = detail::wrapSub(detail::integerOf(*this), detail::integerOf(b));
+    if (isDouble() || b.isDouble()) assignDouble(toDouble() - b.toDouble());
+    else assignInteger(detail::wrapSub(detail::integerOf(*this), detail::integerOf(b)));
     undefined = detail::orFlags(*this, b);
     return *this;
 }
 
 inline Value& Value::operator*=(const Value& b) {
-    if (isDouble() || b.isDouble()) content = toDouble() * b.toDouble();
-    else content = detail::wrapMul(detail::integerOf(*this), detail::integerOf(b));
+    if (isDouble() || b.isDouble()) assignDouble(toDouble() * b.toDouble());
+    else assignInteger(detail::wrapMul(detail::integerOf(*this), detail::integerOf(b)));
     undefined = detail::orFlags(*this, b);
     return *this;
 }
@@ -204,10 +255,10 @@ inline Value& Value::operator/=(const Value& b) {
         // divisors beyond 2^53 exact.
         const long long n = detail::integerOf(*this);
         const long long m = detail::integerOf(b);
-        if (detail::divides(m, n)) content = detail::exactQuotient(n, m);
-        else content = static_cast<double>(n) / d;
+        if (detail::divides(m, n)) assignInteger(detail::exactQuotient(n, m));
+        else assignDouble(static_cast<double>(n) / d);
     } else {
-        content = toDouble() / d;
+        assignDouble(toDouble() / d);
     }
     return *this;
 }

@@ -1,3 +1,5 @@
+#include <stdexcept>
+
 #include "api/term_wrapper.h"
 #include "core/mutable_data.h"
 #include "core/reference_term.h"

@@ -265,8 +265,8 @@ public:
 TEST_F(CollectionTest, AFailedBuildWithdrawsTheRegistrationsOfItsActivations) {
     std::vector<Term*> in = leaves({i(1), i(2)});
     EXPECT_THROW(Vekton_Impl::build<FailsAfterActivating>(env, in), std::runtime_error);
-    EXPECT_EQ(in[0]->dependents->count, 0);
-    EXPECT_EQ(in[1]->dependents->count, 0);
+    EXPECT_EQ(in[0]->dependents.count, 0);
+    EXPECT_EQ(in[1]->dependents.count, 0);
     set(in[0], i(5));
     propagate();  // nobody is told of the change
 }

@@ -84,8 +84,8 @@ TEST(Composite, ReadsAndRegistersWithTheCopyOfALowerLayerInput) {
     EXPECT_EQ(copy->layer, 1);
     EXPECT_EQ(copy->depth, 0);
     EXPECT_EQ(copy->current.toDouble(), 3.0);
-    EXPECT_EQ(low->dependents->count, 0);
-    EXPECT_EQ(copy->dependents->count, 1);
+    EXPECT_EQ(low->dependents.count, 0);
+    EXPECT_EQ(copy->dependents.count, 1);
     EXPECT_EQ(env.copyTransductors[1].size(), 1u);
     EXPECT_EQ(env.copyTransductors[1][0].source, low);
     EXPECT_EQ(sum->current.toDouble(), 7.0);
@@ -98,7 +98,7 @@ TEST(Composite, ReadsAndRegistersWithTheCopyOfALowerLayerInput) {
     EXPECT_FALSE(replayed->deterministic);
     EXPECT_EQ(replayed->layer, 1);
     EXPECT_EQ(env.copyTransductors[1].size(), 1u);
-    EXPECT_EQ(high->dependents->count, 2);
+    EXPECT_EQ(high->dependents.count, 2);
 }
 
 TEST(Composite, NullInputsKeepSlotsAlignedWithPositions) {
@@ -109,8 +109,8 @@ TEST(Composite, NullInputsKeepSlotsAlignedWithPositions) {
     EXPECT_EQ(f->dependentSlots, (std::vector<int>{1, 0, 1}));
     EXPECT_EQ(f->depth, 1);
     f->detachInputs();
-    EXPECT_EQ(x->dependents->count, 0);
-    EXPECT_EQ(y->dependents->count, 0);
+    EXPECT_EQ(x->dependents.count, 0);
+    EXPECT_EQ(y->dependents.count, 0);
 }
 
 TEST(Composite, ReportedInputsAreKeptInOrderWithRepeats) {
@@ -151,7 +151,7 @@ TEST(Composite, RegistersWithEveryInputOrWithNoneWhenAskedNotTo) {
     auto* x = datum(env, 1);
     auto* sum = new LoggingSum(&env, {x, x});
     EXPECT_EQ(sum->dependentSlots, (std::vector<int>{1, 2}));
-    EXPECT_EQ(x->dependents->entries.at(2).inputIndex, 1);
+    EXPECT_EQ(x->dependents.entry(2).inputIndex, 1);
 
     struct Silent : Vekton_Impl::CompositeTerm {
         Silent(Env* env, std::vector<Term*> in) : CompositeTerm(env, std::move(in), Value(), false) {}
@@ -160,7 +160,7 @@ TEST(Composite, RegistersWithEveryInputOrWithNoneWhenAskedNotTo) {
     };
     auto* silent = new Silent(&env, {x, x, x});
     EXPECT_EQ(silent->dependentSlots, (std::vector<int>{0, 0, 0}));
-    EXPECT_EQ(x->dependents->count, 2);
+    EXPECT_EQ(x->dependents.count, 2);
 }
 
 TEST(Composite, AttachesInputsThatHaveNoEnvironmentYet) {

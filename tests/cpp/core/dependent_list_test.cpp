@@ -18,7 +18,7 @@ using Vekton_Impl::DependentList;
 // Walks the list from the newest registration; returns the slots met.
 std::vector<int> slotsNewestFirst(DependentList& list) {
     std::vector<int> slots;
-    for (int s = list.next.at(0); s != 0; s = list.next.at(s)) slots.push_back(s);
+    for (int s = list.next(0); s != 0; s = list.next(s)) slots.push_back(s);
     return slots;
 }
 
@@ -26,7 +26,7 @@ TEST(DependentList, NewListIsEmptyWithRoomForTheHead) {
     DependentList list;
     EXPECT_EQ(list.count, 0);
     EXPECT_EQ(list.freeHead, 0);
-    EXPECT_EQ(list.next.capacity, 1);
+    EXPECT_EQ(list.capacity, 1);
     EXPECT_TRUE(slotsNewestFirst(list).empty());
 }
 
@@ -36,8 +36,8 @@ TEST(DependentList, SlotsAreNumberedFromOneAndNewestComesFirst) {
     EXPECT_EQ(list.add(nullptr, 1), 2);
     EXPECT_EQ(list.add(nullptr, 2), 3);
     EXPECT_EQ(slotsNewestFirst(list), (std::vector<int>{3, 2, 1}));
-    EXPECT_EQ(list.prev.at(0), 1);  // the oldest
-    EXPECT_EQ(list.entries.at(2).inputIndex, 1);
+    EXPECT_EQ(list.prev(0), 1);  // the oldest
+    EXPECT_EQ(list.entry(2).inputIndex, 1);
 }
 
 TEST(DependentList, FreedSlotsAreReusedMostRecentlyFreedFirst) {
@@ -70,7 +70,7 @@ TEST(DependentList, RemovingFromTheMiddleKeepsTheOrderOfTheRest) {
     list.remove(4);
     list.remove(1);
     EXPECT_EQ(slotsNewestFirst(list), (std::vector<int>{3}));
-    EXPECT_EQ(list.prev.at(0), 3);
+    EXPECT_EQ(list.prev(0), 3);
 }
 
 // Records the order in which it is told of changes.
@@ -129,13 +129,13 @@ TEST(Notification, ConstantHasNoListAndConsumersRecordSlotZero) {
     auto* k = new Vekton_Impl::ConstantData(&env, Value(2LL, 0));
     auto* x = new Vekton_Impl::MutableData(&env, 0, 0, Value(1LL, 0));
     auto* sum = new testsupport::LoggingSum(&env, {k, x});
-    EXPECT_EQ(k->dependents, nullptr);
+    EXPECT_FALSE(k->dependents);
     EXPECT_EQ(sum->dependentSlots, (std::vector<int>{0, 1}));
     k->current = Value(7LL, 0);
     k->notifyDependents();  // nothing to tell, nothing breaks
     k->removeDependent(1);
     x->removeDependent(0);
-    EXPECT_EQ(x->dependents->count, 1);
+    EXPECT_EQ(x->dependents.count, 1);
 }
 
 }  // namespace

@@ -4,8 +4,11 @@
 
 #include <cfloat>
 #include <climits>
+#include <cmath>
+#include <cstring>
 #include <sstream>
 #include <string>
+#include <vector>
 
 using DataStructures::Value;
 
@@ -245,6 +248,20 @@ TEST(ValueConversion, ToIntegerOfDoubleThrows) {
     EXPECT_EQ(B(true).toInteger(), 1);
     EXPECT_EQ(I(-5).toInteger(), -5);
     EXPECT_THROW(D(1.0).toInteger(), boost::bad_get);
+}
+
+TEST(PackedValue, ReadsBackKindBitsAndFlag) {
+    const std::vector<Value> cases = {
+        B(true), B(false), I(kMin, 1), I(kMax), D(-0.0), D(std::nan(""), 1), D(DBL_MAX), I(3, 7),
+    };
+    for (const Value& v : cases) {
+        DataStructures::PackedValue p;
+        p = v;
+        const Value back = p;
+        EXPECT_EQ(back.kind(), v.kind());
+        EXPECT_EQ(back.undefined, v.undefined);
+        EXPECT_EQ(std::memcmp(back.content.bytes, v.content.bytes, sizeof v.content.bytes), 0);
+    }
 }
 
 TEST(ValueTolerance, IsExactlyOneHundredMillionth) { EXPECT_EQ(DataStructures::valueTolerance, 1e-8); }

@@ -38,7 +38,7 @@ struct Snapshot {
           copies(env.layerCopies.size()),
           transductors(env.copyTransductors[0].size()),
           indexValid(env.variableIndexValid) {
-        for (Term* t : inputs) registrations.push_back(t->dependents ? t->dependents->count : -1);
+        for (Term* t : inputs) registrations.push_back(t->dependents ? t->dependents.count : -1);
     }
     bool operator==(const Snapshot& o) const {
         return composites == o.composites && depths == o.depths && dataTerms == o.dataTerms &&
@@ -108,8 +108,8 @@ TEST(BuildScope, RefusedBuildsLeaveTheEnvironmentAsBefore) {
         env.propagate();
         EXPECT_EQ(testsupport::evaluationLog(), (std::vector<const Vekton_Impl::Composite*>{kept})) << c.name;
         EXPECT_EQ(kept->current.toDouble(), 7.0) << c.name;
-        EXPECT_EQ(x->dependents->add(nullptr, 0), 2) << c.name;
-        x->dependents->remove(2);
+        EXPECT_EQ(x->dependents.add(nullptr, 0), 2) << c.name;
+        x->dependents.remove(2);
     }
 }
 
@@ -120,8 +120,8 @@ TEST(BuildScope, ACompositeFailingOutsideAScopeWithdrawsItself) {
     EXPECT_THROW(new FailingComposite(&env, {x, kept, x}), std::runtime_error);
     EXPECT_EQ(env.composites, (std::vector<Vekton_Impl::Composite*>{kept}));
     EXPECT_EQ(env.compositeDepths.size(), 1u);
-    EXPECT_EQ(x->dependents->count, 1);
-    EXPECT_EQ(kept->dependents->count, 0);
+    EXPECT_EQ(x->dependents.count, 1);
+    EXPECT_EQ(kept->dependents.count, 0);
 }
 
 TEST(BuildScope, BuildMakesOneObjectAllOrNothing) {
@@ -129,7 +129,7 @@ TEST(BuildScope, BuildMakesOneObjectAllOrNothing) {
     auto* x = new Vekton_Impl::MutableData(&env, 0, 0, Value(1.0, 0));
     EXPECT_THROW(Vekton_Impl::build<FailingComposite>(env, std::vector<Term*>{x, x}), std::runtime_error);
     EXPECT_TRUE(env.composites.empty());
-    EXPECT_EQ(x->dependents->count, 0);
+    EXPECT_EQ(x->dependents.count, 0);
     auto* sum = Vekton_Impl::build<testsupport::LoggingSum>(env, std::vector<Term*>{x, x});
     EXPECT_EQ(env.composites, (std::vector<Vekton_Impl::Composite*>{sum}));
     EXPECT_EQ(sum->current.toDouble(), 2.0);
@@ -152,7 +152,7 @@ TEST(BuildScope, CommittedBuildsStay) {
     }
     EXPECT_EQ(env.composites.size(), 1u);
     EXPECT_EQ(env.wrappers.size(), 1u);
-    EXPECT_EQ(x->dependents->count, 1);
+    EXPECT_EQ(x->dependents.count, 1);
 }
 
 }  // namespace

@@ -354,8 +354,8 @@ TEST(Driver, ASolveLeavesTheRegistrationsOfTheModelAsItFoundThem) {
             std::vector<int> counts;
             for (const Vekton_Impl::Composite* t : switching) counts.push_back(static_cast<int>(t->inputs.size()));
             for (const TermWrapper* h : watched) {
-                counts.push_back(h->main->dependents->count);
-                if (c.stochastic) counts.push_back(h->scenarioTerm(0)->dependents->count);
+                counts.push_back(h->main->dependents.count);
+                if (c.stochastic) counts.push_back(h->scenarioTerm(0)->dependents.count);
             }
             return counts;
         };

@@ -251,7 +251,7 @@ TEST_F(MoveSelection, RebuildingScoresRetiresTheReplacedSums) {
     EXPECT_EQ(valueOf(env.priorityScores[0]), 5);
     EXPECT_EQ(env.priorityScores[1]->main->current.kind(), Value::integerKind);
     EXPECT_EQ(valueOf(env.priorityScores[1]), 0);
-    EXPECT_EQ(a->main->dependents->count, 1);
+    EXPECT_EQ(a->main->dependents.count, 1);
 
     TermWrapper* c = prioritise(0, 4);
     continuous(env, 0, 1);
@@ -259,9 +259,9 @@ TEST_F(MoveSelection, RebuildingScoresRetiresTheReplacedSums) {
     env.selectMoveVariables(1, 1, true);
     ASSERT_EQ(env.priorityScores.size(), static_cast<std::size_t>(kVariables + 1));
     EXPECT_EQ(valueOf(env.priorityScores[0]), 9);
-    EXPECT_EQ(a->main->dependents->count, 1);
-    EXPECT_EQ(b->main->dependents->count, 1);
-    EXPECT_EQ(c->main->dependents->count, 1);
+    EXPECT_EQ(a->main->dependents.count, 1);
+    EXPECT_EQ(b->main->dependents.count, 1);
+    EXPECT_EQ(c->main->dependents.count, 1);
     datum(a)->setValue(Value(12LL, 0));
     env.propagate();
     EXPECT_EQ(valueOf(env.priorityScores[0]), 19);

@@ -99,8 +99,8 @@ TEST(MultiObjective, RepeatedCallsLeaveTheObjectivesRegistrationsAsTheyWere) {
         auto registrations = [&] {
             std::vector<int> counts;
             for (const TermWrapper* h : {x, y, total}) {
-                counts.push_back(h->main->dependents->count);
-                if (stochastic) counts.push_back(h->scenarioTerm(0)->dependents->count);
+                counts.push_back(h->main->dependents.count);
+                if (stochastic) counts.push_back(h->scenarioTerm(0)->dependents.count);
             }
             return counts;
         };

@@ -123,7 +123,7 @@ TEST(TensorFactory, RefusalsLeaveNothingBehind) {
     TensorWrapper* grid = env.tensor(NdArray<TermWrapper*>(std::vector<std::vector<TermWrapper*>>{{a, a}, {a, a}}));
     TensorWrapper* empty = env.constantTensor(NdArray<long long>(std::vector<long long>{}));
     const Snapshot before(env);
-    const int registrations = i->main->dependents->count;
+    const int registrations = i->main->dependents.count;
     auto refused = [&](auto call, const std::string& text) {
         try {
             call();
@@ -132,7 +132,7 @@ TEST(TensorFactory, RefusalsLeaveNothingBehind) {
             EXPECT_EQ(e.what(), text);
         }
         EXPECT_TRUE(Snapshot(env) == before);
-        EXPECT_EQ(i->main->dependents->count, registrations);
+        EXPECT_EQ(i->main->dependents.count, registrations);
     };
     refused([&] { env.tensor(NdArray<TermWrapper*>(std::vector<TermWrapper*>{})); },
             std::string("Vekton Internal Error! Please report error code 108 to ") + Vekton_Impl::supportContact + "\n");

@@ -103,7 +103,7 @@ TEST(UserDefinedVectorFactory, HandlesHoldOneOutputOfEachCopy) {
 TEST(UserDefinedFactories, RaisingFirstEvaluationLeavesNothing) {
     Env env(true);
     TermWrapper* random = randomHandle(env, 0);
-    const int registered = random->main->dependents->count;
+    const int registered = random->main->dependents.count;
     const Snapshot before(env);
     SumEvaluator failing;
     failing.failing = true;
@@ -112,8 +112,8 @@ TEST(UserDefinedFactories, RaisingFirstEvaluationLeavesNothing) {
     factory.failing = true;
     EXPECT_THROW(env.userDefinedTerm({random}, &factory), std::runtime_error);
     EXPECT_TRUE(Snapshot(env) == before);
-    EXPECT_EQ(random->main->dependents->count, registered);
-    EXPECT_EQ(random->scenarioTerms[0]->dependents->count, 0);
+    EXPECT_EQ(random->main->dependents.count, registered);
+    EXPECT_EQ(random->scenarioTerms[0]->dependents.count, 0);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ TEST_P(NoneActive, BeforeAndAfterEveryInputWasSwitchedOnAndOffAgain) {
     const ClassCase& c = GetParam();
     Term* term = conditioned(c.make, {i(3), d(-1.5), i(4)}, {false, false, false});
     EXPECT_TRUE(matches(term->current, c.expected));
-    for (int k = 0; k < 3; ++k) EXPECT_EQ(inputs[k]->dependents->count, 0);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(inputs[k]->dependents.count, 0);
     for (int k = 0; k < 3; ++k) {
         turn(k, true);
         propagate();
@@ -118,9 +118,9 @@ class Switching : public AggregationFixture {};
 
 TEST_F(Switching, AnInputSwitchedOnCountsFromTheNextEvaluation) {
     Term* mean = conditioned(maker<Mean>(), {i(4), i(6)}, {false, false});
-    EXPECT_EQ(inputs[0]->dependents->count, 0);
+    EXPECT_EQ(inputs[0]->dependents.count, 0);
     turn(0, true);
-    EXPECT_EQ(inputs[0]->dependents->count, 1);
+    EXPECT_EQ(inputs[0]->dependents.count, 1);
     EXPECT_TRUE(matches(mean->current, I(0)));
     propagate();
     EXPECT_TRUE(matches(mean->current, D(4.0)));

@@ -47,9 +47,9 @@ TEST_P(IfSelection, CopiesTheBranchTheConditionChooses) {
     EXPECT_TRUE(matches(term->current, s.expected));
     EXPECT_TRUE(matches(term->previous, s.expected));
     EXPECT_EQ(term->thenActive, s.thenActive);
-    EXPECT_EQ(t->dependents->count, s.thenActive ? 1 : 0);
-    EXPECT_EQ(o->dependents->count, s.thenActive ? 0 : 1);
-    EXPECT_EQ(c->dependents->count, 1);
+    EXPECT_EQ(t->dependents.count, s.thenActive ? 1 : 0);
+    EXPECT_EQ(o->dependents.count, s.thenActive ? 0 : 1);
+    EXPECT_EQ(c->dependents.count, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -86,8 +86,8 @@ TEST(IfTerm, ListensOnlyToTheBranchInUse) {
     EXPECT_TRUE(matches(term->current, D(8)));
     EXPECT_TRUE(matches(term->previous, D(-1)));
     EXPECT_TRUE(term->thenActive);
-    EXPECT_EQ(t->dependents->count, 1);
-    EXPECT_EQ(o->dependents->count, 0);
+    EXPECT_EQ(t->dependents.count, 1);
+    EXPECT_EQ(o->dependents.count, 0);
 
     o->setValue(Value(5.0, 0));
     EXPECT_EQ(env.dirtyHeap.size, 0);
@@ -95,12 +95,12 @@ TEST(IfTerm, ListensOnlyToTheBranchInUse) {
     // A full evaluation is an incremental one: the condition keeps one registration.
     term->evaluateFull();
     term->evaluateFull();
-    EXPECT_EQ(c->dependents->count, 1);
+    EXPECT_EQ(c->dependents.count, 1);
     c->setValue(Value(false));
     env.propagate();
     EXPECT_TRUE(matches(term->current, D(5)));
-    EXPECT_EQ(t->dependents->count, 0);
-    EXPECT_EQ(o->dependents->count, 1);
+    EXPECT_EQ(t->dependents.count, 0);
+    EXPECT_EQ(o->dependents.count, 1);
 }
 
 // A constant condition or branch keeps no dependents list; the term still

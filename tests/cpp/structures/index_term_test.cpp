@@ -96,7 +96,7 @@ TEST(IndexTerm, FollowsTheSelectedElementOnly) {
     auto* term = new GenIndexTensor(&env, {index}, &elements, true, 1, 0);
     EXPECT_TRUE(matches(term->current, I(1)));
     EXPECT_EQ(term->depth, 1);
-    EXPECT_EQ(a->dependents->count, 1);
+    EXPECT_EQ(a->dependents.count, 1);
 
     a->setValue(Value(7LL, 1));
     env.propagate();
@@ -105,15 +105,15 @@ TEST(IndexTerm, FollowsTheSelectedElementOnly) {
     index->setValue(Value(1LL, 0));
     env.propagate();
     EXPECT_TRUE(matches(term->current, D(2.5)));
-    EXPECT_EQ(a->dependents->count, 0);
-    EXPECT_EQ(b->dependents->count, 1);
+    EXPECT_EQ(a->dependents.count, 0);
+    EXPECT_EQ(b->dependents.count, 1);
     a->setValue(Value(8LL, 0));
     EXPECT_EQ(env.dirtyHeap.size, 0);
 
     index->setValue(Value(2LL, 0));
     env.propagate();
     EXPECT_TRUE(matches(term->current, B(true)));
-    EXPECT_EQ(b->dependents->count, 0);
+    EXPECT_EQ(b->dependents.count, 0);
 }
 
 // A new value within the tolerance of the last one tells nobody.
@@ -163,7 +163,7 @@ TEST(IndexTerm, RefusalsLeaveNothingBehind) {
         refuse([&] { new ConstGenIndex<double>(&env, {row, row, row}, &grid); }, Vekton_Impl::indexCountText);
         refuse([&] { new ConstGenIndex<double>(&env, {row}, &empty); }, Vekton_Impl::indexEmptyText);
         EXPECT_EQ(env.composites.size(), composites);
-        EXPECT_EQ(row->dependents->count, 0);
+        EXPECT_EQ(row->dependents.count, 0);
     }
 }
 

@@ -180,7 +180,7 @@ TEST(ExtremeSorting, RefusesAnEmptyFrontBeforeRegistering) {
     }
     EXPECT_EQ(env.composites.size(), composites);
     EXPECT_EQ(env.dataTerms.size(), data);
-    EXPECT_EQ(in[0]->dependents->count, 0);
+    EXPECT_EQ(in[0]->dependents.count, 0);
 }
 
 // Sorting draws exactly what the sorting routine draws: real sorts of more

@@ -45,7 +45,7 @@ TermWrapper* makeDecisionVariable(Env* env, Corrobane::Variable record, MakeTerm
     if (Env* scenario = env->scenarioEnv.get()) handle->scenarioTerms.push_back(makeTerm(scenario));
     auto* zorbe = new ZorbeVariable(env, handle, std::move(record));
     env->searchVariables.push_back(zorbe);
-    env->variableRecords[term] = zorbe;
+    env->variableRecords.add(term);
     scope.commit();
     return handle;
 }

@@ -13,15 +13,18 @@
 namespace Corrobane {
 
 // A list of plain values (integers, pointers) held in one heap block: the
-// first slot holds the length and the room, the values follow. A list that
+// first 8 bytes hold the length and the room, the values follow. A list that
 // never held a value holds no block, so an unused list costs one pointer.
 // Removing keeps the room; assigning reuses it when it suffices; appending
 // doubles it when full. Converts to and from std::vector for callers that
 // take one.
 template <class T>
 class CompactList {
-    static_assert(std::is_trivially_copyable_v<T> && sizeof(T) == sizeof(std::uint64_t),
-                  "one slot holds the length and the room");
+    static_assert(std::is_trivially_copyable_v<T> && sizeof(std::uint64_t) % sizeof(T) == 0 &&
+                      alignof(T) <= alignof(std::uint64_t),
+                  "the length and the room fill whole slots before the values");
+    // Slots the length and the room take.
+    static constexpr std::size_t headerSlots = sizeof(std::uint64_t) / sizeof(T);
 
 public:
     using value_type = T;
@@ -54,12 +57,14 @@ public:
     std::size_t size() const { return header() & lengthMask; }
     // True when the list holds no value.
     bool empty() const { return size() == 0; }
-    iterator begin() { return block == nullptr ? nullptr : block + 1; }
+    iterator begin() { return block == nullptr ? nullptr : block + headerSlots; }
     iterator end() { return begin() + size(); }
-    const_iterator begin() const { return block == nullptr ? nullptr : block + 1; }
+    const_iterator begin() const { return block == nullptr ? nullptr : block + headerSlots; }
     const_iterator end() const { return begin() + size(); }
-    T& operator[](std::size_t i) { return block[i + 1]; }
-    const T& operator[](std::size_t i) const { return block[i + 1]; }
+    T* data() { return begin(); }
+    const T* data() const { return begin(); }
+    T& operator[](std::size_t i) { return block[i + headerSlots]; }
+    const T& operator[](std::size_t i) const { return block[i + headerSlots]; }
     // Value i; throws std::out_of_range past the end.
     const T& at(std::size_t i) const {
         if (i >= size()) throw std::out_of_range("CompactList::at");
@@ -113,7 +118,7 @@ public:
 private:
     static constexpr std::uint64_t lengthMask = 0xffffffffu;
 
-    // The first slot: length in the low 32 bits, room in the high 32 bits.
+    // The first 8 bytes: length in the low 32 bits, room in the high 32 bits.
     std::uint64_t header() const {
         std::uint64_t h = 0;
         if (block != nullptr) std::memcpy(&h, block, sizeof h);
@@ -129,8 +134,8 @@ private:
     void grow(std::size_t r) {
         if (r > lengthMask) throw std::length_error("CompactList too long");
         const std::size_t n = size();
-        T* grown = new T[r + 1]();
-        std::copy(begin(), end(), grown + 1);
+        T* grown = new T[r + headerSlots]();
+        std::copy(begin(), end(), grown + headerSlots);
         delete[] block;
         block = grown;
         setHeader(n, r);

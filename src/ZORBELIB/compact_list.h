@@ -73,16 +73,23 @@ public:
 
     // Appends x, doubling the room when it is full.
     void push_back(const T& x) {
-        const std::size_t n = size();
-        if (n == room()) grow(std::max<std::size_t>(1, 2 * n));
-        setLength(n + 1);
-        (*this)[n] = x;
+        std::uint64_t h = header();
+        const std::size_t n = h & lengthMask;
+        if (n == h >> 32) {
+            growAndPush(x);
+            return;
+        }
+        ++h;  // the length, in the low bits, cannot reach the room's bits
+        std::memcpy(block, &h, sizeof h);
+        block[n + headerSlots] = x;
     }
     // Removes the last value.
     void pop_back() { setLength(size() - 1); }
     // Removes every value; the room stays.
     void clear() {
-        if (block != nullptr) setLength(0);
+        if (block == nullptr) return;
+        const std::uint64_t h = header() & ~lengthMask;
+        std::memcpy(block, &h, sizeof h);
     }
     // Makes room for n values.
     void reserve(std::size_t n) {
@@ -139,6 +146,14 @@ private:
         delete[] block;
         block = grown;
         setHeader(n, r);
+    }
+    // Appends x to a full list, doubling its room; kept out of push_back's
+    // path so that an append with room left stays a few instructions.
+    [[gnu::noinline, gnu::cold]] void growAndPush(const T& x) {
+        const std::size_t n = size();
+        grow(std::max<std::size_t>(1, 2 * n));
+        setLength(n + 1);
+        (*this)[n] = x;
     }
     // The list becomes a copy of values[0..n).
     void assign(const T* values, std::size_t n) {

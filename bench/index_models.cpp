@@ -36,6 +36,7 @@
 #include "api/aggregator_type.h"
 #include "api/term_wrapper.h"
 #include "bench_support.h"
+#include "move_measures.h"
 #include "core/composite.h"
 #include "core/term.h"
 #include "core/value.h"
@@ -203,9 +204,17 @@ double move(Env& env, bench::FastRandom& random) {
     return env.evaluateMove(k, static_cast<double>(random.below(n)), -1, 0, false, false);
 }
 
+// The same swap from the same draws, written on the terms directly and propagated.
+double directMove(Env& env, const Model& model, bench::FastRandom& random) {
+    const int k = static_cast<int>(random.below(n));
+    bench::directSwap(env, k, static_cast<long long>(random.below(n)));
+    return model.objective->current.toDouble();
+}
+
 struct Figures {
     long long terms = 0;
     double secondsPerMove = 0;
+    double secondsPerDirectMove = 0;
     double reevaluatedPerMove = 0;
     double objective = 0;
     bool matchesFull = false;
@@ -243,7 +252,12 @@ Figures measure(Model (*build)(Env&), long long checkedMoves) {
 
     bench::FastRandom random(2026);
     f.secondsPerMove = bench::secondsPerCall(minSeconds, [&] { sink += move(*env, random); });
-    f.matchesFull = f.matchesFull && std::isfinite(sink);
+    bench::FastRandom direct(2026);
+    f.secondsPerDirectMove = bench::secondsPerCall(minSeconds, [&] { sink += directMove(*env, model, direct); });
+    const double afterDirect = model.objective->current.toDouble();
+    for (Vekton_Impl::Composite* c : env->composites) c->evaluateFull();
+    f.matchesFull = f.matchesFull && std::isfinite(sink) &&
+                    std::fabs(model.objective->current.toDouble() - afterDirect) <= 1e-9 * std::fabs(afterDirect);
     return f;
 }
 
@@ -260,7 +274,8 @@ int main() {
         {"quadratic assignment", "index", &assignmentByIndex, &assignmentByArithmetic},
         {"job grid", "canvas assignment", &gridByCanvas, &gridByArithmetic},
     };
-    bench::Table table({"model", "n", "form", "terms", "moves/s", "ns/move", "terms/move", "check"});
+    bench::Table table({"model", "n", "form", "terms", "moves/s", "ns/move", "direct ns/move", "terms/move",
+                        "check"});
     bool allConsistent = true;
     for (const Pair& pair : models) {
         const Figures index = measure(pair.byIndex, 1000);
@@ -271,11 +286,13 @@ int main() {
             const bool ok = same && f.matchesFull;
             allConsistent = allConsistent && ok;
             table.add({pair.name, std::to_string(n), form, std::to_string(f.terms), bench::fmt(1 / f.secondsPerMove),
-                       bench::fmt(f.secondsPerMove * 1e9), bench::fmt(f.reevaluatedPerMove), ok ? "ok" : "MISMATCH"});
+                       bench::fmt(f.secondsPerMove * 1e9), bench::fmt(f.secondsPerDirectMove * 1e9),
+                       bench::fmt(f.reevaluatedPerMove), ok ? "ok" : "MISMATCH"});
         }
     }
     std::printf("Permutation models read through index terms and built with term arithmetic: one move = a swap "
                 "of two positions through the evaluator.\n"
+                "direct: the same swaps written on the terms and propagated, without the evaluator.\n"
                 "terms/move: composites re-evaluated per move (counted); check: both forms agree with each other and "
                 "with a full evaluation.\n\n");
     table.print();

@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "api/term_wrapper.h"
 #include "core/composite.h"
+#include "core/mutable_data.h"
 #include "core/term.h"
+#include "core/variable_term.h"
 #include "core/value.h"
 #include "engine/env.h"
 
@@ -42,6 +45,24 @@ double reevaluatedPerMove(Vekton_Impl::Env& env, int moves, Move move) {
         }
     }
     return static_cast<double>(evaluated) / moves;
+}
+
+// The swap a search move of position k of the environment's first
+// permutation to `value` makes, written straight on its terms (the two
+// positions, then the two elements, as the evaluator writes them), then one
+// propagation: the work of the move without the evaluator around it.
+inline void directSwap(Vekton_Impl::Env& env, int k, long long value) {
+    const std::vector<Vekton_Impl::TermWrapper*>& positions = env.permutationPositions[0];
+    const std::vector<Vekton_Impl::TermWrapper*>& elements = env.permutationElements[0];
+    const long long held = positions[k]->main->current.toInteger();
+    if (value != held) {
+        const long long other = elements[value]->main->current.toInteger();
+        static_cast<Vekton_Impl::VariableTerm*>(positions[other]->main)->setValue(static_cast<double>(held));
+        static_cast<Vekton_Impl::VariableTerm*>(positions[k]->main)->setValue(static_cast<double>(value));
+        static_cast<Vekton_Impl::MutableData*>(elements[held]->main)->setValue(DataStructures::Value(other, 0));
+        static_cast<Vekton_Impl::MutableData*>(elements[value]->main)->setValue(DataStructures::Value(k, 0));
+    }
+    env.propagate();
 }
 
 // Recomputes every composite from its inputs, in id order.

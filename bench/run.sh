@@ -24,4 +24,6 @@ if "${PYTHON:-python3}" -c "import zentrivox" 2>/dev/null; then
     "${PYTHON:-python3}" "$root/bench/callbacks.py" | grep -v '^At time'
     echo
     "${PYTHON:-python3}" "$root/bench/build_rate.py"
+    echo
+    "${PYTHON:-python3}" "$root/bench/memory.py"
 fi

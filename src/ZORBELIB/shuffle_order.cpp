@@ -7,7 +7,6 @@ namespace Corrobane {
 
 ShuffleOrder::ShuffleOrder(int count)
     : count(count),
-      swapTemp(0),
       aux(allocateOrDie<int>(count, creationFailureLine, creationFailureMessage)),
       order(allocateOrDie<int>(count, creationFailureLine, creationFailureMessage)) {
     for (int i = 0; i < count; ++i) {
@@ -16,13 +15,17 @@ ShuffleOrder::ShuffleOrder(int count)
     }
 }
 
-void ShuffleOrder::shuffle() {
-    for (int i = 0; i < count - 1; ++i) {
-        const int j = drawRandomInt(i, count - 1);
-        swapTemp = order[i];
-        order[i] = order[j];
-        order[j] = swapTemp;
+void shuffleFront(int* items, int count, int settled) {
+    const int last = count - 1;
+    const int swapped = settled < last ? settled : last;
+    int i = 0;
+    for (; i < swapped; ++i) {
+        const int j = drawRandomInt(i, last);
+        const int held = items[i];
+        items[i] = items[j];
+        items[j] = held;
     }
+    for (; i < last; ++i) drawRandomInt(i, last);
 }
 
 void ShuffleOrder::release() {

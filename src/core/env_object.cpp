@@ -1,8 +1,16 @@
 #include "core/env_object.h"
 
+#include "core/object_arena.h"
 #include "engine/env.h"
 
 namespace Vekton_Impl {
+
+void* EnvObject::operator new(std::size_t size) {
+    if (ObjectArena* arena = ObjectArena::current()) return arena->allocate(size);
+    return ::operator new(size);
+}
+
+void EnvObject::operator delete(void* block, std::size_t size) noexcept { ObjectArena::release(block, size); }
 
 EnvObject::~EnvObject() {
     if (env != nullptr) env->forgetBuilt(this);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 namespace Vekton_Impl {
 
 class Env;
@@ -8,8 +10,17 @@ class Env;
 // structure is made unattached (env null, id, depth and layer -1) and is
 // attached by setEnv, which also enters it in the environment's list for its
 // kind. The environment deletes it, through this base, when it ends.
+//
+// Objects are made in the arena current on the thread (see ArenaScope: an
+// environment's build scopes make its arena current) and on the heap when
+// none is; a delete finds where the block came from.
 class EnvObject {
 public:
+    // A block from the current arena, or from the heap when none is current.
+    static void* operator new(std::size_t size);
+    // Gives the block back to the arena or the heap it came from.
+    static void operator delete(void* block, std::size_t size) noexcept;
+
     EnvObject() = default;
     EnvObject(const EnvObject&) = delete;
     EnvObject& operator=(const EnvObject&) = delete;

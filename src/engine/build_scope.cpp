@@ -7,7 +7,9 @@
 
 namespace Vekton_Impl {
 
-BuildScope::BuildScope(Env& e) : env(e), mark(e.buildSteps.size()) { ++env.openBuildScopes; }
+BuildScope::BuildScope(Env& e) : env(e), mark(e.buildSteps.size()), arena(e.objectArena.get()) {
+    ++env.openBuildScopes;
+}
 
 BuildScope::~BuildScope() {
     if (!committed) {

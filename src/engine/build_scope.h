@@ -4,6 +4,8 @@
 #include <optional>
 #include <utility>
 
+#include "core/object_arena.h"
+
 namespace Vekton_Impl {
 
 class Env;
@@ -19,6 +21,7 @@ class Env;
 // commit keeps its steps for the outer scope to undo. Every model-building
 // entry point opens one. Outside a scope only a composite whose own
 // constructor throws withdraws itself; what the call made before it stays.
+// While a scope is open, objects are made in the environment's arena.
 //
 //     BuildScope scope(*env);
 //     auto* h = new TermWrapper(env);
@@ -38,6 +41,7 @@ private:
     Env& env;
     std::size_t mark;
     bool committed = false;
+    ArenaScope arena;  // the environment's arena made current
 };
 
 // Makes a factory call all or nothing in both environments: a build scope on

@@ -179,6 +179,9 @@ void Env::reseedForSolve() {
 }
 
 double Env::optimize(double timeLimit, DataStructures::Value bound, bool maximize) {
+    // What the solve makes outside build scopes (penalty weights, the shared
+    // search target) is stored with the rest of the environment's objects.
+    ArenaScope storage(objectArena.get());
     reseedForSolve();
     const bool constrained = !constraints.empty();
     double firstCoordination = initialCoordinationAfter > 0

@@ -31,7 +31,10 @@ Env::Env(int pid, int rid, bool stochastic)
       processID(pid),
       runID(rid) {
     for (int i = 0; i < sampledCount; ++i) sampleIndices[i] = i;
-    if (stochastic) scenarioEnv = std::make_unique<Env>(false);
+    if (stochastic) {
+        scenarioEnv = std::make_unique<Env>(false);
+        scenarioEnv->objectArena = objectArena;
+    }
     setDefaultParameters(defaultParameterProbabilities());
     Corrobane::seedRandom(seedValue);
     if (scenarioEnv) scenarioEnv->seed(seedValue);

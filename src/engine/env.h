@@ -12,6 +12,7 @@
 #include "ZORBELIB/eval.h"
 #include "ZORBELIB/index_set.h"
 #include "core/future_values.h"
+#include "core/object_arena.h"
 #include "core/transductor.h"
 #include "core/value.h"
 #include "core/variable_records.h"
@@ -19,6 +20,7 @@
 #include "engine/index_sample.h"
 #include "engine/layer_message.h"
 #include "engine/move_selection_scratch.h"
+#include "engine/scheduled_set.h"
 
 namespace Vekton {
 class UserEvalTerm;
@@ -510,6 +512,9 @@ public:
     // Writes the decision variables' values to path, replacing any file there.
     void writeSolution(const std::string& path);
 
+    // Storage of the objects made in this environment's build scopes, shared
+    // with the scenario environment; declared first so it goes last.
+    std::shared_ptr<ObjectArena> objectArena = std::make_shared<ObjectArena>();
     // Evaluation state and futures.
     std::unique_ptr<Env> scenarioEnv;  // the model's copies for the scenario slots; null when not stochastic
     bool evaluated = false;            // the graph is current for the present assignment
@@ -544,7 +549,7 @@ public:
 
     // Term registries; the environment owns every object listed.
     DirtyHeap dirtyHeap{10};                   // composites waiting for re-evaluation, by depth
-    std::unique_ptr<Corrobane::IndexSet> scheduledTerms;  // composite ids now in dirtyHeap
+    std::unique_ptr<ScheduledSet> scheduledTerms;  // composite ids now in dirtyHeap
     std::vector<Composite*> composites;        // every composite, by id
     std::vector<int> compositeDepths;          // depth of each composite, by id
     std::vector<int> compositeLayers;          // layer of each composite, by id

@@ -109,11 +109,22 @@ const std::vector<int>& Env::selectMoveVariables(int nGuided, int nRandom, bool 
     r = std::min(r, n - g);
 
     std::vector<int>& candidates = s.candidates;
-    candidates.clear();
-    if (n > 0) {
-        shuffleIdentity(s.order.get(), n);
-        candidates.assign(s.order->order, s.order->order + n);
+    std::vector<int>& picked = s.picked;
+    if (variableBlocks.empty() && g == 0 && r < n) {
+        // The picks are the first r places of the random order, settled by
+        // the shuffle's first r steps; the other steps only draw. s.order
+        // holds 0..n-1 between selections: only its first r places and the
+        // places of the variables picked from beyond them moved.
+        int* order = s.order->order;
+        Corrobane::shuffleFront(order, n, r);
+        picked.assign(order, order + r);
+        for (int v : picked) order[v] = v;
+        for (int i = 0; i < r; ++i) order[i] = i;
+        return picked;
     }
+    candidates.resize(n);
+    for (int i = 0; i < n; ++i) candidates[i] = i;
+    Corrobane::shuffleFront(candidates.data(), n, n);
     if (!variableBlocks.empty()) {
         buildBlockFlags();
         const auto blocked = [&](int v) { return termOf(blockFlags[v])->current.toBool(); };
@@ -121,7 +132,6 @@ const std::vector<int>& Env::selectMoveVariables(int nGuided, int nRandom, bool 
     }
     const int u = static_cast<int>(candidates.size());
     if (g + r >= u) return candidates;
-    std::vector<int>& picked = s.picked;
     if (g == 0) {
         // Without guided picks the random picks are the first candidates.
         picked.assign(candidates.begin(), candidates.begin() + r);

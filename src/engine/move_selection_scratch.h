@@ -15,7 +15,7 @@ namespace Vekton_Impl {
 // The list a selection returns lives here until the next selection.
 struct MoveSelectionScratch {
     int capacity = 0;                                   // variables the buffers hold
-    std::unique_ptr<Corrobane::ShuffleOrder> order;     // random order of the variables
+    std::unique_ptr<Corrobane::ShuffleOrder> order;     // 0..capacity-1 between selections; shuffled in part by one
     std::unique_ptr<Corrobane::ShuffleOrder> reorder;   // random order of the picks
     Corrobane::IndexSet remaining;                      // candidate positions not yet picked
     std::unique_ptr<Corrobane::IndexedHeap> reservoir;  // weighted sampling of the guided picks

@@ -18,11 +18,10 @@ void Env::scheduleTerm(int id) {
 }
 
 void Env::growScheduledTerms() {
-    auto grown = std::make_unique<Corrobane::IndexSet>(static_cast<int>(composites.size()), false);
-    if (scheduledTerms) {
-        for (int k = 0; k < scheduledTerms->count; ++k) grown->insert(scheduledTerms->items[k]);
-    }
-    scheduledTerms = std::move(grown);
+    if (scheduledTerms)
+        scheduledTerms->grow(static_cast<int>(composites.size()));
+    else
+        scheduledTerms = std::make_unique<ScheduledSet>(static_cast<int>(composites.size()));
 }
 
 void Env::propagate() {
@@ -99,7 +98,7 @@ void Env::retire(TermWrapper* handle) {
 
 void Env::allocateChangeStacks() {
     for (Env* e = this; e != nullptr; e = e->scenarioEnv.get()) {
-        e->scheduledTerms = std::make_unique<Corrobane::IndexSet>(static_cast<int>(e->composites.size()), false);
+        e->scheduledTerms = std::make_unique<ScheduledSet>(static_cast<int>(e->composites.size()));
         e->movePositions.resize(e->maxPermutationSize);
         e->moveElements.resize(e->maxPermutationSize);
         e->pendingPositions = std::make_unique<Corrobane::IndexSet>(e->maxPermutationSize, false);

@@ -6,7 +6,9 @@
 
 #include <vector>
 
+#include "api/term.h"
 #include "core/nest.h"
+#include "python/term_caster.h"
 
 namespace Vekton {
 
@@ -25,6 +27,16 @@ std::vector<bool> toBools(const std::vector<DataBool>& values);
 // True for the objects a DataBool takes: True, False, None and numpy bools.
 bool isDataBoolObject(pybind11::handle src);
 
+// A list of terms taken by a hot member. It loads exactly as `list[Term]`
+// does, and takes exact `Term` instances without a type lookup each.
+struct TermList {
+    std::vector<Term> terms;
+};
+
+// Appends the handle of `item` to `terms` as `list[Term]` loads it; false
+// when `item` is not a term.
+bool appendTerm(std::vector<Term>& terms, pybind11::handle item, bool convert);
+
 }  // namespace Vekton
 
 namespace pybind11 {
@@ -42,6 +54,22 @@ public:
     }
 
     PYBIND11_TYPE_CASTER(Vekton::DataBool, const_name("bool"));
+};
+
+template <>
+class type_caster<Vekton::TermList> {
+public:
+    bool load(handle src, bool convert) {
+        if (!isinstance<sequence>(src) || isinstance<bytes>(src) || isinstance<str>(src)) return false;
+        auto items = reinterpret_borrow<sequence>(src);
+        value.terms.clear();
+        value.terms.reserve(items.size());
+        for (const auto& item : items)
+            if (!Vekton::appendTerm(value.terms, item, convert)) return false;
+        return true;
+    }
+
+    PYBIND11_TYPE_CASTER(Vekton::TermList, const_name("list[") + make_caster<Vekton::Term>::name + const_name("]"));
 };
 
 }  // namespace detail

@@ -93,8 +93,9 @@ void defineConditionedForms(EnvClass& cls, std::size_t k) {
 void defineAggregations(EnvClass& cls, std::size_t from, std::size_t to) {
     for (std::size_t k = from; k < to; ++k) {
         const Aggregation& a = aggregations[k];
-        if (a.plainDoc != nullptr) cls.def(a.name, a.plain, a.plainDoc);
-        else cls.def(a.name, a.plain);
+        auto plain = [member = a.plain](Env& env, const TermList& terms) { return (env.*member)(terms.terms); };
+        if (a.plainDoc != nullptr) cls.def(a.name, plain, a.plainDoc);
+        else cls.def(a.name, plain);
         defineConditionedForms(cls, k);
     }
 }

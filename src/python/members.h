@@ -6,6 +6,7 @@
 
 #include "api/env.h"
 #include "api/term.h"
+#include "python/term_caster.h"
 
 namespace Vekton {
 

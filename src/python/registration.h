@@ -4,6 +4,8 @@
 // one Python name are tried.
 #include <pybind11/pybind11.h>
 
+#include "python/term_caster.h"
+
 namespace Vekton {
 
 // The handle class `Constraint` (no constructor, no methods).

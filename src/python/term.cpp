@@ -6,7 +6,9 @@
 
 #include "core/value.h"
 #include "python/members.h"
+#include "python/operator_slots.h"
 #include "python/registration.h"
+#include "python/term_instances.h"
 
 namespace py = pybind11;
 
@@ -30,6 +32,7 @@ void registerConstraint(py::module_& m) {
 
 void registerTerm(py::module_& m) {
     TermClass cls(m, "Term");
+    keepTermsOutOfInstanceMap(cls);
     cls.def(py::init<>());
     cls.def(py::init<const Env&, const DataStructures::Value&>());
     defineTermOperators(cls);
@@ -40,6 +43,7 @@ void registerTerm(py::module_& m) {
     cls.def("status_ok", &Term::status_ok);
     cls.def("is_deterministic", &Term::is_deterministic);
     cls.def("get_values", &Term::get_values);
+    installOperatorSlots(cls);
 }
 
 }  // namespace Vekton

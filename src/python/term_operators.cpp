@@ -2,11 +2,12 @@
 // with a (Term, Term) form and, for every native scalar type, a direct
 // (Term OP s) and a reflected (s OP Term) form. One table row per symbol;
 // the forms of a row come from one template.
-#include <functional>
 #include <type_traits>
+#include <utility>
 
 #include "api/term_operators.h"
 #include "python/members.h"
+#include "python/operator_slots.h"
 
 namespace py = pybind11;
 
@@ -58,63 +59,70 @@ private:
 namespace Vekton {
 namespace {
 
-// The scalar types of the operand, in the order their forms are registered
-// (None names no type).
-enum class ScalarKind { None, Int64, Int32, Float64, Float32 };
-
 template <class S>
-constexpr ScalarKind kindOf() {
-    if (std::is_same<S, long long>::value) return ScalarKind::Int64;
-    if (std::is_same<S, int>::value) return ScalarKind::Int32;
-    if (std::is_same<S, double>::value) return ScalarKind::Float64;
-    return ScalarKind::Float32;
+constexpr OperandKind kindOf() {
+    if (std::is_same<S, long long>::value) return OperandKind::int64;
+    if (std::is_same<S, int>::value) return OperandKind::int32;
+    if (std::is_same<S, double>::value) return OperandKind::float64;
+    return OperandKind::float32;
 }
 
 // A symbol's Python names. Its scalar forms are registered reflected first,
-// except for the one kind whose direct form comes first.
+// except for the one kind whose direct form comes first (`term` names no
+// scalar kind).
 struct Symbol {
     const char* direct;
     const char* reflected;
-    ScalarKind directFirst;
+    OperandKind directFirst;
 };
 
-template <class Op, class S>
+// Registers one form of symbol `op` on `method` (building `s op t` when
+// `reflected`) and notes it for the operator slots.
+template <class Function>
+void defineForm(TermClass& cls, OperatorSymbol op, const char* method, OperandKind kind, bool reflected,
+                Function&& function) {
+    cls.def(method, std::forward<Function>(function), py::is_operator());
+    recordOperatorForm(method, kind, op, reflected);
+}
+
+template <OperatorSymbol op, class S>
 void defineScalarForms(TermClass& cls, const Symbol& symbol) {
-    auto direct = [](const Term& t, S s) { return Op{}(t, s); };
-    auto reflected = [](const Term& t, S s) { return Op{}(s, t); };
+    auto direct = [](const Term& t, S s) { return operators::build<op>(t, s); };
+    auto reflected = [](const Term& t, S s) { return operators::build<op>(s, t); };
     if (symbol.directFirst == kindOf<S>()) {
-        cls.def(symbol.direct, direct, py::is_operator());
-        cls.def(symbol.reflected, reflected, py::is_operator());
+        defineForm(cls, op, symbol.direct, kindOf<S>(), false, direct);
+        defineForm(cls, op, symbol.reflected, kindOf<S>(), true, reflected);
     } else {
-        cls.def(symbol.reflected, reflected, py::is_operator());
-        cls.def(symbol.direct, direct, py::is_operator());
+        defineForm(cls, op, symbol.reflected, kindOf<S>(), true, reflected);
+        defineForm(cls, op, symbol.direct, kindOf<S>(), false, direct);
     }
 }
 
-template <class Op>
+template <OperatorSymbol op>
 void defineSymbol(TermClass& cls, const Symbol& symbol) {
-    cls.def(symbol.direct, [](const Term& t, TermOperand u) { return Op{}(t, *u.term); }, py::is_operator());
-    defineScalarForms<Op, long long>(cls, symbol);
-    defineScalarForms<Op, int>(cls, symbol);
-    defineScalarForms<Op, double>(cls, symbol);
-    defineScalarForms<Op, float>(cls, symbol);
+    defineForm(cls, op, symbol.direct, OperandKind::term, false,
+               [](const Term& t, TermOperand u) { return operators::build<op>(t, *u.term); });
+    defineScalarForms<op, long long>(cls, symbol);
+    defineScalarForms<op, int>(cls, symbol);
+    defineScalarForms<op, double>(cls, symbol);
+    defineScalarForms<op, float>(cls, symbol);
 }
 
 }  // namespace
 
 void defineTermOperators(TermClass& cls) {
-    defineSymbol<std::plus<>>(cls, {"__add__", "__radd__", ScalarKind::None});
-    defineSymbol<std::minus<>>(cls, {"__sub__", "__rsub__", ScalarKind::Int64});
-    defineSymbol<std::multiplies<>>(cls, {"__mul__", "__rmul__", ScalarKind::None});
-    defineSymbol<std::divides<>>(cls, {"__truediv__", "__rtruediv__", ScalarKind::None});
-    defineSymbol<std::modulus<>>(cls, {"__mod__", "__rmod__", ScalarKind::Float64});
-    defineSymbol<std::bit_xor<>>(cls, {"__xor__", "__rxor__", ScalarKind::None});
-    defineSymbol<std::less_equal<>>(cls, {"__le__", "__ge__", ScalarKind::None});
-    defineSymbol<std::less<>>(cls, {"__lt__", "__gt__", ScalarKind::None});
-    defineSymbol<std::greater_equal<>>(cls, {"__ge__", "__le__", ScalarKind::None});
-    defineSymbol<std::greater<>>(cls, {"__gt__", "__lt__", ScalarKind::None});
-    defineSymbol<std::equal_to<>>(cls, {"__eq__", "__eq__", ScalarKind::None});
-    defineSymbol<std::not_equal_to<>>(cls, {"__ne__", "__ne__", ScalarKind::None});
+    defineSymbol<OperatorSymbol::plus>(cls, {"__add__", "__radd__", OperandKind::term});
+    defineSymbol<OperatorSymbol::minus>(cls, {"__sub__", "__rsub__", OperandKind::int64});
+    defineSymbol<OperatorSymbol::times>(cls, {"__mul__", "__rmul__", OperandKind::term});
+    defineSymbol<OperatorSymbol::divide>(cls, {"__truediv__", "__rtruediv__", OperandKind::term});
+    defineSymbol<OperatorSymbol::modulo>(cls, {"__mod__", "__rmod__", OperandKind::float64});
+    defineSymbol<OperatorSymbol::power>(cls, {"__xor__", "__rxor__", OperandKind::term});
+    defineSymbol<OperatorSymbol::lessEqual>(cls, {"__le__", "__ge__", OperandKind::term});
+    defineSymbol<OperatorSymbol::less>(cls, {"__lt__", "__gt__", OperandKind::term});
+    defineSymbol<OperatorSymbol::greaterEqual>(cls, {"__ge__", "__le__", OperandKind::term});
+    defineSymbol<OperatorSymbol::greater>(cls, {"__gt__", "__lt__", OperandKind::term});
+    defineSymbol<OperatorSymbol::equal>(cls, {"__eq__", "__eq__", OperandKind::term});
+    defineSymbol<OperatorSymbol::notEqual>(cls, {"__ne__", "__ne__", OperandKind::term});
 }
 
 }  // namespace Vekton

@@ -470,3 +470,11 @@ def test_conditioned_terms_in_a_stochastic_environment():
     made = env.mean_if([x, x + 1], [env.switch_condition(s, 3)] * 2, [1, 2])
     assert made.is_deterministic() and made.get_value() == 5
     env.end()
+
+
+def test_list_elements_of_a_term_subclass_are_terms(env):
+    class Subterm(Term):
+        pass
+
+    with pytest.raises(PyExp, match="^Term is empty!\n$"):
+        env.sum([env.continuous(0, 1), Subterm()])

@@ -73,6 +73,16 @@ def variance(values):
     return math.fsum((v - m) ** 2 for v in values) / len(values)
 
 
+def largest(values):
+    # A later value replaces the best one only when it is larger by more than
+    # the ordering margin (1e-7), so near-ties keep the first of them.
+    best = -1e20
+    for v in values:
+        if v > best + 1e-7:
+            best = v
+    return best
+
+
 # Each running aggregation of the squares' bases, with its recomputation from
 # the returned values (xs) and the switch values (ss) of the conditioned form.
 AGGREGATIONS = [
@@ -83,7 +93,7 @@ AGGREGATIONS = [
     ("standard_deviation", lambda env, ts, cs: env.standard_deviation(ts),
      lambda xs, ss: math.sqrt(variance(xs))),
     ("prod", lambda env, ts, cs: env.prod(ts[:4]), lambda xs, ss: math.prod(xs[:4])),
-    ("max", lambda env, ts, cs: env.max(ts), lambda xs, ss: max(xs)),
+    ("max", lambda env, ts, cs: env.max(ts), lambda xs, ss: largest(xs)),
     ("sum_if", lambda env, ts, cs: env.sum_if(ts, cs, 0.0, 0.5),
      lambda xs, ss: math.fsum(x for x, s in zip(xs, ss) if s <= 0.5)),
 ]

@@ -1,9 +1,11 @@
+import gc
 import operator
 import subprocess
 import sys
 import textwrap
 
 import pytest
+import zentrivox
 
 from conftest import is_integer_kind
 from zentrivox import PyExp, Term
@@ -142,3 +144,75 @@ def test_operands_of_two_environments_end_the_process():
     done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True)
     assert done.returncode == 231
     assert done.stdout == "Created operator on two terms that do not belong to the same enviornment.\n"
+
+
+# (expression over t, whether the constant joins as an integer): ints at the
+# ends of the 64-bit range join as integers, one past them as doubles.
+RANGE_ENDS = [
+    (lambda t: t + (2**63 - 1), True),
+    (lambda t: (-2**63) * t, True),
+    (lambda t: t - 2**63, False),
+    (lambda t: (-2**63 - 1) + t, False),
+]
+
+
+@pytest.mark.parametrize("expression, integer", RANGE_ENDS)
+def test_ints_at_the_ends_of_the_64_bit_range(env, expression, integer):
+    assert is_integer_kind(expression(env.convert(3))) == integer
+
+
+@pytest.mark.parametrize("apply", [
+    lambda t, u: t + u, lambda t, u: t * 2.0, lambda t, u: 3 - t, lambda t, u: t <= u, lambda t, u: 2.5 > t,
+    lambda t, u: t == 1,
+])
+def test_operands_of_an_ended_environment_raise(apply):
+    env = zentrivox.Env()
+    t, u = env.convert(1), env.convert(2)
+    env.end()
+    with pytest.raises(PyExp, match="^Environment has been ended!\n$"):
+        apply(t, u)
+
+
+def test_built_terms_outlive_their_operands_handles(env):
+    x = env.convert(2)
+    terms = [x + i for i in range(50)] + [i * x for i in range(50)] + [x <= 1.5]
+    del x
+    gc.collect()
+    assert env.sum(terms).get_value() == sum(2 + i for i in range(50)) + sum(2 * i for i in range(50))
+
+
+class Subterm(Term):
+    pass
+
+
+@pytest.mark.parametrize("apply", [
+    lambda t, s: t + s, lambda t, s: s * t, lambda t, s: s - 2.5, lambda t, s: 3 / s, lambda t, s: s <= t,
+    lambda t, s: t > s,
+])
+def test_instances_of_a_subclass_are_terms(env, apply):
+    result = apply(env.convert(1), Subterm())
+    assert type(result) is Term
+    with pytest.raises(PyExp, match="^Term is empty!\n$"):
+        result.get_value()
+
+
+# (operator, its direct method, the method Python calls with the operands swapped)
+SYMBOLS = [
+    (operator.add, "__add__", "__radd__"), (operator.sub, "__sub__", "__rsub__"),
+    (operator.mul, "__mul__", "__rmul__"), (operator.truediv, "__truediv__", "__rtruediv__"),
+    (operator.mod, "__mod__", "__rmod__"), (operator.xor, "__xor__", "__rxor__"),
+    (operator.le, "__le__", "__ge__"), (operator.lt, "__lt__", "__gt__"), (operator.ge, "__ge__", "__le__"),
+    (operator.gt, "__gt__", "__lt__"), (operator.eq, "__eq__", "__eq__"), (operator.ne, "__ne__", "__ne__"),
+]
+
+
+@pytest.mark.parametrize("apply, direct, swapped", SYMBOLS)
+@pytest.mark.parametrize("number", [3, -2**63, 2**40, 2.5, 1e300])
+def test_operators_build_what_their_methods_build(env, apply, direct, swapped, number):
+    t = env.convert(7)
+    pairs = [(apply(t, number), getattr(t, direct)(number)), (apply(number, t), getattr(t, swapped)(number)),
+             (apply(t, t), getattr(t, direct)(t))]
+    for built, called in pairs:
+        assert (built.status_ok(), is_integer_kind(built)) == (called.status_ok(), is_integer_kind(called))
+        if built.status_ok():
+            assert built.get_value() == called.get_value()

@@ -79,6 +79,29 @@ TEST_F(MoveSelection, WithoutPrioritiesTheFirstUnblockedVariablesOfARandomOrder)
     }
 }
 
+// Selections one after another, with no reseeding in between, each take the
+// first variables of a full shuffle made from the engine's state at that
+// moment, whatever the selections before them took (sizes from one to all
+// but one, and all).
+TEST(MoveSelectionSequence, EachSelectionMatchesAFreshShuffle) {
+    constexpr int n = 60;
+    Env env(false);
+    for (int i = 0; i < n; ++i) continuous(env, 0, 1);
+    env.allocateChangeStacks();
+    Corrobane::seedRandom(31);
+    for (int size : {1, 59, 7, 30, 1, 60, 2, 58, 13, 13}) {
+        SCOPED_TRACE(size);
+        const auto before = Corrobane::randomEngine;
+        Corrobane::ShuffleOrder order(n);
+        order.shuffle();
+        const std::vector<int> expected(order.order, order.order + size);
+        const auto after = Corrobane::randomEngine;
+        Corrobane::randomEngine = before;
+        EXPECT_EQ(env.selectMoveVariables(0, size, true), expected);
+        EXPECT_EQ(Corrobane::randomEngine, after);
+    }
+}
+
 TEST_F(MoveSelection, BlockFlagsAreReadAsTruthValuesAndFollowTheirTerms) {
     TermWrapper* first = block(0, Value(1.0, 0));
     block(1, Value(0.0, 0));

@@ -1,0 +1,183 @@
+#include "core/object_arena.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ZENTRIVOX_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZENTRIVOX_ASAN 1
+#endif
+#endif
+
+#ifdef ZENTRIVOX_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
+namespace Vekton_Impl {
+
+namespace {
+
+#ifdef ZENTRIVOX_ASAN
+constexpr std::size_t gapBytes = 16;  // poisoned bytes after each block
+#else
+constexpr std::size_t gapBytes = 0;
+#endif
+constexpr std::size_t maxChunkSize = 16 * 1024;
+
+// Bytes a block of `size` takes in its chunk: rounded up to 8, then the gap.
+std::size_t footprint(std::size_t size) { return ((size + 7) & ~std::size_t{7}) + gapBytes; }
+
+void poison(const void* p, std::size_t size) {
+#ifdef ZENTRIVOX_ASAN
+    ASAN_POISON_MEMORY_REGION(p, size);
+#else
+    (void)p;
+    (void)size;
+#endif
+}
+
+void unpoison(const void* p, std::size_t size) {
+#ifdef ZENTRIVOX_ASAN
+    ASAN_UNPOISON_MEMORY_REGION(p, size);
+#else
+    (void)p;
+    (void)size;
+#endif
+}
+
+// Every live chunk of every arena in the process, so that a block can be
+// traced to its arena from its address alone. The generation moves on
+// whenever a chunk is freed, which invalidates each thread's cached chunk.
+struct ChunkRegistry {
+    struct Chunk {
+        std::uintptr_t end;
+        ObjectArena* arena;
+    };
+    std::mutex mutex;
+    std::map<std::uintptr_t, Chunk> chunks;  // by start address
+    std::atomic<std::uint64_t> generation{0};
+};
+
+// Never destroyed: an environment may end during static destruction.
+ChunkRegistry& registry() {
+    static ChunkRegistry* chunks = new ChunkRegistry;
+    return *chunks;
+}
+
+// The chunk this thread found last; deletions come in runs over one chunk.
+struct CachedChunk {
+    std::uintptr_t begin = 0;
+    std::uintptr_t end = 0;
+    ObjectArena* arena = nullptr;
+    std::uint64_t generation = ~std::uint64_t{0};
+};
+
+thread_local CachedChunk cachedChunk;
+thread_local ObjectArena* currentArena = nullptr;
+
+// The arena whose chunk holds address p; null when no arena's does.
+ObjectArena* owningArena(std::uintptr_t p) {
+    ChunkRegistry& r = registry();
+    if (cachedChunk.generation == r.generation.load(std::memory_order_acquire) && p >= cachedChunk.begin &&
+        p < cachedChunk.end)
+        return cachedChunk.arena;
+    std::lock_guard<std::mutex> lock(r.mutex);
+    auto it = r.chunks.upper_bound(p);
+    if (it == r.chunks.begin()) return nullptr;
+    --it;
+    if (p >= it->second.end) return nullptr;
+    cachedChunk = {it->first, it->second.end, it->second.arena, r.generation.load(std::memory_order_relaxed)};
+    return it->second.arena;
+}
+
+}  // namespace
+
+ObjectArena::~ObjectArena() {
+    if (chunks.empty()) return;
+    {
+        ChunkRegistry& r = registry();
+        std::lock_guard<std::mutex> lock(r.mutex);
+        for (const auto& chunk : chunks) r.chunks.erase(reinterpret_cast<std::uintptr_t>(chunk.first));
+        r.generation.fetch_add(1, std::memory_order_release);
+    }
+    for (const auto& chunk : chunks) {
+        unpoison(chunk.first, chunk.second);
+        ::operator delete(chunk.first);
+    }
+}
+
+void* ObjectArena::allocate(std::size_t size) {
+    const std::size_t need = footprint(size);
+    if (static_cast<std::size_t>(limit - top) < need) addChunk(need);
+    char* block = top;
+    top += need;
+    unpoison(block, need - gapBytes);
+    return block;
+}
+
+void ObjectArena::addChunk(std::size_t size) {
+    const std::size_t chunkSize = std::max(nextChunkSize, size);
+    nextChunkSize = std::min(nextChunkSize * 2, maxChunkSize);
+    // Room in the list first, so that a chunk is never made and then lost.
+    if (chunks.size() == chunks.capacity()) chunks.reserve(2 * chunks.size() + 8);
+    char* chunk = static_cast<char*>(::operator new(chunkSize));
+    try {
+        ChunkRegistry& r = registry();
+        std::lock_guard<std::mutex> lock(r.mutex);
+        const auto begin = reinterpret_cast<std::uintptr_t>(chunk);
+        r.chunks[begin] = {begin + chunkSize, this};
+    } catch (...) {
+        ::operator delete(chunk);
+        throw;
+    }
+    chunks.emplace_back(chunk, chunkSize);
+    poison(chunk, chunkSize);
+    top = chunk;
+    limit = chunk + chunkSize;
+}
+
+bool ObjectArena::holds(const void* block) const {
+    const auto p = reinterpret_cast<std::uintptr_t>(block);
+    return std::any_of(chunks.begin(), chunks.end(), [p](const auto& chunk) {
+        const auto begin = reinterpret_cast<std::uintptr_t>(chunk.first);
+        return p >= begin && p < begin + chunk.second;
+    });
+}
+
+void ObjectArena::takeBack(char* block, std::size_t size) {
+#ifdef ZENTRIVOX_ASAN
+    // Keeping the block poisoned reports a later use of it.
+    if (__asan_address_is_poisoned(block)) {
+        std::fputs("ObjectArena: a block was released twice\n", stderr);
+        std::abort();
+    }
+    poison(block, footprint(size));
+#else
+    // A block ending where an empty latest chunk starts lies in an earlier chunk.
+    if (top != chunks.back().first && block + footprint(size) == top) top = block;
+#endif
+}
+
+void ObjectArena::release(void* block, std::size_t size) noexcept {
+    if (block == nullptr) return;
+    if (ObjectArena* arena = owningArena(reinterpret_cast<std::uintptr_t>(block)))
+        arena->takeBack(static_cast<char*>(block), size);
+    else
+        ::operator delete(block);
+}
+
+ObjectArena* ObjectArena::current() { return currentArena; }
+
+ArenaScope::ArenaScope(ObjectArena* arena) : previous(currentArena) { currentArena = arena; }
+
+ArenaScope::~ArenaScope() { currentArena = previous; }
+
+}  // namespace Vekton_Impl

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+namespace Vekton_Impl {
+
+// Storage for the objects of one environment (and of its scenario
+// environment, which shares it): blocks are cut in creation order from
+// chunks the arena owns, so objects made one after another lie side by side,
+// and every chunk is freed at once when the arena goes. The arena never runs
+// a destructor: whoever owns the objects deletes them before the arena ends
+// (release() then only takes the block back). Blocks are 8-byte aligned, as
+// every class over EnvObject needs. When built with AddressSanitizer, each
+// block is followed by a poisoned gap and a released block stays poisoned
+// until its chunk is freed, so overruns and uses after delete are reported
+// as on the heap.
+class ObjectArena {
+public:
+    ObjectArena() = default;
+    ObjectArena(const ObjectArena&) = delete;
+    ObjectArena& operator=(const ObjectArena&) = delete;
+    // Frees every chunk; the objects in them must be gone already.
+    ~ObjectArena();
+
+    // A block of at least size bytes, after the blocks made before it.
+    void* allocate(std::size_t size);
+    // Frees block (of size bytes, as allocated) from whichever arena made
+    // it: a block on top of its arena is given back for the next allocation,
+    // another one stays unused until the arena ends; a block that no arena
+    // made goes back to the heap.
+    static void release(void* block, std::size_t size) noexcept;
+    // True when block lies in one of this arena's chunks.
+    bool holds(const void* block) const;
+
+    // The arena objects are made in on this thread; null: the heap.
+    static ObjectArena* current();
+
+private:
+    // Starts a new chunk able to hold a block of size bytes.
+    void addChunk(std::size_t size);
+    // Takes back one of its blocks; reused when it is the latest block.
+    void takeBack(char* block, std::size_t size);
+
+    std::vector<std::pair<char*, std::size_t>> chunks;  // owned chunks and their sizes
+    char* top = nullptr;                                 // first free byte of the latest chunk
+    char* limit = nullptr;                               // end of the latest chunk
+    std::size_t nextChunkSize = 4096;                    // grows to a cap as the arena fills
+};
+
+// While alive, objects made on this thread come from `arena` (the heap when
+// null); the arena in use before is restored at its end. Scopes nest.
+class ArenaScope {
+public:
+    explicit ArenaScope(ObjectArena* arena);
+    ArenaScope(const ArenaScope&) = delete;
+    ArenaScope& operator=(const ArenaScope&) = delete;
+    ~ArenaScope();
+
+private:
+    ObjectArena* previous;
+};
+
+}  // namespace Vekton_Impl

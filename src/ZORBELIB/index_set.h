@@ -13,8 +13,8 @@ namespace Corrobane {
 // member into the freed place. Ids outside the universe are not checked.
 class IndexSet {
 public:
-    int* positions = nullptr;  // place of each id in `items`, -1 when absent
-    int* items = nullptr;      // the first `count` entries are the members
+    int* positions = nullptr;  // place of each id in `items`, -1 when absent; owns both arrays
+    int* items = nullptr;      // the first `count` entries are the members; follows `positions`
     int count = 0;             // number of members
     int capacity = 0;          // size of the universe
 
@@ -36,19 +36,19 @@ public:
         return *this;
     }
 
-    // Makes both arrays for `capacity` ids (none for 0) and leaves the set empty.
+    // Makes both arrays for `capacity` ids (none for 0), as one block, and
+    // leaves the set empty.
     void allocate() {
         release();
         count = 0;
         if (capacity == 0) return;
-        positions = allocateOrDie<int>(capacity, creationFailureLine, creationFailureMessage);
-        items = allocateOrDie<int>(capacity, creationFailureLine, creationFailureMessage);
+        positions = allocateOrDie<int>(2LL * capacity, creationFailureLine, creationFailureMessage);
+        items = positions + capacity;
         for (int i = 0; i < capacity; ++i) positions[i] = -1;
     }
     // Frees both arrays and sets them to null.
     void release() {
         delete[] positions;
-        delete[] items;
         positions = items = nullptr;
     }
 

@@ -93,7 +93,7 @@ double LocalSearch::searchInterval(int v, double resolution, double stepScale, d
 }
 
 double LocalSearch::searchList(int v, int listLimit, double& bestValue) {
-    const std::vector<std::int64_t>& values = variables[v]->values;
+    const ValueList& values = variables[v]->values;
     const auto count = static_cast<int>(values.size());
     const bool sampled = listLimit >= 0 && count > listLimit;
     const int tries = sampled ? listLimit : count;

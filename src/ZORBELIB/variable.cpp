@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <stdexcept>
 
 #include "ZORBELIB/support_contact.h"
@@ -34,8 +35,8 @@ Variable::Variable(int type_, double lower_, double upper_)
         // NaN bounds fail these comparisons too.
         if (!(lower >= -int64Limit && upper < int64Limit && range + 1 <= maxListValues))
             throw std::runtime_error("Decision variable declared with too many values to list!\n");
-        const auto count = static_cast<std::int64_t>(range + 1);
-        for (std::int64_t k = 0; k < count; ++k) values.push_back(static_cast<std::int64_t>(lower) + k);
+        values = ValueList(static_cast<std::size_t>(range + 1));
+        std::iota(values.begin(), values.end(), static_cast<std::int64_t>(lower));
         valuesCopy = values;
     }
 }

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <cstdint>
-#include <vector>
+#include "ZORBELIB/compact_list.h"
 
 namespace Corrobane {
 
@@ -35,9 +34,9 @@ struct Variable {
     double upper = 0;
     double range = 0;
     // Allowed values (list) or positions 0..n-1 (position), in increasing order.
-    std::vector<std::int64_t> values;
+    ValueList values;
     // A copy of `values`, restored after adopting another process's solution.
-    std::vector<std::int64_t> valuesCopy;
+    ValueList valuesCopy;
     // Permutation number (position) or number of weights (weight); -1 otherwise.
     int group = -1;
     // Index within the permutation or combination; -1 otherwise.

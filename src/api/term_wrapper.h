@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
+#include "ZORBELIB/compact_list.h"
 #include "core/env_object.h"
 
 namespace DataStructures {
@@ -60,8 +60,8 @@ public:
     // A new handle of the Sum or Prod of [value, b].
     static TermWrapper* makeAggregateConstLeft(int type, const DataStructures::Value& value, TermWrapper* b);
 
-    Term* main = nullptr;              // the term in the handle's environment
-    std::vector<Term*> scenarioTerms;  // copies in the scenario environment
+    Term* main = nullptr;                         // the term in the handle's environment
+    Corrobane::CompactList<Term*> scenarioTerms;  // copies in the scenario environment
 };
 
 }  // namespace Vekton_Impl

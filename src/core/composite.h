@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "ZORBELIB/compact_list.h"
 #include "core/env_object.h"
 #include "core/value.h"
 
@@ -52,9 +53,9 @@ public:
     // way to a full recomputation.
     bool manyChanged() const;
 
-    std::vector<Term*> inputs;       // ordered inputs; an entry may be null
-    std::vector<int> dependentSlots;  // slot held in each input's list; 0: none
-    std::vector<int> changedInputs;   // reported positions since last evaluation
+    std::vector<Term*> inputs;                  // ordered inputs; an entry may be null
+    Corrobane::CompactList<int> dependentSlots;  // slot held in each input's list; 0: none
+    Corrobane::CompactList<int> changedInputs;   // reported positions since last evaluation
 };
 
 }  // namespace Vekton_Impl

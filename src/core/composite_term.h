@@ -20,24 +20,16 @@ public:
                   bool registerAsDependent);
 };
 
-// Inputs that are switched on and off at run time by conditions.
-class DynamicObject {
-public:
-    virtual ~DynamicObject() = default;
-    // Switches input inputIndex on; each class gives the meaning.
-    virtual void activate(int inputIndex) = 0;
-    // Switches input inputIndex off; each class gives the meaning.
-    virtual void deactivate(int inputIndex) = 0;
-};
-
-// A composite term whose inputs can be switched; by default switching does
-// nothing.
-class DynamicCompositeTerm : public CompositeTerm, public DynamicObject {
+// A composite term whose inputs are switched on and off at run time by
+// conditions; by default switching does nothing.
+class DynamicCompositeTerm : public CompositeTerm {
 public:
     DynamicCompositeTerm(Env* env, std::vector<Term*> inputs, const DataStructures::Value& initial,
                          bool registerAsDependent);
-    void activate(int inputIndex) override;
-    void deactivate(int inputIndex) override;
+    // Switches input inputIndex on; each class gives the meaning.
+    virtual void activate(int inputIndex);
+    // Switches input inputIndex off; each class gives the meaning.
+    virtual void deactivate(int inputIndex);
 };
 
 // True when every non-null input is deterministic.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -13,8 +14,10 @@ namespace Vekton_Impl {
 // and the geometric mean; `Times` multiplies two values (plainly, or widening
 // an overflowing integer product to a double). An input within 1e-8 of zero
 // counts as zero. Between evaluations the product is the one last computed
-// and `pendingFactor` the product of the inputs switched on, divided by those
-// switched off, since; a changed input multiplies by current / previous. A
+// and the pending factor the product of the inputs switched on, divided by
+// those switched off, since (made with the first switch: a product whose
+// inputs never switch does not carry it); a changed input multiplies by
+// current / previous. A
 // zero product, a changed input whose previous value is within 1e-7 of zero
 // (no ratio exists) and a zero input switched off (it cannot be divided out)
 // force a full recomputation. Each ratio costs the product a rounding or two,
@@ -29,35 +32,37 @@ public:
     void activate(int i) override {
         if (!enlist(active, i)) return;
         const DataStructures::Value& v = inputs[i]->seen();
-        pendingFactor = Times()(pendingFactor, isZero(v) ? DataStructures::Value(0LL, 0) : v);
+        DataStructures::Value& factor = pendingState().factor;
+        factor = Times()(factor, isZero(v) ? DataStructures::Value(0LL, 0) : v);
         schedule();
     }
     // Switches input i off: the pending factor divides it out.
     void deactivate(int i) override {
         if (!delist(active, i)) return;
         const DataStructures::Value& v = inputs[i]->seen();
-        if (isZero(v)) mustRecompute = true;
-        else pendingFactor /= v;
+        Pending& p = pendingState();
+        if (isZero(v)) p.mustRecompute = true;
+        else p.factor /= v;
         schedule();
     }
 
-    Corrobane::IndexSet active;           // active input positions
-    DataStructures::Value pendingFactor;  // net factor of switched inputs
-    bool mustRecompute = false;           // a zero input was switched off
-    int ratioCount = 0;                   // ratios applied since the last full product
+    Corrobane::IndexSet active;  // active input positions
+    int ratioCount = 0;          // ratios applied since the last full product
 
 protected:
-    // Every input active and registered when `allActive`, else none until tied to conditions.
+    // Every input active and registered when `allActive`, else none until
+    // tied to conditions (the pending factor is then made at once).
     ProductCollection(Env* env, std::vector<Term*> in, bool allActive)
-        : Collection(env, std::move(in), allActive),
-          active(static_cast<int>(inputs.size()), allActive),
-          pendingFactor(1LL, 0) {}
+        : Collection(env, std::move(in), allActive), active(static_cast<int>(inputs.size()), allActive) {
+        if (!allActive) pendingState();
+    }
 
     // Brings `product` up to date: from scratch in active order when `full`
     // or forced, else by the changed inputs' ratios and the pending factor;
     // then clears the pending state and the change list.
     void updateProduct(DataStructures::Value& product, bool full) {
-        if (full || mustRecompute || isZero(product) || manyChanged() || ratioMissing() ||
+        const Pending& switched = pending ? *pending : none;
+        if (full || switched.mustRecompute || isZero(product) || manyChanged() || ratioMissing() ||
             ratioCount >= std::max(active.count, refreshPeriod)) {
             multiplyOut(product, full, active.count, [this](int k) { return active.items[k]; });
         } else {
@@ -72,7 +77,7 @@ protected:
                 }
                 product = Times()(product, v / inputs[i]->previous);
             }
-            if (!zero) product = Times()(product, pendingFactor);
+            if (!zero) product = Times()(product, switched.factor);
         }
         clearPending();
     }
@@ -84,8 +89,22 @@ protected:
     }
 
 private:
+    // The factor of the inputs switched since the last evaluation.
+    struct Pending {
+        DataStructures::Value factor{1LL, 0};  // net factor of switched inputs
+        bool mustRecompute = false;            // a zero input was switched off
+    };
+
     // Fewest ratios a product takes between two full recomputations.
     static constexpr int refreshPeriod = 64;
+    // The pending state of a product without one.
+    static inline const Pending none{};
+
+    // The pending state, made on first use.
+    Pending& pendingState() {
+        if (!pending) pending = std::make_unique<Pending>();
+        return *pending;
+    }
 
     static bool isZero(const DataStructures::Value& v) {
         return std::fabs(v.toDouble()) < DataStructures::valueTolerance;
@@ -115,10 +134,11 @@ private:
         }
     }
     void clearPending() {
-        pendingFactor = DataStructures::Value(1LL, 0);
-        mustRecompute = false;
+        if (pending) *pending = Pending();
         changedInputs.clear();
     }
+
+    std::unique_ptr<Pending> pending;  // null until an input first switches
 };
 
 // Plain multiplication of values.

@@ -9,6 +9,8 @@ namespace Vekton_Impl {
 
 using DataStructures::Value;
 
+const Sum::Pending Sum::none;
+
 Sum::Sum(Env* e, std::vector<Term*> in)
     : Collection(e, std::move(in), true), active(static_cast<int>(inputs.size()), true) {
     evaluate(true);
@@ -17,6 +19,7 @@ Sum::Sum(Env* e, std::vector<Term*> in)
 
 Sum::Sum(Env* e, std::vector<Term*> in, const InputConditions& conditions)
     : Collection(e, std::move(in), false), active(static_cast<int>(inputs.size()), false) {
+    pendingState();
     tieInputs(conditions, active);
     evaluate(true);
     previous = current;
@@ -29,13 +32,14 @@ Value Sum::evaluate(bool full) {
     } else {
         // Largest magnitude that entered the update: rounding errors are
         // relative to it, so a result far below it is recomputed.
-        double scale = std::max(std::fabs(current.toDouble()), pendingScale);
+        const Pending& switched = pending ? *pending : none;
+        double scale = std::max(std::fabs(current.toDouble()), switched.scale);
         for (int i : changedInputs) {
             const Term* t = inputs[i];
             running.move(t->current, t->previous);
             scale = std::max({scale, std::fabs(t->current.toDouble()), std::fabs(t->previous.toDouble())});
         }
-        running.merge(pendingDelta);
+        running.merge(switched.delta);
         current = running.total;
         if (lostDigits(current, scale)) addActive(false);
     }
@@ -64,25 +68,33 @@ Value Sum::evaluateFull() {
 
 void Sum::activate(int i) {
     if (!enlist(active, i)) return;
-    pendingDelta.add(inputs[i]->seen());
+    pendingState().delta.add(inputs[i]->seen());
     widenPendingScale(inputs[i]->seen());
     schedule();
 }
 
 void Sum::deactivate(int i) {
     if (!delist(active, i)) return;
-    pendingDelta.subtract(inputs[i]->seen());
+    pendingState().delta.subtract(inputs[i]->seen());
     widenPendingScale(inputs[i]->seen());
     schedule();
 }
 
 void Sum::widenPendingScale(const Value& v) {
-    pendingScale = std::max({pendingScale, std::fabs(v.toDouble()), std::fabs(pendingDelta.toDouble())});
+    Pending& p = pendingState();
+    p.scale = std::max({p.scale, std::fabs(v.toDouble()), std::fabs(p.delta.toDouble())});
+}
+
+Sum::Pending& Sum::pendingState() {
+    if (!pending) pending = std::make_unique<Pending>();
+    return *pending;
 }
 
 void Sum::clearPending() {
-    pendingDelta.reset(Value(0LL, 0));
-    pendingScale = 0;
+    if (pending) {
+        pending->delta.reset(Value(0LL, 0));
+        pending->scale = 0;
+    }
     changedInputs.clear();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "core/collection.h"
@@ -8,9 +9,11 @@
 namespace Vekton_Impl {
 
 // The sum of the active inputs. Between evaluations, current is the sum the
-// collection last computed and `pendingDelta` the net value of the inputs
+// collection last computed and the pending delta the net value of the inputs
 // switched on (added) and off (subtracted) since; a changed input adds its
-// move current - previous. The update is exact in integer arithmetic; a
+// move current - previous. The pending state is made with the first switch
+// (a conditioned sum makes it when built), so a sum whose inputs never
+// switch does not carry it. The update is exact in integer arithmetic; a
 // double update that cancels values far larger than its result, or that is
 // no longer finite, is redone in full. Both the running total and the
 // pending delta are compensated (CompensatedTotal): they keep the digits
@@ -33,10 +36,19 @@ public:
     // Switches input i off: its value leaves through the pending delta.
     void deactivate(int i) override;
 
-    Corrobane::IndexSet active;      // active input positions
-    CompensatedTotal<> pendingDelta;  // net contribution of switched inputs
+    Corrobane::IndexSet active;  // active input positions
 
 private:
+    // The contribution of the inputs switched since the last evaluation.
+    struct Pending {
+        CompensatedTotal<> delta;  // net contribution of switched inputs
+        double scale = 0;          // largest magnitude that entered the delta
+    };
+
+    static const Pending none;  // the pending state of a sum without one
+
+    // The pending state, made on first use.
+    Pending& pendingState();
     // current := the sum of the active inputs in active order (see Collection::valueOf).
     void addActive(bool fresh);
     // Widens the pending scale to a switched input's value and the pending delta.
@@ -44,8 +56,8 @@ private:
     // Empties the pending delta and the change list.
     void clearPending();
 
-    double pendingScale = 0;     // largest magnitude that entered the pending delta
-    CompensatedTotal<> running;  // current, with the digits its updates rounded away
+    CompensatedTotal<> running;        // current, with the digits its updates rounded away
+    std::unique_ptr<Pending> pending;  // null until an input first switches
 };
 
 }  // namespace Vekton_Impl

@@ -34,6 +34,7 @@ public:
     void resetValue(double x);
 
     int kind;
+    int recordIndex = -1;  // position of the search record in the main environment's list; -1 for none
     double lowerBound;
     double upperBound;
 

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <cstdint>
-#include <vector>
-
 #include "ZORBELIB/variable.h"
 #include "core/env_object.h"
 
@@ -37,7 +34,7 @@ public:
     // The allowed values as made, ascending, for a list that skips whole
     // numbers between its bounds (removals during a search leave it alone);
     // empty when every whole number between the bounds is allowed.
-    std::vector<std::int64_t> allowedValues;
+    Corrobane::ValueList allowedValues;
 };
 
 }  // namespace Vekton_Impl

@@ -15,6 +15,7 @@
 #include "core/object_arena.h"
 #include "core/transductor.h"
 #include "core/value.h"
+#include "core/variable_records.h"
 #include "engine/dirty_heap.h"
 #include "engine/index_sample.h"
 #include "engine/layer_message.h"
@@ -570,7 +571,7 @@ public:
     bool blockIndexValid = false;          // variableBlocks covers every variable
     MoveSelectionScratch moveSelection;    // buffers of selectMoveVariables and the list it returns
     std::vector<ZorbeVariable*> searchVariables;       // owned search records, parallel to variableTerms
-    std::map<Term*, ZorbeVariable*> variableRecords;  // main term of a variable -> its record
+    VariableRecords variableRecords{searchVariables};  // main term of a variable -> its record
 
     // Constraints, structures and the objective.
     std::vector<TermWrapper*> constraints;                      // violation terms in posting order

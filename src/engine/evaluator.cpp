@@ -305,10 +305,10 @@ bool Env::permutationsValid(const double values[]) {
 void Env::applyCategoricalRemovals() {
     for (const CategoricalRemoval& rule : categoricalRemovals) {
         if (rule.condition->main->current.toDouble() > 0.5) continue;
-        const auto record = variableRecords.find(rule.variable->main);
-        if (record == variableRecords.end())
+        ZorbeVariable* record = variableRecords.find(rule.variable->main);
+        if (record == nullptr)
             throw internalError("Internal Vekton Error - Please report error code 102 to ", "!\n");
-        auto& values = record->second->values;
+        auto& values = record->values;
         const auto at = std::find(values.begin(), values.end(), rule.value);
         if (at != values.end()) values.erase(at);
     }

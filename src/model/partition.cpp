@@ -41,7 +41,7 @@ PartitionWrapper* makePartition(Env& env, int sets, int items, const std::vector
             if (twin != nullptr) twin->itemVariables[j]->resetValue(v);
         }
         env.searchVariables.push_back(record);
-        env.variableRecords[main->itemVariables[j]] = record;
+        env.variableRecords.add(main->itemVariables[j]);
     }
     scope.commit();
     return wrapper;

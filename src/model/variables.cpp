@@ -16,15 +16,15 @@ namespace {
 
 // A search record filled field by field, for the kinds whose bounds and
 // values the record's own constructor does not derive.
-Corrobane::Variable directRecord(int type, double lower, double upper, std::vector<std::int64_t> values, int group,
-                                 int member) {
+Corrobane::Variable directRecord(int type, double lower, double upper, const std::vector<std::int64_t>& values,
+                                 int group, int member) {
     Corrobane::Variable record;
     record.type = type;
     record.lower = lower;
     record.upper = upper;
     record.range = upper - lower;
-    record.valuesCopy = values;
-    record.values = std::move(values);
+    record.values = values;
+    record.valuesCopy = record.values;
     record.group = group;
     record.member = member;
     return record;
@@ -45,7 +45,7 @@ TermWrapper* makeDecisionVariable(Env* env, Corrobane::Variable record, MakeTerm
     if (Env* scenario = env->scenarioEnv.get()) handle->scenarioTerms.push_back(makeTerm(scenario));
     auto* zorbe = new ZorbeVariable(env, handle, std::move(record));
     env->searchVariables.push_back(zorbe);
-    env->variableRecords[term] = zorbe;
+    env->variableRecords.add(term);
     scope.commit();
     return handle;
 }
@@ -78,7 +78,7 @@ TermWrapper* Env::makeCategoricalVariable(double low, double high, const std::ve
 TermWrapper* Env::makePermutationPosition(int n, int permutation, int position, int initialValue) {
     std::vector<std::int64_t> positions;
     for (int i = 0; i < n; ++i) positions.push_back(i);
-    return makeDecisionVariable(this, directRecord(3, 0, n - 1, std::move(positions), permutation, position),
+    return makeDecisionVariable(this, directRecord(3, 0, n - 1, positions, permutation, position),
                                 [&](Env* target) { return new VariableTerm(target, 0.0, n - 1.0, initialValue); });
 }
 

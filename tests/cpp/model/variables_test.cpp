@@ -167,6 +167,27 @@ TEST(Variables, OneScenarioCopyPerVariable) {
     EXPECT_EQ(handles[1]->main->current.toDouble(), 6.0);
 }
 
+// Only the main term of a registered variable has a record: not its
+// scenario copy, not another term, not a variable of another environment
+// whose record sits at the same position there.
+TEST(Variables, OnlyTheMainTermOfAVariableHasARecord) {
+    Env env(true);
+    Env other(false);
+    TermWrapper* x = env.makeVariable(0, 0, 10, false, 0);
+    TermWrapper* y = other.makeVariable(0, 0, 10, false, 0);
+    TermWrapper* constant = env.makeConstant(DataStructures::Value(1.0, 0));
+    EXPECT_EQ(env.variableRecords.find(x->main), env.searchVariables[0]);
+    const struct {
+        const char* name;
+        Vekton_Impl::Term* term;
+    } strangers[] = {{"scenario copy", x->scenarioTerms[0]}, {"other environment", y->main},
+                     {"constant", constant->main}, {"null", nullptr}};
+    for (const auto& s : strangers) {
+        EXPECT_EQ(env.variableRecords.find(s.term), nullptr) << s.name;
+        EXPECT_THROW(env.variableRecords.at(s.term), std::out_of_range) << s.name;
+    }
+}
+
 // A refused variable leaves no term, handle or record behind, so the
 // variable terms and the search records stay parallel.
 struct RefusedCase {

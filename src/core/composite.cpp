@@ -8,7 +8,7 @@
 namespace Vekton_Impl {
 
 Composite::Composite(Env* e, std::vector<Term*> in, bool registerAsDependent)
-    : inputs(std::move(in)) {
+    : inputs(in) {
     changedInputs.reserve(inputs.size());
     setEnv(e);
     int d = depth;

@@ -56,11 +56,9 @@ public:
     // way to a full recomputation.
     bool manyChanged() const;
 
-    // A move reads the first two beside the vptr; the slots serve only when
-    // registrations change.
     InputList inputs;                              // ordered inputs; an entry may be null
-    Corrobane::InlineList<int, 2> changedInputs;   // reported positions since last evaluation
     Corrobane::InlineList<int, 2> dependentSlots;  // slot held in each input's list; 0: none
+    Corrobane::InlineList<int, 2> changedInputs;   // reported positions since last evaluation
 };
 
 }  // namespace Vekton_Impl

@@ -21,6 +21,8 @@ public:
     // inputs of another layer by their copies on this one, and registers
     // with each input when registerAsDependent (else one slot 0 per input).
     Composite(Env* env, std::vector<Term*> inputs, bool registerAsDependent);
+    // Composites lie together with the terms in the arena's graph stream.
+    static void* operator new(std::size_t size) { return newGraphNode(size); }
     // Leaves the inputs alone, except after a failed construction outside
     // a build scope, where it withdraws its registrations.
     ~Composite() override;

@@ -18,6 +18,8 @@ public:
     // The composite part, then the value; deterministic when every input is.
     CompositeTerm(Env* env, std::vector<Term*> inputs, const DataStructures::Value& initial,
                   bool registerAsDependent);
+    // Both parts place it in the graph stream.
+    using Term::operator new;
 };
 
 // A composite term whose inputs are switched on and off at run time by

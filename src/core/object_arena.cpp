@@ -37,7 +37,7 @@ constexpr std::size_t hugePageSize = 2 * 1024 * 1024;
 constexpr std::size_t maxChunkSize = 32 * 1024 * 1024;
 // A new chunk is this fraction of what its stream holds: the room a stream
 // leaves unused stays below it.
-constexpr std::size_t growthDivisor = 16;
+constexpr std::size_t growthDivisor = 32;
 
 // Bytes a block of `size` takes in its chunk: rounded up to 8, then the gap.
 std::size_t footprint(std::size_t size) { return ((size + 7) & ~std::size_t{7}) + gapBytes; }

@@ -40,8 +40,12 @@ Composite::~Composite() {
 }
 
 void Composite::inputChanged(int inputIndex) {
-    if (inputIndex >= 0) changedInputs.push_back(inputIndex);
-    env->scheduleTerm(id);
+    if (inputIndex >= 0) {
+        // The evaluation reads this input's entry: start its load now.
+        __builtin_prefetch(&inputs[inputIndex]);
+        changedInputs.push_back(inputIndex);
+    }
+    env->scheduleTerm(id, depth);
 }
 
 void Composite::setEnv(Env* e) {

@@ -13,6 +13,8 @@ class Term : public GraphNode {
 public:
     // current and previous := initial; deterministic; an empty list.
     explicit Term(const DataStructures::Value& initial);
+    // Terms lie together in the arena's graph stream.
+    static void* operator new(std::size_t size) { return newGraphNode(size); }
     // Tells every consumer when the value moved by at least the tolerance
     // from the value they last saw; a smaller move is held back (untold) and
     // counts towards the next test, so small moves cannot be lost.

@@ -11,10 +11,12 @@
 
 namespace Vekton_Impl {
 
-void Env::scheduleTerm(int id) {
+void Env::scheduleTerm(int id, int depth) {
     if (!scheduledTerms || id >= scheduledTerms->capacity) growScheduledTerms();
     if (!scheduledTerms->insert(id)) return;
-    dirtyHeap.push(id, compositeDepths[id]);
+    // The propagation reads the composite's entry: start its load now.
+    __builtin_prefetch(&composites[id]);
+    dirtyHeap.push(id, depth);
 }
 
 void Env::growScheduledTerms() {

@@ -2,13 +2,12 @@
 
 #include <algorithm>
 
-#include "core/term.h"
 #include "engine/env.h"
 
 namespace Vekton_Impl {
 
-Composite::Composite(Env* e, std::vector<Term*> in, bool registerAsDependent)
-    : inputs(std::move(in)) {
+Composite::Composite(Env* e, std::vector<Term*> in, const DataStructures::Value& initial, bool registerAsDependent)
+    : Term(initial), inputs(std::move(in)) {
     changedInputs.reserve(inputs.size());
     setEnv(e);
     int d = depth;

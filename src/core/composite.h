@@ -3,24 +3,26 @@
 #include <vector>
 
 #include "ZORBELIB/compact_list.h"
-#include "core/env_object.h"
+#include "core/term.h"
 #include "core/value.h"
 
 namespace Vekton_Impl {
-
-class Term;
 
 // A node with ordered inputs. Between evaluations `changedInputs` lists the
 // positions reported changed since the last evaluation, in order of report,
 // repeats kept; every evaluation empties it. The environment evaluates a
 // scheduled composite after all of its scheduled inputs (it is deeper), so
 // each changed input's `previous` is the value this composite last saw.
-class Composite : public virtual EnvObject {
+// Every composite is a term, so a composite term has one node, one vptr and
+// one env; a composite without a value of its own (a Function) never sets,
+// tells or takes registrations on its term part.
+class Composite : public Term {
 public:
-    // Attaches to env, raises depth and layer above the inputs, replaces
-    // inputs of another layer by their copies on this one, and registers
-    // with each input when registerAsDependent (else one slot 0 per input).
-    Composite(Env* env, std::vector<Term*> inputs, bool registerAsDependent);
+    // The term part holds initial; then attaches to env, raises depth and
+    // layer above the inputs, replaces inputs of another layer by their
+    // copies on this one, and registers with each input when
+    // registerAsDependent (else one slot 0 per input).
+    Composite(Env* env, std::vector<Term*> inputs, const DataStructures::Value& initial, bool registerAsDependent);
     // Leaves the inputs alone, except after a failed construction outside
     // a build scope, where it withdraws its registrations.
     ~Composite() override;
@@ -53,6 +55,7 @@ public:
     // way to a full recomputation.
     bool manyChanged() const;
 
+    int id = -1;                                 // position in the environment's composite list
     std::vector<Term*> inputs;                  // ordered inputs; an entry may be null
     Corrobane::CompactList<int> dependentSlots;  // slot held in each input's list; 0: none
     Corrobane::CompactList<int> changedInputs;   // reported positions since last evaluation

@@ -7,9 +7,10 @@ namespace Vekton_Impl {
 class Env;
 
 // Base of every object an environment owns. A term, handle, record or
-// structure is made unattached (env null, id, depth and layer -1) and is
-// attached by setEnv, which also enters it in the environment's list for its
-// kind. The environment deletes it, through this base, when it ends.
+// structure is made unattached (env null) and is attached by setEnv, which
+// also enters it in the environment's list for its kind. The environment
+// deletes it, through this base, when it ends. Only graph nodes carry a depth
+// and a layer (see GraphNode).
 //
 // Objects are made in the arena current on the thread (see ArenaScope: an
 // environment's build scopes make its arena current) and on the heap when
@@ -30,9 +31,6 @@ public:
     virtual void setEnv(Env* env) = 0;
 
     Env* env = nullptr;  // owning environment; null until attached
-    int id = -1;         // position in the environment's list (composites only)
-    int depth = -1;      // a composite is deeper than each of its inputs
-    int layer = -1;      // evaluation stage
 };
 
 }  // namespace Vekton_Impl

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/dependent_list.h"
-#include "core/env_object.h"
+#include "core/graph_node.h"
 #include "core/value.h"
 
 namespace Vekton_Impl {
@@ -9,7 +9,7 @@ namespace Vekton_Impl {
 // The value-holding part of every term. Between two evaluations or settings
 // `previous` is the value before the last one; consumers rely on it for
 // their incremental updates.
-class Term : public virtual EnvObject {
+class Term : public GraphNode {
 public:
     // current and previous := initial; deterministic; an empty list.
     explicit Term(const DataStructures::Value& initial);
@@ -24,8 +24,8 @@ public:
     // Frees slot s of the dependents list (nothing for slot 0 or no list).
     void removeDependent(int s);
 
-    // The fields a move reads come first; the two flags fill the room the
-    // packed `told` leaves before the list.
+    // The fields a move reads come first after the node's; the two flags
+    // fill the room the packed `told` leaves before the list.
     DataStructures::Value current;
     DataStructures::Value previous;
     DataStructures::PackedValue told;  // value the consumers last saw, while untold

@@ -65,7 +65,7 @@ void Env::refreshValues() {
         if (compositeLayers[id] < top) continue;
         if (static_cast<std::size_t>(id) < retiredComposites.size() && retiredComposites[id]) continue;
         composites[id]->refresh();
-        if (auto* t = dynamic_cast<Term*>(composites[id])) t->markTold();
+        composites[id]->markTold();
     }
     for (Term* t : dataTerms) t->markTold();
     for (VariableTerm* v : variableTerms) v->markTold();

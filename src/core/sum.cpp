@@ -36,11 +36,10 @@ Value Sum::evaluate(bool full) {
         double scale = std::max(std::fabs(current.toDouble()), switched.scale);
         for (int i : changedInputs) {
             const Term* t = inputs[i];
-            running.move(t->current, t->previous);
+            running.move(current, t->current, t->previous);
             scale = std::max({scale, std::fabs(t->current.toDouble()), std::fabs(t->previous.toDouble())});
         }
-        running.merge(switched.delta);
-        current = running.total;
+        running.merge(current, switched.delta.total, switched.delta.digits);
         if (lostDigits(current, scale)) addActive(false);
     }
     clearPending();
@@ -50,7 +49,8 @@ Value Sum::evaluate(bool full) {
 
 void Sum::addActive(bool fresh) {
     current = Value(0LL, 0);
-    for (int k = 0; k < active.count; ++k) current += valueOf(active.items[k], fresh);
+    const int* members = active.items();
+    for (int k = 0; k < active.count; ++k) current += valueOf(members[k], fresh);
     running.reset(current);
 }
 

@@ -18,8 +18,9 @@ namespace Vekton_Impl {
 // no longer finite, is redone in full. Both the running total and the
 // pending delta are compensated (CompensatedTotal): they keep the digits
 // each addition rounds away, so many small moves and switches cannot drift
-// the sum. An undefined contribution keeps the sum undefined until the next
-// full recomputation.
+// the sum. The running total is `current` itself: between evaluations it is
+// the total the digits belong to. An undefined contribution keeps the sum
+// undefined until the next full recomputation.
 class Sum : public Collection {
 public:
     // Every input active and registered; computes the first value.
@@ -56,7 +57,7 @@ private:
     // Empties the pending delta and the change list.
     void clearPending();
 
-    CompensatedTotal<> running;        // current, with the digits its updates rounded away
+    CompensatedDigits<> running;       // the digits the updates of current rounded away
     std::unique_ptr<Pending> pending;  // null until an input first switches
 };
 

@@ -24,14 +24,15 @@ public:
     // Frees slot s of the dependents list (nothing for slot 0 or no list).
     void removeDependent(int s);
 
-    // The fields a move reads come first; the two flags fill the room the
-    // packed `told` leaves before the list.
+    // The values come first; the packed `told` and the two flags close the
+    // term after the list and leave its last byte free, where a derived
+    // class's first one-byte field goes (an operator's opcode).
     DataStructures::Value current;
     DataStructures::Value previous;
+    DependentList dependents;          // closed for constants
     DataStructures::PackedValue told;  // value the consumers last saw, while untold
     bool untold = false;               // a move below the tolerance is held back
     bool deterministic = true;         // one value in every future
-    DependentList dependents;          // closed for constants
 };
 
 // Base of the leaves: depth and layer are at least 0.

@@ -24,17 +24,19 @@ namespace Vekton_Impl {
 // relative error stays below a few hundred roundings however long the search
 // runs, for one extra multiplication per ratio on average.
 //
-// The pending factor and the ratio count live in a block of their own, made
-// with the product when it is conditioned or can take ratios (three inputs
-// or more: with fewer, any change is more than a third of the inputs and
-// the product is recomputed), and otherwise never: the two-input product
-// of a model carries neither.
+// Which inputs are active, the pending factor and the ratio count live in a
+// block of their own, made with the product when it is conditioned or can
+// take ratios (three inputs or more: with fewer, any change is more than a
+// third of the inputs and the product is recomputed), and otherwise never:
+// the two-input product of a model carries none of them. A product whose
+// inputs never switch keeps no active set: every input is active, in input
+// order.
 template <typename Times>
 class ProductCollection : public Collection {
 public:
     // Switches input i on: its value joins the pending factor.
     void activate(int i) override {
-        if (!enlist(active, i)) return;
+        if (!enlist(activeSet(), i)) return;
         const DataStructures::Value& v = inputs[i]->seen();
         DataStructures::Value& factor = state().factor;
         factor = Times()(factor, isZero(v) ? DataStructures::Value(0LL, 0) : v);
@@ -42,7 +44,7 @@ public:
     }
     // Switches input i off: the pending factor divides it out.
     void deactivate(int i) override {
-        if (!delist(active, i)) return;
+        if (!delist(activeSet(), i)) return;
         const DataStructures::Value& v = inputs[i]->seen();
         State& p = state();
         if (isZero(v)) p.mustRecompute = true;
@@ -50,14 +52,26 @@ public:
         schedule();
     }
 
-    Corrobane::IndexSet active;  // active input positions
-
 protected:
     // Every input active and registered when `allActive`, else none until
     // tied to conditions (the state is then made at once).
-    ProductCollection(Env* env, std::vector<Term*> in, bool allActive)
-        : Collection(env, std::move(in), allActive), active(static_cast<int>(inputs.size()), allActive) {
-        if (!allActive || inputs.size() >= 3) state();
+    ProductCollection(Env* env, std::vector<Term*> in, bool allActive) : Collection(env, std::move(in), allActive) {
+        if (!allActive) {
+            state().active = Corrobane::IndexSet(static_cast<int>(inputs.size()), false);
+            kept->switches = true;
+        } else if (inputs.size() >= 3) {
+            state();
+        }
+    }
+
+    // The active input positions, made on first use with every input active.
+    Corrobane::IndexSet& activeSet() {
+        State& s = state();
+        if (!s.switches) {
+            s.active = Corrobane::IndexSet(static_cast<int>(inputs.size()), true);
+            s.switches = true;
+        }
+        return s.active;
     }
 
     // Brings `product` up to date: from scratch in active order when `full`
@@ -65,10 +79,15 @@ protected:
     // then clears the pending state and the change list.
     void updateProduct(DataStructures::Value& product, bool full) {
         const State& switched = kept ? *kept : none;
+        const int activeCount = switched.switches ? switched.active.count : static_cast<int>(inputs.size());
         if (full || switched.mustRecompute || isZero(product) || manyChanged() || ratioMissing() ||
-            switched.ratioCount >= std::max(active.count, refreshPeriod)) {
-            const int* members = active.items();
-            multiplyOut(product, full, active.count, [members](int k) { return members[k]; });
+            switched.ratioCount >= std::max(activeCount, refreshPeriod)) {
+            if (switched.switches) {
+                const int* members = switched.active.items();
+                multiplyOut(product, full, activeCount, [members](int k) { return members[k]; });
+            } else {
+                multiplyOut(product, full, activeCount, [](int k) { return k; });
+            }
         } else {
             if (!changedInputs.empty()) state().ratioCount += static_cast<int>(changedInputs.size());
             bool zero = false;
@@ -87,18 +106,22 @@ protected:
     }
     // product := the product over the active inputs in input order; clears the pending state.
     void recomputeInInputOrder(DataStructures::Value& product) {
+        const State& switched = kept ? *kept : none;
         multiplyOut(product, true, static_cast<int>(inputs.size()),
-                    [this](int k) { return active.contains(k) ? k : -1; });
+                    [&switched](int k) { return !switched.switches || switched.active.contains(k) ? k : -1; });
         clearPending();
     }
 
 private:
-    // The factor of the inputs switched since the last evaluation and the
-    // ratios taken since the last full product.
+    // The active inputs of a product whose inputs switch, the factor of the
+    // inputs switched since the last evaluation and the ratios taken since
+    // the last full product.
     struct State {
         DataStructures::Value factor{1LL, 0};  // net factor of switched inputs
         bool mustRecompute = false;            // a zero input was switched off
+        bool switches = false;                 // `active` says which inputs count; else all do
         int ratioCount = 0;                    // ratios applied since the last full product
+        Corrobane::IndexSet active;            // active input positions, while `switches`
     };
 
     // Fewest ratios a product takes between two full recomputations.

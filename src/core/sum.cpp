@@ -11,16 +11,15 @@ using DataStructures::Value;
 
 const Sum::Pending Sum::none;
 
-Sum::Sum(Env* e, std::vector<Term*> in)
-    : Collection(e, std::move(in), true), active(static_cast<int>(inputs.size()), true) {
+Sum::Sum(Env* e, std::vector<Term*> in) : Collection(e, std::move(in), true) {
     evaluate(true);
     previous = current;
 }
 
 Sum::Sum(Env* e, std::vector<Term*> in, const InputConditions& conditions)
-    : Collection(e, std::move(in), false), active(static_cast<int>(inputs.size()), false) {
-    pendingState();
-    tieInputs(conditions, active);
+    : Collection(e, std::move(in), false),
+      switching(std::make_unique<Switching>(static_cast<int>(inputs.size()), false)) {
+    tieInputs(conditions, switching->active);
     evaluate(true);
     previous = current;
 }
@@ -32,7 +31,7 @@ Value Sum::evaluate(bool full) {
     } else {
         // Largest magnitude that entered the update: rounding errors are
         // relative to it, so a result far below it is recomputed.
-        const Pending& switched = pending ? *pending : none;
+        const Pending& switched = switching ? switching->pending : none;
         double scale = std::max(std::fabs(current.toDouble()), switched.scale);
         for (int i : changedInputs) {
             const Term* t = inputs[i];
@@ -49,8 +48,13 @@ Value Sum::evaluate(bool full) {
 
 void Sum::addActive(bool fresh) {
     current = Value(0LL, 0);
-    const int* members = active.items();
-    for (int k = 0; k < active.count; ++k) current += valueOf(members[k], fresh);
+    if (switching) {
+        const Corrobane::IndexSet& active = switching->active;
+        const int* members = active.items();
+        for (int k = 0; k < active.count; ++k) current += valueOf(members[k], fresh);
+    } else {
+        for (int i = 0; i < static_cast<int>(inputs.size()); ++i) current += valueOf(i, fresh);
+    }
     running.reset(current);
 }
 
@@ -58,7 +62,7 @@ Value Sum::evaluateFull() {
     previous = current;
     current = Value(0LL, 0);
     for (size_t i = 0; i < inputs.size(); ++i) {
-        if (active.contains(static_cast<int>(i))) current += inputs[i]->current;
+        if (!switching || switching->active.contains(static_cast<int>(i))) current += inputs[i]->current;
     }
     running.reset(current);
     clearPending();
@@ -67,33 +71,33 @@ Value Sum::evaluateFull() {
 }
 
 void Sum::activate(int i) {
-    if (!enlist(active, i)) return;
-    pendingState().delta.add(inputs[i]->seen());
+    if (!enlist(switchingState().active, i)) return;
+    switching->pending.delta.add(inputs[i]->seen());
     widenPendingScale(inputs[i]->seen());
     schedule();
 }
 
 void Sum::deactivate(int i) {
-    if (!delist(active, i)) return;
-    pendingState().delta.subtract(inputs[i]->seen());
+    if (!delist(switchingState().active, i)) return;
+    switching->pending.delta.subtract(inputs[i]->seen());
     widenPendingScale(inputs[i]->seen());
     schedule();
 }
 
 void Sum::widenPendingScale(const Value& v) {
-    Pending& p = pendingState();
+    Pending& p = switchingState().pending;
     p.scale = std::max({p.scale, std::fabs(v.toDouble()), std::fabs(p.delta.toDouble())});
 }
 
-Sum::Pending& Sum::pendingState() {
-    if (!pending) pending = std::make_unique<Pending>();
-    return *pending;
+Sum::Switching& Sum::switchingState() {
+    if (!switching) switching = std::make_unique<Switching>(static_cast<int>(inputs.size()), true);
+    return *switching;
 }
 
 void Sum::clearPending() {
-    if (pending) {
-        pending->delta.reset(Value(0LL, 0));
-        pending->scale = 0;
+    if (switching) {
+        switching->pending.delta.reset(Value(0LL, 0));
+        switching->pending.scale = 0;
     }
     changedInputs.clear();
 }

@@ -11,9 +11,10 @@ namespace Vekton_Impl {
 // The sum of the active inputs. Between evaluations, current is the sum the
 // collection last computed and the pending delta the net value of the inputs
 // switched on (added) and off (subtracted) since; a changed input adds its
-// move current - previous. The pending state is made with the first switch
-// (a conditioned sum makes it when built), so a sum whose inputs never
-// switch does not carry it. The update is exact in integer arithmetic; a
+// move current - previous. Which inputs are active and the pending delta are
+// made with the first switch (a conditioned sum makes them when built): a
+// sum whose inputs never switch has every input active, in input order, and
+// carries neither. The update is exact in integer arithmetic; a
 // double update that cancels values far larger than its result, or that is
 // no longer finite, is redone in full. Both the running total and the
 // pending delta are compensated (CompensatedTotal): they keep the digits
@@ -37,19 +38,24 @@ public:
     // Switches input i off: its value leaves through the pending delta.
     void deactivate(int i) override;
 
-    Corrobane::IndexSet active;  // active input positions
-
 private:
     // The contribution of the inputs switched since the last evaluation.
     struct Pending {
         CompensatedTotal<> delta;  // net contribution of switched inputs
         double scale = 0;          // largest magnitude that entered the delta
     };
+    // What a sum whose inputs switch keeps.
+    struct Switching {
+        // Over n inputs, all active when `full`, else none.
+        Switching(int n, bool full) : active(n, full) {}
+        Corrobane::IndexSet active;  // active input positions
+        Pending pending;             // switches since the last evaluation
+    };
 
     static const Pending none;  // the pending state of a sum without one
 
-    // The pending state, made on first use.
-    Pending& pendingState();
+    // The switching state, made on first use with every input active.
+    Switching& switchingState();
     // current := the sum of the active inputs in active order (see Collection::valueOf).
     void addActive(bool fresh);
     // Widens the pending scale to a switched input's value and the pending delta.
@@ -57,8 +63,8 @@ private:
     // Empties the pending delta and the change list.
     void clearPending();
 
-    CompensatedDigits<> running;       // the digits the updates of current rounded away
-    std::unique_ptr<Pending> pending;  // null until an input first switches
+    CompensatedDigits<> running;           // the digits the updates of current rounded away
+    std::unique_ptr<Switching> switching;  // null until an input first switches
 };
 
 }  // namespace Vekton_Impl

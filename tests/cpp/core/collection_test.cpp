@@ -170,6 +170,24 @@ TEST_F(CollectionTest, ProdRecomputesWhenAChangedInputWasAlmostZero) {
     EXPECT_TRUE(matches(prod->current, I(6)));
 }
 
+// Ratios drift the product by a rounding now and then; the 65th move
+// (after refreshPeriod = 64 ratios) recomputes it from its inputs.
+TEST_F(CollectionTest, ProdIsRecomputedAfterItsRefreshPeriodOfRatios) {
+    std::vector<Term*> in = leaves({d(1.1), d(1.3), d(0.7)});
+    auto* prod = new Prod(&env, in);
+    for (int move = 1; move <= 65; ++move) {
+        const double v = 0.7 + 0.37 * ((move * 7) % 11);
+        set(in[2], d(v));
+        propagate();
+        const double exact = 1.1 * 1.3 * v;
+        if (move == 64) {
+            EXPECT_NE(prod->current.toDouble(), exact) << "the ratios left no trace";
+        } else if (move == 65) {
+            EXPECT_EQ(prod->current.toDouble(), exact);
+        }
+    }
+}
+
 TEST_F(CollectionTest, ProdSwitchesZerosOnAndOff) {
     std::vector<Term*> in = leaves({i(2), i(3), i(0)});
     auto* prod = new Prod(&env, in);

@@ -15,13 +15,13 @@ namespace Vekton_Impl {
 // move current - previous. Which inputs are active and the pending delta are
 // made with the first switch (a conditioned sum makes them when built): a
 // sum whose inputs never switch has every input active, in input order, and
-// carries neither. The update is exact in integer arithmetic; a
-// double update that cancels values far larger than its result, or that is
-// no longer finite, is redone in full. Both the running total and the
-// pending delta are compensated (CompensatedTotal): they keep the digits
-// each addition rounds away, so many small moves and switches cannot drift
-// the sum. The running total is `current` itself: between evaluations it is
-// the total the digits belong to. An undefined contribution keeps the sum
+// carries neither. The update is exact in integer arithmetic; a double
+// update that cancels values far larger than its result, or that is no
+// longer finite, is redone in full. Both the running total and the pending
+// delta are compensated (CompensatedTotal): they keep the digits each
+// addition rounds away, so many small moves and switches cannot drift the
+// sum. The running total is `current` itself: between evaluations it is the
+// total the digits belong to. An undefined contribution keeps the sum
 // undefined until the next full recomputation.
 //
 // A sum of fewer than three inputs whose inputs never switch (PairSum) keeps

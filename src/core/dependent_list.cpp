@@ -62,8 +62,9 @@ void DependentList::close() {
 }
 
 void DependentList::grow() {
-    if (capacity > INT_MAX / 2) Corrobane::fatalLibraryError(Corrobane::growthFailureLine, Corrobane::growthFailureMessage);
-    const int room = capacity * 2;
+    if (capacity > INT_MAX / 3 * 2) Corrobane::fatalLibraryError(Corrobane::growthFailureLine, Corrobane::growthFailureMessage);
+    // Half again, so a term with a few consumers keeps little unused room.
+    const int room = capacity + std::max(1, capacity / 2);
     Registration* grown =
         Corrobane::allocateOrDie<Registration>(room, Corrobane::growthFailureLine, Corrobane::growthFailureMessage);
     std::copy(records(), records() + capacity, grown);

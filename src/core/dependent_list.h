@@ -19,7 +19,8 @@ struct Registration {
 // inspection). A freed slot is chained through prev from freeHead and is
 // reused, most recently freed first, before any never-used slot. The first
 // slot is kept inside the list; a never-used slot beyond the room moves every
-// registration to one heap array of twice the room, kept for the list's life.
+// registration to one heap array with half as much room again (at least one
+// more slot), kept for the list's life.
 // Adding and freeing are constant time. A closed list (a constant's) has no
 // registrations and takes none.
 class DependentList {
@@ -56,7 +57,7 @@ public:
 private:
     const Registration* records() const { return capacity > inlineRoom ? heap : inlined; }
     Registration* records() { return capacity > inlineRoom ? heap : inlined; }
-    // Doubles the room, keeping every slot.
+    // Grows the room by half (at least one slot), keeping every slot.
     void grow();
 
     int newest = 0;  // next of the head

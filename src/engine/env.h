@@ -293,6 +293,8 @@ public:
     TermWrapper* makeRelation(int relation, TermWrapper* left, TermWrapper* right);
     // Posts a constraint; an empty name becomes the constraint's position.
     void enforce(TermWrapper* constraint, const std::string& name);
+    // The name of constraint k: the one given when posting, else k.
+    std::string constraintName(std::size_t k) const;
     // Posts left <= right.
     void enforceLeq(TermWrapper* left, TermWrapper* right, const std::string& name);
     // Posts left < right.
@@ -577,7 +579,9 @@ public:
     std::vector<TermWrapper*> constraints;                      // violation terms in posting order
     std::vector<CanvasWrapper*> canvases;                       // one entry per (canvas, layer)
     std::map<std::pair<CanvasWrapper*, int>, int> canvasIndex;  // (canvas, layer) -> position in canvases
-    std::vector<std::string> constraintNames;                   // parallel to constraints
+    // Names given when posting, by constraint position, ascending; a
+    // constraint posted without one is named by its position.
+    std::vector<std::pair<std::size_t, std::string>> constraintNames;
     std::vector<TermWrapper*> objectiveBounds;                  // bound-violation terms of the bound phase
     std::vector<TermWrapper*> boundHolders;                     // their bound values, parallel to objectiveBounds
     int envID = 0;                             // number of this environment in the process

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -30,9 +31,14 @@ TermWrapper* Env::makeRelation(int relation, TermWrapper* left, TermWrapper* rig
 }
 
 void Env::enforce(TermWrapper* constraint, const std::string& name) {
-    std::string entry = name.empty() ? std::to_string(constraintNames.size()) : name;
+    if (!name.empty()) constraintNames.emplace_back(constraints.size(), name);
     constraints.push_back(constraint);
-    constraintNames.push_back(std::move(entry));
+}
+
+std::string Env::constraintName(std::size_t k) const {
+    const auto given = std::lower_bound(constraintNames.begin(), constraintNames.end(), k,
+                                        [](const auto& entry, std::size_t at) { return entry.first < at; });
+    return given != constraintNames.end() && given->first == k ? given->second : std::to_string(k);
 }
 
 void Env::enforceLeq(TermWrapper* left, TermWrapper* right, const std::string& name) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "api/env.h"
@@ -56,6 +57,14 @@ inline Vekton_Impl::TermWrapper* withCopies(Vekton_Impl::Env* env, int n, double
         handle->scenarioTerms.push_back(
             new Vekton_Impl::ConstantData(env->scenarioEnv.get(), DataStructures::Value(value + i, 0)));
     return handle;
+}
+
+// The name of every constraint posted in env, in posting order.
+inline std::vector<std::string> constraintNames(const Vekton_Impl::Env& env)
+{
+    std::vector<std::string> names;
+    for (std::size_t k = 0; k < env.constraints.size(); ++k) names.push_back(env.constraintName(k));
+    return names;
 }
 
 }  // namespace api_test

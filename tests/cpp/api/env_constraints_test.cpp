@@ -9,6 +9,7 @@
 
 namespace {
 
+using api_test::constraintNames;
 using api_test::errorOf;
 
 using DataStructures::Value;
@@ -123,7 +124,7 @@ TEST_F(Constraints, PostedNamesDefaultToThePosition)
     env.enforce(cap, "cap");
     env.enforce_eq(x, 1);
     env.enforce(cap);
-    EXPECT_EQ(env.impl()->constraintNames, (std::vector<std::string>{"0", "cap", "2", "3"}));
+    EXPECT_EQ(constraintNames(*env.impl()), (std::vector<std::string>{"0", "cap", "2", "3"}));
     EXPECT_EQ(env.impl()->constraints[1], env.impl()->constraints[3]);
     EXPECT_EQ(env.get_number_constraints(), 4);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "api/term_wrapper.h"
@@ -53,6 +54,13 @@ struct Registries {
                variableRecords == o.variableRecords && constraints == o.constraints;
     }
 };
+
+// The name of every posted constraint, in posting order.
+inline std::vector<std::string> constraintNames(const Env& env) {
+    std::vector<std::string> names;
+    for (std::size_t k = 0; k < env.constraints.size(); ++k) names.push_back(env.constraintName(k));
+    return names;
+}
 
 // Both environments of a stochastic environment, unchanged when both match.
 struct Snapshot {

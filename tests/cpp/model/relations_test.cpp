@@ -91,7 +91,7 @@ TEST(Relations, PostingNamesEmptyNamesByPosition) {
     env.enforceGt(x, c, "");
     env.enforceEq(x, c, "cap");
     env.enforceNeq(x, c, "");
-    EXPECT_EQ(env.constraintNames, (std::vector<std::string>{"0", "cap", "2", "3", "7", "5", "cap", "7"}));
+    EXPECT_EQ(constraintNames(env), (std::vector<std::string>{"0", "cap", "2", "3", "7", "5", "cap", "7"}));
     ASSERT_EQ(env.constraints.size(), 8u);
     EXPECT_EQ(env.constraints[3], again);
     EXPECT_EQ(env.constraints[4], again);

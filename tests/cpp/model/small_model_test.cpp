@@ -30,7 +30,7 @@ TEST(SmallModel, TotalViolationFollowsTheVariables) {
         env.enforceLeq(sum, env.makeConstant(Value(8LL, 0)), "cap");
         env.enforceGeq(twice, env.makeConstant(Value(4.0, 0)), "floor");
         TermWrapper* total = env.aggregate(Vekton::Sum, env.constraints);
-        EXPECT_EQ(env.constraintNames, (std::vector<std::string>{"cap", "floor"}));
+        EXPECT_EQ(constraintNames(env), (std::vector<std::string>{"cap", "floor"}));
         env.allocateChangeStacks();
 
         struct Step {

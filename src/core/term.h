@@ -26,14 +26,15 @@ public:
     // Frees slot s of the dependents list (nothing for slot 0 or no list).
     void removeDependent(int s);
 
-    // The fields a move reads come first after the node's; the two flags
-    // fill the room the packed `told` leaves before the list.
+    // The values come first after the node's fields; the packed `told` and
+    // the two flags close the term after the list and leave its last byte
+    // free for a derived class's one-byte field.
     DataStructures::Value current;
     DataStructures::Value previous;
+    DependentList dependents;          // closed for constants
     DataStructures::PackedValue told;  // value the consumers last saw, while untold
     bool untold = false;               // a move below the tolerance is held back
     bool deterministic = true;         // one value in every future
-    DependentList dependents;          // closed for constants
 };
 
 // Base of the leaves: depth and layer are at least 0.

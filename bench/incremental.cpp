@@ -7,7 +7,9 @@
 // composite's `previous` is marked, and a composite whose mark is gone
 // afterwards was evaluated. A full evaluation recomputes every composite from
 // scratch in id order (inputs are always built before their consumers). The
-// results read after the timed moves must match a full evaluation.
+// results read after the timed moves must match a full evaluation at the
+// values the consumers were told (a move below the change tolerance is held
+// back from them).
 
 #include <cmath>
 #include <cstdio>
@@ -221,6 +223,21 @@ double move(Env& env, const Model& model, bench::FastRandom& random) {
     return read;
 }
 
+// Sets every moved variable whose last move is held back from its consumers
+// (below the change tolerance from the value they saw) back to that value,
+// which tells no one: a full evaluation then reads what the kept values stand
+// for. False when a held-back move reaches the tolerance.
+bool settleHeldBackMoves(const Model& model) {
+    bool belowTolerance = true;
+    for (VariableTerm* v : model.moved) {
+        if (!v->untold) continue;
+        const double seen = v->seen().toDouble();
+        belowTolerance = belowTolerance && std::fabs(v->current.toDouble() - seen) < DataStructures::valueTolerance;
+        v->setValue(seen);
+    }
+    return belowTolerance;
+}
+
 // The figures of one model.
 struct Figures {
     long long terms = 0;
@@ -251,9 +268,10 @@ Figures measure(const Shape& shape, long long size) {
 
     std::vector<double> incremental;
     for (const Term* t : model.read) incremental.push_back(t->current.toDouble());
+    f.consistent = settleHeldBackMoves(model);
     f.secondsPerFull = bench::secondsPerCall(minSeconds, [&] { bench::evaluateAll(*env); });
 
-    f.consistent = std::isfinite(sink);
+    f.consistent = f.consistent && std::isfinite(sink);
     for (std::size_t r = 0; r < model.read.size(); ++r) {
         const double full = model.read[r]->current.toDouble();
         f.consistent = f.consistent && std::fabs(full - incremental[r]) <= 1e-9 * std::max(1.0, std::fabs(full));

@@ -286,7 +286,7 @@ double LocalSearch::linePoint(double t) {
         swapPositions(lineSwaps[3 * k], lineSwaps[3 * k + 1], work.data());
     lineSwapCount = 0;
     for (int k = 0; k < differing.count; ++k) {
-        const int i = differing.items[k];
+        const int i = differing.items()[k];
         const Variable& var = *variables[i];
         const double x = passOrigin[i] + t * direction[i];
         switch (var.type) {
@@ -311,7 +311,7 @@ double LocalSearch::linePoint(double t) {
         }
     }
     for (int k = 0; k < differing.count; ++k) {
-        const int i = differing.items[k];
+        const int i = differing.items()[k];
         if (variables[i]->integral()) clampToDomain(i, work.data());
     }
     const double score = evaluator->evaluateSolution(work.data(), true, false);
@@ -324,7 +324,7 @@ void LocalSearch::saveLinePoint(double score) {
     lineBestObjective = evaluator->objectiveValue(true);
     savedCount = 0;
     for (int k = 0; k < differing.count; ++k) {
-        const int i = differing.items[k];
+        const int i = differing.items()[k];
         savedVariables[savedCount] = i;
         savedValues[savedCount++] = work[i];
     }

@@ -37,7 +37,7 @@ inline int drawWholeNumber(double a, double b) {
 // Fills `order` with the members of `set` (its capacity must suffice) and shuffles them.
 inline void shuffleMembers(ShuffleOrder& order, const IndexSet& set) {
     order.count = set.count;
-    std::copy(set.items, set.items + set.count, order.order);
+    std::copy(set.items(), set.items() + set.count, order.order);
     order.shuffle();
 }
 

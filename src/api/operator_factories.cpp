@@ -62,7 +62,7 @@ Term* makeSumOrProd(int type, Env* env, Term* left, Term* right)
 {
     const std::vector<Term*> inputs{left, right};
     switch (type) {
-    case 0: return new Sum(env, inputs);
+    case 0: return makeSum(env, inputs);
     case 1: return new Prod(env, inputs);
     default: endProcess("TERMWRAPPER SWITCH REACHES CASE IT CANNOT!\n");
     }

@@ -45,8 +45,8 @@ void AbsorbingCollection<Absorbing>::scan() {
     current = Value(!Absorbing);
     witness = -1;
     for (int k = 0; k < active.count; ++k) {
-        if (absorbs(active.items[k])) {
-            absorbBy(active.items[k]);
+        if (absorbs(active.items()[k])) {
+            absorbBy(active.items()[k]);
             return;
         }
     }

@@ -10,10 +10,10 @@ namespace Vekton_Impl {
 Collection::Collection(Env* e, std::vector<Term*> in, bool registerAsDependent)
     : DynamicCompositeTerm(e, std::move(in), DataStructures::Value(0LL, 0), registerAsDependent) {}
 
-void Collection::updateDepth(const std::vector<EnvObject*>& objects) {
+void Collection::updateDepth(const std::vector<GraphNode*>& objects) {
     int d = depth;
     int l = layer;
-    for (const EnvObject* o : objects) {
+    for (const GraphNode* o : objects) {
         d = std::max(d, o->depth + 1);
         l = std::max(l, o->layer);
     }

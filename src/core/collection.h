@@ -27,7 +27,7 @@ public:
     // Records (dependent, i) with input i's condition; true when input i counts now.
     virtual bool tie(Collection* dependent, int i) const = 0;
     // The objects whose depth and layer the dependent must lie above.
-    virtual std::vector<EnvObject*> sources() const = 0;
+    virtual std::vector<GraphNode*> sources() const = 0;
     // False when a condition can differ between futures.
     virtual bool deterministic() const = 0;
 };
@@ -44,7 +44,7 @@ public:
     Collection(Env* env, std::vector<Term*> inputs, bool registerAsDependent);
 
     // Raises depth above and layer to each object's (conditions attached later).
-    void updateDepth(const std::vector<EnvObject*>& objects);
+    void updateDepth(const std::vector<GraphNode*>& objects);
 
 protected:
     // Conditioned construction, after the class's fields are set: checks the

@@ -21,51 +21,48 @@ struct PlainPlus {
     static DataStructures::Value minus(DataStructures::Value a, const DataStructures::Value& b) { return a -= b; }
 };
 
-// A running total of Values that cannot drift. `total` follows the Value
-// arithmetic of Plus (its kind, its undefined flag, exact integers); while it
-// is a double its number is sum + carry, a compensated pair fed with every
-// term added, so many small moves of large terms lose no digits. While it is
-// an integer, sum holds it as a double and carry is 0, so a double term
-// continues from the exact integer.
+// The digits a running total of Values drops, for a total kept elsewhere
+// (see CompensatedTotal, which keeps its own): every operation takes the
+// total it updates. While the total is a double its number is sum + carry,
+// a compensated pair fed with every term added, so many small moves of large
+// terms lose no digits. While it is an integer, sum holds it as a double and
+// carry is 0, so a double term continues from the exact integer.
 template <class Plus = PlainPlus>
-struct CompensatedTotal {
-    DataStructures::Value total{0LL, 0};  // the running total
-    double sum = 0;                       // rounded double total
-    double carry = 0;                     // what rounding took from sum
+struct CompensatedDigits {
+    double sum = 0;    // rounded double total
+    double carry = 0;  // what rounding took from sum
 
-    // Adds x.
-    void add(const DataStructures::Value& x) {
+    // total += x.
+    void add(DataStructures::Value& total, const DataStructures::Value& x) {
         total = Plus::plus(total, x);
-        feed(x.toDouble(), 0);
+        feed(total, x.toDouble(), 0);
     }
-    // Subtracts x.
-    void subtract(const DataStructures::Value& x) {
+    // total -= x.
+    void subtract(DataStructures::Value& total, const DataStructures::Value& x) {
         total = Plus::minus(total, x);
-        feed(-x.toDouble(), 0);
+        feed(total, -x.toDouble(), 0);
     }
-    // Adds the move now - before of a term (as one Value difference).
-    void move(const DataStructures::Value& now, const DataStructures::Value& before) {
+    // total += the move now - before of a term (as one Value difference).
+    void move(DataStructures::Value& total, const DataStructures::Value& now, const DataStructures::Value& before) {
         total = Plus::plus(total, Plus::minus(now, before));
-        feed(now.toDouble(), -before.toDouble());
+        feed(total, now.toDouble(), -before.toDouble());
     }
-    // Adds another running total, its dropped digits included.
-    void merge(const CompensatedTotal& other) {
-        total = Plus::plus(total, other.total);
-        feed(other.sum, other.carry);
+    // total += another running total, its dropped digits included.
+    void merge(DataStructures::Value& total, const DataStructures::Value& otherTotal,
+               const CompensatedDigits& other) {
+        total = Plus::plus(total, otherTotal);
+        feed(total, other.sum, other.carry);
     }
-    // total := v afresh, with nothing carried.
+    // Nothing carried for the total v, set afresh.
     void reset(const DataStructures::Value& v) {
-        total = v;
         sum = v.toDouble();
         carry = 0;
     }
-    // The total as a double.
-    double toDouble() const { return total.toDouble(); }
 
 private:
     // Feeds a and b to the pair of a double total, or resynchronises the
     // pair with an integer one.
-    void feed(double a, double b) {
+    void feed(DataStructures::Value& total, double a, double b) {
         if (total.isDouble()) {
             addCompensated(sum, carry, a);
             addCompensated(sum, carry, b);
@@ -75,6 +72,33 @@ private:
             carry = 0;
         }
     }
+};
+
+// A running total of Values that cannot drift. `total` follows the Value
+// arithmetic of Plus (its kind, its undefined flag, exact integers); its
+// digits keep what rounding dropped (CompensatedDigits).
+template <class Plus = PlainPlus>
+struct CompensatedTotal {
+    DataStructures::Value total{0LL, 0};  // the running total
+    CompensatedDigits<Plus> digits;       // what rounding dropped from total
+
+    // Adds x.
+    void add(const DataStructures::Value& x) { digits.add(total, x); }
+    // Subtracts x.
+    void subtract(const DataStructures::Value& x) { digits.subtract(total, x); }
+    // Adds the move now - before of a term (as one Value difference).
+    void move(const DataStructures::Value& now, const DataStructures::Value& before) {
+        digits.move(total, now, before);
+    }
+    // Adds another running total, its dropped digits included.
+    void merge(const CompensatedTotal& other) { digits.merge(total, other.total, other.digits); }
+    // total := v afresh, with nothing carried.
+    void reset(const DataStructures::Value& v) {
+        total = v;
+        digits.reset(v);
+    }
+    // The total as a double.
+    double toDouble() const { return total.toDouble(); }
 };
 
 }  // namespace Vekton_Impl

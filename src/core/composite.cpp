@@ -2,13 +2,12 @@
 
 #include <algorithm>
 
-#include "core/term.h"
 #include "engine/env.h"
 
 namespace Vekton_Impl {
 
-Composite::Composite(Env* e, std::vector<Term*> in, bool registerAsDependent)
-    : inputs(in) {
+Composite::Composite(Env* e, std::vector<Term*> in, const DataStructures::Value& initial, bool registerAsDependent)
+    : Term(initial), inputs(in) {
     changedInputs.reserve(inputs.size());
     setEnv(e);
     int d = depth;
@@ -41,8 +40,12 @@ Composite::~Composite() {
 }
 
 void Composite::inputChanged(int inputIndex) {
-    if (inputIndex >= 0) changedInputs.push_back(inputIndex);
-    env->scheduleTerm(id);
+    if (inputIndex >= 0) {
+        // The evaluation reads this input's entry: start its load now.
+        __builtin_prefetch(&inputs[inputIndex]);
+        changedInputs.push_back(inputIndex);
+    }
+    env->scheduleTerm(id, depth);
 }
 
 void Composite::setEnv(Env* e) {

@@ -3,12 +3,10 @@
 #include <vector>
 
 #include "ZORBELIB/inline_list.h"
-#include "core/env_object.h"
+#include "core/term.h"
 #include "core/value.h"
 
 namespace Vekton_Impl {
-
-class Term;
 
 // A composite's inputs: one or two kept inside the composite, more on the heap.
 using InputList = Corrobane::InlineList<Term*, 2>;
@@ -18,12 +16,16 @@ using InputList = Corrobane::InlineList<Term*, 2>;
 // repeats kept; every evaluation empties it. The environment evaluates a
 // scheduled composite after all of its scheduled inputs (it is deeper), so
 // each changed input's `previous` is the value this composite last saw.
-class Composite : public virtual EnvObject {
+// Every composite is a term, so a composite term has one node, one vptr and
+// one env; a composite without a value of its own (a Function) never sets,
+// tells or takes registrations on its term part.
+class Composite : public Term {
 public:
-    // Attaches to env, raises depth and layer above the inputs, replaces
-    // inputs of another layer by their copies on this one, and registers
-    // with each input when registerAsDependent (else one slot 0 per input).
-    Composite(Env* env, std::vector<Term*> inputs, bool registerAsDependent);
+    // The term part holds initial; then attaches to env, raises depth and
+    // layer above the inputs, replaces inputs of another layer by their
+    // copies on this one, and registers with each input when
+    // registerAsDependent (else one slot 0 per input).
+    Composite(Env* env, std::vector<Term*> inputs, const DataStructures::Value& initial, bool registerAsDependent);
     // Leaves the inputs alone, except after a failed construction outside
     // a build scope, where it withdraws its registrations.
     ~Composite() override;
@@ -56,6 +58,7 @@ public:
     // way to a full recomputation.
     bool manyChanged() const;
 
+    int id = -1;                                   // position in the environment's composite list
     InputList inputs;                              // ordered inputs; an entry may be null
     Corrobane::InlineList<int, 2> dependentSlots;  // slot held in each input's list; 0: none
     Corrobane::InlineList<int, 2> changedInputs;   // reported positions since last evaluation

@@ -11,7 +11,7 @@ bool allDeterministic(const InputList& inputs) {
 
 CompositeTerm::CompositeTerm(Env* env, std::vector<Term*> in, const DataStructures::Value& initial,
                              bool registerAsDependent)
-    : Composite(env, std::move(in), registerAsDependent), Term(initial) {
+    : Composite(env, std::move(in), initial, registerAsDependent) {
     deterministic = allDeterministic(inputs);
 }
 

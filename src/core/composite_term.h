@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "core/composite.h"
-#include "core/term.h"
 
 namespace Vekton_Impl {
 
@@ -13,9 +12,9 @@ namespace Vekton_Impl {
 // recomputation when asked or when manyChanged(), else an incremental update
 // from changedInputs in order; changedInputs cleared; dependents told unless
 // full; the new current returned.
-class CompositeTerm : public Composite, public Term {
+class CompositeTerm : public Composite {
 public:
-    // The composite part, then the value; deterministic when every input is.
+    // The value, then the composite part; deterministic when every input is.
     CompositeTerm(Env* env, std::vector<Term*> inputs, const DataStructures::Value& initial,
                   bool registerAsDependent);
 };

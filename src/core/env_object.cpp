@@ -5,10 +5,18 @@
 
 namespace Vekton_Impl {
 
-void* EnvObject::operator new(std::size_t size) {
-    if (ObjectArena* arena = ObjectArena::current()) return arena->allocate(size);
+namespace {
+
+void* allocateIn(ObjectArena::Stream stream, std::size_t size) {
+    if (ObjectArena* arena = ObjectArena::current()) return arena->allocate(size, stream);
     return ::operator new(size);
 }
+
+}  // namespace
+
+void* EnvObject::operator new(std::size_t size) { return allocateIn(ObjectArena::Stream::side, size); }
+
+void* EnvObject::newGraphNode(std::size_t size) { return allocateIn(ObjectArena::Stream::graph, size); }
 
 void EnvObject::operator delete(void* block, std::size_t size) noexcept { ObjectArena::release(block, size); }
 

@@ -4,7 +4,7 @@
 
 namespace Vekton_Impl {
 
-Function::Function(Env* env, std::vector<Term*> in) : Composite(env, std::move(in), true) {
+Function::Function(Env* env, std::vector<Term*> in) : Composite(env, std::move(in), DataStructures::Value(), true) {
     deterministic = allDeterministic(inputs);
 }
 

@@ -7,13 +7,12 @@
 namespace Vekton_Impl {
 
 // A composite without a value of its own: a multi-output node whose results
-// are separate leaves that it sets when it evaluates.
+// are separate leaves that it sets when it evaluates. Its term part keeps
+// the integer 0 and only says whether the function is deterministic.
 class Function : public Composite {
 public:
     // Registers with every input; deterministic when every input is.
     Function(Env* env, std::vector<Term*> inputs);
-
-    bool deterministic = true;
 };
 
 }  // namespace Vekton_Impl

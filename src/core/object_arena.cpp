@@ -9,6 +9,8 @@
 #include <mutex>
 #include <new>
 
+#include <sys/mman.h>
+
 #if defined(__SANITIZE_ADDRESS__)
 #define ZENTRIVOX_ASAN 1
 #elif defined(__has_feature)
@@ -30,10 +32,36 @@ constexpr std::size_t gapBytes = 16;  // poisoned bytes after each block
 #else
 constexpr std::size_t gapBytes = 0;
 #endif
-constexpr std::size_t maxChunkSize = 16 * 1024;
+constexpr std::size_t firstChunkSize = 4 * 1024;
+constexpr std::size_t hugePageSize = 2 * 1024 * 1024;
+constexpr std::size_t maxChunkSize = 32 * 1024 * 1024;
+// A new chunk is this fraction of what its stream holds: the room a stream
+// leaves unused stays below it.
+constexpr std::size_t growthDivisor = 32;
 
 // Bytes a block of `size` takes in its chunk: rounded up to 8, then the gap.
 std::size_t footprint(std::size_t size) { return ((size + 7) & ~std::size_t{7}) + gapBytes; }
+
+// Size of a stream's next chunk, for a block of `need` bytes when the
+// stream holds `held`: from 4 KiB it grows with the stream up to 32 MiB, in
+// whole huge pages from 2 MiB on.
+std::size_t chunkSizeFor(std::size_t held, std::size_t need) {
+    std::size_t size = std::min(std::max(held / growthDivisor, firstChunkSize), maxChunkSize);
+    if (size >= hugePageSize) size = (size + hugePageSize - 1) & ~(hugePageSize - 1);
+    return std::max(size, need);
+}
+
+// Asks for huge pages on the 2 MiB-aligned part of a chunk; only a hint.
+void adviseHugePages(char* chunk, std::size_t size) {
+#ifdef MADV_HUGEPAGE
+    const auto begin = (reinterpret_cast<std::uintptr_t>(chunk) + hugePageSize - 1) & ~(hugePageSize - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(chunk) + size) & ~(hugePageSize - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)chunk;
+    (void)size;
+#endif
+}
 
 void poison(const void* p, std::size_t size) {
 #ifdef ZENTRIVOX_ASAN
@@ -114,18 +142,18 @@ ObjectArena::~ObjectArena() {
     }
 }
 
-void* ObjectArena::allocate(std::size_t size) {
+void* ObjectArena::allocate(std::size_t size, Stream stream) {
+    Cursor& cursor = streams[index(stream)];
     const std::size_t need = footprint(size);
-    if (static_cast<std::size_t>(limit - top) < need) addChunk(need);
-    char* block = top;
-    top += need;
+    if (static_cast<std::size_t>(cursor.limit - cursor.top) < need) addChunk(cursor, need);
+    char* block = cursor.top;
+    cursor.top += need;
     unpoison(block, need - gapBytes);
     return block;
 }
 
-void ObjectArena::addChunk(std::size_t size) {
-    const std::size_t chunkSize = std::max(nextChunkSize, size);
-    nextChunkSize = std::min(nextChunkSize * 2, maxChunkSize);
+void ObjectArena::addChunk(Cursor& cursor, std::size_t size) {
+    const std::size_t chunkSize = chunkSizeFor(cursor.held, size);
     // Room in the list first, so that a chunk is never made and then lost.
     if (chunks.size() == chunks.capacity()) chunks.reserve(2 * chunks.size() + 8);
     char* chunk = static_cast<char*>(::operator new(chunkSize));
@@ -139,9 +167,9 @@ void ObjectArena::addChunk(std::size_t size) {
         throw;
     }
     chunks.emplace_back(chunk, chunkSize);
+    if (chunkSize >= hugePageSize) adviseHugePages(chunk, chunkSize);
     poison(chunk, chunkSize);
-    top = chunk;
-    limit = chunk + chunkSize;
+    cursor = {chunk, chunk, chunk + chunkSize, cursor.held + chunkSize};
 }
 
 bool ObjectArena::holds(const void* block) const {
@@ -161,8 +189,12 @@ void ObjectArena::takeBack(char* block, std::size_t size) {
     }
     poison(block, footprint(size));
 #else
-    // A block ending where an empty latest chunk starts lies in an earlier chunk.
-    if (top != chunks.back().first && block + footprint(size) == top) top = block;
+    // Only the latest block of a stream's latest chunk is cut again.
+    for (Cursor& cursor : streams) {
+        const auto p = reinterpret_cast<std::uintptr_t>(block);
+        if (p >= reinterpret_cast<std::uintptr_t>(cursor.base) && block + footprint(size) == cursor.top)
+            cursor.top = block;
+    }
 #endif
 }
 

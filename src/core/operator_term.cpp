@@ -4,8 +4,17 @@ namespace Vekton_Impl {
 
 using DataStructures::Value;
 
+namespace {
+
+// op as stored: -1 (no operation) for a code that does not fit.
+std::int8_t storedOpcode(int op) {
+    return op >= INT8_MIN && op <= INT8_MAX ? static_cast<std::int8_t>(op) : std::int8_t{-1};
+}
+
+}  // namespace
+
 OperatorTerm::OperatorTerm(Env* e, std::vector<Term*> in, int op)
-    : CompositeTerm(e, std::move(in), Value(0LL, 0), true), opcode(op) {}
+    : CompositeTerm(e, std::move(in), Value(0LL, 0), true), opcode(storedOpcode(op)) {}
 
 Value OperatorTerm::evaluate(bool full) {
     previous = current;

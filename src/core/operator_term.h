@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "core/composite_term.h"
@@ -20,7 +21,9 @@ public:
     // evaluate(true), then tells the dependents.
     DataStructures::Value evaluateFull() override;
 
-    int opcode;  // selects the operation
+    // Selects the operation. One byte: it takes the room the term leaves at
+    // its end; a code beyond that range is outside every table and kept as -1.
+    std::int8_t opcode;
 
 protected:
     // The operation's result on the inputs' current values; current itself

@@ -11,7 +11,7 @@ Prod::Prod(Env* e, std::vector<Term*> in) : ProductCollection(e, std::move(in), 
 
 Prod::Prod(Env* e, std::vector<Term*> in, const InputConditions& conditions)
     : ProductCollection(e, std::move(in), false) {
-    tieInputs(conditions, active);
+    tieInputs(conditions, activeSet());
     evaluate(true);
     previous = current;
 }

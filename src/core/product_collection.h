@@ -15,58 +15,81 @@ namespace Vekton_Impl {
 // an overflowing integer product to a double). An input within 1e-8 of zero
 // counts as zero. Between evaluations the product is the one last computed
 // and the pending factor the product of the inputs switched on, divided by
-// those switched off, since (made with the first switch: a product whose
-// inputs never switch does not carry it); a changed input multiplies by
-// current / previous. A
-// zero product, a changed input whose previous value is within 1e-7 of zero
-// (no ratio exists) and a zero input switched off (it cannot be divided out)
-// force a full recomputation. Each ratio costs the product a rounding or two,
-// so after as many ratios as there are active inputs (at least
-// `refreshPeriod`) the product is recomputed from its inputs: its relative
-// error stays below a few hundred roundings however long the search runs,
-// for one extra multiplication per ratio on average.
+// those switched off, since; a changed input multiplies by current /
+// previous. A zero product, a changed input whose previous value is within
+// 1e-7 of zero (no ratio exists) and a zero input switched off (it cannot be
+// divided out) force a full recomputation. Each ratio costs the product a
+// rounding or two, so after as many ratios as there are active inputs (at
+// least `refreshPeriod`) the product is recomputed from its inputs: its
+// relative error stays below a few hundred roundings however long the search
+// runs, for one extra multiplication per ratio on average.
+//
+// Which inputs are active, the pending factor and the ratio count live in a
+// block of their own, made with the product when it is conditioned or can
+// take ratios (three inputs or more: with fewer, any change is more than a
+// third of the inputs and the product is recomputed), and otherwise never:
+// the two-input product of a model carries none of them. A product whose
+// inputs never switch keeps no active set: every input is active, in input
+// order.
 template <typename Times>
 class ProductCollection : public Collection {
 public:
     // Switches input i on: its value joins the pending factor.
     void activate(int i) override {
-        if (!enlist(active, i)) return;
+        if (!enlist(activeSet(), i)) return;
         const DataStructures::Value& v = inputs[i]->seen();
-        DataStructures::Value& factor = pendingState().factor;
+        DataStructures::Value& factor = state().factor;
         factor = Times()(factor, isZero(v) ? DataStructures::Value(0LL, 0) : v);
         schedule();
     }
     // Switches input i off: the pending factor divides it out.
     void deactivate(int i) override {
-        if (!delist(active, i)) return;
+        if (!delist(activeSet(), i)) return;
         const DataStructures::Value& v = inputs[i]->seen();
-        Pending& p = pendingState();
+        State& p = state();
         if (isZero(v)) p.mustRecompute = true;
         else p.factor /= v;
         schedule();
     }
 
-    Corrobane::IndexSet active;  // active input positions
-    int ratioCount = 0;          // ratios applied since the last full product
-
 protected:
     // Every input active and registered when `allActive`, else none until
-    // tied to conditions (the pending factor is then made at once).
-    ProductCollection(Env* env, std::vector<Term*> in, bool allActive)
-        : Collection(env, std::move(in), allActive), active(static_cast<int>(inputs.size()), allActive) {
-        if (!allActive) pendingState();
+    // tied to conditions (the state is then made at once).
+    ProductCollection(Env* env, std::vector<Term*> in, bool allActive) : Collection(env, std::move(in), allActive) {
+        if (!allActive) {
+            state().active = Corrobane::IndexSet(static_cast<int>(inputs.size()), false);
+            kept->switches = true;
+        } else if (inputs.size() >= 3) {
+            state();
+        }
+    }
+
+    // The active input positions, made on first use with every input active.
+    Corrobane::IndexSet& activeSet() {
+        State& s = state();
+        if (!s.switches) {
+            s.active = Corrobane::IndexSet(static_cast<int>(inputs.size()), true);
+            s.switches = true;
+        }
+        return s.active;
     }
 
     // Brings `product` up to date: from scratch in active order when `full`
     // or forced, else by the changed inputs' ratios and the pending factor;
     // then clears the pending state and the change list.
     void updateProduct(DataStructures::Value& product, bool full) {
-        const Pending& switched = pending ? *pending : none;
+        const State& switched = kept ? *kept : none;
+        const int activeCount = switched.switches ? switched.active.count : static_cast<int>(inputs.size());
         if (full || switched.mustRecompute || isZero(product) || manyChanged() || ratioMissing() ||
-            ratioCount >= std::max(active.count, refreshPeriod)) {
-            multiplyOut(product, full, active.count, [this](int k) { return active.items[k]; });
+            switched.ratioCount >= std::max(activeCount, refreshPeriod)) {
+            if (switched.switches) {
+                const int* members = switched.active.items();
+                multiplyOut(product, full, activeCount, [members](int k) { return members[k]; });
+            } else {
+                multiplyOut(product, full, activeCount, [](int k) { return k; });
+            }
         } else {
-            ratioCount += static_cast<int>(changedInputs.size());
+            if (!changedInputs.empty()) state().ratioCount += static_cast<int>(changedInputs.size());
             bool zero = false;
             for (int i : changedInputs) {
                 const DataStructures::Value& v = inputs[i]->current;
@@ -83,27 +106,33 @@ protected:
     }
     // product := the product over the active inputs in input order; clears the pending state.
     void recomputeInInputOrder(DataStructures::Value& product) {
+        const State& switched = kept ? *kept : none;
         multiplyOut(product, true, static_cast<int>(inputs.size()),
-                    [this](int k) { return active.contains(k) ? k : -1; });
+                    [&switched](int k) { return !switched.switches || switched.active.contains(k) ? k : -1; });
         clearPending();
     }
 
 private:
-    // The factor of the inputs switched since the last evaluation.
-    struct Pending {
+    // The active inputs of a product whose inputs switch, the factor of the
+    // inputs switched since the last evaluation and the ratios taken since
+    // the last full product.
+    struct State {
         DataStructures::Value factor{1LL, 0};  // net factor of switched inputs
         bool mustRecompute = false;            // a zero input was switched off
+        bool switches = false;                 // `active` says which inputs count; else all do
+        int ratioCount = 0;                    // ratios applied since the last full product
+        Corrobane::IndexSet active;            // active input positions, while `switches`
     };
 
     // Fewest ratios a product takes between two full recomputations.
     static constexpr int refreshPeriod = 64;
-    // The pending state of a product without one.
-    static inline const Pending none{};
+    // The state of a product without one.
+    static inline const State none{};
 
-    // The pending state, made on first use.
-    Pending& pendingState() {
-        if (!pending) pending = std::make_unique<Pending>();
-        return *pending;
+    // The state, made on first use.
+    State& state() {
+        if (!kept) kept = std::make_unique<State>();
+        return *kept;
     }
 
     static bool isZero(const DataStructures::Value& v) {
@@ -120,7 +149,7 @@ private:
     // (skipping -1), of their values as valueOf(i, fresh) reads them.
     template <typename Position>
     void multiplyOut(DataStructures::Value& product, bool fresh, int n, Position p) {
-        ratioCount = 0;
+        if (kept) kept->ratioCount = 0;
         product = DataStructures::Value(1LL, 0);
         for (int k = 0; k < n; ++k) {
             const int i = p(k);
@@ -133,12 +162,16 @@ private:
             product = Times()(product, v);
         }
     }
+    // Empties the pending factor and the change list.
     void clearPending() {
-        if (pending) *pending = Pending();
+        if (kept) {
+            kept->factor = DataStructures::Value(1LL, 0);
+            kept->mustRecompute = false;
+        }
         changedInputs.clear();
     }
 
-    std::unique_ptr<Pending> pending;  // null until an input first switches
+    std::unique_ptr<State> kept;  // null for an unconditioned product of fewer than three inputs
 };
 
 // Plain multiplication of values.

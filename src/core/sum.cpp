@@ -9,38 +9,42 @@ namespace Vekton_Impl {
 
 using DataStructures::Value;
 
-const Sum::Pending Sum::none;
+template <bool KeepsDigits>
+const typename SumOf<KeepsDigits>::Pending SumOf<KeepsDigits>::none;
 
-Sum::Sum(Env* e, std::vector<Term*> in)
-    : Collection(e, std::move(in), true), active(static_cast<int>(inputs.size()), true) {
+template <bool KeepsDigits>
+SumOf<KeepsDigits>::SumOf(Env* e, std::vector<Term*> in) : Collection(e, std::move(in), true) {
     evaluate(true);
     previous = current;
 }
 
-Sum::Sum(Env* e, std::vector<Term*> in, const InputConditions& conditions)
-    : Collection(e, std::move(in), false), active(static_cast<int>(inputs.size()), false) {
-    pendingState();
-    tieInputs(conditions, active);
+template <bool KeepsDigits>
+SumOf<KeepsDigits>::SumOf(Env* e, std::vector<Term*> in, const InputConditions& conditions)
+    : Collection(e, std::move(in), false),
+      switching(std::make_unique<Switching>(static_cast<int>(inputs.size()), false)) {
+    tieInputs(conditions, switching->active);
     evaluate(true);
     previous = current;
 }
 
-Value Sum::evaluate(bool full) {
+template <bool KeepsDigits>
+Value SumOf<KeepsDigits>::evaluate(bool full) {
     previous = current;
     if (full || manyChanged()) {
         addActive(full);
     } else {
         // Largest magnitude that entered the update: rounding errors are
         // relative to it, so a result far below it is recomputed.
-        const Pending& switched = pending ? *pending : none;
+        const Pending& switched = switching ? switching->pending : none;
         double scale = std::max(std::fabs(current.toDouble()), switched.scale);
+        Digits fresh;
+        Digits& running = digits(fresh);
         for (int i : changedInputs) {
             const Term* t = inputs[i];
-            running.move(t->current, t->previous);
+            running.move(current, t->current, t->previous);
             scale = std::max({scale, std::fabs(t->current.toDouble()), std::fabs(t->previous.toDouble())});
         }
-        running.merge(switched.delta);
-        current = running.total;
+        running.merge(current, switched.delta.total, switched.delta.digits);
         if (lostDigits(current, scale)) addActive(false);
     }
     clearPending();
@@ -48,54 +52,99 @@ Value Sum::evaluate(bool full) {
     return current;
 }
 
-void Sum::addActive(bool fresh) {
+template <bool KeepsDigits>
+void SumOf<KeepsDigits>::addActive(bool fresh) {
     current = Value(0LL, 0);
-    for (int k = 0; k < active.count; ++k) current += valueOf(active.items[k], fresh);
-    running.reset(current);
+    if (switching) {
+        const Corrobane::IndexSet& active = switching->active;
+        const int* members = active.items();
+        for (int k = 0; k < active.count; ++k) current += valueOf(members[k], fresh);
+    } else {
+        for (int i = 0; i < static_cast<int>(inputs.size()); ++i) current += valueOf(i, fresh);
+    }
+    resetDigits();
 }
 
-Value Sum::evaluateFull() {
+template <bool KeepsDigits>
+Value SumOf<KeepsDigits>::evaluateFull() {
     previous = current;
     current = Value(0LL, 0);
     for (size_t i = 0; i < inputs.size(); ++i) {
-        if (active.contains(static_cast<int>(i))) current += inputs[i]->current;
+        if (!switching || switching->active.contains(static_cast<int>(i))) current += inputs[i]->current;
     }
-    running.reset(current);
+    resetDigits();
     clearPending();
     notifyDependents();
     return current;
 }
 
-void Sum::activate(int i) {
-    if (!enlist(active, i)) return;
-    pendingState().delta.add(inputs[i]->seen());
+template <bool KeepsDigits>
+void SumOf<KeepsDigits>::activate(int i) {
+    if (!enlist(switchingState().active, i)) return;
+    switching->pending.delta.add(inputs[i]->seen());
     widenPendingScale(inputs[i]->seen());
     schedule();
 }
 
-void Sum::deactivate(int i) {
-    if (!delist(active, i)) return;
-    pendingState().delta.subtract(inputs[i]->seen());
+template <bool KeepsDigits>
+void SumOf<KeepsDigits>::deactivate(int i) {
+    if (!delist(switchingState().active, i)) return;
+    switching->pending.delta.subtract(inputs[i]->seen());
     widenPendingScale(inputs[i]->seen());
     schedule();
 }
 
-void Sum::widenPendingScale(const Value& v) {
-    Pending& p = pendingState();
+template <bool KeepsDigits>
+void SumOf<KeepsDigits>::widenPendingScale(const Value& v) {
+    Pending& p = switchingState().pending;
     p.scale = std::max({p.scale, std::fabs(v.toDouble()), std::fabs(p.delta.toDouble())});
 }
 
-Sum::Pending& Sum::pendingState() {
-    if (!pending) pending = std::make_unique<Pending>();
-    return *pending;
+template <bool KeepsDigits>
+typename SumOf<KeepsDigits>::Switching& SumOf<KeepsDigits>::switchingState() {
+    if (!switching) {
+        switching = std::make_unique<Switching>(static_cast<int>(inputs.size()), true);
+        // A pair sum's digits have been those of current afresh until now.
+        if constexpr (!KeepsDigits) switching->running.reset(current);
+    }
+    return *switching;
 }
 
-void Sum::clearPending() {
-    if (pending) {
-        pending->delta.reset(Value(0LL, 0));
-        pending->scale = 0;
+template <bool KeepsDigits>
+typename SumOf<KeepsDigits>::Digits& SumOf<KeepsDigits>::digits(Digits& fresh) {
+    if constexpr (KeepsDigits) {
+        return running;
+    } else {
+        if (switching) return switching->running;
+        fresh.reset(current);
+        return fresh;
+    }
+}
+
+template <bool KeepsDigits>
+void SumOf<KeepsDigits>::resetDigits() {
+    if constexpr (KeepsDigits) {
+        running.reset(current);
+    } else {
+        if (switching) switching->running.reset(current);
+    }
+}
+
+template <bool KeepsDigits>
+void SumOf<KeepsDigits>::clearPending() {
+    if (switching) {
+        switching->pending.delta.reset(Value(0LL, 0));
+        switching->pending.scale = 0;
     }
     changedInputs.clear();
+}
+
+template class SumOf<true>;
+template class SumOf<false>;
+
+Term* makeSum(Env* env, const std::vector<Term*>& inputs) {
+    if (inputs.size() < 3) return new PairSum(env, inputs);
+    return new Sum(env, inputs);
 }
 
 }  // namespace Vekton_Impl

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "core/collection.h"
@@ -11,21 +12,30 @@ namespace Vekton_Impl {
 // The sum of the active inputs. Between evaluations, current is the sum the
 // collection last computed and the pending delta the net value of the inputs
 // switched on (added) and off (subtracted) since; a changed input adds its
-// move current - previous. The pending state is made with the first switch
-// (a conditioned sum makes it when built), so a sum whose inputs never
-// switch does not carry it. The update is exact in integer arithmetic; a
-// double update that cancels values far larger than its result, or that is
-// no longer finite, is redone in full. Both the running total and the
-// pending delta are compensated (CompensatedTotal): they keep the digits
-// each addition rounds away, so many small moves and switches cannot drift
-// the sum. An undefined contribution keeps the sum undefined until the next
-// full recomputation.
-class Sum : public Collection {
+// move current - previous. Which inputs are active and the pending delta are
+// made with the first switch (a conditioned sum makes them when built): a
+// sum whose inputs never switch has every input active, in input order, and
+// carries neither. The update is exact in integer arithmetic; a double
+// update that cancels values far larger than its result, or that is no
+// longer finite, is redone in full. Both the running total and the pending
+// delta are compensated (CompensatedTotal): they keep the digits each
+// addition rounds away, so many small moves and switches cannot drift the
+// sum. The running total is `current` itself: between evaluations it is the
+// total the digits belong to. An undefined contribution keeps the sum
+// undefined until the next full recomputation.
+//
+// A sum of fewer than three inputs whose inputs never switch (PairSum) keeps
+// no digits: any change is more than a third of its inputs, so every update
+// with a change recomputes it, and the update without one leaves the digits
+// those of `current` afresh. It makes them beside the switching state if an
+// input is ever switched.
+template <bool KeepsDigits>
+class SumOf : public Collection {
 public:
     // Every input active and registered; computes the first value.
-    Sum(Env* env, std::vector<Term*> inputs);
+    SumOf(Env* env, std::vector<Term*> inputs);
     // Input i counts while its condition holds; computes the first value.
-    Sum(Env* env, std::vector<Term*> inputs, const InputConditions& conditions);
+    SumOf(Env* env, std::vector<Term*> inputs, const InputConditions& conditions);
 
     // Full sum in active order, or the changed inputs' moves plus the pending delta.
     DataStructures::Value evaluate(bool full) override;
@@ -36,19 +46,32 @@ public:
     // Switches input i off: its value leaves through the pending delta.
     void deactivate(int i) override;
 
-    Corrobane::IndexSet active;  // active input positions
-
 private:
+    using Digits = CompensatedDigits<>;
+    // Where digits are not kept.
+    struct NoDigits {};
     // The contribution of the inputs switched since the last evaluation.
     struct Pending {
         CompensatedTotal<> delta;  // net contribution of switched inputs
         double scale = 0;          // largest magnitude that entered the delta
     };
+    // What a sum whose inputs switch keeps.
+    struct Switching {
+        // Over n inputs, all active when `full`, else none.
+        Switching(int n, bool full) : active(n, full) {}
+        Corrobane::IndexSet active;                                // active input positions
+        Pending pending;                                           // switches since the last evaluation
+        std::conditional_t<KeepsDigits, NoDigits, Digits> running;  // a pair sum's digits
+    };
 
     static const Pending none;  // the pending state of a sum without one
 
-    // The pending state, made on first use.
-    Pending& pendingState();
+    // The switching state, made on first use with every input active.
+    Switching& switchingState();
+    // The digits of current: the kept ones, or those of current afresh, set in `fresh`.
+    Digits& digits(Digits& fresh);
+    // Drops the carried digits: current is the total afresh.
+    void resetDigits();
     // current := the sum of the active inputs in active order (see Collection::valueOf).
     void addActive(bool fresh);
     // Widens the pending scale to a switched input's value and the pending delta.
@@ -56,8 +79,19 @@ private:
     // Empties the pending delta and the change list.
     void clearPending();
 
-    CompensatedTotal<> running;        // current, with the digits its updates rounded away
-    std::unique_ptr<Pending> pending;  // null until an input first switches
+    std::conditional_t<KeepsDigits, Digits, NoDigits> running;  // the digits the updates of current rounded away
+    std::unique_ptr<Switching> switching;                       // null until an input first switches
 };
+
+extern template class SumOf<true>;
+extern template class SumOf<false>;
+
+// The sum that keeps its digits.
+using Sum = SumOf<true>;
+// The sum of fewer than three inputs that never switch.
+using PairSum = SumOf<false>;
+
+// The sum of the inputs, every input active: a PairSum for fewer than three.
+Term* makeSum(Env* env, const std::vector<Term*>& inputs);
 
 }  // namespace Vekton_Impl

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/dependent_list.h"
-#include "core/env_object.h"
+#include "core/graph_node.h"
 #include "core/value.h"
 
 namespace Vekton_Impl {
@@ -9,10 +9,12 @@ namespace Vekton_Impl {
 // The value-holding part of every term. Between two evaluations or settings
 // `previous` is the value before the last one; consumers rely on it for
 // their incremental updates.
-class Term : public virtual EnvObject {
+class Term : public GraphNode {
 public:
     // current and previous := initial; deterministic; an empty list.
     explicit Term(const DataStructures::Value& initial);
+    // Terms lie together in the arena's graph stream.
+    static void* operator new(std::size_t size) { return newGraphNode(size); }
     // Tells every consumer when the value moved by at least the tolerance
     // from the value they last saw; a smaller move is held back (untold) and
     // counts towards the next test, so small moves cannot be lost.
@@ -24,14 +26,15 @@ public:
     // Frees slot s of the dependents list (nothing for slot 0 or no list).
     void removeDependent(int s);
 
-    // The fields a move reads come first; the two flags fill the room the
-    // packed `told` leaves before the list.
+    // The values come first after the node's fields; the packed `told` and
+    // the two flags close the term after the list and leave its last byte
+    // free for a derived class's one-byte field.
     DataStructures::Value current;
     DataStructures::Value previous;
+    DependentList dependents;          // closed for constants
     DataStructures::PackedValue told;  // value the consumers last saw, while untold
     bool untold = false;               // a move below the tolerance is held back
     bool deterministic = true;         // one value in every future
-    DependentList dependents;          // closed for constants
 };
 
 // Base of the leaves: depth and layer are at least 0.

@@ -1,11 +1,20 @@
 #include "engine/build_scope.h"
 
+#include <cstddef>
+#include <vector>
+
 #include "core/composite.h"
 #include "core/env_object.h"
 #include "core/term.h"
 #include "engine/env.h"
 
 namespace Vekton_Impl {
+
+namespace {
+// Journal entries whose room the environment keeps between builds; a build
+// that needed more gives its room back when it ends.
+constexpr std::size_t keptJournalRoom = 1024;
+}  // namespace
 
 BuildScope::BuildScope(Env& e) : env(e), mark(e.buildSteps.size()), arena(e.objectArena.get()) {
     ++env.openBuildScopes;
@@ -20,7 +29,9 @@ BuildScope::~BuildScope() {
             if (step.owned != nullptr && !step.destroyed) delete step.owned;
         }
     }
-    if (--env.openBuildScopes == 0) env.buildSteps.clear();
+    if (--env.openBuildScopes > 0) return;
+    env.buildSteps.clear();
+    if (env.buildSteps.capacity() > keptJournalRoom) std::vector<Env::BuildStep>().swap(env.buildSteps);
 }
 
 FactoryScope::FactoryScope(Env& env) : main(env) {

@@ -259,7 +259,9 @@ public:
 
     // --- scheduling and propagation ---
     // Schedules composite id for the next propagation (at most once).
-    void scheduleTerm(int id);
+    void scheduleTerm(int id) { scheduleTerm(id, compositeDepths[id]); }
+    // The same for a composite whose depth the caller holds (its own).
+    void scheduleTerm(int id, int depth);
     // Evaluates every scheduled composite once, in increasing depth.
     void propagate();
     // Propagates, then recomputes every composite of the top layer from

@@ -185,11 +185,11 @@ void Env::applyMove(int variable, double value, int variable2, double value2, bo
     else
         writeVariable(variable, value, scenario);
     for (int c = 0; c < pendingPositions->count; ++c) {
-        const int k = pendingPositions->items[c];
+        const int k = pendingPositions->items()[c];
         if (!appliedPositions->contains(k)) writePosition(stagedPermutation, k, movePositions[k], scenario);
     }
     for (int c = 0; c < pendingElements->count; ++c) {
-        const int position = pendingElements->items[c];
+        const int position = pendingElements->items()[c];
         if (!appliedElements->contains(position))
             writeElement(stagedPermutation, position, moveElements[position], scenario);
     }

@@ -185,7 +185,7 @@ const std::vector<int>& Env::selectMoveVariables(int nGuided, int nRandom, bool 
     }
     if (r >= 1) {
         const int q = std::min(remaining.count, g + r - static_cast<int>(picked.size()));
-        for (int i = 0; i < q; ++i) picked.push_back(candidates[remaining.items[i]]);
+        for (int i = 0; i < q; ++i) picked.push_back(candidates[remaining.items()[i]]);
     }
     if (g == 0 || r == 0) return picked;
     const int count = static_cast<int>(picked.size());

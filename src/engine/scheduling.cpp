@@ -11,10 +11,12 @@
 
 namespace Vekton_Impl {
 
-void Env::scheduleTerm(int id) {
+void Env::scheduleTerm(int id, int depth) {
     if (!scheduledTerms || id >= scheduledTerms->capacity) growScheduledTerms();
     if (!scheduledTerms->insert(id)) return;
-    dirtyHeap.push(id, compositeDepths[id]);
+    // The propagation reads the composite's entry: start its load now.
+    __builtin_prefetch(&composites[id]);
+    dirtyHeap.push(id, depth);
 }
 
 void Env::growScheduledTerms() {
@@ -65,7 +67,7 @@ void Env::refreshValues() {
         if (compositeLayers[id] < top) continue;
         if (static_cast<std::size_t>(id) < retiredComposites.size() && retiredComposites[id]) continue;
         composites[id]->refresh();
-        if (auto* t = dynamic_cast<Term*>(composites[id])) t->markTold();
+        composites[id]->markTold();
     }
     for (Term* t : dataTerms) t->markTold();
     for (VariableTerm* v : variableTerms) v->markTold();

@@ -60,7 +60,7 @@ const KindBuilders kindBuilders[kindCount] = {
     builders<SampleVariance>(),     // Sample_Variance
     builders<GeoMean>(),            // Geometric_Mean
     builders<StandardDeviation>(),  // STDEV
-    builders<Sum>(),                // Sum
+    {&makeSum, &conditionedForm<Sum>},  // Sum
     builders<Variance>(),           // Variance
     builders<ArgmaxTerm>(),         // ArgMax
     builders<ArgminTerm>(),         // ArgMin

@@ -119,7 +119,7 @@ private:
     // runningSum := the contributions of the active inputs in active-set order (see valueOf).
     void addActive(bool fresh) {
         runningSum = Rule::zero();
-        for (int k = 0; k < active.count; ++k) Rule::add(runningSum, valueOf(active.items[k], fresh));
+        for (int k = 0; k < active.count; ++k) Rule::add(runningSum, valueOf(active.items()[k], fresh));
     }
     // current from the sums; the pending delta and the change list emptied.
     void settle(Pass pass) {

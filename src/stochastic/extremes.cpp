@@ -29,7 +29,7 @@ template <class Order, bool Positional>
 void ExtremeTerm<Order, Positional>::scan(bool fresh) {
     extreme = Order::start();
     witness = -1;
-    for (int k = 0; k < active.count; ++k) challengeBy(active.items[k], valueOf(active.items[k], fresh));
+    for (int k = 0; k < active.count; ++k) challengeBy(active.items()[k], valueOf(active.items()[k], fresh));
 }
 
 template <class Order, bool Positional>

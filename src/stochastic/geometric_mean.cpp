@@ -18,7 +18,7 @@ GeoMean::GeoMean(Env* e, std::vector<Term*> in)
 
 GeoMean::GeoMean(Env* e, std::vector<Term*> in, const InputConditions& conditions)
     : ProductCollection(e, std::move(in), false), runningProduct(0LL, 0) {
-    tieInputs(conditions, active);
+    tieInputs(conditions, activeSet());
     evaluate(true);
     previous = current;
 }

@@ -18,7 +18,7 @@ public:
     // One row per condition.
     int count() const override { return static_cast<int>(conditions.size()); }
     // The conditions themselves.
-    std::vector<EnvObject*> sources() const override { return {conditions.begin(), conditions.end()}; }
+    std::vector<GraphNode*> sources() const override { return {conditions.begin(), conditions.end()}; }
     // True when every condition is.
     bool deterministic() const override {
         for (const Condition* c : conditions) {
@@ -82,7 +82,7 @@ public:
     // Records the row with item i's condition; true when item i lies in the set now.
     bool tie(Collection* dependent, int i) const override;
     // The partition.
-    std::vector<EnvObject*> sources() const override { return {partition}; }
+    std::vector<GraphNode*> sources() const override { return {partition}; }
     // Always: the items are decision variables with one value in every future.
     bool deterministic() const override { return true; }
 

@@ -30,7 +30,7 @@ void ThresholdIndex::recount() {
     const Value& t = inputs[0]->current;
     matchCount = 0;
     for (int j = 0; j < active.count; ++j) {
-        const int i = active.items[j];
+        const int i = active.items()[j];
         if (i != 0 && meets(inputs[i]->current, t, direction)) ++matchCount;
     }
 }

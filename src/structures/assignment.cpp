@@ -76,7 +76,7 @@ void AssignmentObject::release(int p) {
 
 void AssignmentObject::publish() {
     for (int i = 0; i < changedElements.count; ++i) {
-        const int p = changedElements.items[i];
+        const int p = changedElements.items()[i];
         static_cast<ReferenceTerm*>(output.data[p])->setTarget(targets[p]);
     }
     changedElements.clear();
@@ -131,7 +131,7 @@ Value AssignmentObject::evaluate(bool full) {
         }
     }
     const int changed = changedAssignments.count;
-    const int* moved = changedAssignments.items;
+    const int* moved = changedAssignments.items();
     // Release every old element, then take every new one; a landing on a
     // held element undoes the counts and refuses the step before anything
     // else changed. Elements released here are marked: while one of them is

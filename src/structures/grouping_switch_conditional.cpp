@@ -44,7 +44,7 @@ void ValueArray::unmap(Key key) {
 }
 
 void ValueArray::clear() {
-    for (int k = 0; k < usedValues.count; ++k) valueGroup[usedValues.items[k]] = -1;
+    for (int k = 0; k < usedValues.count; ++k) valueGroup[usedValues.items()[k]] = -1;
     usedValues.clear();
 }
 
@@ -116,7 +116,7 @@ void GroupingSwitchConditional<Values>::rebuild() {
         firstEvaluation = false;
     } else {
         for (int k = 0; k < usedGroups.count; ++k) {
-            const int g = usedGroups.items[k];
+            const int g = usedGroups.items()[k];
             groupHead[g] = groupTail[g] = -1;
             freeGroups.insert(g);
         }
@@ -199,7 +199,7 @@ void GroupingSwitchConditional<Values>::place(int i, double v, int opening) {
     int g = values.find(key);
     if (g < 0) {
         // At most caseCount - 1 groups hold other cases, so one is free.
-        g = opening >= 0 ? opening : freeGroups.items[0];
+        g = opening >= 0 ? opening : freeGroups.items()[0];
         freeGroups.erase(g);
         usedGroups.insert(g);
         values.map(key, g);

@@ -136,7 +136,7 @@ void LUFact::solve() {
             status->setValue(Value(singular, 0));
             return;
         }
-        for (int c = 0; c < changedRhs.count; ++c) solveRhs(changedRhs.items[c]);
+        for (int c = 0; c < changedRhs.count; ++c) solveRhs(changedRhs.items()[c]);
     }
     changedRhs.clear();
     status->setValue(Value(solved, 0));

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/env_object.h"
+#include "core/graph_node.h"
 
 namespace Vekton_Impl {
 
@@ -17,7 +17,7 @@ class VariableTerm;
 // Conditioned aggregations and indicators over set j register their row for
 // item i with condition i and case j. The partition owns only its arrays;
 // the variables, constants and conditions belong to the environment.
-class Partition : public EnvObject {
+class Partition : public GraphNode {
 public:
     // Builds the items, set constants and conditions in env; refuses fewer
     // than one item, and fewer than two sets, before anything is made.

@@ -24,7 +24,6 @@ TEST(TermWrapper, IsAnEmptyHandleRegisteredInItsEnvironment) {
     EXPECT_EQ(h->env, &env);
     EXPECT_EQ(h->main, nullptr);
     EXPECT_TRUE(h->scenarioTerms.empty());
-    EXPECT_EQ((std::vector<int>{h->id, h->depth, h->layer}), (std::vector<int>{-1, -1, -1}));
     EXPECT_EQ(env.wrappers.back(), h);
 }
 

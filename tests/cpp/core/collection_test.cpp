@@ -1,6 +1,7 @@
 // Sum, Prod, AndTerm, OrTerm and MinTerm: values and kinds, the incremental
 // rules, switching inputs on and off, and a randomised comparison of the
 // incremental values with a from-scratch evaluation.
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <random>
@@ -140,6 +141,55 @@ TEST_F(CollectionTest, SumSwitchesInputsThroughItsPendingDelta) {
     EXPECT_TRUE(matches(sum->evaluateFull(), I(221)));
 }
 
+// Same kind, mark and bits.
+bool identical(const Value& a, const Value& b) {
+    if (a.kind() != b.kind() || a.undefined != b.undefined) return false;
+    if (!a.isDouble()) return a.toInteger() == b.toInteger();
+    const double x = a.toDouble();
+    const double y = b.toDouble();
+    return std::memcmp(&x, &y, sizeof x) == 0;
+}
+
+// A pair sum keeps no digits until an input is switched; through moves that
+// cancel large values, mixed kinds and direct switches (some steps switch
+// without a move) it holds exactly what the sum that keeps them holds.
+class PairSumCase : public CollectionTest, public ::testing::WithParamInterface<unsigned> {};
+
+TEST_P(PairSumCase, HoldsTheBitsOfTheSumThatKeepsItsDigits) {
+    const std::vector<Value> grid{d(1e17), d(-1e17), d(0.1), d(-0.0), d(3.5e-9), i(3), i(-7), Value(true),
+                                  d(2.5), i(1LL << 62), d(1e300), d(-1e300)};
+    std::mt19937 rng(GetParam());
+    for (std::size_t n : {1, 2}) {
+        std::vector<Term*> in = leaves(std::vector<Value>(n, d(0.25)));
+        auto* pair = dynamic_cast<Vekton_Impl::PairSum*>(Vekton_Impl::makeSum(&env, in));
+        ASSERT_NE(pair, nullptr);
+        auto* kept = new Sum(&env, in);
+        auto* switchedPair = static_cast<Vekton_Impl::PairSum*>(Vekton_Impl::makeSum(&env, in));
+        auto* switchedKept = new Sum(&env, in);
+        for (int step = 0; step < 300; ++step) {
+            if (step < 100 || rng() % 3 == 0) set(in[rng() % n], grid[rng() % grid.size()]);
+            if (step >= 100 && rng() % 2 == 0) {
+                const int input = static_cast<int>(rng() % n);
+                const bool on = rng() % 2 == 0;
+                for (Vekton_Impl::Collection* c : std::vector<Vekton_Impl::Collection*>{switchedPair, switchedKept}) {
+                    if (on) c->activate(input);
+                    else c->deactivate(input);
+                }
+            }
+            propagate();
+            if (rng() % 4 == 0) {
+                // an update without a change, as after a switch that moved nothing
+                pair->evaluate(false);
+                kept->evaluate(false);
+            }
+            ASSERT_TRUE(identical(pair->current, kept->current)) << n << " inputs, step " << step;
+            ASSERT_TRUE(identical(switchedPair->current, switchedKept->current)) << n << " inputs, step " << step;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, PairSumCase, ::testing::Range(1u, 7u));
+
 TEST_F(CollectionTest, ProdOfAZeroIsRecomputedWhenTheZeroGoes) {
     std::vector<Term*> in = leaves({i(2), i(0), i(5)});
     auto* prod = new Prod(&env, in);
@@ -168,6 +218,24 @@ TEST_F(CollectionTest, ProdRecomputesWhenAChangedInputWasAlmostZero) {
     set(in[1], i(1));
     propagate();
     EXPECT_TRUE(matches(prod->current, I(6)));
+}
+
+// Ratios drift the product by a rounding now and then; the 65th move
+// (after refreshPeriod = 64 ratios) recomputes it from its inputs.
+TEST_F(CollectionTest, ProdIsRecomputedAfterItsRefreshPeriodOfRatios) {
+    std::vector<Term*> in = leaves({d(1.1), d(1.3), d(0.7)});
+    auto* prod = new Prod(&env, in);
+    for (int move = 1; move <= 65; ++move) {
+        const double v = 0.7 + 0.37 * ((move * 7) % 11);
+        set(in[2], d(v));
+        propagate();
+        const double exact = 1.1 * 1.3 * v;
+        if (move == 64) {
+            EXPECT_NE(prod->current.toDouble(), exact) << "the ratios left no trace";
+        } else if (move == 65) {
+            EXPECT_EQ(prod->current.toDouble(), exact);
+        }
+    }
 }
 
 TEST_F(CollectionTest, ProdSwitchesZerosOnAndOff) {

@@ -43,7 +43,6 @@ TEST(VariableTerm, StartsAtItsLowerBoundRoundedIntoRangeForIntegralKinds) {
         EXPECT_EQ(x.upperBound, c.high);
         EXPECT_EQ(x.depth, 0);
         EXPECT_EQ(x.layer, 0);
-        EXPECT_EQ(x.id, -1);
     }
 }
 
@@ -204,7 +203,6 @@ TEST(ZorbeVariable, SetsTheMainTermOrTheFirstScenarioCopy) {
     auto* record = new Vekton_Impl::ZorbeVariable(&env, h, Vekton_Impl::ordinalKind, 0, 10);
     env.searchVariables.push_back(record);
     EXPECT_EQ(record->env, &env);
-    EXPECT_EQ(record->id, -1);
     record->setValue(3.6);
     EXPECT_EQ(x->current.toInteger(), 4);
     record->setScenarioValue(2.2);

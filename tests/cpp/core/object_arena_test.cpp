@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -7,6 +8,7 @@
 
 #include "api/term_wrapper.h"
 #include "core/mutable_data.h"
+#include "core/variable_term.h"
 #include "core/object_arena.h"
 #include "core/zorbe_variable.h"
 #include "engine/build_scope.h"
@@ -55,6 +57,36 @@ TEST(ObjectArena, BlocksFollowCreationOrderAndGoBackWhereTheyCameFrom) {
     EXPECT_TRUE(a.holds(first) && !b.holds(first));
 }
 
+TEST(ObjectArena, StreamsTakeSeparateChunksThatGrowWithWhatTheyHold) {
+    using Stream = ObjectArena::Stream;
+    ObjectArena a;
+    // Blocks of one stream follow each other whatever the other stream takes.
+    void* first = a.allocate(40, Stream::graph);
+    void* aside = a.allocate(40, Stream::side);
+    void* second = a.allocate(40, Stream::graph);
+    EXPECT_GT(address(second), address(first));
+    EXPECT_LE(address(second) - address(first), 64u);
+    EXPECT_TRUE(address(aside) < address(first) || address(aside) > address(second));
+    // The latest block of either stream is cut again once released.
+    ObjectArena::release(aside, 40);
+    ObjectArena::release(second, 40);
+    if (reusesReleasedTop) {
+        EXPECT_EQ(a.allocate(40, Stream::side), aside);
+        EXPECT_EQ(a.allocate(40, Stream::graph), second);
+    }
+
+    // A small model stays in small chunks; a large one leaves little unused.
+    const std::size_t blockSize = 200;
+    const std::size_t bound = blockSize + 16;  // with the gap a sanitized build leaves
+    for (const std::size_t blocks : {std::size_t{100}, std::size_t{200000}}) {
+        ObjectArena arena;
+        for (std::size_t i = 0; i < blocks; ++i) arena.allocate(blockSize, Stream::side);
+        EXPECT_EQ(arena.reserved(Stream::graph), 0u);
+        EXPECT_GE(arena.reserved(Stream::side), blocks * blockSize);
+        EXPECT_LE(arena.reserved(Stream::side), std::max<std::size_t>(blocks * bound * 9 / 8, 64 * 1024));
+    }
+}
+
 TEST(ObjectArena, ScopesNestAndRestore) {
     ObjectArena a;
     ObjectArena b;
@@ -84,6 +116,15 @@ TEST(EnvironmentArena, BuildScopesMakeObjectsInTheirEnvironmentsArena) {
                              static_cast<const void*>(x->scenarioTerms[0]),
                              static_cast<const void*>(env.searchVariables.back())})
         EXPECT_TRUE(arena.holds(made));
+
+    // Terms lie together, apart from handles and records.
+    Vekton_Impl::TermWrapper* u = other.makeVariable(0, 0, 1, false, 0);
+    Vekton_Impl::TermWrapper* w = other.makeVariable(0, 0, 1, false, 0);
+    EXPECT_GT(address(w->main), address(u->main));
+    EXPECT_LE(address(w->main) - address(u->main), sizeof(Vekton_Impl::VariableTerm) + 32);
+    for (const void* aside : {static_cast<const void*>(u), static_cast<const void*>(w),
+                              static_cast<const void*>(other.searchVariables.front())})
+        EXPECT_TRUE(address(aside) < address(u->main) || address(aside) > address(w->main));
 
     // Outside any scope objects come from the heap and are deleted all the same.
     auto* loose = new Vekton_Impl::MutableData(&env, 0, 0, Value(1.0, 0));

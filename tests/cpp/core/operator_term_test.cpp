@@ -82,6 +82,13 @@ TEST_F(OperatorTerm, AnUnlistedOpcodeKeepsItsValue) {
     EXPECT_TRUE(matches(v->current, I(0)));
 }
 
+TEST_F(OperatorTerm, ACodeBeyondTheStoredRangeIsUnlisted) {
+    // cut to one byte, 256 + 16 would read as the violation of a <= b
+    auto* v = new Binary(&env, 256 + 16, a, b);
+    EXPECT_EQ(v->opcode, -1);
+    EXPECT_TRUE(matches(v->current, I(0)));
+}
+
 TEST_F(OperatorTerm, IsDeterministicWhenItsInputsAre) {
     b->deterministic = false;
     EXPECT_TRUE((new Unary(&env, 3, a))->deterministic);

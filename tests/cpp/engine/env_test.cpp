@@ -142,9 +142,6 @@ TEST(Env, RegistriesListEveryObjectByKind) {
     EXPECT_EQ(env.wrappers, (std::vector<Vekton_Impl::EnvObject*>{h}));
     EXPECT_EQ(env.variableTerms, (std::vector<Vekton_Impl::VariableTerm*>{v}));
     EXPECT_EQ(env.composites, (std::vector<Vekton_Impl::Composite*>{s}));
-    EXPECT_EQ(k->id, -1);
-    EXPECT_EQ(h->id, -1);
-    EXPECT_EQ(h->depth, -1);
 }
 
 TEST(Env, AllocateChangeStacksSizesBothEnvironments) {

@@ -30,7 +30,7 @@ struct Call {
 // and a log of the calls; placed one level below `above` on `layer`.
 class Probe : public Vekton_Impl::DynamicCompositeTerm {
 public:
-    Probe(Vekton_Impl::Env* env, const Vekton_Impl::EnvObject& above, int layer)
+    Probe(Vekton_Impl::Env* env, const Vekton_Impl::GraphNode& above, int layer)
         : DynamicCompositeTerm(env, {}, Value(0LL, 0), true) {
         setDepth(above.depth + 1);
         setLayer(layer);

@@ -267,7 +267,7 @@ TEST(MapIntSwitchConditional, GroupsAreTakenAndFreed) {
     EXPECT_EQ(c->values.valueGroup[2], 0);
     EXPECT_EQ(c->values.valueGroup[5], 2);
     EXPECT_EQ(c->freeGroups.count, 1);
-    EXPECT_EQ(c->freeGroups.items[0], 1);
+    EXPECT_EQ(c->freeGroups.items()[0], 1);
     move(m.env, {{m.cases[1], Value(6LL, 0)}});
     EXPECT_EQ(c->values.valueGroup[6], 1);
     EXPECT_EQ(c->freeGroups.count, 0);
@@ -275,7 +275,7 @@ TEST(MapIntSwitchConditional, GroupsAreTakenAndFreed) {
     EXPECT_EQ(c->values.valueGroup[5], -1);
     EXPECT_EQ(c->values.usedValues.count, 2);
     EXPECT_EQ(c->groupMembers(0), (std::vector<int>{0, 2}));
-    EXPECT_EQ(c->freeGroups.items[0], 2);
+    EXPECT_EQ(c->freeGroups.items()[0], 2);
     EXPECT_EQ(c->usedGroups.count, 2);
 }
 

@@ -7,7 +7,7 @@
 namespace Vekton_Impl {
 
 Composite::Composite(Env* e, std::vector<Term*> in, const DataStructures::Value& initial, bool registerAsDependent)
-    : Term(initial), inputs(std::move(in)) {
+    : Term(initial), inputs(in) {
     changedInputs.reserve(inputs.size());
     setEnv(e);
     int d = depth;

@@ -2,11 +2,14 @@
 
 #include <vector>
 
-#include "ZORBELIB/compact_list.h"
+#include "ZORBELIB/inline_list.h"
 #include "core/term.h"
 #include "core/value.h"
 
 namespace Vekton_Impl {
+
+// A composite's inputs: one or two kept inside the composite, more on the heap.
+using InputList = Corrobane::InlineList<Term*, 2>;
 
 // A node with ordered inputs. Between evaluations `changedInputs` lists the
 // positions reported changed since the last evaluation, in order of report,
@@ -55,10 +58,10 @@ public:
     // way to a full recomputation.
     bool manyChanged() const;
 
-    int id = -1;                                 // position in the environment's composite list
-    std::vector<Term*> inputs;                  // ordered inputs; an entry may be null
-    Corrobane::CompactList<int> dependentSlots;  // slot held in each input's list; 0: none
-    Corrobane::CompactList<int> changedInputs;   // reported positions since last evaluation
+    int id = -1;                                   // position in the environment's composite list
+    InputList inputs;                              // ordered inputs; an entry may be null
+    Corrobane::InlineList<int, 2> dependentSlots;  // slot held in each input's list; 0: none
+    Corrobane::InlineList<int, 2> changedInputs;   // reported positions since last evaluation
 };
 
 }  // namespace Vekton_Impl

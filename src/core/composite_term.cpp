@@ -2,7 +2,7 @@
 
 namespace Vekton_Impl {
 
-bool allDeterministic(const std::vector<Term*>& inputs) {
+bool allDeterministic(const InputList& inputs) {
     for (const Term* t : inputs) {
         if (t != nullptr && !t->deterministic) return false;
     }

@@ -32,6 +32,6 @@ public:
 };
 
 // True when every non-null input is deterministic.
-bool allDeterministic(const std::vector<Term*>& inputs);
+bool allDeterministic(const InputList& inputs);
 
 }  // namespace Vekton_Impl

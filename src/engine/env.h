@@ -200,9 +200,14 @@ public:
     void dropFailedComposite(Composite* c);
 
     // --- layers ---
-    // Replaces every input lying on another layer than `layer` by its copy
-    // on that layer, making the copy when missing.
-    void transduceInputs(std::vector<Term*>& terms, int layer);
+    // Replaces every one of terms[0..count) lying on another layer than
+    // `layer` by its copy on that layer, making the copy when missing.
+    void transduceInputs(Term** terms, std::size_t count, int layer);
+    // The same for every term of a list (a vector, a composite's inputs).
+    template <class List>
+    void transduceInputs(List& terms, int layer) {
+        transduceInputs(terms.data(), terms.size(), layer);
+    }
     // The same for references: each is replaced by a reference on `layer`
     // to the copy of its target there; refuses a stochastic target.
     void transduceReferences(std::vector<ReferenceTerm*>& references, int layer);

@@ -10,8 +10,9 @@
 
 namespace Vekton_Impl {
 
-void Env::transduceInputs(std::vector<Term*>& terms, int layer) {
-    for (Term*& t : terms) {
+void Env::transduceInputs(Term** terms, std::size_t count, int layer) {
+    for (std::size_t i = 0; i < count; ++i) {
+        Term*& t = terms[i];
         if (t == nullptr || t->layer == layer) continue;
         auto found = layerCopies.find({t, layer});
         if (found != layerCopies.end())

@@ -15,7 +15,7 @@ using DataStructures::Value;
 using Vekton_Impl::TermWrapper;
 
 // The inputs of the composite term t.
-const std::vector<Vekton_Impl::Term*>& inputsOf(Vekton_Impl::Term* t)
+const Vekton_Impl::InputList& inputsOf(Vekton_Impl::Term* t)
 {
     return dynamic_cast<Vekton_Impl::Composite&>(*t).inputs;
 }

@@ -13,7 +13,7 @@ namespace Vekton_Impl {
 namespace {
 // Journal entries whose room the environment keeps between builds; a build
 // that needed more gives its room back when it ends.
-constexpr std::size_t keptJournalRoom = 1024;
+constexpr std::size_t keptJournalRoom = 64;
 }  // namespace
 
 BuildScope::BuildScope(Env& e) : env(e), mark(e.buildSteps.size()), arena(e.objectArena.get()) {

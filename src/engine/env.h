@@ -272,7 +272,8 @@ public:
     // The objective after refreshValues: what the verdicts of a solve read.
     double freshObjective();
     // Resizes the scheduled set and the move change sets of this and the
-    // scenario environment to the model as it is now.
+    // scenario environment to the model as it is now, and trims their
+    // registries to it.
     void allocateChangeStacks();
     // Detaches the handle's composite terms (main term and scenario copies)
     // from their inputs and leaves them out of later refreshes: changes no
@@ -667,6 +668,9 @@ private:
         std::function<void()> undo;  // reverts the registration
     };
 
+    // Gives back the room the registries of objects keep beyond their
+    // entries: a model about to be searched holds what it uses.
+    void trimRegistries();
     // Grows scheduledTerms to hold every composite id, keeping its members.
     void growScheduledTerms();
 

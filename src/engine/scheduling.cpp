@@ -100,6 +100,7 @@ void Env::retire(TermWrapper* handle) {
 
 void Env::allocateChangeStacks() {
     for (Env* e = this; e != nullptr; e = e->scenarioEnv.get()) {
+        e->trimRegistries();
         e->scheduledTerms = std::make_unique<ScheduledSet>(static_cast<int>(e->composites.size()));
         e->movePositions.resize(e->maxPermutationSize);
         e->moveElements.resize(e->maxPermutationSize);
@@ -108,6 +109,17 @@ void Env::allocateChangeStacks() {
         e->appliedPositions = std::make_unique<Corrobane::IndexSet>(e->maxPermutationSize, false);
         e->appliedElements = std::make_unique<Corrobane::IndexSet>(e->maxPermutationSize, false);
     }
+}
+
+void Env::trimRegistries() {
+    composites.shrink_to_fit();
+    compositeDepths.shrink_to_fit();
+    compositeLayers.shrink_to_fit();
+    dataTerms.shrink_to_fit();
+    wrappers.shrink_to_fit();
+    variableTerms.shrink_to_fit();
+    searchVariables.shrink_to_fit();
+    constraints.shrink_to_fit();
 }
 
 }  // namespace Vekton_Impl

@@ -58,12 +58,11 @@ public:
     // way to a full recomputation.
     bool manyChanged() const;
 
-    // The id closes the composite so that a derived class's first small
-    // field can take the room after it.
     InputList inputs;                              // ordered inputs; an entry may be null
     Corrobane::InlineList<int, 2> dependentSlots;  // slot held in each input's list; 0: none
     Corrobane::InlineList<int, 2> changedInputs;   // reported positions since last evaluation
-    int id = -1;                                   // position in the environment's composite list
+    // Last, so that a derived class's first small field takes the room after it.
+    int id = -1;  // position in the environment's composite list
 };
 
 }  // namespace Vekton_Impl

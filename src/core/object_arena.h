@@ -67,6 +67,8 @@ private:
     Cursor streams[2];                                   // the graph and the side stream
 };
 
+// While alive, objects made on this thread come from `arena` (the heap when
+// null); the arena in use before is restored at its end. Scopes nest.
 class ArenaScope {
 public:
     explicit ArenaScope(ObjectArena* arena);

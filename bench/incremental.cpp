@@ -10,10 +10,17 @@
 // results read after the timed moves must match a full evaluation at the
 // values the consumers were told (a move below the change tolerance is held
 // back from them).
+//
+// For the wide sum and the many constraints models a second table chains
+// the moves as a search does, each move's variable waiting for the last
+// move's result, and sets beside the chained move the reads alone that no
+// propagation can skip: the memory floor of a move at each size.
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +29,7 @@
 #include "api/term_wrapper.h"
 #include "bench_support.h"
 #include "move_measures.h"
+#include "core/composite.h"
 #include "core/term.h"
 #include "core/value.h"
 #include "core/variable_term.h"
@@ -199,18 +207,21 @@ Model switchIndicators(Env& env, long long terms) {
 struct Shape {
     const char* name;
     Model (*build)(Env&, long long);
+    // The chained moves and their reads are measured (the dependents of a
+    // moved variable reach exactly the composites a move re-evaluates).
+    bool chained;
 };
 
 const Shape shapes[] = {
-    {"wide sum of products", &wideSumOfProducts},
-    {"deep chain", &deepChain},
-    {"many constraints", &manyConstraints},
-    {"sum of a list", &listSum},
-    {"conditioned sum of a list", &conditionedListSum},
-    {"product of a list", &listProduct},
-    {"variance of a list", &listVariance},
-    {"chain of + (random input)", &chainSum},
-    {"switch indicators", &switchIndicators},
+    {"wide sum of products", &wideSumOfProducts, true},
+    {"deep chain", &deepChain, false},
+    {"many constraints", &manyConstraints, true},
+    {"sum of a list", &listSum, false},
+    {"conditioned sum of a list", &conditionedListSum, false},
+    {"product of a list", &listProduct, false},
+    {"variance of a list", &listVariance, false},
+    {"chain of + (random input)", &chainSum, false},
+    {"switch indicators", &switchIndicators, false},
 };
 
 // One move: a new value for a random variable, propagation, the results read.
@@ -221,6 +232,53 @@ double move(Env& env, const Model& model, bench::FastRandom& random) {
     double read = 0;
     for (const Term* t : model.read) read += t->current.toDouble();
     return read;
+}
+
+// Zero, read at run time, so that the compiler keeps the dependence of a
+// chained move on the last move's result.
+volatile std::uint64_t opaqueZero = 0;
+
+// The position of the next chained move's variable among n: a random draw
+// that the processor cannot start before `last` is known.
+std::size_t chainedIndex(bench::FastRandom& random, std::size_t n, double last, std::uint64_t zero) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &last, sizeof bits);
+    return static_cast<std::size_t>((random.below(n) + (bits & zero)) % n);
+}
+
+// One chained move: the variable is drawn only once the last move's result
+// is read, as a search draws its next move after judging the last.
+double chainedMove(Env& env, const Model& model, bench::FastRandom& random, double last, std::uint64_t zero) {
+    VariableTerm* v = model.moved[chainedIndex(random, model.moved.size(), last, zero)];
+    v->setValue(random.uniform(model.low, model.high));
+    env.propagate();
+    double read = 0;
+    for (const Term* t : model.read) read += t->current.toDouble();
+    return read;
+}
+
+// The reads a propagation from t cannot skip: t's value, then through the
+// dependents lists every consumer's value and, for a consumer of at most
+// two inputs, the inputs it recomputes from. A composite reached twice is
+// read twice (it is in the cache the second time).
+double readReached(const Term& t) {
+    double read = t.current.toDouble();
+    if (!t.dependents) return read;
+    for (int s = t.dependents.next(0); s != 0; s = t.dependents.next(s)) {
+        const Vekton_Impl::Composite& consumer = *t.dependents.entry(s).consumer;
+        if (consumer.inputs.size() <= 2)
+            for (const Term* input : consumer.inputs)
+                if (input != nullptr) read += input->current.toDouble();
+        read += readReached(consumer);
+    }
+    return read;
+}
+
+// The reads alone of one chained move, with the same draws.
+double chainedReads(const Model& model, bench::FastRandom& random, double last, std::uint64_t zero) {
+    const VariableTerm* v = model.moved[chainedIndex(random, model.moved.size(), last, zero)];
+    random.uniform(model.low, model.high);
+    return readReached(*v);
 }
 
 // Sets every moved variable whose last move is held back from its consumers
@@ -245,6 +303,8 @@ struct Figures {
     double bytesPerTerm = 0;
     double reevaluatedPerMove = 0;
     double secondsPerMove = 0;
+    double secondsPerChainedMove = 0;
+    double secondsPerChainedReads = 0;
     double secondsPerFull = 0;
     bool consistent = false;
 };
@@ -265,6 +325,15 @@ Figures measure(const Shape& shape, long long size) {
 
     double sink = 0;
     f.secondsPerMove = bench::secondsPerCall(minSeconds, [&] { sink += move(*env, model, random); });
+    if (shape.chained) {
+        const std::uint64_t zero = opaqueZero;
+        double last = 0;
+        f.secondsPerChainedMove =
+            bench::secondsPerCall(minSeconds, [&] { last = chainedMove(*env, model, random, last, zero); });
+        f.secondsPerChainedReads =
+            bench::secondsPerCall(minSeconds, [&] { last = chainedReads(model, random, last, zero); });
+        sink += last;
+    }
 
     std::vector<double> incremental;
     for (const Term* t : model.read) incremental.push_back(t->current.toDouble());
@@ -286,8 +355,11 @@ int main(int argc, char** argv) {
     const long long largest = argc > 1 ? std::atoll(argv[1]) : 1000000;
     bench::Table table({"model", "terms", "moves/s", "ns/move", "terms/move", "ns/re-eval term", "full eval ms",
                         "ns/composite full", "full/move", "bytes/term", "check"});
+    bench::Table chained({"model", "terms", "ns/chained move", "ns/reads alone", "reads/move",
+                          "chained move / smallest's", "reads alone / smallest's move"});
     bool allConsistent = true;
     for (const Shape& shape : shapes) {
+        double smallestChainedMove = 0;
         for (long long size = 1000; size <= largest; size *= 10) {
             const Figures f = measure(shape, size);
             allConsistent = allConsistent && f.consistent;
@@ -298,11 +370,23 @@ int main(int argc, char** argv) {
                        bench::fixed(f.secondsPerFull * 1e9 / static_cast<double>(f.composites), 1),
                        bench::fmt(f.secondsPerFull / f.secondsPerMove), bench::fixed(f.bytesPerTerm, 0),
                        f.consistent ? "ok" : "MISMATCH"});
+            if (!shape.chained) continue;
+            if (smallestChainedMove == 0) smallestChainedMove = f.secondsPerChainedMove;
+            chained.add({shape.name, std::to_string(f.terms), bench::fmt(f.secondsPerChainedMove * 1e9),
+                         bench::fmt(f.secondsPerChainedReads * 1e9),
+                         bench::fixed(f.secondsPerChainedReads / f.secondsPerChainedMove, 2),
+                         bench::fixed(f.secondsPerChainedMove / smallestChainedMove, 1),
+                         bench::fixed(f.secondsPerChainedReads / smallestChainedMove, 1)});
         }
     }
     std::printf("Incremental evaluation: one move = set one variable, propagate, read the results.\n"
                 "terms/move: composites re-evaluated per move (counted); full/move: full evaluations cost this many "
                 "moves.\n\n");
     table.print();
+    std::printf("\nChained moves: each move's variable is drawn once the last move's result is read, as in a "
+                "search.\nreads alone: the same draws reading only the moved variable, every composite its "
+                "dependents reach and\nthe inputs of those of at most two inputs (no evaluation): the memory "
+                "floor of the move.\n\n");
+    chained.print();
     return allConsistent ? 0 : 1;
 }

@@ -224,14 +224,19 @@ const Shape shapes[] = {
     {"switch indicators", &switchIndicators, false},
 };
 
-// One move: a new value for a random variable, propagation, the results read.
-double move(Env& env, const Model& model, bench::FastRandom& random) {
-    VariableTerm* v = model.moved[random.below(model.moved.size())];
-    v->setValue(random.uniform(model.low, model.high));
+// Sets v to x, propagates and returns the sum of the results read.
+double setAndRead(Env& env, const Model& model, VariableTerm* v, double x) {
+    v->setValue(x);
     env.propagate();
     double read = 0;
     for (const Term* t : model.read) read += t->current.toDouble();
     return read;
+}
+
+// One move: a new value for a random variable, propagation, the results read.
+double move(Env& env, const Model& model, bench::FastRandom& random) {
+    VariableTerm* v = model.moved[random.below(model.moved.size())];
+    return setAndRead(env, model, v, random.uniform(model.low, model.high));
 }
 
 // Zero, read at run time, so that the compiler keeps the dependence of a
@@ -250,11 +255,7 @@ std::size_t chainedIndex(bench::FastRandom& random, std::size_t n, double last, 
 // is read, as a search draws its next move after judging the last.
 double chainedMove(Env& env, const Model& model, bench::FastRandom& random, double last, std::uint64_t zero) {
     VariableTerm* v = model.moved[chainedIndex(random, model.moved.size(), last, zero)];
-    v->setValue(random.uniform(model.low, model.high));
-    env.propagate();
-    double read = 0;
-    for (const Term* t : model.read) read += t->current.toDouble();
-    return read;
+    return setAndRead(env, model, v, random.uniform(model.low, model.high));
 }
 
 // The reads a propagation from t cannot skip: t's value, then through the

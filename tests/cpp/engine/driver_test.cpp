@@ -270,8 +270,13 @@ TEST(Driver, BoundPhaseTightensTheBound) {
             EXPECT_GE(bound, obj);
         }
         EXPECT_EQ(env.status, Vekton::timeout);
-        // A better objective than the bound gives a negative bound term.
-        EXPECT_LE(valueOf(env.objectiveBounds[0]), 0);
+        // The bound term scores the final objective against the bound:
+        // negative when the objective is better, 1 and more when it only
+        // reaches it (the last run found nothing better). It is retired with
+        // the solve, so it is recomputed here.
+        auto* score = static_cast<Vekton_Impl::Composite*>(env.objectiveBounds[0]->main);
+        const bool better = maximize ? obj > bound : obj < bound;
+        EXPECT_EQ(score->evaluate(true).toDouble() < 0, better);
     }
 }
 

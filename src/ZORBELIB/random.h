@@ -2,15 +2,16 @@
 
 #include <vector>
 
-#include <boost/random/mersenne_twister.hpp>
 #include <boost/random/uniform_int_distribution.hpp>
+
+#include "ZORBELIB/random_engine.h"
 
 namespace Corrobane {
 
 // The one random engine of the process. Every random draw of the system
 // comes from it, directly or through a local engine seeded from it. Seeded
 // with 5489 at load; only seedRandom reseeds it.
-inline boost::random::mt19937 randomEngine;
+inline RandomEngine randomEngine;
 
 // Bytes seedRandom draws into randomByteTable.
 constexpr int randomByteCount = 256;
@@ -23,15 +24,20 @@ inline std::vector<unsigned char> randomByteTable(512, 0);
 // randomByteTable with 256 draws of 0..255.
 void seedRandom(int seed);
 
-// A uniform draw in [lo, hi] (lo < hi); a multiple of 289 is replaced by a
-// random byte of randomByteTable when that byte lies in [a, b]. Inline: the
-// shuffles of the search make one such draw per variable.
-inline int drawWithSubstitute(int lo, int hi, long long a, long long b) {
-    constexpr int substituteModulus = 289;
-    const int r = boost::random::uniform_int_distribution<int>(lo, hi)(randomEngine);
+// Draws whose value is a multiple of this may be replaced by a random byte.
+constexpr int substituteModulus = 289;
+
+// The 1-in-289 rule for a uniform draw `r` over [a, b]: a multiple of 289 is
+// replaced by a random byte of randomByteTable when that byte lies in [a, b].
+inline int withSubstitute(int r, long long a, long long b) {
     if (r % substituteModulus != 0) return r;
     const int c = randomByteTable[boost::random::uniform_int_distribution<int>(0, randomByteCount - 1)(randomEngine)];
     return (a <= c && c <= b) ? c : r;
+}
+
+// A uniform draw in [lo, hi] (lo < hi) under the 1-in-289 rule.
+inline int drawWithSubstitute(int lo, int hi, long long a, long long b) {
+    return withSubstitute(boost::random::uniform_int_distribution<int>(lo, hi)(randomEngine), a, b);
 }
 
 // A random integer in [a, b]; a when b <= a, without drawing. A uniform draw

@@ -31,7 +31,7 @@ public:
         return (a <= c && c <= b) ? c : r;
     }
 
-    boost::random::mt19937 engine;
+    Corrobane::RandomEngine engine;
     std::vector<unsigned char> bytes;
     int substitutions = 0;
 };
@@ -41,7 +41,7 @@ public:
 // and is taken only when 0 lies in the bounds.
 bool loadStateHolds() {
     if (randomByteTable != std::vector<unsigned char>(512, 0)) return false;
-    boost::random::mt19937 reference;
+    Corrobane::RandomEngine reference;
     if (!(randomEngine == reference)) return false;
     int substitutions = 0;
     for (int i = 0; i < 20000; ++i) {
@@ -85,7 +85,7 @@ TEST(DrawRandomInt, ReproducesTheReferenceAfterSeeding) {
 
 TEST(DrawRandomInt, EmptyOrSingleRangeReturnsLowerBoundWithoutDrawing) {
     seedRandom(3);
-    const boost::random::mt19937 before = randomEngine;
+    const Corrobane::RandomEngine before = randomEngine;
     EXPECT_EQ(drawRandomInt(5, 5), 5);
     EXPECT_EQ(drawRandomInt(7, 3), 7);
     EXPECT_EQ(drawRandomInt(7LL, 3LL), 7);
@@ -116,7 +116,7 @@ TEST(DrawRandomInt, WideBoundsCompareTheSubstituteWithTheFullRange) {
 
 TEST(SeedRandom, SameSeedRepeatsNegativeSeedIsItsUnsignedPattern) {
     seedRandom(-1);
-    boost::random::mt19937 unsignedSeed(4294967295u);
+    Corrobane::RandomEngine unsignedSeed(4294967295u);
     unsignedSeed.discard(256);
     EXPECT_TRUE(randomEngine == unsignedSeed);
     const std::vector<unsigned char> bytes = randomByteTable;

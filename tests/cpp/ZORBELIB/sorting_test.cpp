@@ -247,7 +247,7 @@ TEST(Sorting, NanCountsAsSmallest) {
 
 TEST(Sorting, QuickPathsDrawPivotsSmallRangesDoNot) {
     seedRandom(12177);
-    const boost::random::mt19937 before = randomEngine;
+    const Corrobane::RandomEngine before = randomEngine;
     std::vector<double> keys = tiedKeys(11, 1);
     std::vector<int> index(11);
     sortWithIndex(11, keys.data(), index.data(), true);

@@ -93,7 +93,7 @@ TEST(ConvexCombination, ThresholdsSmallWeights) {
 // process's engine.
 TEST(ConvexCombination, RandomStartsComeFromTheEngine) {
     Env env(false);
-    boost::random::mt19937 copy = Corrobane::randomEngine;
+    Corrobane::RandomEngine copy = Corrobane::randomEngine;
     boost::random::uniform_real_distribution<double> uniform(0.0, 1.0);
     auto& c = *new ConvexCombination(&env, 4);
     ASSERT_EQ(c.variables.size(), 4u);

@@ -191,9 +191,9 @@ TEST(Sortings, RandomDrawsAreThoseOfTheRoutines) {
     for (int i = 0; i < 30; ++i) xs.push_back((i * 7) % 13);
     const std::vector<Term*> in = terms(leaves(env, xs));
 
-    const boost::random::mt19937 before = Corrobane::randomEngine;
+    const Corrobane::RandomEngine before = Corrobane::randomEngine;
     new DoubleSorting(&env, in);
-    const boost::random::mt19937 after = Corrobane::randomEngine;
+    const Corrobane::RandomEngine after = Corrobane::randomEngine;
     EXPECT_FALSE(after == before);
     Corrobane::randomEngine = before;
     std::vector<double> keys = xs;

@@ -1,3 +1,5 @@
+import math
+
 import pytest
 
 import zentrivox
@@ -336,3 +338,45 @@ def test_a_model_that_states_its_program_solvable_finds_the_cheapest_solvable_ca
     if total is not None:
         assert found == pytest.approx(total, abs=1e-3)
     env.end()
+
+
+# Where no capacity makes the program solvable, the solve reports the broken
+# constraint and the worst objective, not a number of some earlier run.
+@pytest.mark.parametrize("maximize", [False, True])
+def test_a_program_never_solvable_ends_infeasible_with_the_worst_objective(env, capsys, maximize):
+    cap = env.continuous(0, 5, 5)
+    lp = capped_order(env, cap)
+    env.enforce_eq(lp.get_solution_status(), 1, "solvable")
+    target = cap + lp.get_objective()
+    found = env.maximize(-target, 0.3) if maximize else env.minimize(target, 0.3)
+    assert found == (-math.inf if maximize else math.inf)
+    assert env.get_status() == zentrivox.infeasibleSolution
+    assert "The following constraints are infeasible:\nsolvable\n" in capsys.readouterr().out
+
+
+# Seeded random programs whose row bound follows a variable that a solve
+# moves: at the start and after the move the objective has a value exactly
+# when HiGHS solves the program to optimality, and then HiGHS's value.
+@pytest.mark.parametrize("seed", range(12))
+def test_random_programs_have_an_objective_exactly_when_solved(env, seed):
+    import random
+    rng = random.Random(seed)
+    costs = [rng.choice([-2, -1, 1, 3]) for _ in range(2)]
+    columns = [(rng.choice([-INF, -3, 0]), rng.choice([2, 5, INF])) for _ in range(2)]
+    matrix = [[rng.choice([-1, 0, 1, 2]) for _ in range(2)] for _ in range(2)]
+    start, end = rng.uniform(-8, 8), rng.uniform(-8, 8)
+    level = env.continuous(-8, 8, start)
+    rows = [(level, INF), (-INF, rng.choice([1, 4, 9]))]
+    maximize = rng.random() < 0.5
+    lp = make_lp(env, costs, columns, rows, matrix, maximize)
+    for at in (start, end):
+        if at == end:
+            env.minimize(env.abs(level - end), 0.1, 0)
+        held = level.get_value()
+        want = highs_reference.solve(costs, columns, [(held, INF), rows[1]], matrix, maximize)
+        got = outputs(lp)
+        assert got["status"] == want["status"], (seed, held)
+        if want["status"] == 1:
+            assert got["objective"] == pytest.approx(want["objective"], abs=1e-7)
+        else:
+            assert got["objective"] is None

@@ -1,6 +1,7 @@
 #include "core/binary.h"
 
 #include <cmath>
+#include <limits>
 
 #include "core/integer_conversion.h"
 #include "core/violation.h"
@@ -54,21 +55,28 @@ Value greaterOrEqual(const Value& a, const Value& b) { return Value(!(a < b)); }
 Value equal(const Value& a, const Value& b) { return Value(std::fabs(gap(a, b)) < 1e-8); }
 Value notEqual(const Value& a, const Value& b) { return Value(std::fabs(gap(a, b)) >= 1e-8); }
 
+// The gap of a constraint or bound side; a side that is no number (a
+// sub-solver without solution) cannot hold, so its gap is the largest.
+double measuredGap(const Value& a, const Value& b) {
+    const double t = gap(a, b);
+    return std::isnan(t) ? std::numeric_limits<double>::max() : t;
+}
+
 // Violation of t <= 0 for a gap t: exactly 0 when satisfied, at least 3 when not.
 Value violationOfGap(double t) {
     if (t < 1e-7) return Value(0LL, 0);
     return Value(violationScore(t) * 0.0005 + 3.0, 0);
 }
 
-Value violationLeq(const Value& a, const Value& b) { return violationOfGap(gap(a, b)); }
-Value violationEq(const Value& a, const Value& b) { return violationOfGap(std::fabs(gap(a, b))); }
+Value violationLeq(const Value& a, const Value& b) { return violationOfGap(measuredGap(a, b)); }
+Value violationEq(const Value& a, const Value& b) { return violationOfGap(std::fabs(measuredGap(a, b))); }
 
 Value violationNeq(const Value& a, const Value& b) {
-    return Value(std::fabs(gap(a, b)) < 1e-8 ? 3LL : 0LL, 0);
+    return Value(std::fabs(gap(a, b)) < 1e-8 || std::isnan(gap(a, b)) ? 3LL : 0LL, 0);
 }
 
 Value boundScore(const Value& a, const Value& b) {
-    const double t = gap(a, b);
+    const double t = measuredGap(a, b);
     if (t >= 0) return Value(violationScore(t) * 0.0005 + 1.0, 0);
     return Value(-0.0005 * belowBoundScore(-t), 0);
 }

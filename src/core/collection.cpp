@@ -26,10 +26,14 @@ void Collection::tieInputs(const InputConditions& conditions, Corrobane::IndexSe
         throw std::runtime_error(conditionCountMismatch);
     }
     conditions.check();
+    // A condition above the inputs lifts the collection to its layer; the
+    // inputs then reach it through their copies there, as any composite's
+    // lower-layer inputs do, so that each future reads its own values.
+    updateDepth(conditions.sources());
+    env->transduceInputs(inputs, layer);
     for (int i = 0; i < conditions.count(); ++i) {
         if (conditions.tie(this, i)) enlist(active, i);
     }
-    updateDepth(conditions.sources());
     if (!conditions.deterministic()) deterministic = false;
 }
 

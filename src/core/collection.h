@@ -48,9 +48,10 @@ public:
 
 protected:
     // Conditioned construction, after the class's fields are set: checks the
-    // conditions, activates and registers each input whose condition holds,
-    // raises depth and layer above the conditions and takes their
-    // determinism. Inputs whose condition fails stay unregistered.
+    // conditions, raises depth and layer above them (carrying the inputs to
+    // that layer), activates and registers each input whose condition holds
+    // and takes the conditions' determinism. Inputs whose condition fails
+    // stay unregistered.
     void tieInputs(const InputConditions& conditions, Corrobane::IndexSet& active);
     // Adds input i to `active` and registers with it; false when it was active.
     bool enlist(Corrobane::IndexSet& active, int i);

@@ -205,6 +205,7 @@ double Env::optimize(double timeLimit, DataStructures::Value bound, bool maximiz
     std::vector<Corrobane::Variable*> records(searchVariables.begin(), searchVariables.end());
     SolveClock clock(timeLimit);
 
+    totalViolation = nullptr;  // no violation of an earlier solve reaches this one
     if (constrained) {
         totalViolation = searchTarget = infeasibilityTerm();
         solveTerms.push_back(totalViolation);

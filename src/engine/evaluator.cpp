@@ -242,13 +242,16 @@ void Env::applySwap(int permutation, int k, double value, bool overStaged, bool 
 // ---- reading ----
 
 double Env::objectiveValue(bool sampled) {
-    if (scenarioEnv != nullptr && sampled) return objective->scenarioTerm(0)->current.toDouble();
-    const DataStructures::Value& value = objective->main->current;
-    if (value.undefined) {
-        status = Vekton::malformed;
-        throw undefinedError("S1: ");
-    }
-    return value.toDouble();
+    const bool copy = scenarioEnv != nullptr && sampled;
+    const DataStructures::Value& value = copy ? objective->scenarioTerm(0)->current : objective->main->current;
+    if (!value.undefined) return value.toDouble();
+    // An objective without value (a linear program without solution, say)
+    // ranks behind every value: where the search only compares it, on the
+    // sampled copy or at an assignment that breaks constraints, it reads as
+    // the worst value instead of stopping the solve.
+    if (copy || infeasibilityValue(false) > 0) return minimizing ? HUGE_VAL : -HUGE_VAL;
+    status = Vekton::malformed;
+    throw undefinedError("S1: ");
 }
 
 double Env::variableValue(int variable) {

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <stdexcept>
 #include <vector>
 
@@ -33,6 +34,11 @@ double Env::multiObjective(const std::vector<TermWrapper*>& objectives, std::vec
             throw std::runtime_error(
                 "Multi-objective optimization target fluctuates with each detting of stochastic data.\nPlease use a "
                 "scenario aggregator\n");
+        // A target that is no number, or infinite, would make every utility NaN.
+        if (!std::isfinite(fair[i]) || !std::isfinite(excellent[i]))
+            throw std::runtime_error(
+                "Multi-objective optimization targets must be finite numbers.\nPlease make sure that your targets "
+                "for 'fair' and 'excellent' performance are correct\n");
         if (!directionMax[i]) {
             fair[i] = -fair[i];
             excellent[i] = -excellent[i];

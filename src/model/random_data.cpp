@@ -105,17 +105,30 @@ std::vector<Sample> categoricalSamples(const Env& env, const std::vector<Weight>
         throw std::runtime_error(
             "Creating categorical distribution: Vectors of weights and values cannot be of different dimensions!\n");
     double total = 0;
+    double largest = 0;
     for (Weight w : weights) {
-        if (!(w >= 0))  // NaN too
+        const auto x = static_cast<double>(w);
+        if (!std::isfinite(x))
+            throw std::runtime_error("All weights must be finite numbers when creating a categorical distribution!\n");
+        if (x < 0)
             throw std::runtime_error(
                 "All weights must be greater or equal zero when creating a categorical distribution!\n");
-        total += static_cast<double>(w);
+        total += x;
+        largest = std::max(largest, x);
     }
     if (total < DataStructures::valueTolerance)
         throw std::runtime_error("Weights too small when creating categorical distribution!\n");
+    // Weights whose sum leaves the doubles are taken relative to the largest;
+    // any other sum divides by 1, which leaves every share as it is.
+    const double scale = std::isfinite(total) ? 1.0 : largest;
+    if (scale != 1.0) {
+        total = 0;
+        for (Weight w : weights) total += static_cast<double>(w) / scale;
+    }
     std::vector<double> shares(weights.size());
-    shares[0] = static_cast<double>(weights[0]) / total;
-    for (std::size_t j = 1; j < weights.size(); ++j) shares[j] = shares[j - 1] + static_cast<double>(weights[j]) / total;
+    shares[0] = static_cast<double>(weights[0]) / scale / total;
+    for (std::size_t j = 1; j < weights.size(); ++j)
+        shares[j] = shares[j - 1] + static_cast<double>(weights[j]) / scale / total;
     return drawSamples<Sample>(env, [&] {
         const double u = unitDraw();
         const auto l = static_cast<std::size_t>(std::upper_bound(shares.begin(), shares.end(), u) - shares.begin());

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <iostream>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -25,6 +26,9 @@ constexpr std::size_t keptChanges = 100000;
 constexpr double droppedCoefficient = 1e-7;
 
 const Value ownValue(false);
+// The objective output while the program has no optimal solution: no number,
+// so that nothing reads a value left from an earlier run as the current one.
+const Value noObjective(std::numeric_limits<double>::quiet_NaN(), 1);
 
 // The inputs, once their count fits n columns and m rows.
 std::vector<Term*> countedInputs(std::vector<Term*> inputs, int n, int m, bool hasCondition) {
@@ -137,6 +141,12 @@ void LP::pushAllValues() {
 void LP::reportFailure() {
     std::cout << "Warning: LP Solver Status compromised - not updating solution and other values!\n";
     status->setValue(Value(-1LL, 0));
+    objective->setValue(noObjective);
+}
+
+void LP::switchOff() {
+    status->setValue(Value(switchedOff, 0));
+    objective->setValue(noObjective);
 }
 
 void LP::solve() {
@@ -155,7 +165,7 @@ void LP::solve() {
                            : model == unboundedStatus  ? 2
                                                        : -1;
     status->setValue(Value(code, 0));
-    objective->setValue(Value(solver->objectiveValue(), 0));
+    objective->setValue(code == 1 ? Value(solver->objectiveValue(), 0) : noObjective);
     const bool primal = solver->hasPrimalSolution();
     const bool dual = solver->hasDualSolution();
     for (int j = 0; j < n; ++j) {
@@ -172,7 +182,7 @@ void LP::solve() {
 Value LP::evaluate(bool full) {
     if (full) return evaluateFull();
     if (!enabled()) {
-        status->setValue(Value(switchedOff, 0));
+        switchOff();
         if (changedInputs.size() > keptChanges) {
             resyncNeeded = true;
             changedInputs.clear();
@@ -202,7 +212,7 @@ Value LP::evaluateFull() {
     if (enabled())
         solve();
     else
-        status->setValue(Value(switchedOff, 0));
+        switchOff();
     return ownValue;
 }
 

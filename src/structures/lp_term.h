@@ -26,7 +26,9 @@ class MutableData;
 // until a rebuild succeeds the status output is -1 and the other outputs
 // keep their values.
 // While the condition is false the solver is not called and the status
-// output is 3. Results are output leaves one level below the term, written
+// output is 3. The objective output holds a value only while the status is
+// 1 (optimal); otherwise it is undefined and no number (NaN), never a value
+// of an earlier run. Results are output leaves one level below the term, written
 // through MutableData::setValue; the term has no value of its own.
 class LP : public Function {
 public:
@@ -53,7 +55,7 @@ public:
     int n;                      // number of columns
     int m;                      // number of rows
     bool maximize;
-    MutableData* objective = nullptr;
+    MutableData* objective = nullptr;   // undefined NaN unless the status is 1
     MutableData* status = nullptr;      // 1 optimal, 0 infeasible, 2 unbounded, -1 other, 3 switched off
     MutableData* dualStatus = nullptr;  // true when the solver gave duals
     std::vector<MutableData*> columnValues;
@@ -82,8 +84,11 @@ private:
     // Runs the solver and writes the outputs it reports; with rebuildNeeded
     // it rebuilds first and, when that fails too, only reports the failure.
     void solve();
-    // Prints the failure warning and sets the status to -1; nothing else changes.
+    // Prints the failure warning, sets the status to -1 and leaves the
+    // objective without value; nothing else changes.
     void reportFailure();
+    // Status 3 and no objective, the other outputs as they were.
+    void switchOff();
 
     std::unique_ptr<LpSolver> solver;
     std::vector<double> cost, colLower, colUpper, rowLower, rowUpper, value;  // scratch of passModel

@@ -1,3 +1,5 @@
+import math
+
 import pytest
 
 import zentrivox
@@ -32,10 +34,19 @@ def make_lp(env, costs, col_bounds, row_bounds, matrix, maximize, **keywords):
                   **keywords)
 
 
+def value_or_none(term):
+    """The term's value, or None when it has none (reading it raises)."""
+    try:
+        return term.get_value()
+    except PyExp as error:
+        assert "undefined" in str(error)
+        return None
+
+
 def outputs(lp):
     return {
         "status": lp.get_solution_status().get_value(),
-        "objective": lp.get_objective().get_value(),
+        "objective": value_or_none(lp.get_objective()),
         "has_duals": lp.get_dual_status().get_value(),
         "x": [t.get_value() for t in lp.get_solution()],
         "row_sums": [t.get_value() for t in lp.get_row_sums()],
@@ -45,10 +56,14 @@ def outputs(lp):
 
 
 def assert_matches_reference(got, want):
-    """Every output equals what HiGHS reports; outputs HiGHS does not report keep their start value 0."""
+    """Every output equals what HiGHS reports; outputs HiGHS does not report keep their start value 0.
+    The objective has a value only when the program is solved to optimality."""
     assert got["status"] == want["status"]
     assert got["has_duals"] == want["has_duals"]
-    assert got["objective"] == pytest.approx(want["objective"], abs=1e-9)
+    if want["status"] == 1:
+        assert got["objective"] == pytest.approx(want["objective"], abs=1e-9)
+    else:
+        assert got["objective"] is None
     for key in ("x", "row_sums", "column_duals", "row_duals"):
         expected = want[key] if want[key] is not None else [0.0] * len(got[key])
         assert got[key] == pytest.approx(expected, abs=1e-9), key
@@ -88,15 +103,17 @@ def test_keywords_and_condition(env):
     on = x >= 5
     costs, col_bounds, row_bounds, matrix, _ = PROGRAMS["max, both rows binding"]
     lp = make_lp(env, costs, col_bounds, row_bounds, matrix, maximize=True, condition=on)
-    status, objective = lp.get_solution_status(), lp.get_objective()
-    assert status.get_value() == 3 and objective.get_value() == 0
+    status, objective, solution = lp.get_solution_status(), lp.get_objective(), lp.get_solution()
+    assert status.get_value() == 3 and value_or_none(objective) is None
     env.minimize(env.abs(x - 6), 0.2, 0)
     assert x.get_value() == 6
     assert status.get_value() == 1 and objective.get_value() == pytest.approx(2.8)
-    # Switched off again, the program keeps its last outputs.
+    solved = [y.get_value() for y in solution]
+    # Switched off again, the program keeps its last solution but has no objective.
     env.minimize(env.abs(x - 2), 0.2, 0)
     assert x.get_value() == 2
-    assert status.get_value() == 3 and objective.get_value() == pytest.approx(2.8)
+    assert status.get_value() == 3 and value_or_none(objective) is None
+    assert [y.get_value() for y in solution] == solved
     keywords = dict(objective=[env.convert(1.0)], varBounds=env.convert([0.0, 1.0]), rowBounds=[], matrix=[],
                     maximize=False)
     assert env.lp(**keywords).get_solution_status().get_value() == 1
@@ -215,7 +232,151 @@ def test_a_refused_change_leaves_the_program_consistent(env, capsys):
     assert x.get_value() == 1
     assert "Warning: LP Solver Status compromised - not updating solution and other values!\n" in capsys.readouterr().out
     assert status.get_value() == -1
-    assert objective.get_value() == pytest.approx(reference["objective"])
+    assert value_or_none(objective) is None
     env.minimize(env.abs(x), 0.2, 0)
     assert x.get_value() == 0
     assert_matches_reference(outputs(lp), reference)
+
+
+# ---- Programs without an optimal solution ----
+
+def capped_order(env, cap, demand=8.0, **keywords):
+    """min 2 y  s.t.  y >= demand,  0 <= y <= cap: solvable only while cap >= demand."""
+    c = lambda x: x if isinstance(x, zentrivox.Term) else env.convert(float(x))
+    return env.lp([c(2)], [c(0), c(cap)], [c(demand), c(INF)], [[c(1)]], False, **keywords)
+
+
+def moved_below_demand(env):
+    """Solved at cap 12 first, then cap moves to 0 through a solve."""
+    cap = env.continuous(0, 20, 12)
+    lp = capped_order(env, cap)
+    assert lp.get_objective().get_value() == 16
+    env.minimize(cap, 0.1)
+    assert cap.get_value() == 0
+    return lp
+
+
+NO_SOLUTION = {
+    "infeasible": (lambda env: capped_order(env, 0), 0),
+    "unbounded": (lambda env: make_lp(env, *PROGRAMS["unbounded"]), 2),
+    "lower bound above upper": (lambda env: make_lp(env, [1], [(3, 2)], [], [], False), 0),
+    "switched off": (lambda env: capped_order(env, 10, condition=env.convert(5) > 6), 3),
+    "infeasible after a solved run": (moved_below_demand, 0),
+}
+
+
+@pytest.mark.parametrize("make, status", NO_SOLUTION.values(), ids=NO_SOLUTION.keys())
+def test_a_program_without_optimal_solution_has_no_objective(env, make, status):
+    lp = make(env)
+    assert lp.get_solution_status().get_value() == status
+    assert value_or_none(lp.get_objective()) is None
+    # Terms over the objective have no value either.
+    assert value_or_none(lp.get_objective() + 1) is None
+
+
+def two_stage(env, start):
+    """Capacity cap (from `start`) and a program per future of random demand 5..15."""
+    cap = env.continuous(0, 20, start)
+    lp = capped_order(env, cap, env.discrete_uniform(5, 15))
+    return cap, lp, cap + env.aggregate_mean(lp.get_objective())
+
+
+def one_stage(env, start):
+    cap = env.continuous(0, 20, start)
+    lp = capped_order(env, cap)
+    return cap, lp, cap + lp.get_objective()
+
+
+STAGES = {"one program": (one_stage, lambda c: c.get_value() == pytest.approx(8, abs=1e-3), 24),
+          "a program per future": (two_stage, lambda c: c.get_value() >= 15 - 1e-7, None)}
+
+
+def staged(stage, start):
+    """A stochastic environment of 300 futures, all sampled, holding the stage's model."""
+    env = zentrivox.Env(True)
+    env.set_stochastic_parameters(300, 0)
+    return (env, *stage[0](env, start))
+
+
+# Both stages, the capacity starting where no program and where every program is solvable.
+EVERY_START = [pytest.mark.parametrize("start", [0, 12]),
+               pytest.mark.parametrize("stage", STAGES.values(), ids=STAGES.keys())]
+
+
+def every_start(test):
+    for mark in EVERY_START:
+        test = mark(test)
+    return test
+
+
+@every_start
+def test_a_solve_never_reports_a_program_without_solution_as_a_result(stage, start):
+    env, cap, lp, target = staged(stage, start)
+    try:
+        found = env.minimize(target, 0.5)
+    except PyExp as error:
+        assert "Term value is undefined!" in str(error)
+        assert env.get_status() not in (zentrivox.timeout, zentrivox.bounded)
+    else:
+        statuses = lp.get_solution_status().get_values() if not lp.get_solution_status().is_deterministic() \
+            else [lp.get_solution_status().get_value()]
+        assert set(statuses) == {1}
+        assert found == target.get_value()
+    env.end()
+
+
+@every_start
+def test_a_model_that_states_its_program_solvable_finds_the_cheapest_solvable_capacity(stage, start):
+    _, at_optimum, total = stage
+    env, cap, lp, target = staged(stage, start)
+    status = lp.get_solution_status()
+    solved = status == 1 if status.is_deterministic() else env.aggregate_mean(status == 1)
+    env.enforce_eq(solved, 1, "solvable")
+    found = env.minimize(target, 1.0)
+    assert at_optimum(cap)
+    assert env.get_status() == zentrivox.timeout
+    if total is not None:
+        assert found == pytest.approx(total, abs=1e-3)
+    env.end()
+
+
+# Where no capacity makes the program solvable, the solve reports the broken
+# constraint and the worst objective, not a number of some earlier run.
+@pytest.mark.parametrize("maximize", [False, True])
+def test_a_program_never_solvable_ends_infeasible_with_the_worst_objective(env, capsys, maximize):
+    cap = env.continuous(0, 5, 5)
+    lp = capped_order(env, cap)
+    env.enforce_eq(lp.get_solution_status(), 1, "solvable")
+    target = cap + lp.get_objective()
+    found = env.maximize(-target, 0.3) if maximize else env.minimize(target, 0.3)
+    assert found == (-math.inf if maximize else math.inf)
+    assert env.get_status() == zentrivox.infeasibleSolution
+    assert "The following constraints are infeasible:\nsolvable\n" in capsys.readouterr().out
+
+
+# Seeded random programs whose row bound follows a variable that a solve
+# moves: at the start and after the move the objective has a value exactly
+# when HiGHS solves the program to optimality, and then HiGHS's value.
+@pytest.mark.parametrize("seed", range(12))
+def test_random_programs_have_an_objective_exactly_when_solved(env, seed):
+    import random
+    rng = random.Random(seed)
+    costs = [rng.choice([-2, -1, 1, 3]) for _ in range(2)]
+    columns = [(rng.choice([-INF, -3, 0]), rng.choice([2, 5, INF])) for _ in range(2)]
+    matrix = [[rng.choice([-1, 0, 1, 2]) for _ in range(2)] for _ in range(2)]
+    start, end = rng.uniform(-8, 8), rng.uniform(-8, 8)
+    level = env.continuous(-8, 8, start)
+    rows = [(level, INF), (-INF, rng.choice([1, 4, 9]))]
+    maximize = rng.random() < 0.5
+    lp = make_lp(env, costs, columns, rows, matrix, maximize)
+    for at in (start, end):
+        if at == end:
+            env.minimize(env.abs(level - end), 0.1, 0)
+        held = level.get_value()
+        want = highs_reference.solve(costs, columns, [(held, INF), rows[1]], matrix, maximize)
+        got = outputs(lp)
+        assert got["status"] == want["status"], (seed, held)
+        if want["status"] == 1:
+            assert got["objective"] == pytest.approx(want["objective"], abs=1e-7)
+        else:
+            assert got["objective"] is None

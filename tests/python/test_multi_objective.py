@@ -5,6 +5,8 @@ from conftest import load_example
 
 SIZE_TEXT = ("Multi-objective optimization input vectors differ in size.\n"
              "Please make sure all vectors are of the same size\n")
+TARGET_TEXT = ("Multi-objective optimization targets must be finite numbers.\nPlease make sure that your targets for "
+               "'fair' and 'excellent' performance are correct\n")
 RANGE_TEXT = ("Multi-objective optimization quality range is inverted or too small.\n"
               "Please make sure that your targets for 'fair' and 'excellent' performance are correct\n")
 
@@ -71,8 +73,13 @@ def test_infeasible_constraints_are_listed_on_python_stdout(env, capsys):
     ([3.0], [3.0 + 5e-9], [True], RANGE_TEXT),
     ([0.0], [1.0], [False], RANGE_TEXT),
     ([1.0], [0.0], [True], RANGE_TEXT),
+    ([float("nan")], [1.0], [True], TARGET_TEXT),
+    ([0.0], [float("nan")], [False], TARGET_TEXT),
+    ([0.0], [float("inf")], [True], TARGET_TEXT),
+    ([float("-inf")], [1.0], [True], TARGET_TEXT),
 ], ids=["no-objectives", "fair-longer", "excellent-longer", "directions-longer", "equal-targets",
-        "within-tolerance", "minimised-upwards", "maximised-downwards"])
+        "within-tolerance", "minimised-upwards", "maximised-downwards", "nan-fair", "nan-excellent",
+        "infinite-excellent", "infinite-fair"])
 def test_refusals(env, fair, excellent, direction_max, text):
     x = env.continuous(0, 1)
     objectives = [x] if fair else []

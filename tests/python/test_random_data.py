@@ -140,6 +140,24 @@ def test_bounds_limit_the_samples(senv):
     assert set(values) == {3.0, 4.0, 5.0, 6.0}
 
 
+@pytest.mark.parametrize("huge, plain", [
+    ([9e307, 9e307], [1, 1]),
+    ([0.0, 1.5e308, 1.5e308], [0, 1, 1]),
+    ([2.0**1023, 2.0**1023, 2.0**1021], [4, 4, 1]),
+    ([1.7e308, 1.7e308, 1.7e308, 1.7e308], [1.0, 1.0, 1.0, 1.0]),
+])
+def test_weights_whose_sum_overflows_draw_as_their_proportions(senv, huge, plain):
+    values = list(range(len(huge)))
+    senv.seed(5)
+    drawn = senv.categorical_distribution(huge, values).get_values()
+    senv.seed(5)
+    assert drawn == senv.categorical_distribution(plain, values).get_values()
+    total = sum(plain)
+    for v, w in zip(values, plain):
+        share = w / total
+        assert abs(drawn.count(v) / FUTURES - share) <= 6 * math.sqrt(share * (1 - share) / FUTURES) + 1e-12
+
+
 def test_boolean_categorical_values_read_as_zero_and_one(senv):
     values = senv.categorical_distribution([1, 3], [False, True]).get_values()
     assert set(values) == {0.0, 1.0}
@@ -154,6 +172,7 @@ POISSON = "Creating Poisson distribution: Mean must be positive and below 214748
 NORMAL = "Creating normal distribution: Standard deviation must not be negative!\n"
 UNIFORM = "Creating continuous uniform distribution: Bounds must be finite numbers!\n"
 NEGATIVE_WEIGHT = "All weights must be greater or equal zero when creating a categorical distribution!\n"
+INFINITE_WEIGHT = "All weights must be finite numbers when creating a categorical distribution!\n"
 
 
 @pytest.mark.parametrize("make, text", [
@@ -169,7 +188,10 @@ NEGATIVE_WEIGHT = "All weights must be greater or equal zero when creating a cat
     (lambda e: e.categorical_distribution([1, 2], [1, 2, 3]),
      CATEGORICAL + "Vectors of weights and values cannot be of different dimensions!\n"),
     (lambda e: e.categorical_distribution([0, -1], [1, 2]), NEGATIVE_WEIGHT),
-    (lambda e: e.categorical_distribution([1.0, float("nan")], [1, 2]), NEGATIVE_WEIGHT),
+    (lambda e: e.categorical_distribution([1.0, float("nan")], [1, 2]), INFINITE_WEIGHT),
+    (lambda e: e.categorical_distribution([float("inf"), 0.0], [1, 2]), INFINITE_WEIGHT),
+    (lambda e: e.categorical_distribution([1.0, float("-inf")], [1.5, 2.5]), INFINITE_WEIGHT),
+    (lambda e: e.categorical_distribution([-1.0, float("inf")], [True, False]), NEGATIVE_WEIGHT),
     (lambda e: e.categorical_distribution([0.0, 0.0], [True, False]),
      "Weights too small when creating categorical distribution!\n"),
     (lambda e: e.binomial(1.5, 3), BINOMIAL),

@@ -187,25 +187,60 @@ def test_incremental_calls_during_a_solve_report_what_changed():
     assert [x.get_value() for x in xs] == [2.0] * 9
 
 
-def test_an_incremental_evaluator_without_inc_evaluate_gets_zero(tmp_path):
-    class OnlyFull(zentrivox.UserEvalTerm):
-        def incremental(self):
-            return True
+class OnlyFull(zentrivox.UserEvalTerm):
+    """Answers incremental() from a list (True from its end on), defines no inc_evaluate."""
 
-        def evaluate(self, values):
-            return sum(values)
+    def __init__(self, answers):
+        super().__init__()
+        self.answers = list(answers)
 
+    def incremental(self):
+        return self.answers.pop(0) if len(self.answers) > 1 else self.answers[0]
+
+    def evaluate(self, values):
+        return sum(values)
+
+
+class VectorOnlyFull(zentrivox.UserEvalVector):
+    """The same for a vector: outputs the sum and the largest input, defines no inc_recompute."""
+
+    def __init__(self, answers):
+        super().__init__()
+        self.answers = list(answers)
+
+    incremental = OnlyFull.incremental
+
+    def recompute(self, values):
+        return [sum(values), max(values, default=0.0)]
+
+
+NO_INCREMENTAL_METHOD = {
+    "term": (lambda env, xs, answers: env.user_defined_term(xs, OnlyFull(answers)),
+             "OnlyFull.incremental() returned True, but the class defines no inc_evaluate(): define inc_evaluate() "
+             "or let incremental() return False\n"),
+    "vector": (lambda env, xs, answers: env.user_defined_vector(xs, VectorOnlyFull(answers), 2)[0],
+               "VectorOnlyFull.incremental() returned True, but the class defines no inc_recompute(): define "
+               "inc_recompute() or let incremental() return False\n"),
+}
+
+
+# An evaluator that answers incremental evaluations without the method that
+# answers them would get the default's 0.0 (no change) silently: refused at
+# the first evaluation that asks, when the term is made or during a solve.
+@pytest.mark.parametrize("when", ["made", "solved"])
+@pytest.mark.parametrize("make, text", NO_INCREMENTAL_METHOD.values(), ids=NO_INCREMENTAL_METHOD.keys())
+def test_an_incremental_evaluator_without_its_incremental_method_is_refused(make, text, when, tmp_path):
     env = zentrivox.Env()
     xs = [env.ordinal(0, 9, 1) for _ in range(3)]
-    t = env.user_defined_term(xs, OnlyFull())
-    probe = Summing()
-    env.user_defined_term([t], probe)
-    probe.calls.clear()
-    start_at(env, t, [5, 1, 1], tmp_path)
-    # One change of three is answered by the default: 0.0; the final refresh is full.
-    assert ("evaluate", [0.0]) in probe.calls
-    assert t.get_value() == 7.0
+    with pytest.raises(PyExp) as info:
+        t = make(env, xs, [True] if when == "made" else [False, True])
+        start_at(env, t, [5, 1, 1], tmp_path)
+    assert str(info.value) == text
     env.end()
+
+
+def test_the_default_inc_evaluate_still_answers_a_python_call():
+    assert OnlyFull([True]).inc_evaluate([0], [1.0], [2.0]) == 0.0
 
 
 def test_an_integral_or_boolean_result_becomes_a_float():
@@ -227,9 +262,9 @@ def test_an_integral_or_boolean_result_becomes_a_float():
 
 
 @pytest.mark.parametrize("method, result, text", [
-    ("evaluate", "3", "Unable to cast Python instance of type <class 'str'> to C++ type"),
-    ("evaluate", None, "Unable to cast Python instance of type <class 'NoneType'> to C++ type"),
-    ("incremental", [True], "Unable to cast Python instance of type <class 'list'> to C++ type"),
+    ("evaluate", "3", "Wrong.evaluate() must return a float, not str\n"),
+    ("evaluate", None, "Wrong.evaluate() must return a float, not NoneType\n"),
+    ("incremental", [True], "Wrong.incremental() must return a bool, not list\n"),
 ])
 def test_results_of_the_wrong_type_are_refused(method, result, text):
     class Wrong(Summing):
@@ -239,7 +274,7 @@ def test_results_of_the_wrong_type_are_refused(method, result, text):
     env = zentrivox.Env()
     with pytest.raises(PyExp) as info:
         env.user_defined_term([env.continuous(0, 1)], Wrong())
-    assert str(info.value).startswith(text)
+    assert str(info.value) == text
     env.end()
 
 
@@ -306,11 +341,9 @@ def test_a_factory_result_that_is_no_evaluator_is_refused(result):
             return result
 
     env = zentrivox.Env()
-    expected = TypeError if result is None else PyExp
-    with pytest.raises(expected) as info:
+    with pytest.raises(PyExp) as info:
         env.user_defined_term([env.continuous(0, 1)], Odd())
-    if result is not None:
-        assert str(info.value).startswith("Unable to cast Python instance of type")
+    assert str(info.value) == f"Odd.create_user_evaluator() must return a UserEvalTerm, not {type(result).__name__}\n"
     env.end()
 
 
@@ -424,20 +457,6 @@ def test_vector_results_that_do_not_fit_the_outputs_are_refused(tmp_path, recomp
         outputs = env.user_defined_vector(xs, Scripted(), 2)
         start_at(env, outputs[0] + xs[0], [2, 1, 1], tmp_path)
     assert str(info.value) == text
-    env.end()
-
-
-def test_a_vector_without_inc_recompute_keeps_its_outputs(tmp_path):
-    env = zentrivox.Env()
-    xs = [env.ordinal(0, 9, 1) for _ in range(3)]
-    ev = Pair(answer=True)
-    total, _ = env.user_defined_vector(xs, ev, 2)
-    ev.calls.clear()
-    start_at(env, total, [5, 1, 1], tmp_path)
-    # The incremental evaluation is answered by the default (no Python call,
-    # no change); the solve's full refreshes recompute.
-    assert ev.calls == [("incremental",)] + [("incremental",), ("recompute", [5.0, 1.0, 1.0])] * 2
-    assert total.get_value() == 7.0
     env.end()
 
 

@@ -106,8 +106,7 @@ def test_a_user_vector_distribution_gives_one_term_per_component():
      "Error in user_vector_distribution! sample_n must return one sample per future, each as long as the first!\n"),
     (lambda env: env.user_distribution(zentrivox.UserDistribution()),
      'Tried to call pure virtual function "UserDistribution::sample_n"'),
-    (lambda env: env.user_vector_distribution(Rows("row")),
-     "Unable to cast Python instance of type <class 'str'> to C++ type"),
+    (lambda env: env.user_vector_distribution(Rows("row")), "Rows.sample_n() must return a list of lists of floats, not str\n"),
 ], ids=["short list", "short rows", "ragged rows", "no sample_n", "wrong type"])
 def test_user_distribution_results_that_do_not_fit_are_refused(make, text):
     env = stochastic_env()

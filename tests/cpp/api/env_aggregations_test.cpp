@@ -91,6 +91,42 @@ TEST(Aggregations, MatrixMultiplicationBuildsOneScalarProductPerEntry)
     env.end();
 }
 
+// A conditioned aggregation over random inputs whose conditions read a
+// scenario aggregator lies a layer above its inputs. The search's sample,
+// here every future, and the full evaluation give the mean over it one value.
+TEST(Aggregations, ConditionAboveTheInputsSampleAgreesWithTheFullEvaluation)
+{
+    Vekton::Env env(true);
+    env.set_stochastic_parameters(50, 0);
+    const Term level = env.aggregate_mean(env.discrete_uniform(0, 3));
+    env.evaluate();
+    const int held = static_cast<int>(std::lround(valueOf(level).toDouble()));
+    std::vector<Term> inputs;
+    std::vector<Vekton::SwitchCondition> switches;
+    std::vector<Vekton::IntervalCondition> intervals;
+    for (int i = 0; i < 3; ++i) {
+        inputs.push_back(env.normal(10.0 * i, 1.0));
+        switches.push_back(env.switch_condition(env.round(level), 4));
+        intervals.push_back(env.interval_condition(level));
+    }
+    const std::vector<std::pair<const char*, Term>> cases{
+        {"sum over a switch case", env.sum_if(inputs, switches, held)},
+        {"mean over an interval", env.mean_if(inputs, intervals, held - 1.0, held + 1.0)},
+        {"maximum over switch cases", env.max_if(inputs, switches, std::vector<int>{held, 0, held})},
+    };
+    std::vector<Term> means;
+    for (const auto& c : cases) means.push_back(env.aggregate_mean(c.second));
+    env.evaluate();
+    env.impl()->resampleFutures();
+    env.impl()->evaluate(true);
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const double full = valueOf(means[k]).toDouble();
+        const double sampled = means[k].wrapper()->scenarioTerms[0]->current.toDouble();
+        EXPECT_NEAR(sampled, full, 1e-9 * std::fabs(full)) << cases[k].first;
+    }
+    env.end();
+}
+
 TEST(AggregationsDeath, TermsOfAnotherEnvironmentEndTheProcess)
 {
     Vekton::Env env, other;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+
 #include "core/binary.h"
 #include "core/violation.h"
 #include "support/value_expect.h"
@@ -116,7 +118,15 @@ INSTANTIATE_TEST_SUITE_P(
         BinaryCase{16, i(9), i(5), D(3.0 + 0.0005 * 152.75)}, BinaryCase{18, d(18.25), i(0), D(3.0 + 0.0005 * 185.0)},
         BinaryCase{16, d(110.25), i(0), D(3.0 + 0.0005 * (std::log(2.0) + 1158.0))},
         BinaryCase{19, i(0), i(4), D(-0.0005 * 151.75)}, BinaryCase{19, i(0), d(18.25), D(-0.0005 * 184.0)},
-        BinaryCase{19, i(0), d(110.25), D(-0.0005 * (std::log(2.0) + 1157.0))}));
+        BinaryCase{19, i(0), d(110.25), D(-0.0005 * (std::log(2.0) + 1157.0))},
+        // a side that is no number (an LP without solution) holds no relation:
+        // the largest violation, and the worst bound score
+        BinaryCase{16, d(std::nan(""), 1), i(5), D(3.0 + 0.0005 * (std::log(DBL_MAX - 108.25) + 1158.0))},
+        BinaryCase{16, i(5), d(std::nan(""), 1), D(3.0 + 0.0005 * (std::log(DBL_MAX - 108.25) + 1158.0))},
+        BinaryCase{18, d(std::nan(""), 1), i(5), D(3.0 + 0.0005 * (std::log(DBL_MAX - 108.25) + 1158.0))},
+        BinaryCase{17, d(std::nan(""), 1), i(5), I(3)},
+        BinaryCase{19, d(std::nan(""), 1), i(5), D(1.0 + 0.0005 * (std::log(DBL_MAX - 108.25) + 1158.0))},
+        BinaryCase{19, i(5), d(std::nan(""), 1), D(1.0 + 0.0005 * (std::log(DBL_MAX - 108.25) + 1158.0))}));
 
 struct ScoreCase {
     double t;

@@ -161,6 +161,26 @@ TEST_F(DeterministicModel, UndefinedPenalisedObjectiveMarksTheSolutionMalformed)
     EXPECT_EQ(env.status, 1);
 }
 
+// An objective without value ranks behind every value where the search only
+// compares it, at an assignment that breaks the constraints; at one that
+// keeps them it marks the model malformed.
+TEST_F(DeterministicModel, AnUndefinedObjectiveAtAnInfeasibleAssignmentReadsAsTheWorst) {
+    TermWrapper* violation = dataHandle(env, Value(0.5, 0));
+    env.totalViolation = violation;
+    makeBlankUndefined();
+    env.propagate();
+    for (bool maximize : {false, true}) {
+        env.minimizing = !maximize;
+        const double worst = maximize ? -HUGE_VAL : HUGE_VAL;
+        EXPECT_EQ(env.objectiveValue(false), worst);
+        EXPECT_EQ(env.objectiveValue(true), worst);
+    }
+    EXPECT_EQ(env.status, 0);
+    datum(violation)->setValue(Value(0.0, 0));
+    EXPECT_EQ(errorOf([&] { env.objectiveValue(false); }), "S1: " + undefinedText);
+    EXPECT_EQ(env.status, 1);
+}
+
 TEST_F(DeterministicModel, InfeasibilityBelowOneThousandthReadsAsZero) {
     EXPECT_EQ(env.infeasibilityValue(false), 0);  // no total violation yet
     TermWrapper* violation = dataHandle(env, Value(0LL, 0));
@@ -465,7 +485,7 @@ TEST_F(StochasticModel, AnUndefinedScenarioTargetRaisesWithoutMarkingTheModel) {
         EXPECT_EQ(errorOf([&] { env.evaluateMove(0, 3, -1, 0, false, check); }), "S2: " + undefinedText);
     }
     EXPECT_EQ(env.status, 0);
-    EXPECT_EQ(env.objectiveValue(true), 109);  // read without a check
+    EXPECT_EQ(env.objectiveValue(true), HUGE_VAL);  // ranks behind every value, without a mark
     EXPECT_EQ(env.status, 0);
     EXPECT_EQ(env.evaluationCount, 4);
 }

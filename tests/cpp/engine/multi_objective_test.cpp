@@ -20,6 +20,10 @@ const std::string rangeText =
     "Multi-objective optimization quality range is inverted or too small.\nPlease make sure that your targets for "
     "'fair' and 'excellent' performance are correct\n";
 
+const std::string targetText =
+    "Multi-objective optimization targets must be finite numbers.\nPlease make sure that your targets for 'fair' "
+    "and 'excellent' performance are correct\n";
+
 struct Refusal {
     std::string name;
     int objectives;  // x, then in a stochastic environment a normal random term
@@ -59,7 +63,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"EqualTargets", 1, {3}, {3}, {true}, rangeText},
                       Refusal{"WithinTolerance", 1, {3}, {3 + 5e-9}, {true}, rangeText},
                       Refusal{"MinimisedUpwards", 1, {0}, {1}, {false}, rangeText},
-                      Refusal{"RandomSecondObjective", 2, {0, 0}, {1, 1}, {true, true}, randomText}),
+                      Refusal{"RandomSecondObjective", 2, {0, 0}, {1, 1}, {true, true}, randomText},
+                      Refusal{"NaNFair", 1, {std::nan("")}, {1}, {true}, targetText},
+                      Refusal{"NaNExcellentMinimised", 1, {0}, {std::nan("")}, {false}, targetText},
+                      Refusal{"InfiniteExcellent", 1, {0}, {HUGE_VAL}, {true}, targetText}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return info.param.name; });
 
 // The shaped utility of one quality x among n objectives.

@@ -266,7 +266,12 @@ TEST(RandomData, RefusalsLeaveEnvironmentAndEngineAsTheyWere) {
         {[](Env& e) { e.continuousUniform(0, std::numeric_limits<double>::infinity()); },
          "Creating continuous uniform distribution: Bounds must be finite numbers!\n"},
         {[nan](Env& e) { e.categoricalDistribution(std::vector<double>{1, nan}, std::vector<std::int64_t>{1, 2}); },
-         "All weights must be greater or equal zero when creating a categorical distribution!\n"},
+         "All weights must be finite numbers when creating a categorical distribution!\n"},
+        {[](Env& e) {
+             e.categoricalDistribution(std::vector<double>{std::numeric_limits<double>::infinity(), 0},
+                                       std::vector<double>{1, 2});
+         },
+         "All weights must be finite numbers when creating a categorical distribution!\n"},
         {[](Env& e) { e.poisson(0, 10); }, poisson},
         {[nan](Env& e) { e.poisson(nan, 10); }, poisson},
         {[](Env& e) { e.normal(0, -1, -5, 5); }, normal},

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <vector>
 
 #include "core/mutable_data.h"
@@ -42,6 +44,8 @@ struct Program {
     void set(int k, double v) { set(k, Value(v, 0)); }
     double x(int j) const { return lp->columnValues[static_cast<std::size_t>(j)]->current.toDouble(); }
     double objective() const { return lp->objective->current.toDouble(); }
+    // True while the objective output holds no value (undefined, no number).
+    bool noObjective() const { return lp->objective->current.undefined == 1 && std::isnan(objective()); }
 };
 
 TEST(LpTerm, SolvesAndWritesEveryOutput) {
@@ -108,14 +112,14 @@ TEST(LpTerm, ConditionSwitchesTheProgramOff) {
     EXPECT_TRUE(matches(p.lp->status->current, I(3)));
     EXPECT_EQ(p.lp->modelsPassed, 1);
     EXPECT_EQ(p.lp->runs, 0);
-    EXPECT_TRUE(matches(p.lp->objective->current, I(0)));
+    EXPECT_TRUE(p.noObjective());
     p.set(14, Value(true));
     EXPECT_TRUE(matches(p.lp->status->current, I(1)));
     EXPECT_NEAR(p.objective(), 2.8, 1e-9);
     p.set(14, Value(false));
     p.set(0, 4.0);
     EXPECT_TRUE(matches(p.lp->status->current, I(3)));
-    EXPECT_NEAR(p.objective(), 2.8, 1e-9);
+    EXPECT_TRUE(p.noObjective());
     p.set(14, Value(true));
     EXPECT_NEAR(p.objective(), 8, 1e-9);
     EXPECT_EQ(p.lp->resyncs, 0);

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds once, then runs the C++ tests and the
-# Python tests against the module of that same build.
+# Installs the dependencies, builds once and runs the C++ tests; checks the
+# package as a user installs it (scripts/check-install.sh: pip builds the
+# wheel on its own, isolated); then runs the Python tests against the module
+# of the first build, whose summary closes the output.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
@@ -8,4 +10,5 @@ PYTHON=${PYTHON:-python3}
 bash "$root/scripts/setup.sh"
 BUILD_DIR="$build" bash "$root/scripts/build.sh"
 (cd "$build" && ctest --output-on-failure -j"$(nproc)")
+PYTHON="$PYTHON" bash "$root/scripts/check-install.sh"
 PYTHONPATH="$build/python${PYTHONPATH:+:$PYTHONPATH}" "$PYTHON" -m pytest -q "$root/tests/python"

@@ -2,20 +2,13 @@
 # Installs every dependency of zentrivox, pinned. Safe to run again: what is
 # already present is left as it is.
 set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
 
 APT_PACKAGES=(
   g++ cmake make
   libboost1.81-dev libboost-random1.81-dev libboost-math1.81-dev
   libboost-filesystem1.81-dev libboost-system1.81-dev
   libeigen3-dev libgtest-dev
-)
-PIP_PACKAGES=(
-  pybind11==2.13.6
-  scikit-build-core==1.1.2
-  pybind11-stubgen==3.0.0
-  pytest==9.0.3
-  mypy==2.4.1
-  highsbox==1.15.1
 )
 
 SUDO=""
@@ -31,4 +24,6 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 PYTHON=${PYTHON:-python3}
-"$PYTHON" -m pip install -q --disable-pip-version-check "${PIP_PACKAGES[@]}"
+# The Python packages (scripts/requirements.txt) go into PYTHON's environment:
+# the system interpreter, or a virtual environment when PYTHON names its python.
+"$PYTHON" -m pip install -q --disable-pip-version-check -r "$root/scripts/requirements.txt"

@@ -36,9 +36,12 @@ def main(parent):
     sys.path.insert(0, str(parent))
     module = __import__(MODULE)
     classes = {name for name, value in vars(module).items() if isinstance(value, type)}
+    # The package goes in front of the caller's own PYTHONPATH, which is how
+    # a build environment (pip's isolated one among them) brings the generator.
+    path = os.pathsep.join([str(parent), *filter(None, [os.environ.get("PYTHONPATH")])])
     with tempfile.TemporaryDirectory() as out:
         run = subprocess.run([sys.executable, "-m", "pybind11_stubgen", MODULE, "--print-invalid-expressions-as-is",
-                              "-o", out], cwd=parent, env={**os.environ, "PYTHONPATH": str(parent)},
+                              "-o", out], cwd=parent, env={**os.environ, "PYTHONPATH": path},
                              capture_output=True, text=True)
         if run.returncode != 0:
             sys.exit(f"pybind11-stubgen failed:\n{run.stdout}{run.stderr}")

@@ -21,12 +21,12 @@ namespace {
 // Futures evaluated at a time when a speed of 0 or less is asked for.
 constexpr double fullSample = 300;
 
-// The decision variable behind a handle; priorities and blocks alike refuse
-// any other kind of term with the one text below.
-Vekton_Impl::VariableTerm* variableOf(const Vekton_Impl::TermWrapper* handle)
+// The decision variable behind a handle; any other kind of term is refused
+// with the caller's text.
+Vekton_Impl::VariableTerm* variableOf(const Vekton_Impl::TermWrapper* handle, const char* refusal)
 {
     auto* variable = dynamic_cast<Vekton_Impl::VariableTerm*>(handle->main);
-    if (variable == nullptr) throw std::runtime_error("Must provide a variable to set variable priority!");
+    if (variable == nullptr) throw std::runtime_error(refusal);
     return variable;
 }
 
@@ -93,13 +93,15 @@ void Env::clean_solution(int maxIter)
 
 void Env::variable_priority(const Term& variable, const Term& priority)
 {
-    Vekton_Impl::VariableTerm* term = variableOf(own(variable.ref()));
+    Vekton_Impl::VariableTerm* term =
+        variableOf(own(variable.ref()), "Must provide a variable to set variable priority!");
     requireEnv()->variablePriority(term, own(priority.ref()));
 }
 
 void Env::variable_block(const Term& variable, const Term& condition)
 {
-    Vekton_Impl::VariableTerm* term = variableOf(own(variable.ref()));
+    Vekton_Impl::VariableTerm* term =
+        variableOf(own(variable.ref()), "Must provide a variable to block with variable_block!");
     requireEnv()->variableBlock(term, own(condition.ref()));
 }
 

@@ -118,12 +118,15 @@ def test_blocked_variables_keep_their_value(env):
     assert (x.get_value(), y.get_value()) == (2.0, 10.0)
 
 
-@pytest.mark.parametrize("method", ["variable_priority", "variable_block"])
-def test_priorities_and_blocks_need_a_variable(env, method):
+@pytest.mark.parametrize("method, refusal", [
+    ("variable_priority", "Must provide a variable to set variable priority!"),
+    ("variable_block", "Must provide a variable to block with variable_block!"),
+])
+def test_priorities_and_blocks_need_a_variable(env, method, refusal):
     x = env.ordinal(0, 10)
     with pytest.raises(PyExp) as info:
         getattr(env, method)(x + 1, env.convert(1))
-    assert str(info.value) == "Must provide a variable to set variable priority!"
+    assert str(info.value) == refusal
     with pytest.raises(PyExp, match="^Term is empty!\n$"):
         getattr(env, method)(x, zentrivox.Term())
     with pytest.raises(TypeError):

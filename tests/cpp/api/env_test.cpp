@@ -124,7 +124,7 @@ TEST_F(Facade, PriorityAndBlockNeedADecisionVariable)
     const Vekton::Term x = env.continuous(0, 1);
     const Vekton::Term expression = env.sqr(x);
     EXPECT_EQ(errorOf([&] { env.variable_priority(expression, x); }), "Must provide a variable to set variable priority!");
-    EXPECT_EQ(errorOf([&] { env.variable_block(expression, x); }), "Must provide a variable to set variable priority!");
+    EXPECT_EQ(errorOf([&] { env.variable_block(expression, x); }), "Must provide a variable to block with variable_block!");
     const Vekton::Term condition = env.convert(true);
     env.variable_priority(x, expression);
     env.variable_block(x, condition);

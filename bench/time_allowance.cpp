@@ -179,13 +179,13 @@ void solveRows(const std::vector<Kind>& kinds) {
 }
 
 // Seconds of a full evaluation of one statistic over n futures of values
-// that are distinct (uniform draws) or tied (nine in ten futures 0).
+// that are distinct (uniform draws moved up by 1) or tied (nine in ten
+// futures 0): the same terms, only the shift differs.
 double statisticSeconds(int futures, bool tied, bool quantile) {
     Env env(true);
     env.set_stochastic_parameters(futures, 0);
     env.seed(5);
-    const Term uniform = env.continuous_uniform(0, 1);
-    const Term values = tied ? env.max_0(uniform - 0.9) : uniform;
+    const Term values = env.max_0(env.continuous_uniform(0, 1) - (tied ? 0.9 : -1.0));
     const Term statistic =
             quantile ? env.aggregate_quantile(values, 0.05, false) : env.aggregate_cvar(values, 0.1, false);
     (void)statistic;

@@ -276,6 +276,7 @@ full = time.perf_counter() - start
     pytest.param(NEWSVENDOR.format(futures=100000, products=50), 2.0, id="mean over 10^5 futures"),
     pytest.param(EXPENSIVE_EVALUATOR, 0.0, id="expensive evaluator, no time"),
     pytest.param(EXPENSIVE_EVALUATOR, 0.3, id="expensive evaluator"),
+    pytest.param(EXPENSIVE_EVALUATOR_OVER_FUTURES, 0.0, id="expensive evaluator over futures, no time"),
     pytest.param(EXPENSIVE_EVALUATOR_OVER_FUTURES, 0.5, id="expensive evaluator over futures"),
 ])
 def test_a_solve_ends_within_its_limit_and_one_full_evaluation(model, limit):

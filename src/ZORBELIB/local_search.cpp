@@ -80,6 +80,40 @@ LocalSearch::LocalSearch(int n, Variable* const variables_[], Eval* evaluator_, 
 
 double LocalSearch::elapsed() const { return wallClockSeconds() - runStart; }
 
+// Read after every trial and before every pass: the coarse clock costs little
+// beside even the cheapest evaluation. The next step is taken to cost what
+// the work since the last reading cost, at least a tick of that clock, so an
+// expensive evaluation is not started when it would end past the deadline.
+// The passes stop a full score and a step to spare before the deadline, so
+// that the best they found can still be confirmed. Once passed, the deadline
+// stays passed for the phase.
+bool LocalSearch::pastDeadline() {
+    if (deadlinePassed) return true;
+    const double now = coarseClockSeconds();
+    const double step = now - lastClockReading;
+    const double next = std::max(step, coarseClockResolution());
+    deadlinePassed = now + 2 * next + fullScoreSeconds >= deadline;
+    lastClockReading = now;
+    return deadlinePassed;
+}
+
+void LocalSearch::startPhase(double until) {
+    deadline = until;
+    deadlinePassed = false;
+    lastClockReading = coarseClockSeconds();
+}
+
+bool LocalSearch::fullScoreFits() const { return wallClockSeconds() + fullScoreSeconds <= deadline; }
+
+double LocalSearch::fullScore(const double x[]) {
+    const double before = wallClockSeconds();
+    const double score = evaluator->evaluateSolution(x, false, false);
+    fullScoreSeconds = std::max(fullScoreSeconds, wallClockSeconds() - before);
+    // A full score is budgeted on its own: it is no step of a pass.
+    lastClockReading = coarseClockSeconds();
+    return score;
+}
+
 bool LocalSearch::chance(int model) { return drawRandomInt(0, 10000) < 100 * modelValue(model); }
 
 void LocalSearch::updateStatistics() {
@@ -136,20 +170,25 @@ void LocalSearch::restartEvent() {
 }
 
 bool LocalSearch::accept(std::vector<double>& x, double& xScore, double& xObjective) {
-    const double fullScore = evaluator->evaluateSolution(x.data(), false, false);
+    // A new best that the time left cannot confirm ends the phase unconfirmed.
+    if (!fullScoreFits()) {
+        deadlinePassed = true;
+        return false;
+    }
+    const double score = fullScore(x.data());
     const double fullObjective = evaluator->objectiveValue(false);
     const double fullViolation = evaluator->infeasibilityValue(false);
     xScore = evaluator->evaluateSolution(x.data(), true, false);
     xObjective = evaluator->objectiveValue(true);
     const double sampledViolation = evaluator->infeasibilityValue(true);
-    if (fullScore >= bestScore) return false;
+    if (score >= bestScore) return false;
     if (bestSampledViolation < 0.01) {
         const double sense = evaluator->isMaximizing() ? -1 : 1;
         if (sense * fullObjective - DataStructures::valueTolerance > sense * bestObjective) return false;
     }
     if (xScore > bestSampledScore) return false;
     best = x;
-    bestScore = fullScore;
+    bestScore = score;
     bestObjective = fullObjective;
     bestViolation = fullViolation;
     bestSampledScore = xScore;
@@ -203,16 +242,19 @@ void LocalSearch::reportIfDue(double elapsedSeconds) {
     lastReportTime = elapsedSeconds;
 }
 
-void LocalSearch::readStart() {
+void LocalSearch::readStart(bool again) {
     started = true;
     for (int i = 0; i < variableCount; ++i) current[i] = evaluator->variableValue(i);
     best = current;
     candidate = current;
     work = current;
-    bestScore = evaluator->evaluateSolution(current.data(), false, false);
-    bestViolation = evaluator->infeasibilityValue(false);
-    bestObjective = evaluator->objectiveValue(false);
-    bestReport = evaluator->reportValues();
+    // Read again, the start keeps the full score just taken when another does not fit.
+    if (!again || fullScoreFits()) {
+        bestScore = fullScore(current.data());
+        bestViolation = evaluator->infeasibilityValue(false);
+        bestObjective = evaluator->objectiveValue(false);
+        bestReport = evaluator->reportValues();
+    }
     const double sampled = evaluator->evaluateSolution(current.data(), true, false);
     currentScore = bestSampledScore = workScore = candidateScore = sampled;
     const double objective = evaluator->objectiveValue(true);
@@ -229,16 +271,18 @@ double LocalSearch::run(double timeLimit_, double target_, bool resume) {
     startExternalPrograms();
 
     runStart = wallClockSeconds();
+    startPhase(runStart + timeLimit);
     if (!resume) {
         trialCount = 0;
         lastReportTime = 0;
         coordinationRestartDue = elapsed() + initialCoordinationAfter;
     }
     resetStatistics();
-    readStart();
+    readStart(false);
     if (resume) {
         runStart = wallClockSeconds();
-        readStart();
+        startPhase(runStart + timeLimit);
+        readStart(true);
         improvedSinceRestart = false;
         if (targetReached()) return finishRun(true);
     } else if (!improvedSinceRestart && chance(1)) {
@@ -257,6 +301,7 @@ bool LocalSearch::searchLoop() {
     bool resampled = false;
     for (;;) {
         if (evaluator->isStochastic() && iteration % 100 == 0) {
+            if (pastDeadline()) return false;
             if (resampled)
                 resampled = false;
             else
@@ -317,6 +362,7 @@ bool LocalSearch::followUp(int result) {
 }
 
 bool LocalSearch::restart(bool& resampled) {
+    if (pastDeadline()) return false;
     updateStatistics();
     reportIfDue(elapsed());
     if (evaluator->isStochastic()) {
@@ -388,11 +434,13 @@ double LocalSearch::finishRun(bool reachedTarget) {
         std::cout << (reachedTarget ? "Terminating Aggregator\n" : "Please Terminate Aggregator!\n");
         stopCollector(reachedTarget);
     }
-    bestScore = evaluator->evaluateSolution(best.data(), false, false);
+    // The full score that makes the returned values true is taken whatever
+    // the time; the second one only when it still fits.
+    bestScore = fullScore(best.data());
     bestViolation = evaluator->infeasibilityValue(false);
     bestObjective = evaluator->objectiveValue(false);
     bestReport = evaluator->reportValues();
-    bestSampledScore = evaluator->evaluateSolution(best.data(), reachedTarget, false);
+    bestSampledScore = evaluator->evaluateSolution(best.data(), reachedTarget || !fullScoreFits(), false);
     bestSampledObjective = evaluator->objectiveValue(false);
     bestSampledViolation = evaluator->infeasibilityValue(true);
     return bestScore;

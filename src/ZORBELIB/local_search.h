@@ -60,6 +60,8 @@ public:
     double timeOffset = 0;
     // Wall-clock seconds (wallClockSeconds) at which a clean-up sweep stops.
     double cleanUpUntil = std::numeric_limits<double>::infinity();
+    // Longest time one full score over all futures took, in seconds: a full score starts only when this fits.
+    double fullScoreSeconds = 0;
 
 private:
     // Statistics the models read; each counter sits just before its rate.
@@ -102,12 +104,16 @@ private:
     bool acceptCurrentIfBetter();
     void printProgress(double elapsedSeconds);
     void reportIfDue(double elapsedSeconds);
-    void readStart();
+    void readStart(bool again);
     bool searchLoop();
     bool followUp(int result);
     bool restart(bool& resampled);
     void randomiseCurrent();
     double finishRun(bool reachedTarget);
+    bool pastDeadline();
+    void startPhase(double until);
+    bool fullScoreFits() const;
+    double fullScore(const double x[]);
     bool targetReached() const { return target >= bestScore; }
 
     // trials, subsets, time checks and moves (local_search_moves.cpp)
@@ -171,6 +177,11 @@ private:
     LP* models[modelCount];
     double timeLimit = 0;
     double runStart = 0;
+    // Wall-clock seconds at which the running phase (a run or a clean-up) ends, and whether the clock showed it passed.
+    double deadline = 0;
+    bool deadlinePassed = false;
+    // Coarse clock reading of the last deadline check.
+    double lastClockReading = 0;
     double stepNorm = 1;
     double passNorm = 1;
     double restartNorm = 1;

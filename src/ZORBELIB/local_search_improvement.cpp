@@ -21,6 +21,7 @@ double LocalSearch::clampToDomain(int i, double values[]) const {
 }
 
 void LocalSearch::improve(double sizeValue, double resolution, double stepScale, bool onCandidate) {
+    if (pastDeadline()) return;
     std::vector<double>& base = onCandidate ? candidate : current;
     double& baseScore = onCandidate ? candidateScore : currentScore;
     double& baseObjective = onCandidate ? candidateObjective : currentObjective;
@@ -215,8 +216,10 @@ bool LocalSearch::transferWeight(int v, double resolution) {
 }
 
 double LocalSearch::cleanSolution(int rounds, double resolution, double stepScale) {
-    if (!started) readStart();
-    bestScore = evaluator->evaluateSolution(best.data(), false, false);
+    startPhase(cleanUpUntil);
+    if (!started) readStart(false);
+    if (!fullScoreFits()) return currentScore;
+    bestScore = fullScore(best.data());
     bestObjective = evaluator->objectiveValue(false);
     bestViolation = evaluator->infeasibilityValue(false);
     current = best;
@@ -244,7 +247,7 @@ double LocalSearch::cleanSolution(int rounds, double resolution, double stepScal
         shuffleMembers(secondOrder, changed[c]);
         for (ShuffleOrder* order : {&visitOrder, &secondOrder}) {
             for (int k = 0; k < order->count; ++k) {
-                timeUp = timeUp || wallClockSeconds() >= cleanUpUntil;
+                timeUp = timeUp || deadlinePassed || wallClockSeconds() >= cleanUpUntil;
                 if (timeUp) break;
                 const int v = order->order[k];
                 const int type = variables[v]->type;

@@ -111,6 +111,10 @@ void LocalSearch::acceptChange(int v, double value) {
 }
 
 void LocalSearch::countTrial() {
+    if (pastDeadline()) {
+        passStopped = true;
+        return;
+    }
     if (!countingTrials || ++trialCount % 100 != 0) return;
     const double now = elapsed();
     const double score = passKind == PassKind::walk || passKind == PassKind::lineSearch ? passScore : workScore;
@@ -221,6 +225,7 @@ void LocalSearch::perturbVariable(int v) {
 }
 
 int LocalSearch::walkTowardCandidate() {
+    if (pastDeadline()) return 0;
     currentScore = evaluator->evaluateSolution(current.data(), true, false);
     currentObjective = evaluator->objectiveValue(true);
     work = current;
@@ -336,6 +341,7 @@ void LocalSearch::saveLinePoint(double score) {
 }
 
 int LocalSearch::lineSearch() {
+    if (pastDeadline()) return 0;
     currentScore = evaluator->evaluateSolution(current.data(), true, false);
     currentObjective = evaluator->objectiveValue(true);
     work = current;
@@ -381,6 +387,7 @@ int LocalSearch::lineSearch() {
 }
 
 int LocalSearch::adoptFromCandidate(double sizeValue) {
+    if (pastDeadline()) return 0;
     currentScore = evaluator->evaluateSolution(current.data(), true, false);
     currentObjective = evaluator->objectiveValue(true);
     work = current;

@@ -134,13 +134,46 @@ void merge(int n, const Key* keys, const int* index, int mid, Key* outKeys, int*
     }
 }
 
+// The positions first..last that hold keys equal to the pivot after a three-way partition.
+struct EqualRun {
+    int first;
+    int last;
+};
+
+// Partitions lo..hi around the key at hi into smaller keys, keys equal to
+// the pivot and larger keys, and returns where the equal keys lie. Without
+// keys equal to the pivot it makes exactly the swaps of `partition`.
+template <typename Order>
+EqualRun partitionThreeWay(double* keys, int lo, int hi, int* index) {
+    const double pivot = keys[hi];
+    int less = lo;   // end of the smaller keys
+    int equal = lo;  // end of the equal keys; the larger ones follow up to j
+    for (int j = lo; j < hi; ++j) {
+        if (Order::before(keys[j], pivot)) {
+            swapAt(keys, index, j, equal);
+            if (equal != less) swapAt(keys, index, equal, less);
+            ++less;
+            ++equal;
+        } else if (!Order::before(pivot, keys[j])) {
+            swapAt(keys, index, j, equal++);
+        }
+    }
+    swapAt(keys, index, equal, hi);
+    return {less, equal};
+}
+
+// Selection with a three-way partition: a pivot ends the search once k
+// lies among the keys equal to it, so ties cost no extra rounds. On
+// distinct keys it draws the pivots and moves the keys as a selection with
+// the two-way partition would.
 template <typename Order>
 double quickSelect(double* keys, int lo, int hi, int k, int* index, int& outIndex) {
     for (;;) {
-        const int q = randomPartition<Order>(keys, lo, hi, index);
-        if (q == k) break;
-        if (k < q) hi = q - 1;
-        else lo = q + 1;
+        swapAt(keys, index, drawRandomInt(lo, hi), hi);
+        const EqualRun run = partitionThreeWay<Order>(keys, lo, hi, index);
+        if (run.first <= k && k <= run.last) break;
+        if (k < run.first) hi = run.first - 1;
+        else lo = run.last + 1;
     }
     outIndex = index[k];
     return keys[k];

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
@@ -64,10 +65,15 @@ private:
 }  // namespace
 
 // The clock of one solve. The work after a search run (the run's closing
-// evaluations, then the refresh of every kept value) is not held to the
-// run's limit, and on a large model it costs as much as a full evaluation:
-// each run is given the time left less that work as last measured, so that
-// the solve returns about on time whatever the size of the model.
+// full score over all futures, then the refresh of every kept value) is not
+// held to the run's limit, and on a large model or over many futures it
+// costs a full evaluation or more; a resumed run also takes a full score
+// before its own clock starts. Each run is given the time left less that
+// work as last measured, and none starts unless its opening full score
+// fits. The last closing full score over all futures, which makes the
+// returned values true, may come on top of the limit: so the solve returns
+// within the limit and one full evaluation whatever the size of the model
+// or the number of futures.
 class SolveClock {
 public:
     explicit SolveClock(double limit) : start(Corrobane::wallClockSeconds()), limit(limit) {}
@@ -75,29 +81,45 @@ public:
     // Seconds since the solve started.
     double elapsed() const { return Corrobane::wallClockSeconds() - start; }
     // Seconds the next run may search.
-    double runLimit() const { return limit - elapsed() - refreshSeconds - closingSeconds; }
-    // True unless the limit is positive and too short for one more run and
-    // the work after it (a limit of 0 or less still runs once).
-    bool allowsRun() const { return limit <= 0 || runLimit() > 0; }
+    double runLimit(const Corrobane::LocalSearch& search, bool resume) const {
+        const double opening = resume ? search.fullScoreSeconds : 0;
+        const double closing = std::max(closingSeconds - search.fullScoreSeconds, 0.0);
+        return limit - elapsed() - refreshSeconds - closing - opening;
+    }
+    // True unless the limit is positive and too short for one more run's
+    // opening full score and the work after it (a limit of 0 or less still
+    // runs once).
+    bool allowsRun(const Corrobane::LocalSearch& search, bool resume) const {
+        return limit <= 0 || runLimit(search, resume) > search.fullScoreSeconds;
+    }
     // Wall-clock seconds at which a clean-up sweep must stop so that the
     // refresh after it ends within the limit plus a tenth.
     double cleanUpUntil() const { return start + 1.1 * limit - refreshSeconds; }
 
     // Runs the search with what is left and measures how far it overran.
     double run(Corrobane::LocalSearch& search, double target, bool resume) {
-        const double given = runLimit();
+        const double opening = resume ? search.fullScoreSeconds : 0;
+        const double given = runLimit(search, resume);
         const double before = Corrobane::wallClockSeconds();
         const double score = search.run(given, target, resume);
-        closingSeconds = std::max(closingSeconds, Corrobane::wallClockSeconds() - before - std::max(given, 0.0));
+        const double overrun = Corrobane::wallClockSeconds() - before - std::max(given, 0.0) - opening;
+        closingSeconds = std::max(closingSeconds, overrun);
         return score;
     }
+    // Evaluates the start over all futures, timing it as the search's first full score.
+    void evaluateStart(Corrobane::LocalSearch& search, const std::function<void()>& evaluate) {
+        const double before = Corrobane::wallClockSeconds();
+        evaluate();
+        search.fullScoreSeconds = std::max(search.fullScoreSeconds, Corrobane::wallClockSeconds() - before);
+    }
     // The objective after refreshing every value, timing the refresh. Before
-    // any run, the closing work is taken to cost what the refresh cost.
-    double freshObjective(Env& env) {
+    // any run, the closing work is taken to cost a full score or the
+    // refresh, whichever took longer.
+    double freshObjective(Env& env, const Corrobane::LocalSearch& search) {
         const double before = Corrobane::wallClockSeconds();
         const double obj = env.freshObjective();
         refreshSeconds = Corrobane::wallClockSeconds() - before;
-        if (!closingEstimated) closingSeconds = std::max(closingSeconds, refreshSeconds);
+        if (!closingEstimated) closingSeconds = std::max({closingSeconds, refreshSeconds, search.fullScoreSeconds});
         closingEstimated = true;
         return obj;
     }
@@ -221,13 +243,15 @@ double Env::optimize(double timeLimit, DataStructures::Value bound, bool maximiz
                                   coordinationInterval, envID, processID, runID, pruneSeeds);
 
     const bool hasVariables = !variableTerms.empty();
-    if (!noInitialSolution && initialSolution.size() == variableTerms.size()) {
-        evaluateSolution(initialSolution.data(), false, true);
-        if (hasVariables) noInitialSolution = true;
-    } else {
-        evaluateTarget(false, true);
-    }
-    double obj = clock.freshObjective(*this);
+    clock.evaluateStart(search, [&] {
+        if (!noInitialSolution && initialSolution.size() == variableTerms.size()) {
+            evaluateSolution(initialSolution.data(), false, true);
+            if (hasVariables) noInitialSolution = true;
+        } else {
+            evaluateTarget(false, true);
+        }
+    });
+    double obj = clock.freshObjective(*this, search);
     const double userBound = bound.toDouble();
 
     if (!hasVariables) {
@@ -236,15 +260,15 @@ double Env::optimize(double timeLimit, DataStructures::Value bound, bool maximiz
     } else {
         bool feasible = true;
         if (!constrained) {
-            if (clock.allowsRun()) {
+            if (clock.allowsRun(search, false)) {
                 clock.run(search, maximize ? -userBound : userBound, false);
-                obj = clock.freshObjective(*this);
+                obj = clock.freshObjective(*this, search);
             }
         } else {
             if (!(valueOf(searchTarget) < feasibleViolation)) {
-                if (clock.allowsRun()) {
+                if (clock.allowsRun(search, false)) {
                     clock.run(search, feasibleViolation, false);
-                    obj = clock.freshObjective(*this);
+                    obj = clock.freshObjective(*this, search);
                 }
                 feasible = valueOf(searchTarget) < feasibleViolation;
                 if (!feasible) status = Vekton::infeasibleSolution;
@@ -286,12 +310,12 @@ double Env::tightenBound(Corrobane::LocalSearch& search, SolveClock& clock, doub
     solveTerms.push_back(searchTarget);
     allocateChangeStacks();
     for (;;) {
-        if (clock.runLimit() <= 0) break;
+        if (!clock.allowsRun(search, true) || clock.limit <= 0) break;
         if (maximize ? !(userBound > obj + boundReached) : !(obj > userBound + boundReached)) break;
         const double gap = std::max(maximize ? userBound - obj : obj - userBound, 0.0);
         search.timeOffset = clock.elapsed();
         const double score = clock.run(search, boundPhaseGoal(gap), true);
-        obj = clock.freshObjective(*this);
+        obj = clock.freshObjective(*this, search);
         if (score < 0) moveBound(obj);
     }
     return obj;

@@ -220,3 +220,73 @@ def test_a_large_model_returns_within_its_limit_and_one_evaluation(constrained):
         report([build, time.perf_counter() - start])
         """, limit)
     assert took <= 1.1 * limit + build + 1.0
+
+
+SLOW_TERM = """
+import time
+class Slow(UserEvalTerm):
+    # A user evaluator that takes `seconds` per evaluation.
+    def __init__(self, seconds):
+        super().__init__()
+        self.seconds = seconds
+    def incremental(self):
+        return False
+    def evaluate(self, values):
+        time.sleep(self.seconds)
+        return sum(values)
+"""
+
+# Each model sets `objective` and `full`, the seconds of one full evaluation
+# (every term over every future); a maximised objective is negated.
+NEWSVENDOR = """
+import time
+e = Env(True)
+e.set_stochastic_parameters({futures}, 0)
+e.seed(3)
+profits = []
+for k in range({products}):
+    demand = e.discrete_uniform(0, 100 + 10 * (k % 20))
+    order = e.continuous(0, 200, 0.0)
+    profits.append(3 * (order - e.max_0(order - demand)) - 2 * order)
+objective = -e.aggregate_mean(e.sum(profits))
+start = time.perf_counter()
+e.evaluate()
+full = time.perf_counter() - start
+"""
+EXPENSIVE_EVALUATOR = SLOW_TERM + """
+e = Env()
+slow = Slow(0.05)
+objective = e.user_defined_term([e.sqr(e.continuous(-1, 1, 0.9) - 0.1 * i) for i in range(3)], slow)
+start = time.perf_counter()
+slow.evaluate([0.0])
+full = time.perf_counter() - start
+"""
+EXPENSIVE_EVALUATOR_OVER_FUTURES = SLOW_TERM + """
+e = Env(True)
+e.set_stochastic_parameters(20, 0)
+inputs = [e.sqr(e.continuous(-1, 1, 0.9) - e.continuous_uniform(0, 0.2)) for _ in range(3)]
+objective = e.aggregate_mean(e.user_defined_term(inputs, Slow(0.01)))
+start = time.perf_counter()
+e.evaluate()
+full = time.perf_counter() - start
+"""
+
+
+@pytest.mark.parametrize("model, limit", [
+    pytest.param(NEWSVENDOR.format(futures=100000, products=50), 2.0, id="mean over 10^5 futures"),
+    pytest.param(EXPENSIVE_EVALUATOR, 0.0, id="expensive evaluator, no time"),
+    pytest.param(EXPENSIVE_EVALUATOR, 0.3, id="expensive evaluator"),
+    pytest.param(EXPENSIVE_EVALUATOR_OVER_FUTURES, 0.0, id="expensive evaluator over futures, no time"),
+    pytest.param(EXPENSIVE_EVALUATOR_OVER_FUTURES, 0.5, id="expensive evaluator over futures"),
+])
+def test_a_solve_ends_within_its_limit_and_one_full_evaluation(model, limit):
+    # The allowance is the limit and one full evaluation; the margins are
+    # generous for a loaded machine. Without clock reads between expensive
+    # evaluations and a budget for full scores over all futures these solves
+    # took several allowances.
+    full, took = run(model + f"""
+start = time.perf_counter()
+e.minimize(objective, {limit})
+report([full, time.perf_counter() - start])
+""", 30)
+    assert took <= 1.5 * (limit + full) + 0.5

@@ -71,7 +71,7 @@ TEST(Selection, DistinctKeysDrawAndMoveAsTheTwoWaySelection) {
         std::vector<int> index(static_cast<std::size_t>(n));
         int position = -1;
         const double got = selectInPlace(n, keys.data(), index.data(), k, position, descending, tail);
-        const boost::random::mt19937 after = randomEngine;
+        const Corrobane::RandomEngine after = randomEngine;
 
         seedRandom(round + 1);
         std::vector<double> oldKeys(input);
@@ -140,7 +140,7 @@ TEST(Selection, EqualKeysEndTheSelectionAtTheFirstPivot) {
     std::vector<double> keys(static_cast<std::size_t>(n), 3.0);
     for (int k : {0, n / 2, n - 1}) {
         seedRandom(k + 11);
-        boost::random::mt19937 expected = randomEngine;
+        Corrobane::RandomEngine expected = randomEngine;
         std::swap(randomEngine, expected);
         drawRandomInt(0, n - 1);
         std::swap(randomEngine, expected);

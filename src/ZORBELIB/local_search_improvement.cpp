@@ -263,11 +263,19 @@ double LocalSearch::cleanSolution(int rounds, double resolution, double stepScal
         if (changed[x].count == 0) break;
     }
     countingTrials = true;
-    if (currentScore < bestSampledScore) {
+    if (currentScore < bestSampledScore && !raisesViolation(current)) {
         acceptCurrent();
         newBestEvent();
     }
+    // The sweeps end on a trial that was not taken: the evaluator holds
+    // `best` again, which is never worse than the best before the sweeps.
+    bestScore = evaluator->evaluateSolution(best.data(), false, false);
     return currentScore;
+}
+
+bool LocalSearch::raisesViolation(const std::vector<double>& x) {
+    evaluator->evaluateSolution(x.data(), false, false);
+    return evaluator->infeasibilityValue(false) > bestViolation + valueTolerance;
 }
 
 }  // namespace Corrobane

@@ -292,6 +292,7 @@ public:
     // Undoes a failed step: the variables of this and the scenario
     // environment take their held values again, and every term is
     // recomputed at them, so the values agree with a fresh evaluation.
+    // Nothing happens when nothing changed since the held assignment.
     void restoreHeldAssignment();
 
     // Detaches the handle's composite terms (main term and scenario copies)

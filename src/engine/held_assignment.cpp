@@ -21,6 +21,12 @@ void Env::commitHeldValues() {
 }
 
 void Env::restoreHeldAssignment() {
+    // A failed evaluation leaves its term scheduled; with nothing scheduled
+    // and no variable changed, every value is that of the held assignment.
+    bool changed = false;
+    for (const Env* e = this; e != nullptr; e = e->scenarioEnv.get())
+        changed = changed || !e->heldValues.empty() || e->dirtyHeap.size > 0;
+    if (!changed) return;
     for (Env* e = this; e != nullptr; e = e->scenarioEnv.get()) {
         for (const std::pair<VariableTerm*, double>& entry : e->heldValues) {
             entry.first->resetValue(entry.second);

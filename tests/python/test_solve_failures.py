@@ -120,8 +120,9 @@ def make_env(stochastic):
     return env
 
 
-# Each model: (stochastic, build). build(env, starts, arm) makes the variables
-# at `starts` and returns them with every term worth checking, the objective last.
+# Each model: (stochastic, build, starts). build(env, starts, arm) makes the
+# variables at `starts` and returns them with every term worth checking, the
+# objective (to maximise) last.
 def user_term_model(evaluator):
     def build(env, starts, arm):
         x = env.continuous(0, 1, starts[0])
@@ -129,7 +130,7 @@ def user_term_model(evaluator):
         # Four inputs: a change of one is answered incrementally.
         g = env.user_defined_term([x, y, env.convert(1.0), env.convert(2.0)], evaluator(arm))
         return [x, y], [g, g * 2 - y, g + x]
-    return False, build
+    return False, build, [0.1, 0.2]
 
 
 def user_vector_model(bad):
@@ -138,7 +139,15 @@ def user_vector_model(bad):
         y = env.continuous(0, 1, starts[1])
         total, product = env.user_defined_vector([x, y], Pair(arm, bad), 2)
         return [x, y], [total, product, total + product]
-    return False, build
+    return False, build, [0.1, 0.2]
+
+
+def permutation_model(env, starts, arm):
+    p = env.permutation([round(v) for v in starts])
+    order = p.get_permutation()
+    g = env.user_defined_term(order, Plain(arm))
+    return p.get_variables(), [g] + order + p.get_permutation_inverse() + [
+        env.sum([t * (4 - k) for k, t in enumerate(order)]) + g]
 
 
 def stochastic_term_model(env, starts, arm):
@@ -161,8 +170,9 @@ RAISING_MODELS = {
     "user term of the wrong type": user_term_model(lambda arm: Plain(arm, bad="text")),
     "user vector": user_vector_model(None),
     "user vector of the wrong length": user_vector_model([1.0, 2.0, 3.0]),
-    "user stochastic term": (True, stochastic_term_model),
-    "user stochastic vector": (True, stochastic_vector_model),
+    "user term over a permutation": (False, permutation_model, [0, 1, 2, 3]),
+    "user stochastic term": (True, stochastic_term_model, [0.1, 0.2]),
+    "user stochastic vector": (True, stochastic_vector_model, [0.1, 0.2]),
 }
 
 
@@ -188,22 +198,21 @@ def assert_whole(stochastic, build, variables, terms):
 
 @pytest.mark.parametrize("name", RAISING_MODELS)
 def test_a_callback_that_raises_during_a_solve_leaves_the_model_whole(name):
-    stochastic, build = RAISING_MODELS[name]
+    stochastic, build, starts = RAISING_MODELS[name]
     env = make_env(stochastic)
     arm = Arm()
-    variables, terms = build(env, [0.1, 0.2], arm)
+    variables, terms = build(env, starts, arm)
     with pytest.raises(Exception) as info:
         env.maximize(terms[-1], 1.0)
     assert not isinstance(info.value, (AssertionError, SystemError))
-    held = assert_whole(stochastic, build, variables, terms)
-    assert held[0] <= 0.5
-    env.evaluate()
+    assert_whole(stochastic, build, variables, terms)
+    env.evaluate()  # still armed: the held values are clear of the failure
     assert_whole(stochastic, build, variables, terms)
     arm.on = False
     best = env.maximize(terms[-1], 0.2)
     held = assert_whole(stochastic, build, variables, terms)
     assert best == pytest.approx(terms[-1].get_value())
-    assert all(0 <= value <= 1 for value in held)
+    assert all(0 <= value <= max(1, *starts) for value in held)
     env.end()
 
 

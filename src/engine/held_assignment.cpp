@@ -4,7 +4,8 @@
 // that fails (a user callback that raised, a refused move) is undone by
 // putting those values back and recomputing every term at them. Between
 // evaluations heldValues lists each changed variable once.
-#include "api/term_wrapper.h"
+#include <utility>
+
 #include "core/variable_term.h"
 #include "engine/env.h"
 

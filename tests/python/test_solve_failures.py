@@ -248,7 +248,20 @@ CLEAN_UP_CASES = {
     "interval, lower end": (lambda env: env.continuous(0, 10), lambda x: x, False),
     "interval, upper end": (lambda env: env.continuous(0, 10), lambda x: x, True),
     "interval, inside": (lambda env: env.continuous(0, 10, 9), lambda x: (x - 3.25) * (x - 3.25), False),
+    "whole numbers, bounded below": (lambda env: at_least(env, env.ordinal(0, 20, 15), 7),
+                                     lambda c: (c - 3) * (c - 3), False),
+    "interval, bounded above": (lambda env: at_most(env, env.continuous(0, 10, 1), 6.5), lambda x: x, True),
 }
+
+
+def at_least(env, x, bound):
+    env.enforce_geq(x, bound)
+    return x
+
+
+def at_most(env, x, bound):
+    env.enforce_leq(x, bound)
+    return x
 
 
 def solve_once(case, rounds, limit=0.3):
@@ -261,6 +274,7 @@ def solve_once(case, rounds, limit=0.3):
     result = (env.maximize if maximize else env.minimize)(objective, limit)
     held = x.get_value()
     assert result == objective.get_value()
+    assert env.get_status() in (zentrivox.timeout, zentrivox.bounded)
     env.end()
     return result, held, maximize
 

@@ -150,6 +150,30 @@ def permutation_model(env, starts, arm):
         env.sum([t * (4 - k) for k, t in enumerate(order)]) + g]
 
 
+class MainOnly(zentrivox.UserTermFactory):
+    """Evaluators of `Plain`; only the first, the term's own (not a copy for the
+    sampled futures), is armed, so the failure comes in a full evaluation."""
+
+    def __init__(self, arm):
+        super().__init__()
+        self.arm, self.made = arm, 0
+
+    def create_user_evaluator(self):
+        self.made += 1
+        off = Arm()
+        off.on = False
+        return Plain(self.arm if self.made == 1 else off)
+
+
+def factory_model(env, starts, arm):
+    x = env.continuous(0, 1, starts[0])
+    y = env.continuous(0, 1, starts[1])
+    r = env.normal(0.5, 0.2)
+    g = env.user_defined_term([x, y, env.convert(1.0), env.convert(2.0)], MainOnly(arm))
+    mean = env.aggregate_mean((x - r) * (y + r))
+    return [x, y], [g, mean, env.aggregate_max(g * r), mean + g]
+
+
 def stochastic_term_model(env, starts, arm):
     x = env.continuous(0, 1, starts[0])
     y = env.continuous(0, 1, starts[1])
@@ -171,6 +195,7 @@ RAISING_MODELS = {
     "user vector": user_vector_model(None),
     "user vector of the wrong length": user_vector_model([1.0, 2.0, 3.0]),
     "user term over a permutation": (False, permutation_model, [0, 1, 2, 3]),
+    "user term factory beside random data": (True, factory_model, [0.1, 0.2]),
     "user stochastic term": (True, stochastic_term_model, [0.1, 0.2]),
     "user stochastic vector": (True, stochastic_vector_model, [0.1, 0.2]),
 }

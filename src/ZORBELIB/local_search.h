@@ -143,6 +143,8 @@ private:
     double searchList(int v, int listLimit, double& bestValue);
     bool transferWeight(int v, double resolution);
     void setWeight(int v, double value);
+    // True when x, evaluated in full, is more infeasible than `best`.
+    bool raisesViolation(const std::vector<double>& x);
 
     // coordination with other processes (local_search_coordination.cpp)
     void prepareCoordination();

@@ -266,11 +266,22 @@ double LocalSearch::cleanSolution(int rounds, double resolution, double stepScal
         if (changed[x].count == 0) break;
     }
     countingTrials = true;
-    if (currentScore < bestSampledScore) {
-        acceptCurrent();
+    bool holdsBest = false;
+    if (currentScore < bestSampledScore && !raisesViolation(current)) {
+        holdsBest = acceptCurrent();
         newBestEvent();
     }
+    // The sweeps end on a trial that was not taken: unless `current` became
+    // the best, the evaluator holds `best` again, which is never worse than
+    // the best before the sweeps.
+    if (!holdsBest) bestScore = evaluator->evaluateSolution(best.data(), false, false);
     return currentScore;
+}
+
+bool LocalSearch::raisesViolation(const std::vector<double>& x) {
+    if (evaluator->numberOfConstraints() == 0) return false;
+    evaluator->evaluateSolution(x.data(), false, false);
+    return evaluator->infeasibilityValue(false) > bestViolation + valueTolerance;
 }
 
 }  // namespace Corrobane

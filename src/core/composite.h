@@ -39,6 +39,9 @@ public:
     // Recomputes from scratch without telling anyone, when the environment
     // refreshes every kept value after a search.
     virtual void refresh() { evaluate(true); }
+    // Recomputes from scratch without telling anyone after a failed step,
+    // whose changes may have reached some consumers and not others.
+    virtual void recompute() { refresh(); }
     // Composite form: attaches unattached inputs, then enters the composite
     // in the environment's composite tables and takes its id.
     void setEnv(Env* env) override;

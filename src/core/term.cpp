@@ -8,7 +8,7 @@ namespace Vekton_Impl {
 Term::Term(const DataStructures::Value& initial)
     : current(initial), previous(initial) {}
 
-void Term::notifyDependents() {
+bool Term::notifyDependents() {
     // Only the numbers count: a change of kind or of the undefined flag alone
     // is no change; a NaN on either side always is. The consumers last saw
     // `told` while a move is held back, else `previous`; when they are told,
@@ -20,13 +20,14 @@ void Term::notifyDependents() {
             told = previous;
             untold = true;
         }
-        return;
+        return false;
     }
     if (untold) {
         previous = told;
         untold = false;
     }
     dependents.notifyAll();
+    return true;
 }
 
 void Term::removeDependent(int s) {

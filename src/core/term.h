@@ -17,8 +17,9 @@ public:
     static void* operator new(std::size_t size) { return newGraphNode(size); }
     // Tells every consumer when the value moved by at least the tolerance
     // from the value they last saw; a smaller move is held back (untold) and
-    // counts towards the next test, so small moves cannot be lost.
-    void notifyDependents();
+    // counts towards the next test, so small moves cannot be lost. True
+    // when the consumers were told.
+    bool notifyDependents();
     // Forgets a held-back move: every consumer has read `current` afresh.
     void markTold() { untold = false; }
     // The value the consumers last saw: the base of the moves they will be told.

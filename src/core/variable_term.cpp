@@ -83,19 +83,30 @@ void VariableTerm::setEnv(Env* e) {
 }
 
 void VariableTerm::setValue(double x) {
-    previous = current;
+    const bool again = env != nullptr && changedIn == env->propagations;
+    if (env != nullptr) {
+        changedIn = env->propagations;
+        if (!held) env->holdValue(this);
+    }
+    if (!again) {
+        previous = current;
+        toldChange = false;
+    }
     if (isIntegralKind(kind)) {
         current.setInteger(roundedInteger(x));
     } else {
         current.setDouble(x);
     }
-    notifyDependents();
+    // Consumers told once already list this input and read its whole move.
+    if (!toldChange) toldChange = notifyDependents();
 }
 
 void VariableTerm::resetValue(double x) {
     current = DataStructures::Value(x, current.undefined);
     if (isIntegralKind(kind)) current = DataStructures::Value(roundedInteger(x), current.undefined);
     previous = current;
+    changedIn = -1;
+    toldChange = false;
 }
 
 }  // namespace Vekton_Impl

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "core/term.h"
 
 namespace Vekton_Impl {
@@ -27,16 +29,23 @@ public:
     // Attaches, appends to the variable terms and invalidates the
     // environment's per-variable tables.
     void setEnv(Env* env) override;
-    // previous := current, current := x (rounded for an integral kind,
-    // defined), then notifies.
+    // current := x (rounded for an integral kind, defined) and notifies.
+    // The first change since the last propagation sets previous := current;
+    // a later one keeps it, so the consumers read one move from the value
+    // they last saw. The environment holds the value from before the first
+    // change since its last completed evaluation.
     void setValue(double x);
-    // current := previous := x (rounded for an integral kind); tells nobody.
+    // current := previous := x (rounded for an integral kind); tells nobody
+    // and forgets the changes since the last propagation.
     void resetValue(double x);
 
     int kind;
     int recordIndex = -1;  // position of the search record in the main environment's list; -1 for none
     double lowerBound;
     double upperBound;
+    std::int64_t changedIn = -1;  // the environment's propagation count at the first change since a propagation
+    bool toldChange = false;      // the consumers were told of a change since then
+    bool held = false;            // the environment holds the value from before the first change
 
 private:
     // Moves an integral start by one towards the bounds when it lies outside.

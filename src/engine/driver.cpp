@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -220,6 +221,20 @@ double Env::optimize(double timeLimit, DataStructures::Value bound, bool maximiz
             env.solveTerms.clear();
         }
     } retirement{*this};
+    // A solve that fails leaves the assignment it evaluated last, every term
+    // recomputed at it. When even that evaluation fails, the first failure
+    // is the one reported.
+    struct FailedStepUndo {
+        Env& env;
+        const int failures = std::uncaught_exceptions();
+        ~FailedStepUndo() {
+            if (std::uncaught_exceptions() == failures) return;
+            try {
+                env.restoreHeldAssignment();
+            } catch (...) {
+            }
+        }
+    } undo{*this};
 
     boundTerm = nullptr;
     minimizing = !maximize;

@@ -275,6 +275,26 @@ public:
     // scenario environment to the model as it is now, and trims their
     // registries to it.
     void allocateChangeStacks();
+    // The composite ids ordered by depth, in increasing id within a depth.
+    std::vector<int> depthOrder() const;
+    // Empties the dirty heap and the scheduled set: nothing waits.
+    void dropScheduled();
+    // Recomputes every composite that is not retired from scratch in depth
+    // order, dropping the changes that waited, and forgets held-back moves;
+    // tells nobody.
+    void recomputeValues();
+
+    // --- the assignment of the last completed evaluation ---
+    // Keeps v's value from before its first change since the last completed evaluation.
+    void holdValue(VariableTerm* v);
+    // The present assignment is evaluated: it becomes the one held.
+    void commitHeldValues();
+    // Undoes a failed step: the variables of this and the scenario
+    // environment take their held values again, and every term is
+    // recomputed at them, so the values agree with a fresh evaluation.
+    // Nothing happens when nothing changed since the held assignment.
+    void restoreHeldAssignment();
+
     // Detaches the handle's composite terms (main term and scenario copies)
     // from their inputs and leaves them out of later refreshes: changes no
     // longer reach them, and their values stay as last computed. Retiring a
@@ -567,6 +587,9 @@ public:
     std::vector<Term*> dataTerms;              // constants, mutable data, references
     std::vector<EnvObject*> wrappers;          // handles and structure wrappers
     std::vector<VariableTerm*> variableTerms;  // decision variables in creation order
+    std::int64_t propagations = 0;             // propagations started
+    // Each variable changed since the last completed evaluation, with its value then.
+    std::vector<std::pair<VariableTerm*, double>> heldValues;
     std::vector<std::shared_ptr<void>> callbackOwners;  // owners of borrowed user objects, released last
     int userCalls = 0;  // calls into user code now running (see UserCall)
 
@@ -644,6 +667,8 @@ private:
     void writeVariable(int variable, double value, bool scenario);
     // Sets every variable from values and re-derives the permutation elements.
     void assignSolution(const double values[], bool scenario);
+    // Re-derives the permutation elements from the positions.
+    void placeElements(bool scenario);
     // The position held by item k of a permutation.
     long long positionOf(int permutation, int k, bool scenario) const;
     // The item at a position of a permutation.

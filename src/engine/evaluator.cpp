@@ -56,11 +56,13 @@ double Env::evaluateTarget(bool sampled, bool checkUndefined) {
     ++evaluationCount;
     if (scenarioEnv != nullptr) {
         scenarioEnv->propagate();
+        scenarioEnv->commitHeldValues();
         const DataStructures::Value& value = searchTarget->scenarioTerm(0)->current;
         if (value.undefined) throw undefinedError("S2: ");
         if (sampled) return value.toDouble();
     }
     evaluate(sampled);
+    commitHeldValues();
     const DataStructures::Value& value = searchTarget->main->current;
     if (value.undefined) {
         if (checkUndefined) {
@@ -151,6 +153,10 @@ void Env::writeElement(int permutation, int position, long long k, bool scenario
 // the element terms alone rather than writing past them.
 void Env::assignSolution(const double values[], bool scenario) {
     for (std::size_t i = 0; i < variableTerms.size(); ++i) writeVariable(static_cast<int>(i), values[i], scenario);
+    placeElements(scenario);
+}
+
+void Env::placeElements(bool scenario) {
     for (std::size_t p = 0; p < permutationPositions.size(); ++p) {
         const long long size = static_cast<long long>(permutationPositions[p].size());
         for (long long k = 0; k < size; ++k) {

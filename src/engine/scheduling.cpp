@@ -27,6 +27,7 @@ void Env::growScheduledTerms() {
 }
 
 void Env::propagate() {
+    ++propagations;
     evaluated = true;
     while (dirtyHeap.size > 0) {
         const int id = dirtyHeap.minId();
@@ -45,10 +46,8 @@ void Env::propagate() {
     }
 }
 
-void Env::refreshValues() {
-    propagate();
-    // The ids by depth, ids in increasing order within a depth: one counting
-    // pass, linear in the composites however deep the model is.
+std::vector<int> Env::depthOrder() const {
+    // One counting pass, linear in the composites however deep the model is.
     const int lowest = compositeDepths.empty() ? 0 : *std::min_element(compositeDepths.begin(), compositeDepths.end());
     std::vector<std::size_t> firstAt;
     for (int d : compositeDepths) {
@@ -60,10 +59,15 @@ void Env::refreshValues() {
     std::vector<int> order(composites.size());
     for (std::size_t id = 0; id < composites.size(); ++id)
         order[firstAt[static_cast<std::size_t>(compositeDepths[id] - lowest)]++] = static_cast<int>(id);
+    return order;
+}
+
+void Env::refreshValues() {
+    propagate();
     // Lower layers are re-run future by future by every layered evaluation;
     // the top layer is the one propagated once and read afterwards.
     const int top = layerCount - 1;
-    for (int id : order) {
+    for (int id : depthOrder()) {
         if (compositeLayers[id] < top) continue;
         if (static_cast<std::size_t>(id) < retiredComposites.size() && retiredComposites[id]) continue;
         composites[id]->refresh();
@@ -73,6 +77,29 @@ void Env::refreshValues() {
     for (VariableTerm* v : variableTerms) v->markTold();
     // A condition recomputed in full may have switched inputs of its consumers.
     propagate();
+}
+
+void Env::dropScheduled() {
+    while (dirtyHeap.size > 0) {
+        const int id = dirtyHeap.minId();
+        dirtyHeap.pop();
+        if (scheduledTerms) scheduledTerms->erase(id);
+    }
+}
+
+void Env::recomputeValues() {
+    dropScheduled();
+    for (int id : depthOrder()) {
+        if (static_cast<std::size_t>(id) < retiredComposites.size() && retiredComposites[id]) continue;
+        composites[id]->changedInputs.clear();
+        composites[id]->recompute();
+        composites[id]->markTold();
+    }
+    // What the recomputations told is already recomputed.
+    dropScheduled();
+    for (Term* t : dataTerms) t->markTold();
+    for (VariableTerm* v : variableTerms) v->markTold();
+    evaluated = true;
 }
 
 namespace {
@@ -101,6 +128,7 @@ void Env::retire(TermWrapper* handle) {
 void Env::allocateChangeStacks() {
     for (Env* e = this; e != nullptr; e = e->scenarioEnv.get()) {
         e->trimRegistries();
+        e->heldValues.reserve(e->variableTerms.size());
         e->scheduledTerms = std::make_unique<ScheduledSet>(static_cast<int>(e->composites.size()));
         e->movePositions.resize(e->maxPermutationSize);
         e->moveElements.resize(e->maxPermutationSize);

@@ -40,6 +40,8 @@ public:
     // Keeps the samples: they depend on the features alone, and a changed
     // feature has drawn them anew already.
     void refresh() override {}
+    // Draws again: the features may have moved back since the last draw.
+    void recompute() override { evaluateFull(); }
 
     Sampler* sampler;                               // borrowed; kept alive by its owner until the environment ends
     int sampleCount;                                // N in the environment, S in the scenario environment

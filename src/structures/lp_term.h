@@ -46,6 +46,8 @@ public:
     // Keeps the last solution: a sub-solver's result is no running total,
     // and rebuilding a refused model would fail.
     void refresh() override {}
+    // Rebuilds and re-solves: the inputs may have moved back since the last solution.
+    void recompute() override { evaluate(true); }
     // Pushes every input value into the solver and re-solves; returns false.
     DataStructures::Value resync();
 

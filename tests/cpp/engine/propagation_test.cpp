@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "core/mutable_data.h"
+#include "core/prod.h"
+#include "core/sum.h"
+#include "core/variable_term.h"
 #include "engine/env.h"
 #include "support/test_composites.h"
 
@@ -17,6 +21,7 @@ using testsupport::LoggingSum;
 using Vekton_Impl::Composite;
 using Vekton_Impl::Env;
 using Vekton_Impl::MutableData;
+using Vekton_Impl::VariableTerm;
 
 // A diamond with a tail and a side branch:
 //   x -> a = x + y -> c = a + b -> e = max(c, d)
@@ -152,5 +157,48 @@ TEST(Propagation, ReusesItsStructuresOnceWarm) {
     for (size_t i = 0; i < env.composites.size(); ++i) EXPECT_EQ(env.composites[i]->changedInputs.data(), changed[i]);
     EXPECT_EQ(layer[0]->current.toDouble(), 80.0);
 }
+
+// Writes to variable 0 of nine before one propagation; every consumer must
+// read the whole move from the value it last saw.
+struct RepeatedWrite {
+    const char* name;
+    std::vector<double> writes;
+};
+
+class SetTwiceBeforePropagation : public ::testing::TestWithParam<RepeatedWrite> {};
+
+TEST_P(SetTwiceBeforePropagation, ConsumersSeeTheWholeMove) {
+    Env env(false);
+    std::vector<VariableTerm*> xs;
+    std::vector<Vekton_Impl::Term*> inputs;
+    for (int i = 0; i < 9; ++i) {
+        xs.push_back(new VariableTerm(&env, Vekton_Impl::continuousKind, -10.0, 10.0, 1.0));
+        inputs.push_back(xs.back());
+    }
+    Vekton_Impl::Term* sum = Vekton_Impl::makeSum(&env, inputs);
+    auto* prod = new Vekton_Impl::Prod(&env, inputs);
+    env.allocateChangeStacks();
+    for (int round = 0; round < 2; ++round) {
+        for (double w : GetParam().writes) xs[0]->setValue(w);
+        env.propagate();
+        double total = 0;
+        double product = 1;
+        for (VariableTerm* x : xs) {
+            total += x->current.toDouble();
+            product *= x->current.toDouble();
+        }
+        EXPECT_NEAR(sum->current.toDouble(), total, 1e-9) << GetParam().name << " round " << round;
+        EXPECT_NEAR(prod->current.toDouble(), product, 1e-9) << GetParam().name << " round " << round;
+        EXPECT_EQ(env.scheduledTerms->count, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+        Writes, SetTwiceBeforePropagation,
+        ::testing::Values(RepeatedWrite{"SameValueTwice", {5, 5}}, RepeatedWrite{"TwoValues", {5, 7}},
+                          RepeatedWrite{"ThereAndBack", {5, 1}}, RepeatedWrite{"BelowToleranceThenAway", {1 + 1e-9, 5}},
+                          RepeatedWrite{"AwayThenNearlyBack", {5, 1 + 1e-9}}, RepeatedWrite{"ThreeWrites", {5, -3, 2}},
+                          RepeatedWrite{"ZeroThenAway", {0, 4}}),
+        [](const ::testing::TestParamInfo<RepeatedWrite>& info) { return std::string(info.param.name); });
 
 }  // namespace

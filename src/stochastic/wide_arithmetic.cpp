@@ -37,4 +37,9 @@ Value wideTimes(const Value& a, const Value& b) {
                 [](double x, double y) { return x * y; });
 }
 
+Value wideAbs(const Value& a) {
+    if (a.isDouble() || DataStructures::detail::integerOf(a) >= 0) return DataStructures::abs(a);
+    return wideMinus(Value(0LL, a.undefined), a);
+}
+
 }  // namespace Vekton_Impl

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/compensated_sum.h"
 #include "core/value.h"
 
 namespace Vekton_Impl {
@@ -15,6 +16,10 @@ DataStructures::Value widePlus(const DataStructures::Value& a, const DataStructu
 DataStructures::Value wideMinus(const DataStructures::Value& a, const DataStructures::Value& b);
 // a * b.
 DataStructures::Value wideTimes(const DataStructures::Value& a, const DataStructures::Value& b);
+// |a| (a bool gives a long long); the double 2^63 for the smallest long long.
+DataStructures::Value wideAbs(const DataStructures::Value& a);
+// a * a.
+inline DataStructures::Value wideSquare(const DataStructures::Value& a) { return wideTimes(a, a); }
 
 // widePlus and wideMinus, as the arithmetic of a running total.
 struct WidePlus {
@@ -25,5 +30,10 @@ struct WidePlus {
         return wideMinus(a, b);
     }
 };
+
+// The running total every aggregation and scenario reducer sums into: exact
+// 64-bit integers while they fit, compensated doubles once a sum leaves the
+// range or meets a double.
+using WideTotal = CompensatedTotal<WidePlus>;
 
 }  // namespace Vekton_Impl

@@ -241,6 +241,11 @@ def test_random_models_at_extreme_magnitudes_report_their_assignments_values(see
     env.end()
 
 
+def futures_off(values, want, scales):
+    """Positions of the futures whose value is off its recomputation."""
+    return [i for i, (g, w, s) in enumerate(zip(values, want, scales)) if not abs(g - w) <= 1e-12 * s]
+
+
 @pytest.mark.parametrize("seed", range(10))
 def test_futures_report_every_move_of_their_data(seed):
     # Data whose values differ from one future to the next by less than the
@@ -258,7 +263,7 @@ def test_futures_report_every_move_of_their_data(seed):
     ds, es, ts = d.get_values(), e.get_values(), t.get_values()
     want = [factor(x) * 1e6 - factor(y) * 1e6 for x, y in zip(ds, es)]
     scale = [abs(x) * 1e6 + abs(y) * 1e6 for x, y in zip(ds, es)]
-    assert [i for i, (g, w, s) in enumerate(zip(ts, want, scale)) if not abs(g - w) <= 1e-12 * s] == []
+    assert futures_off(ts, want, scale) == []
     assert close(mean_t.get_value(), math.fsum(want) / len(want))
     assert close(rms_t.get_value(), math.sqrt(math.fsum(w * w for w in want) / len(want)))
     env.end()
@@ -282,8 +287,7 @@ def test_stochastic_solves_report_their_assignments_values(seed):
     watched = rng.choice([expected, spread])
     reported = getattr(env, rng.choice(["minimize", "maximize"]))(watched, 0.1)
     want = [x.get_value() * v + factor(y.get_value()) * 1e6 for v in d.get_values()]
-    scale = 2 * high + 1
-    assert [i for i, (g, w) in enumerate(zip(t.get_values(), want)) if not abs(g - w) <= 1e-12 * scale] == []
+    assert futures_off(t.get_values(), want, [2 * high + 1] * len(want)) == []
     want_expected = math.fsum(want) / len(want)
     want_spread = math.sqrt(math.fsum((w - 0.3) ** 2 for w in want) / len(want))
     assert close(expected.get_value(), want_expected)

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/env.h"
+
 namespace Vekton_Impl {
 
 Term::Term(const DataStructures::Value& initial)
@@ -13,9 +15,13 @@ bool Term::notifyDependents() {
     // is no change; a NaN on either side always is. The consumers last saw
     // `told` while a move is held back, else `previous`; when they are told,
     // `previous` becomes the value they saw, which their updates rely on.
+    // Only a single-layer environment holds moves back: its values are
+    // refreshed from scratch when a solve ends. Layers below the top are
+    // re-run future by future, where a held-back move would be lost, so
+    // there every move is told.
     const DataStructures::Value seen = untold ? DataStructures::Value(told) : previous;
     const double move = current.toDouble() - seen.toDouble();
-    if (std::fabs(move) < DataStructures::valueTolerance) {
+    if (move == 0 || (std::fabs(move) < DataStructures::valueTolerance && holdsBackSmallMoves())) {
         if (!untold && move != 0) {
             told = previous;
             untold = true;
@@ -29,6 +35,8 @@ bool Term::notifyDependents() {
     dependents.notifyAll();
     return true;
 }
+
+bool Term::holdsBackSmallMoves() const { return env == nullptr || env->layerCount == 1; }
 
 void Term::removeDependent(int s) {
     if (s != 0 && dependents) dependents.remove(s);

@@ -17,13 +17,16 @@ public:
     static void* operator new(std::size_t size) { return newGraphNode(size); }
     // Tells every consumer when the value moved by at least the tolerance
     // from the value they last saw; a smaller move is held back (untold) and
-    // counts towards the next test, so small moves cannot be lost. True
+    // counts towards the next test, so small moves cannot be lost. In an
+    // environment evaluated over layers of futures every move is told. True
     // when the consumers were told.
     bool notifyDependents();
     // Forgets a held-back move: every consumer has read `current` afresh.
     void markTold() { untold = false; }
     // The value the consumers last saw: the base of the moves they will be told.
     DataStructures::Value seen() const { return untold ? DataStructures::Value(told) : current; }
+    // True where moves below the tolerance may be held back (see notifyDependents).
+    bool holdsBackSmallMoves() const;
     // Frees slot s of the dependents list (nothing for slot 0 or no list).
     void removeDependent(int s);
 

@@ -7,6 +7,7 @@
 #include "core/collection.h"
 #include "core/compensated_sum.h"
 #include "core/future_values.h"
+#include "stochastic/wide_arithmetic.h"
 
 namespace Vekton_Impl {
 
@@ -136,11 +137,11 @@ private:
 // result is recomputed.
 constexpr double cancellationFraction = 1e-6;
 
-// Sums of one contribution c(x) in a single compensated running total with
-// the Value arithmetic; the base of the single-sum rules.
+// Sums of one contribution c(x) in a single running total that continues in
+// doubles past the 64-bit range (WideTotal); the base of the single-sum rules.
 template <DataStructures::Value (*Contribution)(const DataStructures::Value&)>
 struct ContributionSum {
-    using Sums = CompensatedTotal<>;
+    using Sums = WideTotal;
     static Sums zero() { return Sums(); }
     static void add(Sums& s, const DataStructures::Value& x) { s.add(Contribution(x)); }
     static void remove(Sums& s, const DataStructures::Value& x) { s.subtract(Contribution(x)); }
@@ -161,6 +162,17 @@ bool ContributionSum<Contribution>::cancelled(const Sums& s, int, double scale) 
 // The value itself, as a contribution.
 inline DataStructures::Value itself(const DataStructures::Value& x) { return x; }
 
+// The running total, from `start`, of the contributions of the values over
+// the futures: the sum a scenario reducer forms.
+inline WideTotal futureTotal(const FutureValues& values,
+                             DataStructures::Value (*contribution)(const DataStructures::Value&),
+                             const DataStructures::Value& start) {
+    WideTotal s;
+    s.reset(start);
+    for (const DataStructures::Value& y : values.values) s.add(contribution(y));
+    return s;
+}
+
 // Sets a negative v to zero in its own kind, keeping its flag (rounding
 // residue of a running sum of non-negative contributions).
 inline void clampAtZero(DataStructures::Value& v) {
@@ -170,8 +182,7 @@ inline void clampAtZero(DataStructures::Value& v) {
 }
 
 // Sets a negative running total to zero in its own kind, keeping its flag.
-template <class Plus>
-void clampAtZero(CompensatedTotal<Plus>& s) {
+inline void clampAtZero(WideTotal& s) {
     if (!(s.toDouble() < 0)) return;
     DataStructures::Value v = s.total;
     clampAtZero(v);

@@ -33,21 +33,18 @@ Value RootMeanSquareRule::value(Sums& s, int active, int, Pass pass) {
 
 Value Mean::reduceFutures(const FutureValues& values) {
     if (values.values.empty()) return Value(0LL, 0);
-    Value s(0LL, 0);
-    for (const Value& y : values.values) s += y;
-    return Value(s.toDouble() / static_cast<double>(values.values.size()), s.undefined);
+    const WideTotal s = futureTotal(values, itself, Value(0LL, 0));
+    return Value(s.toDouble() / static_cast<double>(values.values.size()), s.total.undefined);
 }
 
 Value AveAbsValue::reduceFutures(const FutureValues& values) {
-    Value s(0.0, 0);
-    for (const Value& y : values.values) s += DataStructures::abs(y);
-    return s / Value(static_cast<double>(values.values.size()), 0);
+    const WideTotal s = futureTotal(values, wideAbs, Value(0.0, 0));
+    return s.total / Value(static_cast<double>(values.values.size()), 0);
 }
 
 Value RMSV::reduceFutures(const FutureValues& values) {
-    Value s(0.0, 0);
-    for (const Value& y : values.values) s += DataStructures::square(y);
-    return rootOfMeanSquare(s / Value(static_cast<double>(values.values.size()), 0));
+    const WideTotal s = futureTotal(values, wideSquare, Value(0.0, 0));
+    return rootOfMeanSquare(s.total / Value(static_cast<double>(values.values.size()), 0));
 }
 
 }  // namespace Vekton_Impl

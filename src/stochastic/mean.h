@@ -12,14 +12,14 @@ struct MeanRule : ContributionSum<itself> {
 
 // Sum of the absolute values; the value is the (non-negative) sum over k
 // active inputs divided by k, the long long 0 over none.
-struct AbsoluteMeanRule : ContributionSum<DataStructures::abs> {
+struct AbsoluteMeanRule : ContributionSum<wideAbs> {
     static DataStructures::Value value(Sums& s, int active, int inputs, Pass pass);
 };
 
 // Sum of the squares; the value is the root of the sum over k active inputs
 // divided by k, the long long 0 over none, the undefined long long 0 for a
 // mean square below -1e-7.
-struct RootMeanSquareRule : ContributionSum<DataStructures::square> {
+struct RootMeanSquareRule : ContributionSum<wideSquare> {
     static DataStructures::Value value(Sums& s, int active, int inputs, Pass pass);
 };
 

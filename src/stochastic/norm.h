@@ -6,13 +6,13 @@ namespace Vekton_Impl {
 
 // Sum of the absolute values, which is the value itself (its kind: a long
 // long while every input is an integer).
-struct AbsoluteSumRule : ContributionSum<DataStructures::abs> {
+struct AbsoluteSumRule : ContributionSum<wideAbs> {
     static DataStructures::Value value(Sums& s, int active, int inputs, Pass pass);
 };
 
 // Sum of the squares; the value is its root, the undefined long long 0 for
 // a sum below -1e-7.
-struct SquareSumRule : ContributionSum<DataStructures::square> {
+struct SquareSumRule : ContributionSum<wideSquare> {
     static DataStructures::Value value(Sums& s, int active, int inputs, Pass pass);
 };
 

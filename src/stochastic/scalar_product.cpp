@@ -29,7 +29,7 @@ Value ScalarProduct::evaluate(bool full) {
             if (!touched.insert(i)) continue;
             Value& product = products[static_cast<std::size_t>(i)];
             const Value before = product;
-            product = inputs[i]->seen() * inputs[pairCount + i]->seen();
+            product = wideTimes(inputs[i]->seen(), inputs[pairCount + i]->seen());
             running.move(product, before);
             scale = std::max({scale, std::fabs(before.toDouble()), std::fabs(product.toDouble())});
         }
@@ -49,15 +49,15 @@ Value ScalarProduct::evaluateFull() {
 }
 
 void ScalarProduct::addAll(bool fresh) {
-    current = Value(0LL, 0);
+    running.reset(Value(0LL, 0));
     for (int i = 0; i < pairCount; ++i) {
         Value& product = products[static_cast<std::size_t>(i)];
         const Term* x = inputs[i];
         const Term* y = inputs[pairCount + i];
-        product = fresh ? x->current * y->current : x->seen() * y->seen();
-        current += product;
+        product = fresh ? wideTimes(x->current, y->current) : wideTimes(x->seen(), y->seen());
+        running.add(product);
     }
-    running.reset(current);
+    current = running.total;
 }
 
 }  // namespace Vekton_Impl

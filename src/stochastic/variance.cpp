@@ -26,32 +26,27 @@ Value populationVariance(const Moments& s, int k) {
 // Sum of the squared deviations of the values from their mean, the mean
 // being the sum divided by `count` (a double or a long long Value).
 Value squaredDeviations(const FutureValues& values, const Value& count) {
-    Value s(0LL, 0);
-    for (const Value& y : values.values) s += y;
-    const Value mean = s / count;
-    Value q(0LL, 0);
-    for (const Value& y : values.values) {
-        const Value d = y - mean;
-        q += d * d;
-    }
-    return q;
+    const Value mean = futureTotal(values, itself, Value(0LL, 0)).total / count;
+    WideTotal q;
+    for (const Value& y : values.values) q.add(wideSquare(wideMinus(y, mean)));
+    return q.total;
 }
 
 }  // namespace
 
 void MomentSums::add(Sums& s, const Value& x) {
     s.sum.add(x);
-    s.squares.add(wideTimes(x, x));
+    s.squares.add(wideSquare(x));
 }
 
 void MomentSums::remove(Sums& s, const Value& x) {
     s.sum.subtract(x);
-    s.squares.subtract(wideTimes(x, x));
+    s.squares.subtract(wideSquare(x));
 }
 
 void MomentSums::move(Sums& s, const Value& now, const Value& before) {
     s.sum.move(now, before);
-    s.squares.move(wideTimes(now, now), wideTimes(before, before));
+    s.squares.move(wideSquare(now), wideSquare(before));
 }
 
 void MomentSums::merge(Sums& s, const Sums& pending) {

@@ -10,8 +10,8 @@ namespace Vekton_Impl {
 // and the sums fit; a square or sum that would leave the 64-bit range is
 // taken as a double instead. Both are compensated running totals.
 struct Moments {
-    CompensatedTotal<WidePlus> sum;      // S1
-    CompensatedTotal<WidePlus> squares;  // S2
+    WideTotal sum;      // S1
+    WideTotal squares;  // S2
 };
 
 // Accumulation of Moments shared by the three dispersion rules.

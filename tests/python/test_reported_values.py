@@ -136,3 +136,161 @@ def test_scenario_aggregate_equals_its_futures_after_a_solve():
     assert abs(expected.get_value() - mean(values)) <= 1e-9 * max(1.0, abs(mean(values)))
     assert abs(spread.get_value() - variance(values)) <= 1e-9 * max(1.0, variance(values))
     env.end()
+
+
+# ---- random models at extreme magnitudes ----
+#
+# Each node is (term, oracle): the oracle computes (value, scale) from scratch
+# out of the variables' values, scale bounding the magnitudes whose rounding
+# the from-scratch value may carry.
+
+MAGNITUDES = [1e-6, 1e-3, 1.0, 1e9, 1e15]
+ZERO = 1e-8  # a product takes a factor this close to zero as zero
+
+
+def factor(x):
+    return 0.0 if abs(x) < ZERO else x
+
+
+def random_model(env, rng):
+    nodes = []
+    variables = []
+    for _ in range(rng.randint(2, 5)):
+        high = rng.choice(MAGNITUDES)
+        low = rng.choice([0.0, -high])
+        x = env.continuous(low, high, rng.uniform(low, high))
+        variables.append(x)
+        nodes.append((x, lambda x=x: (x.get_value(), abs(x.get_value()))))
+    for _ in range(rng.randint(3, 8)):
+        kind = rng.choice(["scaled", "difference", "sum", "product", "rmsv", "mean", "norm2", "scalar_product"])
+        picked = [rng.choice(nodes) for _ in range(rng.randint(2, 4))]
+        terms = [p[0] for p in picked]
+        parts = [p[1] for p in picked]
+        if kind == "scaled":
+            c = rng.choice([-1e6, 1e6, -3.7, 1e-3, 2.5e9])
+            term = terms[0] * c
+
+            def oracle(p=parts[0], c=c):
+                v, s = p()
+                return factor(v) * c, s * abs(c)
+        elif kind == "difference":
+            term = terms[0] - terms[1]
+
+            def oracle(a=parts[0], b=parts[1]):
+                (u, s), (v, t) = a(), b()
+                return u - v, s + t
+        elif kind == "sum":
+            term = env.sum(terms)
+
+            def oracle(ps=parts):
+                vs = [p() for p in ps]
+                return math.fsum(v for v, _ in vs), sum(s for _, s in vs)
+        elif kind == "product":
+            term = terms[0] * terms[1]
+
+            def oracle(a=parts[0], b=parts[1]):
+                (u, s), (v, t) = a(), b()
+                return factor(u) * factor(v), (s + ZERO) * (t + ZERO)
+        elif kind in ("rmsv", "mean", "norm2"):
+            term = getattr(env, kind)(terms)
+
+            def oracle(ps=parts, kind=kind):
+                vs = [p() for p in ps]
+                k = len(vs)
+                if kind == "mean":
+                    return math.fsum(v for v, _ in vs) / k, sum(s for _, s in vs) / k
+                root = (lambda q: math.sqrt(q / k)) if kind == "rmsv" else math.sqrt
+                return root(math.fsum(v * v for v, _ in vs)), root(sum(s * s for _, s in vs))
+        else:
+            half = len(terms) // 2
+            term = env.scalar_product(terms[:half], terms[half:2 * half])
+
+            def oracle(ps=parts, half=half):
+                vs = [p() for p in ps]
+                pairs = [(vs[i], vs[half + i]) for i in range(half)]
+                return math.fsum(u * v for (u, _), (v, _) in pairs), sum(s * t for (_, s), (_, t) in pairs)
+        nodes.append((term, oracle))
+    return variables, nodes
+
+
+def report_mismatches(nodes):
+    wrong = []
+    for term, oracle in nodes:
+        want, scale = oracle()
+        got = term.get_value()
+        if not abs(got - want) <= 1e-9 * abs(want) + 1e-12 * scale:
+            wrong.append((got, want, scale))
+    return wrong
+
+
+@pytest.mark.parametrize("seed", range(40))
+def test_random_models_at_extreme_magnitudes_report_their_assignments_values(seed):
+    # Sums, products, differences and running aggregates of variables from
+    # 1e-6 to 1e15 wide: moves below the change tolerance, scaled up by a
+    # million, and squares near 1e30 that cancel. After every solve and
+    # evaluate() every term equals its value computed from scratch.
+    rng = random.Random(seed)
+    env = Env()
+    variables, nodes = random_model(env, rng)
+    for _ in range(2):
+        target = rng.choice(nodes)[0]
+        getattr(env, rng.choice(["minimize", "maximize"]))(target, 0.05)
+        assert report_mismatches(nodes) == []
+        env.evaluate()
+        assert report_mismatches(nodes) == []
+    env.end()
+
+
+def futures_off(values, want, scales):
+    """Positions of the futures whose value is off its recomputation."""
+    return [i for i, (g, w, s) in enumerate(zip(values, want, scales)) if not abs(g - w) <= 1e-12 * s]
+
+
+@pytest.mark.parametrize("seed", range(10))
+def test_futures_report_every_move_of_their_data(seed):
+    # Data whose values differ from one future to the next by less than the
+    # change tolerance, scaled up by a million and summed: every future's
+    # value, and the aggregates over the futures, equal their recomputation.
+    rng = random.Random(seed)
+    env = Env(True)
+    env.set_stochastic_parameters(200, 0)
+    low = rng.choice([1e-7, 1e-3, 1.0])
+    d = env.continuous_uniform(low, low + rng.choice([1e-7, 1e-6]))
+    e = env.normal(rng.choice([0.0, 5.0]), 1e-8)
+    t = d * 1e6 - e * 1e6
+    mean_t, rms_t = env.aggregate_mean(t), env.aggregate_rmsv(t)
+    env.evaluate()
+    ds, es, ts = d.get_values(), e.get_values(), t.get_values()
+    want = [factor(x) * 1e6 - factor(y) * 1e6 for x, y in zip(ds, es)]
+    scale = [abs(x) * 1e6 + abs(y) * 1e6 for x, y in zip(ds, es)]
+    assert futures_off(ts, want, scale) == []
+    assert close(mean_t.get_value(), math.fsum(want) / len(want))
+    assert close(rms_t.get_value(), math.sqrt(math.fsum(w * w for w in want) / len(want)))
+    env.end()
+
+
+@pytest.mark.parametrize("seed", range(16))
+def test_stochastic_solves_report_their_assignments_values(seed):
+    # Variables from 1e-6 to 1e9 wide, one scaled up by a million, in every
+    # future's sum: the search's moves below the change tolerance still reach
+    # the futures, so the returned objective, every future's value and the
+    # aggregates equal their recomputation at the returned assignment.
+    rng = random.Random(seed)
+    env = Env(True)
+    env.set_stochastic_parameters(100, 0)
+    high = rng.choice([1e-6, 1.0, 1e9])
+    x = env.continuous(-high, high, rng.uniform(-high, high))
+    y = env.continuous(0, 1e-6, rng.uniform(0, 1e-6))
+    d = env.continuous_uniform(1, 2)
+    t = x * d + y * 1e6
+    expected, spread = env.aggregate_mean(t), env.aggregate_rmsv(t - 0.3)
+    watched = rng.choice([expected, spread])
+    reported = getattr(env, rng.choice(["minimize", "maximize"]))(watched, 0.1)
+    want = [x.get_value() * v + factor(y.get_value()) * 1e6 for v in d.get_values()]
+    assert futures_off(t.get_values(), want, [2 * high + 1] * len(want)) == []
+    want_expected = math.fsum(want) / len(want)
+    want_spread = math.sqrt(math.fsum((w - 0.3) ** 2 for w in want) / len(want))
+    assert close(expected.get_value(), want_expected)
+    assert close(spread.get_value(), want_spread)
+    assert close(reported, want_expected if watched is expected else want_spread)
+    env.end()

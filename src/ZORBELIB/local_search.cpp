@@ -78,7 +78,7 @@ LocalSearch::LocalSearch(int n, Variable* const variables_[], Eval* evaluator_, 
     for (LP* model : models) model->setInputs(inputs);
 }
 
-double LocalSearch::elapsed() const { return wallClockSeconds() - runStart; }
+double LocalSearch::elapsed() const { return clock.seconds() - runStart; }
 
 bool LocalSearch::chance(int model) { return drawRandomInt(0, 10000) < 100 * modelValue(model); }
 
@@ -228,7 +228,7 @@ double LocalSearch::run(double timeLimit_, double target_, bool resume) {
     coordinationDue = initialCoordinationAfter;
     startExternalPrograms();
 
-    runStart = wallClockSeconds();
+    runStart = clock.seconds();
     if (!resume) {
         trialCount = 0;
         lastReportTime = 0;
@@ -237,7 +237,7 @@ double LocalSearch::run(double timeLimit_, double target_, bool resume) {
     resetStatistics();
     readStart();
     if (resume) {
-        runStart = wallClockSeconds();
+        runStart = clock.seconds();
         readStart();
         improvedSinceRestart = false;
         if (targetReached()) return finishRun(true);

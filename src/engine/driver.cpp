@@ -70,39 +70,40 @@ private:
 // the solve returns about on time whatever the size of the model.
 class SolveClock {
 public:
-    explicit SolveClock(double limit) : start(Corrobane::wallClockSeconds()), limit(limit) {}
+    SolveClock(Corrobane::WorkClock clock, double limit) : clock(clock), start(clock.seconds()), limit(limit) {}
 
     // Seconds since the solve started.
-    double elapsed() const { return Corrobane::wallClockSeconds() - start; }
+    double elapsed() const { return clock.seconds() - start; }
     // Seconds the next run may search.
     double runLimit() const { return limit - elapsed() - refreshSeconds - closingSeconds; }
     // True unless the limit is positive and too short for one more run and
     // the work after it (a limit of 0 or less still runs once).
     bool allowsRun() const { return limit <= 0 || runLimit() > 0; }
-    // Wall-clock seconds at which a clean-up sweep must stop so that the
+    // Seconds on `clock` at which a clean-up sweep must stop so that the
     // refresh after it ends within the limit plus a tenth.
     double cleanUpUntil() const { return start + 1.1 * limit - refreshSeconds; }
 
     // Runs the search with what is left and measures how far it overran.
     double run(Corrobane::LocalSearch& search, double target, bool resume) {
         const double given = runLimit();
-        const double before = Corrobane::wallClockSeconds();
+        const double before = clock.seconds();
         const double score = search.run(given, target, resume);
-        closingSeconds = std::max(closingSeconds, Corrobane::wallClockSeconds() - before - std::max(given, 0.0));
+        closingSeconds = std::max(closingSeconds, clock.seconds() - before - std::max(given, 0.0));
         return score;
     }
     // The objective after refreshing every value, timing the refresh. Before
     // any run, the closing work is taken to cost what the refresh cost.
     double freshObjective(Env& env) {
-        const double before = Corrobane::wallClockSeconds();
+        const double before = clock.seconds();
         const double obj = env.freshObjective();
-        refreshSeconds = Corrobane::wallClockSeconds() - before;
+        refreshSeconds = clock.seconds() - before;
         if (!closingEstimated) closingSeconds = std::max(closingSeconds, refreshSeconds);
         closingEstimated = true;
         return obj;
     }
 
-    const double start;  // wall-clock seconds at the start of the solve
+    const Corrobane::WorkClock clock;  // what the solve and its searches measure time with
+    const double start;                // seconds on `clock` at the start of the solve
     const double limit;  // the solve's time limit in seconds
 
 private:
@@ -203,7 +204,9 @@ double Env::optimize(double timeLimit, DataStructures::Value bound, bool maximiz
     minimizing = !maximize;
     ParameterModelsGuard models(*this);
     std::vector<Corrobane::Variable*> records(searchVariables.begin(), searchVariables.end());
-    SolveClock clock(timeLimit);
+    const Corrobane::WorkClock workClock{secondsPerEvaluation > 0 ? &evaluationCount : nullptr,
+                                         secondsPerEvaluation};
+    SolveClock clock(workClock, timeLimit);
 
     if (constrained) {
         totalViolation = searchTarget = infeasibilityTerm();
@@ -218,6 +221,7 @@ double Env::optimize(double timeLimit, DataStructures::Value bound, bool maximiz
     Corrobane::LocalSearch search(static_cast<int>(variableTerms.size()), records.data(), this,
                                   parameterModels.data(), reportInterval, reportNames, firstCoordination,
                                   coordinationInterval, envID, processID, runID, pruneSeeds);
+    search.clock = workClock;
 
     const bool hasVariables = !variableTerms.empty();
     if (!noInitialSolution && initialSolution.size() == variableTerms.size()) {

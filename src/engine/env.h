@@ -619,6 +619,7 @@ public:
     TermWrapper* totalViolation = nullptr;  // sum of all violations during a solve
     TermWrapper* boundTerm = nullptr;       // bound-violation term of the running solve
     std::int64_t evaluationCount = 0;       // number of search-target evaluations
+    double secondsPerEvaluation = 0;        // > 0: a solve's clock counts evaluations, each these seconds
     bool cleanUp = false;                   // run the clean-up pass after a solve
     int cleanUpRounds = 0;                  // iterations of the clean-up pass
     int seedValue = 12177;                  // the environment's random seed

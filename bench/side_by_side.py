@@ -1,0 +1,108 @@
+"""One benchmark program of this tree and of an earlier commit, side by side.
+
+    python3 bench/side_by_side.py BASE [--runs N] [--program futures] [-- ARGS...]
+
+Builds the program twice in Release: from this tree, and from the engine of
+commit BASE (a temporary git worktree) with this tree's bench sources, so
+both print the same rows. Runs the two binaries alternately N times (default
+5) and prints one table: for each row (named by its first cell) and each
+numeric column, the least and the median of the runs, before and after.
+"""
+import argparse
+import os
+import pathlib
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+
+
+def build(source, build_dir, target):
+    """Configures and builds `target` of the tree at `source` in Release."""
+    subprocess.run(["cmake", "-S", source, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release", "-DZENTRIVOX_BENCH=ON",
+                    "-DZENTRIVOX_TESTS=OFF", "-DZENTRIVOX_PYTHON=OFF", f"-DPython_EXECUTABLE={sys.executable}"],
+                   check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", build_dir, "-j3", "--target", target], check=True,
+                   stdout=subprocess.DEVNULL)
+    return os.path.join(build_dir, "bench", target)
+
+
+def parse_tables(text):
+    """Rows of every Markdown table in the text: {first cell: {header: cell}}, and the headers in order."""
+    rows, headers, header = {}, [], None
+    for line in text.splitlines():
+        if not line.startswith("|"):
+            header = None
+            continue
+        cells = [c.strip() for c in line.strip().strip("|").split("|")]
+        if header is None:
+            header = cells
+            headers.extend(h for h in cells[1:] if h not in headers)
+        elif not set(cells[0]) <= {"-"}:
+            rows.setdefault(cells[0], {}).update(zip(header[1:], cells[1:]))
+    return rows, headers
+
+
+def number(cell):
+    try:
+        return float(cell)
+    except (TypeError, ValueError):
+        return None
+
+
+def summary(values):
+    """'least / median' of the numeric values, or the cell itself when it is not a number."""
+    numbers = [number(v) for v in values]
+    if any(n is None for n in numbers):
+        return values[0] if len(set(values)) == 1 else ", ".join(values)
+    return f"{min(numbers):.3g} / {statistics.median(numbers):.3g}"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("base")
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--program", default="futures")
+    parser.add_argument("args", nargs="*")
+    options = parser.parse_args()
+    target = f"zentrivox_bench_{options.program}"
+
+    scratch = tempfile.mkdtemp(prefix="zentrivox_side_by_side_")
+    base_tree = os.path.join(scratch, "base")
+    subprocess.run(["git", "-C", ROOT, "worktree", "add", "--detach", base_tree, options.base], check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        shutil.rmtree(os.path.join(base_tree, "bench"))
+        shutil.copytree(ROOT / "bench", os.path.join(base_tree, "bench"))
+        programs = {
+            "before": build(base_tree, os.path.join(scratch, "build"), target),
+            "after": build(str(ROOT), os.environ.get("BUILD_DIR", str(ROOT / "build-bench")), target),
+        }
+        outputs = {side: [] for side in programs}
+        for _ in range(options.runs):
+            for side, program in programs.items():
+                run = subprocess.run([program, *options.args], stdout=subprocess.PIPE, text=True)
+                outputs[side].append(parse_tables(run.stdout))
+    finally:
+        subprocess.run(["git", "-C", ROOT, "worktree", "remove", "--force", base_tree], check=False)
+        shutil.rmtree(scratch, ignore_errors=True)
+
+    headers = outputs["after"][0][1]
+    keys = list(outputs["after"][0][0])
+    print(f"before: {options.base}, after: this tree; least / median of {options.runs} alternated runs\n")
+    columns = ["row"] + [f"{h} {side}" for h in headers for side in ("before", "after")]
+    print("| " + " | ".join(columns) + " |")
+    print("| " + " | ".join("-" * len(c) for c in columns) + " |")
+    for key in keys:
+        cells = [key]
+        for h in headers:
+            for side in ("before", "after"):
+                cells.append(summary([rows.get(key, {}).get(h, "?") for rows, _ in outputs[side]]))
+        print("| " + " | ".join(cells) + " |")
+
+
+if __name__ == "__main__":
+    main()

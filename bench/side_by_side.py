@@ -1,12 +1,13 @@
 """One benchmark program of this tree and of an earlier commit, side by side.
 
-    python3 bench/side_by_side.py BASE [--runs N] [--program futures] [-- ARGS...]
+    python3 bench/side_by_side.py BASE [--runs N] [--program futures] [--columns a,b] [-- ARGS...]
 
 Builds the program twice in Release: from this tree, and from the engine of
 commit BASE (a temporary git worktree) with this tree's bench sources, so
 both print the same rows. Runs the two binaries alternately N times (default
 5) and prints one table: for each row (named by its first cell) and each
-numeric column, the least and the median of the runs, before and after.
+numeric column (those named in --columns, default all), the least and the
+median of the runs, before and after.
 """
 import argparse
 import os
@@ -66,6 +67,7 @@ def main():
     parser.add_argument("base")
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--program", default="futures")
+    parser.add_argument("--columns", default="", help="comma-separated column headers to print (default: all)")
     parser.add_argument("args", nargs="*")
     options = parser.parse_args()
     target = f"zentrivox_bench_{options.program}"
@@ -91,6 +93,8 @@ def main():
         shutil.rmtree(scratch, ignore_errors=True)
 
     headers = outputs["after"][0][1]
+    if options.columns:
+        headers = [h for h in headers if h in options.columns.split(",")]
     keys = list(outputs["after"][0][0])
     print(f"before: {options.base}, after: this tree; least / median of {options.runs} alternated runs\n")
     columns = ["row"] + [f"{h} {side}" for h in headers for side in ("before", "after")]

@@ -260,7 +260,7 @@ public:
     // --- scheduling and propagation ---
     // Schedules composite id for the next propagation (at most once).
     void scheduleTerm(int id) { scheduleTerm(id, compositeDepths[id]); }
-    // The same for a composite whose depth the caller holds (its own).
+    // The same for a composite whose depth the caller holds (its own); inline, as every notification calls it.
     void scheduleTerm(int id, int depth);
     // Evaluates every scheduled composite once, in increasing depth.
     void propagate();
@@ -690,5 +690,13 @@ private:
     int openBuildScopes = 0;
     bool ending = false;  // the destructor is deleting the owned objects
 };
+
+inline void Env::scheduleTerm(int id, int depth) {
+    if (!scheduledTerms || id >= scheduledTerms->capacity) growScheduledTerms();
+    if (!scheduledTerms->insert(id)) return;
+    // The propagation reads the composite's entry: start its load now.
+    __builtin_prefetch(&composites[id]);
+    dirtyHeap.push(id, depth);
+}
 
 }  // namespace Vekton_Impl

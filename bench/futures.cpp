@@ -2,7 +2,7 @@
 // every future (the layered evaluation of Env.evaluate and of store reads)
 // and over the scenario slots (what a search move costs), for a stochastic
 // model of about 10^3 terms per future built through the model-building
-// operations.
+// operations; and the search's evaluations per second minimising that model.
 //
 // The model: k random data r_j (uniform), n decision variables x_i, the
 // products p_i = x_i * r_(i mod k), their sum s, and the mean of s over the
@@ -11,6 +11,7 @@
 // must equal a direct recomputation from the random data's samples.
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -35,6 +36,9 @@ using Vekton_Impl::TermWrapper;
 constexpr int randomCount = 10;
 constexpr int variableCount = 999;
 constexpr double minSeconds = 0.3;
+constexpr double searchSeconds = 1.0;
+constexpr int searchFutures = 1000;  // the search is timed at this many futures and fewer
+constexpr int changedPerSlot = 2;    // a move changes one product and the sum in each slot
 
 struct Model {
     std::vector<TermWrapper*> data;  // the random data, in order
@@ -77,6 +81,8 @@ double directMean(const Env& env) {
 struct Figures {
     double secondsPerFull = 0;     // one change evaluated over every future
     double secondsPerSampled = 0;  // one change evaluated over the scenario slots
+    double searchRate = 0;         // search evaluations per second minimising the mean
+    int slots = 0;                 // scenario slots
     long long heapGrowth = 0;      // bytes taken by the evaluations after the first
     bool consistent = false;
 };
@@ -108,10 +114,21 @@ Figures measure(int futures) {
     const double expected = directMean(*env);
     f.consistent = std::fabs(model.mean->main->current.toDouble() - expected) <= 1e-9 * std::fabs(expected);
 
+    f.slots = env->sampledCount;
     f.secondsPerSampled = bench::secondsPerCall(minSeconds, [&] {
         env->setVariable(static_cast<int>(random.below(variableCount)), random.uniform(0, 10));
         env->evaluate(true);
     });
+
+    if (futures > searchFutures) return f;
+    auto* objective = new TermWrapper(env.get());
+    objective->main = model.mean->main;
+    objective->scenarioTerms = model.mean->scenarioTerms;
+    env->objective = objective;
+    const std::int64_t evaluationsBefore = env->evaluationCount;
+    const double start = bench::now();
+    env->optimize(searchSeconds, DataStructures::Value(-1e20, 0), false);
+    f.searchRate = static_cast<double>(env->evaluationCount - evaluationsBefore) / (bench::now() - start);
     return f;
 }
 
@@ -120,15 +137,17 @@ Figures measure(int futures) {
 int main() {
     const int terms = variableCount + 1;
     bench::Table table({"futures", "terms/future", "full eval ms", "ns/future", "ns/term/future",
-                        "heap growth B", "sampled move us (300 slots)", "check"});
+                        "heap growth B", "sampled move us (300 slots)", "ns/changed term/slot", "search evals/s", "check"});
     bool allConsistent = true;
-    for (int futures : {10000, 100000}) {
+    for (int futures : {1000, 10000, 100000}) {
         const Figures f = measure(futures);
         allConsistent = allConsistent && f.consistent;
         const double perFuture = f.secondsPerFull / futures * 1e9;
         table.add({std::to_string(futures), std::to_string(terms), bench::fmt(f.secondsPerFull * 1e3),
                    bench::fmt(perFuture), bench::fixed(perFuture / terms, 1), std::to_string(f.heapGrowth),
-                   bench::fmt(f.secondsPerSampled * 1e6), f.consistent ? "ok" : "MISMATCH"});
+                   bench::fmt(f.secondsPerSampled * 1e6),
+                   bench::fixed(f.secondsPerSampled * 1e9 / (changedPerSlot * f.slots), 1), futures <= searchFutures ? bench::fmt(f.searchRate) : "-",
+                   f.consistent ? "ok" : "MISMATCH"});
     }
     table.print();
     return allConsistent ? EXIT_SUCCESS : EXIT_FAILURE;

@@ -1,85 +1,117 @@
-"""Runs a Python benchmark against the module of an earlier commit and of the
-working tree, alternately, and prints each row's minimum and median for both.
+"""One benchmark program of this tree and of an earlier commit, side by side.
 
-    python3 bench/side_by_side.py BASE RUNS bench/SCRIPT.py [ARGS...]
+    python3 bench/side_by_side.py BASE [--runs N] [--program futures] [--columns a,b] [-- ARGS...]
 
-BASE is a commit (for example HEAD~1). Both modules are built here in
-Release (module only, with the compiler cache when one is installed): the
-earlier one in a git worktree under the system's temporary folder, the
-current one in build-side-by-side/. The script is run RUNS times with each
-module, the two taking turns so that both see the same machine load; it is
-given `--rows` and prints one line `ROW <label> <value>` per measurement
-(larger is better or not: the table shows both and their ratio).
+Builds the program twice in Release: from this tree, and from the engine of
+commit BASE (a temporary git worktree) with this tree's bench sources, so
+both print the same rows. Runs the two binaries alternately N times (default
+5) and prints one table: for each row (named by its first cell) and each
+numeric column (those named in --columns, default all), the least and the
+median of the runs, before and after.
 """
+import argparse
 import os
+import pathlib
 import shutil
 import statistics
 import subprocess
 import sys
 import tempfile
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+ROOT = pathlib.Path(__file__).resolve().parent.parent
 
 
-def build(source, folder):
-    """Configures and builds the module of `source` into `folder`."""
-    args = ["cmake", "-S", source, "-B", folder, "-DCMAKE_BUILD_TYPE=Release",
-            "-DZENTRIVOX_TESTS=OFF", "-DZENTRIVOX_BENCH=OFF", f"-DPython_EXECUTABLE={sys.executable}"]
-    if shutil.which("ccache"):
-        args.append("-DCMAKE_CXX_COMPILER_LAUNCHER=ccache")
-    subprocess.run(args, check=True, stdout=subprocess.DEVNULL)
-    jobs = os.environ.get("JOBS", str(os.cpu_count() or 2))
-    subprocess.run(["cmake", "--build", folder, "-j", jobs], check=True, stdout=subprocess.DEVNULL)
-    return os.path.join(folder, "python")
+def build(source, build_dir, target):
+    """Configures and builds `target` of the tree at `source` in Release: a bench
+    program, or for a Python bench the module; returns the command that runs it."""
+    python = target.endswith(".py")
+    subprocess.run(["cmake", "-S", source, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release",
+                    f"-DZENTRIVOX_BENCH={'OFF' if python else 'ON'}", "-DZENTRIVOX_TESTS=OFF",
+                    f"-DZENTRIVOX_PYTHON={'ON' if python else 'OFF'}", f"-DPython_EXECUTABLE={sys.executable}"],
+                   check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", build_dir, "-j3"] + ([] if python else ["--target", target]), check=True,
+                   stdout=subprocess.DEVNULL)
+    if python:
+        return ["env", f"PYTHONPATH={os.path.join(build_dir, 'python')}", sys.executable,
+                os.path.join(source, "bench", target)]
+    return [os.path.join(build_dir, "bench", target)]
 
 
-def base_tree(base):
-    """A worktree of commit `base`, made once and kept for later runs."""
-    sha = subprocess.run(["git", "-C", ROOT, "rev-parse", "--short", base], check=True,
-                         capture_output=True, text=True).stdout.strip()
-    tree = os.path.join(tempfile.gettempdir(), f"zentrivox-base-{sha}")
-    if not os.path.isdir(tree):
-        subprocess.run(["git", "-C", ROOT, "worktree", "add", "--detach", tree, sha], check=True,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    return sha, tree
+def parse_tables(text):
+    """Rows of every Markdown table in the text: {first cell: {header: cell}}, and the headers in order."""
+    rows, headers, header = {}, [], None
+    for line in text.splitlines():
+        if not line.startswith("|"):
+            header = None
+            continue
+        cells = [c.strip() for c in line.strip().strip("|").split("|")]
+        if header is None:
+            header = cells
+            headers.extend(h for h in cells[1:] if h not in headers)
+        elif not set(cells[0]) <= {"-"}:
+            rows.setdefault(cells[0], {}).update(zip(header[1:], cells[1:]))
+    return rows, headers
 
 
-def run(module_path, script):
-    """One run of the script against one module: its rows as (label, value)."""
-    env = dict(os.environ, PYTHONPATH=module_path)
-    out = subprocess.run([sys.executable] + script + ["--rows"], env=env, check=True,
-                         capture_output=True, text=True).stdout
-    rows = []
-    for line in out.splitlines():
-        if line.startswith("ROW "):
-            label, value = line[4:].rsplit(" ", 1)
-            rows.append((label, float(value)))
-    return rows
+def number(cell):
+    try:
+        return float(cell)
+    except (TypeError, ValueError):
+        return None
+
+
+def summary(values):
+    """'least / median' of the numeric values, or the cell itself when it is not a number."""
+    numbers = [number(v) for v in values]
+    if any(n is None for n in numbers):
+        return values[0] if len(set(values)) == 1 else ", ".join(values)
+    return f"{min(numbers):.3g} / {statistics.median(numbers):.3g}"
 
 
 def main():
-    base, runs, script = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
-    sha, tree = base_tree(base)
-    print(f"building {sha} and the working tree ...", file=sys.stderr)
-    modules = {"before": build(tree, os.path.join(tree, "build-side-by-side")),
-               "after": build(ROOT, os.path.join(ROOT, "build-side-by-side"))}
-    values = {"before": {}, "after": {}}
-    order = []
-    for _ in range(runs):
-        for side, path in modules.items():
-            for label, value in run(path, script):
-                if label not in order:
-                    order.append(label)
-                values[side].setdefault(label, []).append(value)
-    print(f"before = {sha}, after = working tree, {runs} runs each, taking turns")
-    print("| row | before min | before median | after min | after median | after/before (median) |")
-    print("| --- | ---------- | ------------- | --------- | ------------ | --------------------- |")
-    for label in order:
-        b, a = values["before"].get(label, []), values["after"].get(label, [])
-        if not a or not b:
-            continue
-        mb, ma = statistics.median(b), statistics.median(a)
-        print(f"| {label} | {min(b):.4g} | {mb:.4g} | {min(a):.4g} | {ma:.4g} | {ma / mb:.2f} |")
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("base")
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--program", default="futures")
+    parser.add_argument("--columns", default="", help="comma-separated column headers to print (default: all)")
+    parser.add_argument("args", nargs="*")
+    options = parser.parse_args()
+    target = options.program if options.program.endswith(".py") else f"zentrivox_bench_{options.program}"
+
+    scratch = tempfile.mkdtemp(prefix="zentrivox_side_by_side_")
+    base_tree = os.path.join(scratch, "base")
+    subprocess.run(["git", "-C", ROOT, "worktree", "add", "--detach", base_tree, options.base], check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        shutil.rmtree(os.path.join(base_tree, "bench"))
+        shutil.copytree(ROOT / "bench", os.path.join(base_tree, "bench"))
+        programs = {
+            "before": build(base_tree, os.path.join(scratch, "build"), target),
+            "after": build(str(ROOT), os.environ.get("BUILD_DIR", str(ROOT / ("build-bench-python" if target.endswith(".py") else "build-bench"))), target),
+        }
+        outputs = {side: [] for side in programs}
+        for _ in range(options.runs):
+            for side, program in programs.items():
+                run = subprocess.run([*program, *options.args], stdout=subprocess.PIPE, text=True)
+                outputs[side].append(parse_tables(run.stdout))
+    finally:
+        subprocess.run(["git", "-C", ROOT, "worktree", "remove", "--force", base_tree], check=False)
+        shutil.rmtree(scratch, ignore_errors=True)
+
+    headers = outputs["after"][0][1]
+    if options.columns:
+        headers = [h for h in headers if h in options.columns.split(",")]
+    keys = list(outputs["after"][0][0])
+    print(f"before: {options.base}, after: this tree; least / median of {options.runs} alternated runs\n")
+    columns = ["row"] + [f"{h} {side}" for h in headers for side in ("before", "after")]
+    print("| " + " | ".join(columns) + " |")
+    print("| " + " | ".join("-" * len(c) for c in columns) + " |")
+    for key in keys:
+        cells = [key]
+        for h in headers:
+            for side in ("before", "after"):
+                cells.append(summary([rows.get(key, {}).get(h, "?") for rows, _ in outputs[side]]))
+        print("| " + " | ".join(cells) + " |")
 
 
 if __name__ == "__main__":

@@ -78,7 +78,7 @@ LocalSearch::LocalSearch(int n, Variable* const variables_[], Eval* evaluator_, 
     for (LP* model : models) model->setInputs(inputs);
 }
 
-double LocalSearch::elapsed() const { return wallClockSeconds() - runStart; }
+double LocalSearch::elapsed() const { return clock.seconds() - runStart; }
 
 // Read after every trial and before every pass: the coarse clock costs little
 // beside even the cheapest evaluation. The next step is taken to cost what
@@ -89,9 +89,9 @@ double LocalSearch::elapsed() const { return wallClockSeconds() - runStart; }
 // stays passed for the phase.
 bool LocalSearch::pastDeadline() {
     if (deadlinePassed) return true;
-    const double now = coarseClockSeconds();
+    const double now = clock.coarseSeconds();
     const double step = now - lastClockReading;
-    const double next = std::max(step, coarseClockResolution());
+    const double next = std::max(step, clock.resolution());
     deadlinePassed = now + 2 * next + fullScoreSeconds >= deadline;
     lastClockReading = now;
     return deadlinePassed;
@@ -100,17 +100,17 @@ bool LocalSearch::pastDeadline() {
 void LocalSearch::startPhase(double until) {
     deadline = until;
     deadlinePassed = false;
-    lastClockReading = coarseClockSeconds();
+    lastClockReading = clock.coarseSeconds();
 }
 
-bool LocalSearch::fullScoreFits() const { return wallClockSeconds() + fullScoreSeconds <= deadline; }
+bool LocalSearch::fullScoreFits() const { return clock.seconds() + fullScoreSeconds <= deadline; }
 
 double LocalSearch::fullScore(const double x[]) {
-    const double before = wallClockSeconds();
+    const double before = clock.seconds();
     const double score = evaluator->evaluateSolution(x, false, false);
-    fullScoreSeconds = std::max(fullScoreSeconds, wallClockSeconds() - before);
+    fullScoreSeconds = std::max(fullScoreSeconds, clock.seconds() - before);
     // A full score is budgeted on its own: it is no step of a pass.
-    lastClockReading = coarseClockSeconds();
+    lastClockReading = clock.coarseSeconds();
     return score;
 }
 
@@ -270,7 +270,7 @@ double LocalSearch::run(double timeLimit_, double target_, bool resume) {
     coordinationDue = initialCoordinationAfter;
     startExternalPrograms();
 
-    runStart = wallClockSeconds();
+    runStart = clock.seconds();
     startPhase(runStart + timeLimit);
     if (!resume) {
         trialCount = 0;
@@ -280,7 +280,7 @@ double LocalSearch::run(double timeLimit_, double target_, bool resume) {
     resetStatistics();
     readStart(false);
     if (resume) {
-        runStart = wallClockSeconds();
+        runStart = clock.seconds();
         startPhase(runStart + timeLimit);
         readStart(true);
         improvedSinceRestart = false;

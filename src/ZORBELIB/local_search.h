@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ZORBELIB/clock.h"
 #include "ZORBELIB/coordination_paths.h"
 #include "ZORBELIB/eval.h"
 #include "ZORBELIB/external_program.h"
@@ -58,10 +59,12 @@ public:
     double bestViolation = 0;
     // Seconds added to the time in progress lines.
     double timeOffset = 0;
-    // Wall-clock seconds (wallClockSeconds) at which a clean-up sweep stops.
+    // Seconds on `clock` at which a clean-up sweep stops.
     double cleanUpUntil = std::numeric_limits<double>::infinity();
     // Longest time one full score over all futures took, in seconds: a full score starts only when this fits.
     double fullScoreSeconds = 0;
+    // The clock the time limits and the statistics are measured with.
+    WorkClock clock;
 
 private:
     // Statistics the models read; each counter sits just before its rate.

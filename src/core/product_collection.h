@@ -147,20 +147,22 @@ private:
     }
     // product := the product over the inputs listed by position p(k), k < n
     // (skipping -1), of their values as valueOf(i, fresh) reads them.
+    // The product grows in a local, which no input can alias, and is stored once.
     template <typename Position>
     void multiplyOut(DataStructures::Value& product, bool fresh, int n, Position p) {
         if (kept) kept->ratioCount = 0;
-        product = DataStructures::Value(1LL, 0);
+        DataStructures::Value running(1LL, 0);
         for (int k = 0; k < n; ++k) {
             const int i = p(k);
             if (i < 0) continue;
-            const DataStructures::Value& v = valueOf(i, fresh);
+            const DataStructures::Value v = valueOf(i, fresh);
             if (isZero(v)) {
                 product = DataStructures::Value(0LL, 0);
                 return;
             }
-            product = Times()(product, v);
+            running = Times()(running, v);
         }
+        product = running;
     }
     // Empties the pending factor and the change list.
     void clearPending() {

@@ -39,12 +39,15 @@ Value SumOf<KeepsDigits>::evaluate(bool full) {
         double scale = std::max(std::fabs(current.toDouble()), switched.scale);
         Digits fresh;
         Digits& running = digits(fresh);
+        // The total moves in a local, which no input can alias, and is stored once.
+        Value total = current;
         for (int i : changedInputs) {
             const Term* t = inputs[i];
-            running.move(current, t->current, t->previous);
+            running.move(total, t->current, t->previous);
             scale = std::max({scale, std::fabs(t->current.toDouble()), std::fabs(t->previous.toDouble())});
         }
-        running.merge(current, switched.delta.total, switched.delta.digits);
+        running.merge(total, switched.delta.total, switched.delta.digits);
+        current = total;
         if (lostDigits(current, scale)) addActive(false);
     }
     clearPending();
@@ -54,14 +57,16 @@ Value SumOf<KeepsDigits>::evaluate(bool full) {
 
 template <bool KeepsDigits>
 void SumOf<KeepsDigits>::addActive(bool fresh) {
-    current = Value(0LL, 0);
+    // The total grows in a local, which no input can alias, and is stored once.
+    Value total(0LL, 0);
     if (switching) {
         const Corrobane::IndexSet& active = switching->active;
         const int* members = active.items();
-        for (int k = 0; k < active.count; ++k) current += valueOf(members[k], fresh);
+        for (int k = 0; k < active.count; ++k) total += valueOf(members[k], fresh);
     } else {
-        for (int i = 0; i < static_cast<int>(inputs.size()); ++i) current += valueOf(i, fresh);
+        for (int i = 0; i < static_cast<int>(inputs.size()); ++i) total += valueOf(i, fresh);
     }
+    current = total;
     resetDigits();
 }
 

@@ -77,10 +77,10 @@ private:
 // or the number of futures.
 class SolveClock {
 public:
-    explicit SolveClock(double limit) : start(Corrobane::wallClockSeconds()), limit(limit) {}
+    SolveClock(Corrobane::WorkClock clock, double limit) : clock(clock), start(clock.seconds()), limit(limit) {}
 
     // Seconds since the solve started.
-    double elapsed() const { return Corrobane::wallClockSeconds() - start; }
+    double elapsed() const { return clock.seconds() - start; }
     // Seconds the next run may search.
     double runLimit(const Corrobane::LocalSearch& search, bool resume) const {
         const double opening = resume ? search.fullScoreSeconds : 0;
@@ -93,7 +93,7 @@ public:
     bool allowsRun(const Corrobane::LocalSearch& search, bool resume) const {
         return limit <= 0 || runLimit(search, resume) > search.fullScoreSeconds;
     }
-    // Wall-clock seconds at which a clean-up sweep must stop so that the
+    // Seconds on `clock` at which a clean-up sweep must stop so that the
     // refresh after it ends within the limit plus a tenth.
     double cleanUpUntil() const { return start + 1.1 * limit - refreshSeconds; }
 
@@ -101,31 +101,32 @@ public:
     double run(Corrobane::LocalSearch& search, double target, bool resume) {
         const double opening = resume ? search.fullScoreSeconds : 0;
         const double given = runLimit(search, resume);
-        const double before = Corrobane::wallClockSeconds();
+        const double before = clock.seconds();
         const double score = search.run(given, target, resume);
-        const double overrun = Corrobane::wallClockSeconds() - before - std::max(given, 0.0) - opening;
+        const double overrun = clock.seconds() - before - std::max(given, 0.0) - opening;
         closingSeconds = std::max(closingSeconds, overrun);
         return score;
     }
     // Evaluates the start over all futures, timing it as the search's first full score.
     void evaluateStart(Corrobane::LocalSearch& search, const std::function<void()>& evaluate) {
-        const double before = Corrobane::wallClockSeconds();
+        const double before = clock.seconds();
         evaluate();
-        search.fullScoreSeconds = std::max(search.fullScoreSeconds, Corrobane::wallClockSeconds() - before);
+        search.fullScoreSeconds = std::max(search.fullScoreSeconds, clock.seconds() - before);
     }
     // The objective after refreshing every value, timing the refresh. Before
     // any run, the closing work is taken to cost a full score or the
     // refresh, whichever took longer.
     double freshObjective(Env& env, const Corrobane::LocalSearch& search) {
-        const double before = Corrobane::wallClockSeconds();
+        const double before = clock.seconds();
         const double obj = env.freshObjective();
-        refreshSeconds = Corrobane::wallClockSeconds() - before;
+        refreshSeconds = clock.seconds() - before;
         if (!closingEstimated) closingSeconds = std::max({closingSeconds, refreshSeconds, search.fullScoreSeconds});
         closingEstimated = true;
         return obj;
     }
 
-    const double start;  // wall-clock seconds at the start of the solve
+    const Corrobane::WorkClock clock;  // what the solve and its searches measure time with
+    const double start;                // seconds on `clock` at the start of the solve
     const double limit;  // the solve's time limit in seconds
 
 private:
@@ -240,7 +241,9 @@ double Env::optimize(double timeLimit, DataStructures::Value bound, bool maximiz
     minimizing = !maximize;
     ParameterModelsGuard models(*this);
     std::vector<Corrobane::Variable*> records(searchVariables.begin(), searchVariables.end());
-    SolveClock clock(timeLimit);
+    const Corrobane::WorkClock workClock{secondsPerEvaluation > 0 ? &evaluationCount : nullptr,
+                                         secondsPerEvaluation};
+    SolveClock clock(workClock, timeLimit);
 
     totalViolation = nullptr;  // no violation of an earlier solve reaches this one
     if (constrained) {
@@ -256,6 +259,7 @@ double Env::optimize(double timeLimit, DataStructures::Value bound, bool maximiz
     Corrobane::LocalSearch search(static_cast<int>(variableTerms.size()), records.data(), this,
                                   parameterModels.data(), reportInterval, reportNames, firstCoordination,
                                   coordinationInterval, envID, processID, runID, pruneSeeds);
+    search.clock = workClock;
 
     const bool hasVariables = !variableTerms.empty();
     clock.evaluateStart(search, [&] {

@@ -260,7 +260,7 @@ public:
     // --- scheduling and propagation ---
     // Schedules composite id for the next propagation (at most once).
     void scheduleTerm(int id) { scheduleTerm(id, compositeDepths[id]); }
-    // The same for a composite whose depth the caller holds (its own).
+    // The same for a composite whose depth the caller holds (its own); inline, as every notification calls it.
     void scheduleTerm(int id, int depth);
     // Evaluates every scheduled composite once, in increasing depth.
     void propagate();
@@ -642,6 +642,7 @@ public:
     TermWrapper* totalViolation = nullptr;  // sum of all violations during a solve
     TermWrapper* boundTerm = nullptr;       // bound-violation term of the running solve
     std::int64_t evaluationCount = 0;       // number of search-target evaluations
+    double secondsPerEvaluation = 0;        // > 0: a solve's clock counts evaluations, each these seconds
     bool cleanUp = false;                   // run the clean-up pass after a solve
     int cleanUpRounds = 0;                  // iterations of the clean-up pass
     int seedValue = 12177;                  // the environment's random seed
@@ -714,5 +715,13 @@ private:
     int openBuildScopes = 0;
     bool ending = false;  // the destructor is deleting the owned objects
 };
+
+inline void Env::scheduleTerm(int id, int depth) {
+    if (!scheduledTerms || id >= scheduledTerms->capacity) growScheduledTerms();
+    if (!scheduledTerms->insert(id)) return;
+    // The propagation reads the composite's entry: start its load now.
+    __builtin_prefetch(&composites[id]);
+    dirtyHeap.push(id, depth);
+}
 
 }  // namespace Vekton_Impl

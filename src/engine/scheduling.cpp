@@ -11,14 +11,6 @@
 
 namespace Vekton_Impl {
 
-void Env::scheduleTerm(int id, int depth) {
-    if (!scheduledTerms || id >= scheduledTerms->capacity) growScheduledTerms();
-    if (!scheduledTerms->insert(id)) return;
-    // The propagation reads the composite's entry: start its load now.
-    __builtin_prefetch(&composites[id]);
-    dirtyHeap.push(id, depth);
-}
-
 void Env::growScheduledTerms() {
     if (scheduledTerms)
         scheduledTerms->grow(static_cast<int>(composites.size()));

@@ -43,7 +43,6 @@ TEST(DirtyHeap, PoppingAnEmptyHeapChangesNothing) {
     DirtyHeap h(10);
     h.pop();
     EXPECT_EQ(h.size, 0);
-    EXPECT_EQ(h.freeHead, -1);
     h.push(7, 2);
     h.pop();
     h.pop();
@@ -56,7 +55,6 @@ TEST(DirtyHeap, StartsWithRoomForTenAndDoublesWithoutLosingOrder) {
     Vekton_Impl::Env env(false);
     DirtyHeap& h = env.dirtyHeap;
     EXPECT_EQ(h.heap.capacity, 10);
-    EXPECT_EQ(h.entries.capacity, 10);
     for (int i = 0; i < 11; ++i) h.push(i, 100 - i);
     EXPECT_EQ(h.heap.capacity, 20);
     for (int i = 11; i < 21; ++i) h.push(i, 100 - i);

@@ -148,12 +148,10 @@ TEST(Propagation, ReusesItsStructuresOnceWarm) {
     };
     touchAll(1);
     const auto* heapData = env.dirtyHeap.heap.data;
-    const auto* entryData = env.dirtyHeap.entries.data;
     std::vector<const int*> changed;
     for (Composite* c : env.composites) changed.push_back(c->changedInputs.data());
     for (int round = 2; round < 6; ++round) touchAll(round);
     EXPECT_EQ(env.dirtyHeap.heap.data, heapData);
-    EXPECT_EQ(env.dirtyHeap.entries.data, entryData);
     for (size_t i = 0; i < env.composites.size(); ++i) EXPECT_EQ(env.composites[i]->changedInputs.data(), changed[i]);
     EXPECT_EQ(layer[0]->current.toDouble(), 80.0);
 }

@@ -1,0 +1,292 @@
+// Seeded searches of fixed length take the steps recorded for them. Each
+// model's objective passes through a recording user-defined term, so every
+// objective value the search evaluates (over the sampled slots and over all
+// futures) lands in a trace in the order it was computed; a user-defined
+// stochastic term adds the arguments of each of its calls. The solve's clock
+// counts evaluations instead of seconds, so a search makes the same moves on
+// any machine. The figures were recorded from the engine as it was; a change
+// that leaves every observable behaviour alone reproduces them bit for bit.
+
+#include <gtest/gtest.h>
+
+#include <cinttypes>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "api/condition.h"
+#include "api/env.h"
+#include "api/solve.h"
+#include "api/sub_solvers.h"
+#include "api/term_operators.h"
+#include "api/user_callbacks.h"
+#include "engine/env.h"
+
+namespace {
+
+using Vekton::Term;
+
+// FNV-1a over the bit patterns of what is added, and how many items were.
+struct Trace {
+    std::uint64_t hash = 14695981039346656037ULL;
+    long long items = 0;
+
+    void add(std::uint64_t bits) {
+        for (int k = 0; k < 8; ++k) {
+            hash ^= (bits >> (8 * k)) & 0xff;
+            hash *= 1099511628211ULL;
+        }
+        ++items;
+    }
+    void add(double x) {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &x, sizeof bits);
+        add(bits);
+    }
+};
+
+// Passes its one input through and records it.
+class Recorder : public Vekton::UserEvalTerm {
+public:
+    explicit Recorder(Trace& trace) : trace(trace) {}
+    double evaluate(std::vector<double> inputs) override {
+        trace.add(inputs[0]);
+        return inputs[0];
+    }
+    bool incremental() override { return false; }
+
+private:
+    Trace& trace;
+};
+
+// Samples features[0] + features[1] * u with u uniform in [0, 1), drawn from
+// the features themselves; records the arguments of every call.
+class FeatureSampler : public Vekton::UserStochTerm {
+public:
+    explicit FeatureSampler(Trace& trace) : trace(trace) {}
+    std::vector<double> sample_n(std::vector<double> features, int count) override {
+        Trace seed;
+        for (double f : features) {
+            trace.add(f);
+            seed.add(f);
+        }
+        trace.add(static_cast<std::uint64_t>(count));
+        std::uint64_t state = seed.hash;
+        std::vector<double> out;
+        for (int k = 0; k < count; ++k) {
+            state += 0x9E3779B97F4A7C15ULL;
+            std::uint64_t z = state;
+            z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+            z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+            z ^= z >> 31;
+            out.push_back(features[0] + features[1] * static_cast<double>(z >> 11) * 0x1.0p-53);
+        }
+        return out;
+    }
+
+private:
+    Trace& trace;
+};
+
+// What a model hands the solve: its objective, the variables read afterwards and the direction.
+struct Model {
+    Term objective;
+    std::vector<Term> variables;
+    bool maximize = false;
+};
+
+// What a solve is pinned by.
+struct Figures {
+    std::uint64_t traceHash;   // the recorded evaluations and sampler calls
+    long long traceItems;      // how many values the trace took
+    std::uint64_t valuesHash;  // the variables' final values
+    long long evaluations;     // the search target's evaluations
+    double result;             // the solve's returned objective
+    int status;                // the environment's status after the solve
+};
+
+struct Case {
+    const char* name;
+    bool stochastic;
+    int seed;
+    double seconds;  // of the counted clock, a millisecond per evaluation
+    std::function<Model(Vekton::Env&, FeatureSampler&)> build;
+    Figures expected;
+};
+
+std::vector<Term> continuousVariables(Vekton::Env& env, int n, double low, double high) {
+    std::vector<Term> x;
+    for (int i = 0; i < n; ++i) x.push_back(env.continuous(low, high));
+    return x;
+}
+
+// sum_i x_i * r_(i mod |r|)
+Term exposure(Vekton::Env& env, const std::vector<Term>& x, const std::vector<Term>& r) {
+    std::vector<Term> products;
+    for (std::size_t i = 0; i < x.size(); ++i) products.push_back(x[i] * r[i % r.size()]);
+    return env.sum(products);
+}
+
+Model meanModel(Vekton::Env& env, FeatureSampler&) {
+    std::vector<Term> r;
+    for (int j = 0; j < 4; ++j) r.push_back(env.continuous_uniform(0, 1));
+    r.push_back(env.normal(0.5, 0.2));
+    const std::vector<Term> x = continuousVariables(env, 12, 0, 10);
+    return {env.aggregate_mean(env.sqr(exposure(env, x, r) - 20)), x, false};
+}
+
+Model varianceModel(Vekton::Env& env, FeatureSampler&) {
+    std::vector<Term> r;
+    for (int j = 0; j < 4; ++j) r.push_back(env.normal(1 + 0.1 * j, 0.2 + 0.1 * j));
+    const std::vector<Term> x = continuousVariables(env, 8, 0, 1);
+    const Term returns = exposure(env, x, r);
+    env.enforce_leq(env.sum(x), 2);
+    env.enforce_geq(env.sum(x), 1);
+    return {env.aggregate_variance(returns) - 0.1 * env.aggregate_mean(returns), x, false};
+}
+
+Model cvarModel(Vekton::Env& env, FeatureSampler&) {
+    std::vector<Term> r;
+    for (int j = 0; j < 6; ++j) r.push_back(env.normal(0.05 * j, 0.1 + 0.05 * j));
+    const std::vector<Term> x = continuousVariables(env, 6, 0, 1);
+    const Term loss = 0.0 - exposure(env, x, r);
+    env.enforce_geq(env.sum(x), 1);
+    return {env.aggregate_cvar(loss, 0.05, true), x, false};
+}
+
+Model quantileModel(Vekton::Env& env, FeatureSampler&) {
+    std::vector<Term> r;
+    for (int j = 0; j < 3; ++j) r.push_back(env.continuous_exponential(1 + j, 0, 5));
+    std::vector<Term> x;
+    for (int i = 0; i < 9; ++i) x.push_back(env.ordinal(0, 5));
+    return {env.aggregate_quantile(env.sqr(exposure(env, x, r) - 10), 0.9, true), x, false};
+}
+
+Model conditionedModel(Vekton::Env& env, FeatureSampler&) {
+    std::vector<Term> r;
+    for (int j = 0; j < 5; ++j) r.push_back(env.continuous_uniform(0, 1));
+    const std::vector<Term> x = continuousVariables(env, 10, 0, 5);
+    std::vector<Term> products;
+    std::vector<Vekton::IntervalCondition> conditions;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        products.push_back(x[i] * r[i % r.size()]);
+        conditions.push_back(env.interval_condition(r[i % r.size()]));
+    }
+    const Term counted = env.sum_if(products, conditions, 0.3, 1.0);
+    return {env.aggregate_mean(env.sqr(counted - 8)), x, false};
+}
+
+Model userStochasticModel(Vekton::Env& env, FeatureSampler& sampler) {
+    const Term low = env.ordinal(0, 5);
+    const Term spread = env.continuous(0, 2);
+    const Term aim = env.continuous(0, 8);
+    const Term demand = env.user_defined_stochastic_term({low, spread}, sampler);
+    const Term r = env.continuous_uniform(0, 1);
+    return {env.aggregate_mean(env.sqr(demand - aim) + spread * r), {low, spread, aim}, false};
+}
+
+// max c.y over 0 <= y_k <= 10 with y_0 + y_1 + y_2 <= b and y_0 - y_1 <= d,
+// the costs random, b and d decisions: always feasible (y = 0).
+Model lpModel(Vekton::Env& env, FeatureSampler&) {
+    std::vector<Term> costs;
+    for (int k = 0; k < 3; ++k) costs.push_back(env.continuous_uniform(1, 2 + k));
+    const Term b = env.continuous(1, 5);
+    const Term d = env.continuous(0, 3);
+    const Term zero = env.convert(0.0);
+    const Term ten = env.convert(10.0);
+    const Term none = env.convert(-1e30);
+    const Term one = env.convert(1.0);
+    const Vekton::LP lp = env.lp(costs, {zero, ten, zero, ten, zero, ten}, {none, b, none, d},
+                                 {{one, one, one}, {one, env.convert(-1.0), zero}}, true);
+    return {env.aggregate_mean(lp.get_objective()) - 0.7 * env.sqr(b) - 0.3 * d, {b, d}, true};
+}
+
+Model wideDeterministicModel(Vekton::Env& env, FeatureSampler&) {
+    const int n = 10000;
+    std::vector<Term> x = continuousVariables(env, n, 0, 10);
+    std::vector<Term> parts;
+    for (int i = 0; i < n; ++i) parts.push_back(env.sqr(x[i] - static_cast<double>((i * 7919) % 10)));
+    for (int i = 0; i + 1 < n; i += 10) parts.push_back(0.01 * x[i] * x[i + 1]);
+    return {env.sum(parts), x, false};
+}
+
+Model knapsackModel(Vekton::Env& env, FeatureSampler&) {
+    const int n = 10000;
+    std::vector<Term> x, weighted, valued;
+    long long total = 0;
+    for (int i = 0; i < n; ++i) {
+        x.push_back(env.ordinal(0, 1));
+        const long long weight = 10 + (i * 37) % 90;
+        total += weight;
+        weighted.push_back(static_cast<double>(weight) * x.back());
+        valued.push_back(static_cast<double>(weight + (i * 13) % 20) * x.back());
+    }
+    env.enforce_leq(env.sum(weighted), static_cast<double>(total / 3));
+    return {env.sum(valued), x, true};
+}
+
+Figures solve(const Case& c) {
+    Trace trace;
+    Recorder recorder(trace);
+    FeatureSampler sampler(trace);
+    Vekton::Env env(c.stochastic);
+    env.seed(c.seed);
+    if (c.stochastic) env.set_stochastic_parameters(1000, 0);
+    const Model model = c.build(env, sampler);
+    const Term objective = env.user_defined_term({model.objective}, recorder);
+    env.impl()->secondsPerEvaluation = 1e-3;
+    const double result = model.maximize ? Vekton::maximize(env, objective, c.seconds)
+                                         : Vekton::minimize(env, objective, c.seconds);
+    Trace values;
+    for (const Term& v : model.variables) values.add(v.get_value());
+    const Figures f{trace.hash, trace.items, values.hash, env.get_number_evaluations(), result,
+                    static_cast<int>(env.get_status())};
+    env.end();
+    return f;
+}
+
+// The figures as a case's initializer, to read a mismatch by.
+std::string initializer(const Figures& f) {
+    char text[256];
+    std::snprintf(text, sizeof text, "{0x%016" PRIx64 "ULL, %lld, 0x%016" PRIx64 "ULL, %lld, %.17g, %d}",
+                  f.traceHash, f.traceItems, f.valuesHash, f.evaluations, f.result, f.status);
+    return text;
+}
+
+TEST(SeededSearch, FixedLengthSearchesTakeTheRecordedSteps)
+{
+    const std::vector<Case> cases = {
+            {"mean", true, 11, 2.0, meanModel,
+             {0x28d92bc4c91f89bbULL, 1730, 0xb5eb3fe140ee2cd0ULL, 2012, 20.527826824588775, 4}},
+            {"variance under two constraints", true, 12, 2.0, varianceModel,
+             {0x13f60340e19b7231ULL, 1667, 0xa8f2af5d4f659ce5ULL, 2009, -0.1360285035579254, 4}},
+            {"cvar under a constraint", true, 13, 2.0, cvarModel,
+             {0x8eaec1f5f91c54faULL, 1695, 0x473bba794a3c3cb0ULL, 2009, 0.061626880813740202, 4}},
+            {"quantile of ordinals", true, 14, 2.0, quantileModel,
+             {0x3366d0beaacc43acULL, 1247, 0x8dc15a77c87fa39cULL, 2004, 0.38995403203185036, 4}},
+            {"conditioned sum", true, 15, 2.0, conditionedModel,
+             {0x48261be2b87fccadULL, 1628, 0xc7c65166bb2f1dceULL, 2039, 6.3975594187194105, 4}},
+            {"user stochastic term", true, 16, 2.0, userStochasticModel,
+             {0x6aa776b6483799bcULL, 4583, 0x81d23fd7003c2305ULL, 2007, 0, 4}},
+            {"lp per future", true, 17, 1.0, lpModel,
+             {0xa812addfdd9aefe6ULL, 839, 0x397393722dea0573ULL, 1015, 2.5998076667388137, 4}},
+            {"10^4 squares", false, 18, 3.0, wideDeterministicModel,
+             {0xd12c9479beef125cULL, 2693, 0xe1e8b1c35394a81dULL, 3019, 283413.48793520418, 4}},
+            {"10^4 knapsack", false, 19, 3.0, knapsackModel,
+             {0xafd55c474d0de513ULL, 1111, 0x7d5925e29b52bf58ULL, 3037, 61290, 4}},
+    };
+    for (const Case& c : cases) {
+        const Figures f = solve(c);
+        const Figures& e = c.expected;
+        const bool same = f.traceHash == e.traceHash && f.traceItems == e.traceItems &&
+                          f.valuesHash == e.valuesHash && f.evaluations == e.evaluations &&
+                          std::memcmp(&f.result, &e.result, sizeof f.result) == 0 && f.status == e.status;
+        EXPECT_TRUE(same) << c.name << ": " << initializer(f) << " instead of " << initializer(e);
+    }
+}
+
+}  // namespace

@@ -16,14 +16,14 @@ namespace {
 
 // A search record filled field by field, for the kinds whose bounds and
 // values the record's own constructor does not derive.
-Corrobane::Variable directRecord(int type, double lower, double upper, const std::vector<std::int64_t>& values,
-                                 int group, int member) {
+Corrobane::Variable directRecord(int type, double lower, double upper, Corrobane::ValueList values, int group,
+                                 int member) {
     Corrobane::Variable record;
     record.type = type;
     record.lower = lower;
     record.upper = upper;
     record.range = upper - lower;
-    record.values = values;
+    record.values = std::move(values);
     record.valuesCopy = record.values;
     record.group = group;
     record.member = member;
@@ -76,9 +76,9 @@ TermWrapper* Env::makeCategoricalVariable(double low, double high, const std::ve
 }
 
 TermWrapper* Env::makePermutationPosition(int n, int permutation, int position, int initialValue) {
-    std::vector<std::int64_t> positions;
-    for (int i = 0; i < n; ++i) positions.push_back(i);
-    return makeDecisionVariable(this, directRecord(3, 0, n - 1, positions, permutation, position),
+    return makeDecisionVariable(this,
+                                directRecord(3, 0, n - 1, Corrobane::ValueList::range(0, static_cast<std::size_t>(n)),
+                                             permutation, position),
                                 [&](Env* target) { return new VariableTerm(target, 0.0, n - 1.0, initialValue); });
 }
 

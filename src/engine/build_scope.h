@@ -59,11 +59,11 @@ private:
 };
 
 // Makes one object of class T over env (its constructor takes the
-// environment first) all or nothing: a constructor that throws leaves no
-// registration behind.
+// environment first) all or nothing, in both environments: a constructor
+// that throws leaves no registration behind.
 template <typename T, typename... Args>
 T* build(Env& env, Args&&... args) {
-    BuildScope scope(env);
+    FactoryScope scope(env);
     T* object = new T(&env, std::forward<Args>(args)...);
     scope.commit();
     return object;

@@ -34,7 +34,8 @@ Corrobane::Variable directRecord(int type, double lower, double upper, Corrobane
 // made by `makeTerm(target)` in this environment and once more, shared by all
 // slots, in the scenario environment, then the search record, registered in
 // `searchVariables` and `variableRecords`. The record is complete before
-// anything is made, and a throw leaves the environment as it was, so that
+// anything is made, and a throw leaves the environment as it was (a
+// rollback of an enclosing build takes the record back too), so that
 // `variableTerms` and `searchVariables` stay parallel.
 template <class MakeTerm>
 TermWrapper* makeDecisionVariable(Env* env, Corrobane::Variable record, MakeTerm makeTerm) {
@@ -43,9 +44,7 @@ TermWrapper* makeDecisionVariable(Env* env, Corrobane::Variable record, MakeTerm
     VariableTerm* term = makeTerm(env);
     handle->main = term;
     if (Env* scenario = env->scenarioEnv.get()) handle->scenarioTerms.push_back(makeTerm(scenario));
-    auto* zorbe = new ZorbeVariable(env, handle, std::move(record));
-    env->searchVariables.push_back(zorbe);
-    env->variableRecords.add(term);
+    env->addSearchVariable(new ZorbeVariable(env, handle, std::move(record)), term);
     scope.commit();
     return handle;
 }

@@ -20,13 +20,14 @@ long searchAllocations = 0;
 }  // namespace
 
 long test_support::allocationCount = 0;
+long test_support::failingAllocation = 0;
 
 // Every plain form of new and delete is replaced together, so that blocks
 // always go back to the allocator they came from.
 namespace {
 
-void* countedAllocation(std::size_t size) noexcept {
-    ++test_support::allocationCount;
+void* countedAllocation(std::size_t size, bool throwing) noexcept {
+    if (++test_support::allocationCount == test_support::failingAllocation && throwing) return nullptr;
     if (countingAllocations && TestSupport::evaluatorDepth == 0) ++searchAllocations;
     return std::malloc(size ? size : 1);
 }
@@ -34,15 +35,15 @@ void* countedAllocation(std::size_t size) noexcept {
 }  // namespace
 
 void* operator new(std::size_t size) {
-    if (void* p = countedAllocation(size)) return p;
+    if (void* p = countedAllocation(size, true)) return p;
     throw std::bad_alloc();
 }
 void* operator new[](std::size_t size) {
-    if (void* p = countedAllocation(size)) return p;
+    if (void* p = countedAllocation(size, true)) return p;
     throw std::bad_alloc();
 }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return countedAllocation(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return countedAllocation(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return countedAllocation(size, false); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return countedAllocation(size, false); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }

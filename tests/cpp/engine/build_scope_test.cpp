@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -186,6 +187,8 @@ struct FactoryCase {
     void (*call)(Env& env, TermWrapper* x);
 };
 
+void PrintTo(const FactoryCase& c, std::ostream* os) { *os << c.name; }
+
 class OutOfMemory : public testing::TestWithParam<std::tuple<FactoryCase, bool>> {};
 
 // The factory call runs with its k-th allocation failing, for k = 1, 2, ..
@@ -230,7 +233,9 @@ INSTANTIATE_TEST_SUITE_P(
             FactoryCase{"Partition", [](Env& env, TermWrapper*) { env.partition(3, 5); }},
             FactoryCase{"ConvexCombination",
                         [](Env& env, TermWrapper*) { Vekton_Impl::build<Vekton_Impl::ConvexCombination>(env, 5); }},
-            FactoryCase{"Sum", [](Env& env, TermWrapper* x) { env.aggregate(Vekton::Sum, {x, x, x}); }}),
+            FactoryCase{"Sum", [](Env& env, TermWrapper* x) { env.aggregate(Vekton::Sum, {x, x, x}); }},
+            FactoryCase{"FloatSorting", [](Env& env, TermWrapper* x) { env.floatSorting({x, x, x, x}); }},
+            FactoryCase{"If", [](Env& env, TermWrapper* x) { env.if_({x, x, x}); }}),
         testing::Bool()),
     [](const testing::TestParamInfo<std::tuple<FactoryCase, bool>>& info) {
         return std::get<0>(info.param).name + (std::get<1>(info.param) ? "Stochastic" : "Deterministic");

@@ -135,7 +135,8 @@ void ObjectArena::freeChunksFrom(std::size_t kept) {
     {
         ChunkRegistry& r = registry();
         std::lock_guard<std::mutex> lock(r.mutex);
-        for (std::size_t i = kept; i < chunks.size(); ++i) r.chunks.erase(reinterpret_cast<std::uintptr_t>(chunks[i].first));
+        for (std::size_t i = kept; i < chunks.size(); ++i)
+            r.chunks.erase(reinterpret_cast<std::uintptr_t>(chunks[i].first));
         r.generation.fetch_add(1, std::memory_order_release);
     }
     for (std::size_t i = kept; i < chunks.size(); ++i) {

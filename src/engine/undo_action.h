@@ -19,7 +19,7 @@ public:
     UndoAction() = default;
     // Keeps a copy of undo.
     template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, UndoAction>>>
-    UndoAction(F undo) noexcept : run(&call<F>) {  // NOLINT: made from lambdas in place
+    UndoAction(F undo) noexcept : run(&call<F>) {
         static_assert(sizeof(F) <= capacity && alignof(F) <= alignof(std::max_align_t),
                       "an undo action captures a few words at most");
         static_assert(std::is_trivially_copy_constructible_v<F> && std::is_trivially_destructible_v<F>,

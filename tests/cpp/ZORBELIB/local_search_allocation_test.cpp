@@ -26,24 +26,35 @@ long test_support::failingAllocation = 0;
 // always go back to the allocator they came from.
 namespace {
 
-void* countedAllocation(std::size_t size, bool throwing) noexcept {
-    if (++test_support::allocationCount == test_support::failingAllocation && throwing) return nullptr;
+// Kept out of line: the compiler then pairs no inlined malloc with the
+// replaced operator delete.
+[[gnu::noinline]] void* countedAllocation(std::size_t size) noexcept {
+    ++test_support::allocationCount;
     if (countingAllocations && TestSupport::evaluatorDepth == 0) ++searchAllocations;
     return std::malloc(size ? size : 1);
+}
+
+// Throws std::bad_alloc, counted as an allocation, when the next one is the one to fail.
+void failWhenDue() {
+    if (test_support::allocationCount + 1 != test_support::failingAllocation) return;
+    ++test_support::allocationCount;
+    throw std::bad_alloc();
 }
 
 }  // namespace
 
 void* operator new(std::size_t size) {
-    if (void* p = countedAllocation(size, true)) return p;
+    failWhenDue();
+    if (void* p = countedAllocation(size)) return p;
     throw std::bad_alloc();
 }
 void* operator new[](std::size_t size) {
-    if (void* p = countedAllocation(size, true)) return p;
+    failWhenDue();
+    if (void* p = countedAllocation(size)) return p;
     throw std::bad_alloc();
 }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return countedAllocation(size, false); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return countedAllocation(size, false); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return countedAllocation(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return countedAllocation(size); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }

@@ -170,7 +170,4 @@ private:
     T* block = nullptr;
 };
 
-// A list of 64-bit integers.
-using ValueList = CompactList<std::int64_t>;
-
 }  // namespace Corrobane

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 #include <stdexcept>
 
 #include "ZORBELIB/support_contact.h"
@@ -15,8 +14,8 @@ namespace {
 // 2^63, exact as a double: list values must stay below it in magnitude to
 // convert to 64-bit integers.
 constexpr double int64Limit = 9223372036854775808.0;
-// The longest list a record makes: each value is held twice, so a longer one
-// would take memory a machine may not have.
+// The longest list a record makes: a removal writes the list out twice (the
+// list and its copy), so a longer one would take memory a machine may not have.
 constexpr double maxListValues = 1e7;
 
 }  // namespace
@@ -35,8 +34,7 @@ Variable::Variable(int type_, double lower_, double upper_)
         // NaN bounds fail these comparisons too.
         if (!(lower >= -int64Limit && upper < int64Limit && range + 1 <= maxListValues))
             throw std::runtime_error("Decision variable declared with too many values to list!\n");
-        values = ValueList(static_cast<std::size_t>(range + 1));
-        std::iota(values.begin(), values.end(), static_cast<std::int64_t>(lower));
+        values = ValueList::range(static_cast<std::int64_t>(lower), static_cast<std::size_t>(range + 1));
         valuesCopy = values;
     }
 }

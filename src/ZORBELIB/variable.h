@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZORBELIB/compact_list.h"
+#include "ZORBELIB/value_list.h"
 
 namespace Corrobane {
 

@@ -10,6 +10,7 @@
 #include "api/env.h"
 #include "api/fatal_exit.h"
 #include "engine/env.h"
+#include "engine/build_scope.h"
 #include "structures/convex_combination.h"
 #include "structures/partition.h"
 
@@ -68,12 +69,12 @@ Permutation Env::permutation(const std::vector<int>& init)
 
 ConvexCombination Env::convex_combination(int size)
 {
-    return ConvexCombination(new Vekton_Impl::ConvexCombination(requireEnv(), size), link_);
+    return ConvexCombination(Vekton_Impl::build<Vekton_Impl::ConvexCombination>(*requireEnv(), size), link_);
 }
 
 ConvexCombination Env::convex_combination(const std::vector<double>& init)
 {
-    return ConvexCombination(new Vekton_Impl::ConvexCombination(requireEnv(), init), link_);
+    return ConvexCombination(Vekton_Impl::build<Vekton_Impl::ConvexCombination>(*requireEnv(), init), link_);
 }
 
 Sorting Env::int_sorting(const std::vector<Term>& terms)

@@ -128,18 +128,40 @@ ObjectArena* owningArena(std::uintptr_t p) {
 
 }  // namespace
 
-ObjectArena::~ObjectArena() {
-    if (chunks.empty()) return;
+ObjectArena::~ObjectArena() { freeChunksFrom(0); }
+
+void ObjectArena::freeChunksFrom(std::size_t kept) {
+    if (chunks.size() <= kept) return;
     {
         ChunkRegistry& r = registry();
         std::lock_guard<std::mutex> lock(r.mutex);
-        for (const auto& chunk : chunks) r.chunks.erase(reinterpret_cast<std::uintptr_t>(chunk.first));
+        for (std::size_t i = kept; i < chunks.size(); ++i)
+            r.chunks.erase(reinterpret_cast<std::uintptr_t>(chunks[i].first));
         r.generation.fetch_add(1, std::memory_order_release);
     }
-    for (const auto& chunk : chunks) {
-        unpoison(chunk.first, chunk.second);
-        ::operator delete(chunk.first);
+    for (std::size_t i = kept; i < chunks.size(); ++i) {
+        unpoison(chunks[i].first, chunks[i].second);
+        ::operator delete(chunks[i].first);
     }
+    chunks.resize(kept);
+}
+
+void ObjectArena::openBuildScope() {
+    if (openBuildScopes++ > 0) return;
+    chunksAtOpen = chunks.size();
+    streamsAtOpen[0] = streams[0];
+    streamsAtOpen[1] = streams[1];
+    cutSinceOpen = 0;
+    releasedSinceOpen = 0;
+}
+
+void ObjectArena::closeBuildScope(bool rolledBack) {
+    if (--openBuildScopes > 0 || !rolledBack || releasedSinceOpen < cutSinceOpen) return;
+    // Every block cut since is gone (objects of a committed inner build
+    // included): nothing lives in the room given back.
+    freeChunksFrom(chunksAtOpen);
+    streams[0] = streamsAtOpen[0];
+    streams[1] = streamsAtOpen[1];
 }
 
 void* ObjectArena::allocate(std::size_t size, Stream stream) {
@@ -148,6 +170,7 @@ void* ObjectArena::allocate(std::size_t size, Stream stream) {
     if (static_cast<std::size_t>(cursor.limit - cursor.top) < need) addChunk(cursor, need);
     char* block = cursor.top;
     cursor.top += need;
+    ++cutSinceOpen;
     unpoison(block, need - gapBytes);
     return block;
 }
@@ -181,6 +204,7 @@ bool ObjectArena::holds(const void* block) const {
 }
 
 void ObjectArena::takeBack(char* block, std::size_t size) {
+    ++releasedSinceOpen;
 #ifdef ZENTRIVOX_ASAN
     // Keeping the block poisoned reports a later use of it.
     if (__asan_address_is_poisoned(block)) {

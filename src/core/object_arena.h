@@ -48,6 +48,15 @@ public:
     // The arena objects are made in on this thread; null: the heap.
     static ObjectArena* current();
 
+    // A build scope over the arena opens. The outermost one notes where the
+    // streams stand.
+    void openBuildScope();
+    // A build scope closes, rolled back or not. When the outermost one was
+    // rolled back and every block cut since it opened has been released,
+    // the chunks added since are freed and the streams go back to where
+    // they stood: a failed build gives its memory back.
+    void closeBuildScope(bool rolledBack);
+
 private:
     // Where a stream cuts its next block, and what it holds.
     struct Cursor {
@@ -63,8 +72,16 @@ private:
     // Takes back one of its blocks; reused when it is the latest of its stream.
     void takeBack(char* block, std::size_t size);
 
+    // Frees chunks[kept..] and takes them out of the process's registry.
+    void freeChunksFrom(std::size_t kept);
+
     std::vector<std::pair<char*, std::size_t>> chunks;  // owned chunks and their sizes
     Cursor streams[2];                                   // the graph and the side stream
+    int openBuildScopes = 0;                             // build scopes open over the arena
+    std::size_t chunksAtOpen = 0;                        // chunks when the outermost one opened
+    Cursor streamsAtOpen[2];                             // the streams then
+    std::size_t cutSinceOpen = 0;                        // blocks cut since then
+    std::size_t releasedSinceOpen = 0;                   // blocks released since then
 };
 
 // While alive, objects made on this thread come from `arena` (the heap when

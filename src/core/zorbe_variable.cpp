@@ -17,7 +17,7 @@ ZorbeVariable::ZorbeVariable(Env* e, TermWrapper* h, Corrobane::Variable record)
     : Corrobane::Variable(std::move(record)), handle(h) {
     env = e;
     if (type == Corrobane::listType && static_cast<double>(values.size()) != range + 1) {
-        allowedValues = values;
+        allowedValues = static_cast<std::vector<std::int64_t>>(values);
         std::sort(allowedValues.begin(), allowedValues.end());
     }
 }

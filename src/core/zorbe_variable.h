@@ -34,7 +34,7 @@ public:
     // The allowed values as made, ascending, for a list that skips whole
     // numbers between its bounds (removals during a search leave it alone);
     // empty when every whole number between the bounds is allowed.
-    Corrobane::ValueList allowedValues;
+    Corrobane::CompactList<std::int64_t> allowedValues;
 };
 
 }  // namespace Vekton_Impl

@@ -17,19 +17,28 @@ constexpr std::size_t keptJournalRoom = 64;
 }  // namespace
 
 BuildScope::BuildScope(Env& e) : env(e), mark(e.buildSteps.size()), arena(e.objectArena.get()) {
+    env.keepJournalRoom();
     ++env.openBuildScopes;
+    env.objectArena->openBuildScope();
 }
 
 BuildScope::~BuildScope() {
     if (!committed) {
+        // Each object is deleted after its step left the journal, so no
+        // destructor needs to look for its step.
+        const bool wasUndoing = env.undoing;
+        env.undoing = true;
         while (env.buildSteps.size() > mark) {
-            Env::BuildStep step = std::move(env.buildSteps.back());
+            Env::BuildStep step = env.buildSteps.back();
             env.buildSteps.pop_back();
-            if (step.undo) step.undo();
+            step.undo();
             if (step.owned != nullptr && !step.destroyed) delete step.owned;
         }
+        env.undoing = wasUndoing;
     }
+    env.objectArena->closeBuildScope(!committed);
     if (--env.openBuildScopes > 0) return;
+    if (!committed) env.trimOutgrownRegistries();
     env.buildSteps.clear();
     if (env.buildSteps.capacity() > keptJournalRoom) std::vector<Env::BuildStep>().swap(env.buildSteps);
 }
@@ -43,14 +52,18 @@ void FactoryScope::commit() {
     if (scenario) scenario->commit();
 }
 
-void Env::recordRegistration(Term* t, int s) {
-    if (openBuildScopes == 0 || s == 0) return;
-    buildSteps.push_back({nullptr, false, [t, s] { t->removeDependent(s); }});
+void Env::journal(EnvObject* owned, UndoAction undo) {
+    if (openBuildScopes == 0) return;
+    buildSteps.push_back({owned, false, undo});
+    keepJournalRoom();
 }
 
-void Env::recordUndo(std::function<void()> undo) {
-    if (openBuildScopes == 0) return;
-    buildSteps.push_back({nullptr, false, std::move(undo)});
+void Env::keepJournalRoom() {
+    if (buildSteps.size() == buildSteps.capacity()) buildSteps.reserve(2 * buildSteps.size() + 8);
+}
+
+void Env::recordRegistration(Term* t, int s) {
+    if (s != 0) journal(nullptr, [t, s] { t->removeDependent(s); });
 }
 
 void Env::dropFailedComposite(Composite* c) {
@@ -64,7 +77,7 @@ void Env::dropFailedComposite(Composite* c) {
 }
 
 void Env::forgetBuilt(EnvObject* object) {
-    if (openBuildScopes == 0) return;
+    if (openBuildScopes == 0 || undoing) return;
     for (auto it = buildSteps.rbegin(); it != buildSteps.rend(); ++it) {
         if (it->owned == object) {
             it->destroyed = true;

@@ -14,14 +14,18 @@ class Env;
 // environment journals every registration it receives (objects entered in
 // its lists, slots taken in dependents lists, and any change a builder
 // notes with Env::recordUndo). If the scope ends without commit(), because
-// a check or a first evaluation threw, the journal is replayed backwards:
-// slots are freed, list entries removed and the objects deleted (an object
-// whose own constructor threw is already gone and is only unlisted). The
-// environment is then exactly as before the call. Scopes nest: an inner
-// commit keeps its steps for the outer scope to undo. Every model-building
-// entry point opens one. Outside a scope only a composite whose own
-// constructor throws withdraws itself; what the call made before it stays.
-// While a scope is open, objects are made in the environment's arena.
+// a check, a first evaluation or an allocation threw, the journal is
+// replayed backwards: slots are freed, list entries removed and the objects
+// deleted (an object whose own constructor threw is already gone and is only
+// unlisted), each step in constant time. The environment is then exactly as
+// before the call; the outermost scope also gives back the arena chunks and
+// the registries' room the build took. Journalling cannot fail (see
+// Env::journal), so no registration escapes the journal, whatever runs out.
+// Scopes nest: an inner commit keeps its steps for the outer scope to undo.
+// Every model-building entry point opens one. Outside a scope only a
+// composite whose own constructor throws withdraws itself; what the call
+// made before it stays. While a scope is open, objects are made in the
+// environment's arena.
 //
 //     BuildScope scope(*env);
 //     auto* h = new TermWrapper(env);
@@ -59,11 +63,11 @@ private:
 };
 
 // Makes one object of class T over env (its constructor takes the
-// environment first) all or nothing: a constructor that throws leaves no
-// registration behind.
+// environment first) all or nothing, in both environments: a constructor
+// that throws leaves no registration behind.
 template <typename T, typename... Args>
 T* build(Env& env, Args&&... args) {
-    BuildScope scope(env);
+    FactoryScope scope(env);
     T* object = new T(&env, std::forward<Args>(args)...);
     scope.commit();
     return object;

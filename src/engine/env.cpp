@@ -1,6 +1,7 @@
 #include "engine/env.h"
 
 #include <atomic>
+#include <memory>
 
 #include "ZORBELIB/random.h"
 #include "api/term_wrapper.h"
@@ -15,6 +16,12 @@ namespace {
 
 // Numbers the environments of the process, starting at 1.
 std::atomic<int> nextEnvID{1};
+
+// Grows v, when full, so that the next push_back cannot fail.
+template <class T>
+void roomForOneMore(std::vector<T>& v) {
+    if (v.size() == v.capacity()) v.reserve(2 * v.size() + 8);
+}
 
 }  // namespace
 
@@ -80,39 +87,47 @@ void Env::seed(int value) {
 }
 
 int Env::addComposite(Composite* c) {
+    // The three lists stay parallel: room in each before any changes.
+    roomForOneMore(composites);
+    roomForOneMore(compositeDepths);
+    roomForOneMore(compositeLayers);
     composites.push_back(c);
     compositeDepths.push_back(c->depth);
     compositeLayers.push_back(c->layer);
-    if (openBuildScopes > 0) {
-        buildSteps.push_back({c, false, [this] {
-                                  composites.pop_back();
-                                  compositeDepths.pop_back();
-                                  compositeLayers.pop_back();
-                              }});
-    }
+    journal(c, [this] {
+        composites.pop_back();
+        compositeDepths.pop_back();
+        compositeLayers.pop_back();
+    });
     return static_cast<int>(composites.size()) - 1;
 }
 
 void Env::addDataTerm(Term* t) {
     dataTerms.push_back(t);
-    if (openBuildScopes > 0) buildSteps.push_back({t, false, [this] { dataTerms.pop_back(); }});
+    journal(t, [this] { dataTerms.pop_back(); });
 }
 
 void Env::addVariableTerm(VariableTerm* v) {
+    variableTerms.push_back(v);
     const bool wasValid = variableIndexValid;
     variableIndexValid = false;
-    variableTerms.push_back(v);
-    if (openBuildScopes > 0) {
-        buildSteps.push_back({v, false, [this, wasValid] {
-                                  variableTerms.pop_back();
-                                  variableIndexValid = wasValid;
-                              }});
-    }
+    journal(v, [this, wasValid] {
+        variableTerms.pop_back();
+        variableIndexValid = wasValid;
+    });
 }
 
 void Env::addWrapper(EnvObject* w) {
     wrappers.push_back(w);
-    if (openBuildScopes > 0) buildSteps.push_back({w, false, [this] { wrappers.pop_back(); }});
+    journal(w, [this] { wrappers.pop_back(); });
+}
+
+void Env::addSearchVariable(ZorbeVariable* record, VariableTerm* term) {
+    std::unique_ptr<ZorbeVariable> owned(record);
+    searchVariables.push_back(record);
+    owned.release();
+    variableRecords.add(term);
+    journal(record, [this] { searchVariables.pop_back(); });
 }
 
 }  // namespace Vekton_Impl

@@ -21,6 +21,7 @@
 #include "engine/layer_message.h"
 #include "engine/move_selection_scratch.h"
 #include "engine/scheduled_set.h"
+#include "engine/undo_action.h"
 
 namespace Vekton {
 class UserEvalTerm;
@@ -187,11 +188,16 @@ public:
     void addVariableTerm(VariableTerm* v);
     // Appends a handle or structure wrapper to wrappers.
     void addWrapper(EnvObject* w);
+    // Takes ownership of the search record of the variable whose main term is
+    // `term`: appends it to searchVariables (deleting it if that fails) and
+    // makes it term's record.
+    void addSearchVariable(ZorbeVariable* record, VariableTerm* term);
     // Notes that a composite registered in slot s of input t's dependents
     // list, so that a failed build can free the slot again.
     void recordRegistration(Term* t, int s);
-    // Notes an undo action for a change a failed build must revert.
-    void recordUndo(std::function<void()> undo);
+    // Notes an undo action for a change a failed build must revert; call it
+    // right after the change (the note is in before anything can fail).
+    void recordUndo(UndoAction undo) { journal(nullptr, undo); }
     // Tells an open build scope that an object it saw registered is gone.
     void forgetBuilt(EnvObject* object);
     // Called by every composite as it is deleted: one deleted while the
@@ -689,14 +695,30 @@ private:
 
     // One registration or change made while a build scope is open.
     struct BuildStep {
-        EnvObject* owned;           // object to delete on rollback; null: none
-        bool destroyed;             // the object died already (its constructor threw)
-        std::function<void()> undo;  // reverts the registration
+        EnvObject* owned;  // object to delete on rollback; null: none
+        bool destroyed;    // the object died already (its constructor threw)
+        UndoAction undo;   // reverts the registration
     };
+
+    // Journals a step when a build scope is open. The journal always has
+    // room for one more step, so the step goes in without allocating: a
+    // registration made just before is never left out. Room for the next
+    // step is made afterwards; if that fails, the step is in and the
+    // failure unwinds it with the rest.
+    void journal(EnvObject* owned, UndoAction undo);
+    // Grows the journal when it has no room for one more step.
+    void keepJournalRoom();
 
     // Gives back the room the registries of objects keep beyond their
     // entries: a model about to be searched holds what it uses.
     void trimRegistries();
+    // Gives back the room of the registries (and stochastic stores) that
+    // hold less than half of it, as an undone build leaves them; costs about
+    // what the build cost.
+    void trimOutgrownRegistries();
+    // Shrinks each registry of objects whose size and capacity `outgrown` accepts.
+    template <class Outgrown>
+    void trimRegistriesWhere(Outgrown outgrown);
     // Grows scheduledTerms to hold every composite id, keeping its members.
     void growScheduledTerms();
 
@@ -713,6 +735,7 @@ private:
     std::vector<TermWrapper*> solveTerms;  // terms the running solve built for its search; retired when it ends
     std::vector<BuildStep> buildSteps;  // journal of the open build scopes
     int openBuildScopes = 0;
+    bool undoing = false;  // a build scope is replaying the journal
     bool ending = false;  // the destructor is deleting the owned objects
 };
 

@@ -131,15 +131,28 @@ void Env::allocateChangeStacks() {
     }
 }
 
-void Env::trimRegistries() {
-    composites.shrink_to_fit();
-    compositeDepths.shrink_to_fit();
-    compositeLayers.shrink_to_fit();
-    dataTerms.shrink_to_fit();
-    wrappers.shrink_to_fit();
-    variableTerms.shrink_to_fit();
-    searchVariables.shrink_to_fit();
-    constraints.shrink_to_fit();
+void Env::trimRegistries() { trimRegistriesWhere([](std::size_t, std::size_t) { return true; }); }
+
+void Env::trimOutgrownRegistries() {
+    // More than twice the entries: a build that was undone grew it.
+    auto outgrown = [](std::size_t size, std::size_t capacity) { return capacity > 2 * size + 64; };
+    trimRegistriesWhere(outgrown);
+    if (outgrown(stochasticStores.size(), stochasticStores.capacity())) stochasticStores.shrink_to_fit();
+}
+
+template <class Outgrown>
+void Env::trimRegistriesWhere(Outgrown outgrown) {
+    auto trim = [&outgrown](auto& registry) {
+        if (outgrown(registry.size(), registry.capacity())) registry.shrink_to_fit();
+    };
+    trim(composites);
+    trim(compositeDepths);
+    trim(compositeLayers);
+    trim(dataTerms);
+    trim(wrappers);
+    trim(variableTerms);
+    trim(searchVariables);
+    trim(constraints);
 }
 
 }  // namespace Vekton_Impl

@@ -34,14 +34,13 @@ PartitionWrapper* makePartition(Env& env, int sets, int items, const std::vector
     auto* wrapper = new PartitionWrapper(&env, main, twin);
     const std::vector<TermWrapper*> handles = wrapper->getVariables();
     for (std::size_t j = 0; j < handles.size(); ++j) {
-        auto* record = new ZorbeVariable(&env, handles[j], categoricalKind, 0, sets - 1.0);
+        env.addSearchVariable(new ZorbeVariable(&env, handles[j], categoricalKind, 0, sets - 1.0),
+                              main->itemVariables[j]);
         if (initialSets != nullptr) {
             const double v = (*initialSets)[j];
             main->itemVariables[j]->resetValue(v);
             if (twin != nullptr) twin->itemVariables[j]->resetValue(v);
         }
-        env.searchVariables.push_back(record);
-        env.variableRecords.add(main->itemVariables[j]);
     }
     scope.commit();
     return wrapper;

@@ -16,14 +16,14 @@ namespace {
 
 // A search record filled field by field, for the kinds whose bounds and
 // values the record's own constructor does not derive.
-Corrobane::Variable directRecord(int type, double lower, double upper, const std::vector<std::int64_t>& values,
-                                 int group, int member) {
+Corrobane::Variable directRecord(int type, double lower, double upper, Corrobane::ValueList values, int group,
+                                 int member) {
     Corrobane::Variable record;
     record.type = type;
     record.lower = lower;
     record.upper = upper;
     record.range = upper - lower;
-    record.values = values;
+    record.values = std::move(values);
     record.valuesCopy = record.values;
     record.group = group;
     record.member = member;
@@ -34,7 +34,8 @@ Corrobane::Variable directRecord(int type, double lower, double upper, const std
 // made by `makeTerm(target)` in this environment and once more, shared by all
 // slots, in the scenario environment, then the search record, registered in
 // `searchVariables` and `variableRecords`. The record is complete before
-// anything is made, and a throw leaves the environment as it was, so that
+// anything is made, and a throw leaves the environment as it was (a
+// rollback of an enclosing build takes the record back too), so that
 // `variableTerms` and `searchVariables` stay parallel.
 template <class MakeTerm>
 TermWrapper* makeDecisionVariable(Env* env, Corrobane::Variable record, MakeTerm makeTerm) {
@@ -43,9 +44,7 @@ TermWrapper* makeDecisionVariable(Env* env, Corrobane::Variable record, MakeTerm
     VariableTerm* term = makeTerm(env);
     handle->main = term;
     if (Env* scenario = env->scenarioEnv.get()) handle->scenarioTerms.push_back(makeTerm(scenario));
-    auto* zorbe = new ZorbeVariable(env, handle, std::move(record));
-    env->searchVariables.push_back(zorbe);
-    env->variableRecords.add(term);
+    env->addSearchVariable(new ZorbeVariable(env, handle, std::move(record)), term);
     scope.commit();
     return handle;
 }
@@ -76,9 +75,9 @@ TermWrapper* Env::makeCategoricalVariable(double low, double high, const std::ve
 }
 
 TermWrapper* Env::makePermutationPosition(int n, int permutation, int position, int initialValue) {
-    std::vector<std::int64_t> positions;
-    for (int i = 0; i < n; ++i) positions.push_back(i);
-    return makeDecisionVariable(this, directRecord(3, 0, n - 1, positions, permutation, position),
+    return makeDecisionVariable(this,
+                                directRecord(3, 0, n - 1, Corrobane::ValueList::range(0, static_cast<std::size_t>(n)),
+                                             permutation, position),
                                 [&](Env* target) { return new VariableTerm(target, 0.0, n - 1.0, initialValue); });
 }
 

@@ -20,24 +20,36 @@ long searchAllocations = 0;
 }  // namespace
 
 long test_support::allocationCount = 0;
+long test_support::failingAllocation = 0;
 
 // Every plain form of new and delete is replaced together, so that blocks
 // always go back to the allocator they came from.
 namespace {
 
-void* countedAllocation(std::size_t size) noexcept {
+// Kept out of line: the compiler then pairs no inlined malloc with the
+// replaced operator delete.
+[[gnu::noinline]] void* countedAllocation(std::size_t size) noexcept {
     ++test_support::allocationCount;
     if (countingAllocations && TestSupport::evaluatorDepth == 0) ++searchAllocations;
     return std::malloc(size ? size : 1);
 }
 
+// Throws std::bad_alloc, counted as an allocation, when the next one is the one to fail.
+void failWhenDue() {
+    if (test_support::allocationCount + 1 != test_support::failingAllocation) return;
+    ++test_support::allocationCount;
+    throw std::bad_alloc();
+}
+
 }  // namespace
 
 void* operator new(std::size_t size) {
+    failWhenDue();
     if (void* p = countedAllocation(size)) return p;
     throw std::bad_alloc();
 }
 void* operator new[](std::size_t size) {
+    failWhenDue();
     if (void* p = countedAllocation(size)) return p;
     throw std::bad_alloc();
 }

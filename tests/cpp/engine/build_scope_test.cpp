@@ -1,13 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <new>
+#include <ostream>
 #include <stdexcept>
+#include <string>
+#include <tuple>
 #include <vector>
 
+#include "api/aggregator_type.h"
 #include "api/term_wrapper.h"
 #include "core/mutable_data.h"
 #include "core/variable_term.h"
+#include "core/zorbe_variable.h"
 #include "engine/build_scope.h"
 #include "engine/env.h"
+#include "structures/convex_combination.h"
+#include "support/allocation_count.h"
 #include "support/test_composites.h"
 
 namespace {
@@ -16,6 +24,7 @@ using DataStructures::Value;
 using Vekton_Impl::BuildScope;
 using Vekton_Impl::Env;
 using Vekton_Impl::Term;
+using Vekton_Impl::TermWrapper;
 
 // A composite whose first evaluation fails, as a user callback can.
 class FailingComposite : public Vekton_Impl::CompositeTerm {
@@ -154,5 +163,82 @@ TEST(BuildScope, CommittedBuildsStay) {
     EXPECT_EQ(env.wrappers.size(), 1u);
     EXPECT_EQ(x->dependents.count, 1);
 }
+
+// What a failed build must leave as it was in one environment and its
+// scenario environment: every registry, the permutation tables, the stores,
+// the layers and the bytes the object arena holds.
+std::vector<std::size_t> registries(const Env& env) {
+    std::vector<std::size_t> sizes;
+    for (const Env* e = &env; e != nullptr; e = e->scenarioEnv.get()) {
+        sizes.insert(sizes.end(),
+                     {e->composites.size(), e->compositeDepths.size(), e->compositeLayers.size(),
+                      e->dataTerms.size(), e->wrappers.size(), e->variableTerms.size(), e->searchVariables.size(),
+                      e->permutationPositions.size(), e->permutationElements.size(),
+                      static_cast<std::size_t>(e->maxPermutationSize), e->stochasticStores.size(),
+                      static_cast<std::size_t>(e->layerCount)});
+    }
+    sizes.push_back(env.objectArena->reserved(Vekton_Impl::ObjectArena::Stream::graph));
+    sizes.push_back(env.objectArena->reserved(Vekton_Impl::ObjectArena::Stream::side));
+    return sizes;
+}
+
+struct FactoryCase {
+    std::string name;
+    void (*call)(Env& env, TermWrapper* x);
+};
+
+void PrintTo(const FactoryCase& c, std::ostream* os) { *os << c.name; }
+
+class OutOfMemory : public testing::TestWithParam<std::tuple<FactoryCase, bool>> {};
+
+// The factory call runs with its k-th allocation failing, for k = 1, 2, ..
+// until it succeeds: after each failure the deterministic or stochastic
+// environment is exactly as before, the arena's memory included, and once
+// the call succeeds the model evaluates as a fresh one would.
+TEST_P(OutOfMemory, EveryFailedAllocationLeavesTheEnvironmentAsBefore) {
+    const auto& [factory, stochastic] = GetParam();
+    Env env(stochastic);
+    TermWrapper* x = env.makeVariable(Vekton_Impl::continuousKind, 0, 2, true, 1.5);
+    env.aggregate(Vekton::Sum, {x, x});
+    const std::vector<std::size_t> before = registries(env);
+    int failures = 0;
+    for (long k = 1;; ++k) {
+        test_support::failingAllocation = test_support::allocationCount + k;
+        try {
+            factory.call(env, x);
+        } catch (const std::bad_alloc&) {
+            test_support::failingAllocation = 0;
+            ++failures;
+            ASSERT_EQ(registries(env), before) << factory.name << ", allocation " << k;
+            continue;
+        }
+        test_support::failingAllocation = 0;
+        break;
+    }
+    EXPECT_GT(failures, 0) << factory.name;
+    env.allocateChangeStacks();
+    EXPECT_EQ(env.variableTerms.size(), env.searchVariables.size());
+    for (std::size_t i = 0; i < env.searchVariables.size(); ++i)
+        EXPECT_EQ(env.searchVariables[i]->handle->main, env.variableTerms[i]) << factory.name << ", variable " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Factories, OutOfMemory,
+    testing::Combine(
+        testing::Values(
+            FactoryCase{"Continuous",
+                        [](Env& env, TermWrapper*) { env.makeVariable(Vekton_Impl::continuousKind, 0, 1, false, 0); }},
+            FactoryCase{"Categorical", [](Env& env, TermWrapper*) { env.categorical(0, 9, {1, 4, 9}, 4); }},
+            FactoryCase{"Permutation", [](Env& env, TermWrapper*) { env.permutation(6, {}); }},
+            FactoryCase{"Partition", [](Env& env, TermWrapper*) { env.partition(3, 5); }},
+            FactoryCase{"ConvexCombination",
+                        [](Env& env, TermWrapper*) { Vekton_Impl::build<Vekton_Impl::ConvexCombination>(env, 5); }},
+            FactoryCase{"Sum", [](Env& env, TermWrapper* x) { env.aggregate(Vekton::Sum, {x, x, x}); }},
+            FactoryCase{"FloatSorting", [](Env& env, TermWrapper* x) { env.floatSorting({x, x, x, x}); }},
+            FactoryCase{"If", [](Env& env, TermWrapper* x) { env.if_({x, x, x}); }}),
+        testing::Bool()),
+    [](const testing::TestParamInfo<std::tuple<FactoryCase, bool>>& info) {
+        return std::get<0>(info.param).name + (std::get<1>(info.param) ? "Stochastic" : "Deterministic");
+    });
 
 }  // namespace

@@ -6,5 +6,9 @@
 namespace test_support {
 
 extern long allocationCount;
+// When positive, the allocation that brings allocationCount to this number
+// throws std::bad_alloc, as memory running out would make it (a nothrow
+// allocation, whose failure the library treats as fatal, succeeds).
+extern long failingAllocation;
 
 }  // namespace test_support

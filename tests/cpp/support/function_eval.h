@@ -46,8 +46,7 @@ public:
             record.range = count - 1;
             record.group = number;
             record.member = k;
-            record.values.clear();
-            for (int p = 0; p < count; ++p) record.values.push_back(p);
+            record.values = Corrobane::ValueList::range(0, static_cast<std::size_t>(count));
             record.valuesCopy = record.values;
         }
     }
@@ -139,8 +138,8 @@ public:
         if (!shrinkingLists) return;
         for (auto& record : records) {
             if (record.type != Corrobane::listType || record.values.size() <= 2) continue;
-            record.values.pop_back();
-            record.values.shrink_to_fit();
+            // A fresh block, so that a search holding on to the old one reads freed memory.
+            record.values = std::vector<std::int64_t>(record.values.begin(), record.values.end() - 1);
         }
     }
     void unsupportedOp197() override { throw std::runtime_error("unsupported"); }

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "python/registration.h"
+#include "python/unconstructed_instances.h"
 #include "python/version_check.h"
 
 namespace py = pybind11;
@@ -40,6 +41,7 @@ void initModule(py::module_& m) {
     // std::runtime_error at the front of the translator list.
     py::register_exception<std::runtime_error>(m, "PyExp", PyExc_Exception);
     defineModuleContents(m);
+    refuseUnconstructedInstances(m);
 }
 
 }  // namespace

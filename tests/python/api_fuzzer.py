@@ -43,7 +43,7 @@ BOUND_CLASSES = [value for value in vars(zentrivox).values()
 REPORT_INTERVALS = [0.0, 0.002, 50]
 # What the evaluators of the wild mode do now and then while they are called.
 MEDDLING = ["make_variable", "make_structure", "make_term", "make_constraint", "end_env", "solve", "solve_aside",
-            "raise_error", "use_unconstructed"]
+            "raise_error", "use_unconstructed", "call"]
 
 
 class FuzzError(Exception):

@@ -1,13 +1,17 @@
 #include "api/output_redirect.h"
 
+#include <cstddef>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <streambuf>
+#include <string>
 #include <utility>
 
 namespace Vekton {
 namespace {
 
+// Pending text is handed over once it reaches this many bytes.
 constexpr std::size_t deliverAt = 1024;
 
 // Length of text without an incomplete UTF-8 character at its end.
@@ -29,6 +33,7 @@ std::size_t wholeCharacters(const std::string& text) {
 // redirection ended) it passes text to the buffer std::cout had before.
 class SharedRedirect : public std::streambuf {
 public:
+    // Counts one more redirection; the first installs candidate and this buffer.
     void join(std::shared_ptr<TextSink> candidate) {
         std::lock_guard<std::mutex> hold(lock);
         if (users++ > 0) return;
@@ -36,6 +41,7 @@ public:
         original = std::cout.rdbuf(this);
     }
 
+    // Counts one redirection less; the last restores std::cout and hands over what is pending.
     void leave() {
         std::shared_ptr<TextSink> last;
         std::string text;

@@ -32,7 +32,7 @@ std::string Env::version() const { return "Calderune Vekton Version 2.0.0"; }
 void Env::end()
 {
     if (impl() == nullptr) return;
-    if (impl()->inUserCall()) throw std::runtime_error(Vekton_Impl::inUserCallText);
+    Vekton_Impl::requireIdle(*impl());
     delete link_->env;
     link_->env = nullptr;
 }
@@ -41,6 +41,13 @@ Vekton_Impl::Env* Env::requireEnv() const
 {
     if (impl() == nullptr) throw std::runtime_error(Vekton_Impl::environmentEndedText);
     return impl();
+}
+
+Vekton_Impl::Env* Env::modelEnv() const
+{
+    Vekton_Impl::Env* env = requireEnv();
+    Vekton_Impl::requireModelOpen(*env);
+    return env;
 }
 
 Vekton_Impl::TermWrapper* Env::own(const Vekton_Impl::TermRef& handle) const

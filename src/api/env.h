@@ -625,6 +625,9 @@ private:
 
     // The implementation environment; raises the ended text after `end`.
     Vekton_Impl::Env* requireEnv() const;
+    // The implementation environment for a member that adds decision
+    // variables: refused after `end` and while a solve of it runs.
+    Vekton_Impl::Env* modelEnv() const;
     // The wrapper of a non-empty handle of this live environment; raises
     // the empty, ended or foreign-environment text otherwise.
     Vekton_Impl::TermWrapper* own(const Vekton_Impl::TermRef& handle) const;

@@ -22,8 +22,12 @@ using EnvLinkPtr = std::shared_ptr<EnvLink>;
 // Texts of the refusals of stale and empty handles.
 extern const char* const environmentEndedText;
 extern const char* const termEmptyText;
-// Text of the refusal to end or solve an environment from inside one of its callbacks.
-extern const char* const inUserCallText;
+// Refuses to end or solve env while a solve of it runs (from a callback or
+// another thread) and from inside its callbacks.
+void requireIdle(const Env& env);
+// Refuses to add decision variables to env while a solve of it runs: the
+// search holds one record per variable, fixed when it starts.
+void requireModelOpen(const Env& env);
 
 // The pointer a public handle holds, together with the link of the
 // environment that made it. Empty when it holds no wrapper.

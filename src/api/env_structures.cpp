@@ -37,44 +37,44 @@ std::vector<Vekton_Impl::TermWrapper*> Env::ownAll(const std::vector<Term>& term
 
 Partition Env::partition(int numberOfPartitions, int numberOfItems, const std::vector<int>& init)
 {
-    return Partition(requireEnv()->partition(numberOfPartitions, numberOfItems, init), link_);
+    return Partition(modelEnv()->partition(numberOfPartitions, numberOfItems, init), link_);
 }
 
 Partition Env::partition(int numberOfPartitions, int numberOfItems)
 {
-    return Partition(requireEnv()->partition(numberOfPartitions, numberOfItems), link_);
+    return Partition(modelEnv()->partition(numberOfPartitions, numberOfItems), link_);
 }
 
 Partition Env::packing(int numberOfSets, int numberOfItems, const std::vector<int>& init)
 {
-    Vekton_Impl::Env* env = requireEnv();
+    Vekton_Impl::Env* env = modelEnv();
     return Partition(env->partition(packingSets(numberOfSets), numberOfItems, init), link_);
 }
 
 Partition Env::packing(int numberOfSets, int numberOfItems)
 {
-    Vekton_Impl::Env* env = requireEnv();
+    Vekton_Impl::Env* env = modelEnv();
     return Partition(env->partition(packingSets(numberOfSets), numberOfItems), link_);
 }
 
 Permutation Env::permutation(int numberOfPositions)
 {
-    return Permutation(requireEnv()->permutation(numberOfPositions, {}), link_);
+    return Permutation(modelEnv()->permutation(numberOfPositions, {}), link_);
 }
 
 Permutation Env::permutation(const std::vector<int>& init)
 {
-    return Permutation(requireEnv()->permutation(static_cast<int>(init.size()), init), link_);
+    return Permutation(modelEnv()->permutation(static_cast<int>(init.size()), init), link_);
 }
 
 ConvexCombination Env::convex_combination(int size)
 {
-    return ConvexCombination(Vekton_Impl::build<Vekton_Impl::ConvexCombination>(*requireEnv(), size), link_);
+    return ConvexCombination(Vekton_Impl::build<Vekton_Impl::ConvexCombination>(*modelEnv(), size), link_);
 }
 
 ConvexCombination Env::convex_combination(const std::vector<double>& init)
 {
-    return ConvexCombination(Vekton_Impl::build<Vekton_Impl::ConvexCombination>(*requireEnv(), init), link_);
+    return ConvexCombination(Vekton_Impl::build<Vekton_Impl::ConvexCombination>(*modelEnv(), init), link_);
 }
 
 Sorting Env::int_sorting(const std::vector<Term>& terms)

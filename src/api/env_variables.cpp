@@ -75,7 +75,7 @@ std::vector<std::int64_t> allowedInside(const IntegerRange& range, const std::ve
 
 Term Env::continuous(double low, double high)
 {
-    Vekton_Impl::Env* env = requireEnv();
+    Vekton_Impl::Env* env = modelEnv();
     requireFiniteInterval(low, high);
     if (low == high) return constant(Number(low));
     return made(env->makeVariable(continuousKind, low, high, false, 0.0));
@@ -83,7 +83,7 @@ Term Env::continuous(double low, double high)
 
 Term Env::continuous(double low, double high, double init)
 {
-    Vekton_Impl::Env* env = requireEnv();
+    Vekton_Impl::Env* env = modelEnv();
     requireFiniteInterval(low, high);
     if (!(init >= low && init <= high))
         throw std::runtime_error("Error creating continuous variable: Intialization value is not in the given interval!\n");
@@ -104,7 +104,7 @@ Term Env::categorical(double low, double high, double init)
 
 Term Env::integerVariable(int kind, double low, double high, const double* init)
 {
-    Vekton_Impl::Env* env = requireEnv();
+    Vekton_Impl::Env* env = modelEnv();
     const IntegerTexts& texts = kind == ordinalKind ? ordinalTexts : categoricalTexts;
     const IntegerRange range(low, high);
     if (range.empty()) throw std::runtime_error(texts.noIntegers);
@@ -117,7 +117,7 @@ Term Env::integerVariable(int kind, double low, double high, const double* init)
 
 Term Env::categorical(double low, double high, const std::vector<long long>& allowed)
 {
-    Vekton_Impl::Env* env = requireEnv();
+    Vekton_Impl::Env* env = modelEnv();
     const IntegerRange range(low, high);
     const std::vector<std::int64_t> kept = allowedInside(range, allowed);
     if (kept.size() == 1) return constant(Number(static_cast<long long>(kept[0])));
@@ -126,7 +126,7 @@ Term Env::categorical(double low, double high, const std::vector<long long>& all
 
 Term Env::categorical(double low, double high, const std::vector<long long>& allowed, double init)
 {
-    Vekton_Impl::Env* env = requireEnv();
+    Vekton_Impl::Env* env = modelEnv();
     const IntegerRange range(low, high);
     const std::vector<std::int64_t> kept = allowedInside(range, allowed);
     const double start = std::round(init);

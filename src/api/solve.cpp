@@ -19,7 +19,7 @@ double solve(Env& env, const Term& target, double timeLimit, double bound, bool 
     if (std::isnan(timeLimit)) throw std::runtime_error("Time limit must be a number!\n");
     Vekton_Impl::Env* impl = env.impl();
     if (impl == nullptr) throw std::runtime_error(Vekton_Impl::environmentEndedText);
-    if (impl->inUserCall()) throw std::runtime_error(Vekton_Impl::inUserCallText);
+    Vekton_Impl::requireIdle(*impl);
     const Vekton_Impl::TermWrapper* handle = target.ref().checked();
     if (handle->env != impl) throw std::runtime_error("Term belongs to another environment!\n");
 
@@ -41,7 +41,7 @@ double Env::multi_objective(const std::vector<Term>& objectives, const std::vect
 {
     if (std::isnan(timeLimit)) throw std::runtime_error("Time limit must be a number!\n");
     Vekton_Impl::Env* env = requireEnv();
-    if (env->inUserCall()) throw std::runtime_error(Vekton_Impl::inUserCallText);
+    Vekton_Impl::requireIdle(*env);
     std::vector<Vekton_Impl::TermWrapper*> handles;
     handles.reserve(objectives.size());
     for (const Term& objective : objectives) handles.push_back(own(objective.ref()));

@@ -203,6 +203,12 @@ void Env::reseedForSolve() {
 }
 
 double Env::optimize(double timeLimit, DataStructures::Value bound, bool maximize) {
+    // Marks the solve as running until it ends, however it ends.
+    struct RunningSolve {
+        explicit RunningSolve(Env& env) : env(env) { ++env.runningSolves; }
+        ~RunningSolve() { --env.runningSolves; }
+        Env& env;
+    } running(*this);
     // What the solve makes outside build scopes (penalty weights, the shared
     // search target) is stored with the rest of the environment's objects.
     ArenaScope storage(objectArena.get());

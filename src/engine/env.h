@@ -516,6 +516,8 @@ public:
     void keepUntilEnd(std::shared_ptr<void> owner) { callbackOwners.push_back(std::move(owner)); }
     // True while a call into user code made by this or the scenario environment runs.
     bool inUserCall() const { return userCalls > 0 || (scenarioEnv != nullptr && scenarioEnv->userCalls > 0); }
+    // True while a solve of this environment runs, whichever thread asks.
+    bool solving() const { return runningSolves > 0; }
 
     // --- solving ---
     // Minimises (maximises) `objective` for timeLimit seconds or until it
@@ -598,6 +600,7 @@ public:
     std::vector<std::pair<VariableTerm*, double>> heldValues;
     std::vector<std::shared_ptr<void>> callbackOwners;  // owners of borrowed user objects, released last
     int userCalls = 0;  // calls into user code now running (see UserCall)
+    int runningSolves = 0;  // solves of this environment now running (see optimize)
 
     // Search-variable registries and move selection.
     std::map<VariableTerm*, std::vector<TermWrapper*>> variablePriorities;  // priority terms of each variable

@@ -2,21 +2,15 @@
 // objective and run the optimisation driver, with `std::cout` redirected into
 // Python's `sys.stdout` for the whole call so that progress lines and the
 // list of infeasible constraints reach Python code that replaced it.
-#include <pybind11/iostream.h>
 #include <pybind11/stl.h>
-
-#include <iostream>
 
 #include "api/solve.h"
 #include "python/members.h"
+#include "python/sys_stdout.h"
 
 namespace py = pybind11;
 
 namespace Vekton {
-
-py::scoped_ostream_redirect toSysStdout() {
-    return py::scoped_ostream_redirect(std::cout, py::module_::import("sys").attr("stdout"));
-}
 
 void defineEnvSolve(EnvClass& cls) {
     cls.def(

@@ -9,6 +9,7 @@
 #include "python/conversions.h"
 #include "python/members.h"
 #include "python/registration.h"
+#include "python/sys_stdout.h"
 
 namespace py = pybind11;
 

@@ -1,7 +1,6 @@
 #pragma once
 // Member families registered on a class by a file of their own. Each is
 // called by its class's registration function at its place in the order.
-#include <pybind11/iostream.h>
 #include <pybind11/pybind11.h>
 
 #include "api/env.h"
@@ -101,9 +100,6 @@ void defineEnvTensors(EnvClass& cls);
 
 // `Env.index` of a tensor, then of a canvas.
 void defineEnvIndex(EnvClass& cls);
-
-// Sends std::cout to Python's current sys.stdout while the result lives.
-pybind11::scoped_ostream_redirect toSysStdout();
 
 // The total violation, the six relations and the positional `enforce`.
 void defineEnvRelations(EnvClass& cls);

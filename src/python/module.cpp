@@ -1,11 +1,12 @@
 // Entry point of the extension module `zentrivox`: interpreter check, module
 // creation and the fixed order in which everything is registered.
-#include <pybind11/iostream.h>
 #include <pybind11/pybind11.h>
 
 #include <stdexcept>
 
 #include "python/registration.h"
+#include "python/sys_stdout.h"
+#include "python/unconstructed_instances.h"
 #include "python/version_check.h"
 
 namespace py = pybind11;
@@ -34,12 +35,13 @@ void defineModuleContents(py::module_& m) {
 }
 
 void initModule(py::module_& m) {
-    py::scoped_ostream_redirect redirect(std::cout, py::module_::import("sys").attr("stdout"));
+    const OutputRedirect redirect = toSysStdout();
     m.attr("__doc__") = "Calderune Vekton Optimization System";
     // Creates PyExp once per process and puts its translator of every
     // std::runtime_error at the front of the translator list.
     py::register_exception<std::runtime_error>(m, "PyExp", PyExc_Exception);
     defineModuleContents(m);
+    refuseUnconstructedInstances(m);
 }
 
 }  // namespace

@@ -2,7 +2,14 @@
 test_api_fuzz.py. Run as `python api_fuzzer.py SEED CALLS FOLDER`: makes
 CALLS seeded random calls, catches what they raise and prints one JSON line
 with what it saw, after SUMMARY. A signal, a hang or an exit the module does not document
-shows in the exit status or the missing line."""
+shows in the exit status or the missing line.
+
+`python api_fuzzer.py SEED CALLS FOLDER THREADS` runs THREADS such callers at
+once, each on environments of its own, in the wild mode: they also set
+progress reports, make instances without their constructors, and build terms
+whose evaluators act while the engine calls them (make variables, terms and
+constraints, end or solve environments, raise). It prints one SUMMARY line
+per thread."""
 import json
 import math
 import operator
@@ -10,6 +17,7 @@ import os
 import random
 import struct
 import sys
+import threading
 import time
 
 import zentrivox
@@ -29,12 +37,46 @@ ENFORCE = ["enforce_leq", "enforce_geq", "enforce_eq", "enforce_lt", "enforce_gt
 OPERATORS = [operator.add, operator.sub, operator.mul, operator.truediv, operator.xor, operator.neg, operator.lt,
              operator.le, operator.gt, operator.ge, operator.eq, operator.ne, operator.and_, operator.or_,
              operator.invert, operator.pow, abs]
+# Every class of the module, for instances made without their constructor.
+BOUND_CLASSES = [value for value in vars(zentrivox).values()
+                 if isinstance(value, type) and type(value).__name__ == "pybind11_type"]
+REPORT_INTERVALS = [0.0, 0.002, 50]
+# What the evaluators of the wild mode do now and then while they are called.
+MEDDLING = ["make_variable", "make_structure", "make_term", "make_constraint", "end_env", "solve", "solve_aside",
+            "raise_error", "use_unconstructed", "call"]
+
+
+class FuzzError(Exception):
+    """Raised on purpose by an evaluator of the wild mode."""
+
+
+class Meddler(zentrivox.UserEvalTerm):
+    """An evaluator that, while the engine calls it (when its term is built
+    and during solves), lets its fuzzer act on the module."""
+
+    def __init__(self, fuzzer):
+        super().__init__()
+        self.fuzzer = fuzzer
+
+    def incremental(self):
+        return self.fuzzer.random.random() < 0.3
+
+    def evaluate(self, values):
+        self.fuzzer.meddle()
+        return sum(values)
+
+
+def unconstructed(cls):
+    """An instance of cls whose constructor never ran."""
+    return cls.__new__(cls)
 
 
 class Fuzzer:
-    def __init__(self, seed, folder):
+    def __init__(self, seed, folder, wild=False):
         self.random = random.Random(seed)
         self.folder = folder
+        self.wild = wild
+        self.meddling = False  # an evaluator of this fuzzer is acting now
         self.env = None
         self.terms = []
         self.variables = []  # (term, low, high, allowed values or None)
@@ -54,6 +96,8 @@ class Fuzzer:
             return self.number()
         if roll < 0.9:
             return Term()
+        if self.wild and roll < 0.92:
+            return unconstructed(self.random.choice(BOUND_CLASSES))
         return self.random.choice(OTHERS)
 
     def term(self):
@@ -120,7 +164,80 @@ class Fuzzer:
             f.write(struct.pack(f"<{len(values)}d", *values))
         self.env.initialize_solution(path)
 
+    def count(self, error):
+        name = type(error).__name__
+        self.seen[name] = self.seen.get(name, 0) + 1
+
+    def make_structure(self):
+        env, n = self.env, self.random.choice([1, 2, 3, 5, 0, -1])
+        kind = self.random.choice(["permutation", "partition", "convex_combination"])
+        if kind == "permutation":
+            made = env.permutation(n).get_variables()
+        elif kind == "partition":
+            made = env.partition(self.random.choice([1, 2, 3]), n).get_variables()
+        else:
+            made = env.convex_combination(n).get_variables()
+        self.terms.extend(made)
+
+    def make_term(self):
+        self.terms.append(getattr(self.env, self.random.choice(BINARY))(self.term(), self.argument()))
+
+    def make_constraint(self):
+        getattr(self.env, self.random.choice(ENFORCE))(self.term(), self.argument())
+
+    def end_env(self):
+        self.env.end()
+
+    def solve_aside(self):
+        aside = Env()
+        x = aside.ordinal(0, 9, 4)
+        aside.set_report(self.random.choice(REPORT_INTERVALS), [x], ["aside"])
+        aside.minimize((x - 2) * (x - 2), self.random.choice([0, 0.002]))
+        aside.end()
+
+    def raise_error(self):
+        raise FuzzError("raised by an evaluator")
+
+    def use_unconstructed(self):
+        cls = self.random.choice(BOUND_CLASSES)
+        names = [name for name in vars(cls) if not name.startswith("__")] or ["__repr__"]
+        getattr(unconstructed(cls), self.random.choice(names))()
+
+    def meddle(self):
+        """Now and then one action of MEDDLING, from inside an evaluator;
+        what it raises leaves the evaluator a third of the time."""
+        if self.meddling or self.random.random() >= 0.05:
+            return
+        self.meddling = True
+        try:
+            getattr(self, self.random.choice(MEDDLING))()
+        except Exception as error:
+            self.count(error)
+            if self.random.random() < 0.3:
+                raise
+        finally:
+            self.meddling = False
+
+    def wild_call(self):
+        env = self.env
+        roll = self.random.random()
+        if roll < 0.4:
+            inputs = self.random.sample(self.terms, min(len(self.terms), self.random.randint(0, 3)))
+            self.terms.append(env.user_defined_term(inputs, Meddler(self)))
+        elif roll < 0.5:
+            terms = [t for t in self.terms if isinstance(t, Term)][:3]
+            env.set_report(self.random.choice(REPORT_INTERVALS), terms, [f"r{k}" for k in range(len(terms))])
+        elif roll < 0.6:
+            self.make_structure()
+        elif roll < 0.8:
+            self.use_unconstructed()
+        else:
+            self.solve()
+
     def call(self):
+        if self.wild and self.random.random() < 0.25:
+            self.wild_call()
+            return
         env = self.env
         roll = self.random.random()
         if roll < 0.2:
@@ -176,11 +293,22 @@ class Fuzzer:
             try:
                 self.call()
             except Exception as error:
-                name = type(error).__name__
-                self.seen[name] = self.seen.get(name, 0) + 1
+                self.count(error)
         print(SUMMARY + json.dumps({"calls": calls, "solves": self.solves, "raised": self.seen,
                           "worst_overrun": self.worst_overrun, "outside": self.outside[:5]}))
 
 
+def run_in_threads(seed, calls, folder, count):
+    fuzzers = [Fuzzer(seed * 10 + k, folder, wild=True) for k in range(count)]
+    threads = [threading.Thread(target=fuzzer.run, args=(calls,)) for fuzzer in fuzzers]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+
+
 if __name__ == "__main__":
-    Fuzzer(int(sys.argv[1]), sys.argv[3]).run(int(sys.argv[2]))
+    if len(sys.argv) > 4:
+        run_in_threads(int(sys.argv[1]), int(sys.argv[2]), sys.argv[3], int(sys.argv[4]))
+    else:
+        Fuzzer(int(sys.argv[1]), sys.argv[3]).run(int(sys.argv[2]))

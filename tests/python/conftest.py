@@ -1,4 +1,5 @@
 import importlib.util
+import os
 import pathlib
 import subprocess
 import sys
@@ -59,3 +60,13 @@ def assert_ends_the_process(call, text):
     assert done.returncode == 231
     assert done.stderr == text
     assert done.stdout == ""
+
+
+def run_script(script, timeout=60, **variables):
+    """Runs the script in a fresh interpreter, with `variables` added to its
+    environment, and returns the finished process: a crash shows in its
+    return code and a hang raises subprocess.TimeoutExpired, so neither can
+    take the test run down."""
+    environment = dict(os.environ, **variables)
+    return subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=timeout,
+                          env=environment)

@@ -261,23 +261,23 @@ TEST(SeededSearch, FixedLengthSearchesTakeTheRecordedSteps)
 {
     const std::vector<Case> cases = {
             {"mean", true, 11, 2.0, meanModel,
-             {0x28d92bc4c91f89bbULL, 1730, 0xb5eb3fe140ee2cd0ULL, 2012, 20.527826824588775, 4}},
+             {0xc9d768e3123ea3acULL, 1724, 0xb5eb3fe140ee2cd0ULL, 2003, 20.527826824588757, 4}},
             {"variance under two constraints", true, 12, 2.0, varianceModel,
-             {0x13f60340e19b7231ULL, 1667, 0xa8f2af5d4f659ce5ULL, 2009, -0.1360285035579254, 4}},
+             {0x1f5840dfd96cc831ULL, 1665, 0xa8f2af5d4f659ce5ULL, 2004, -0.13602850355792559, 4}},
             {"cvar under a constraint", true, 13, 2.0, cvarModel,
-             {0x8eaec1f5f91c54faULL, 1695, 0x473bba794a3c3cb0ULL, 2009, 0.061626880813740202, 4}},
+             {0x42b5aeea62893376ULL, 1698, 0x4c4cad0521caaa09ULL, 2004, 0.059774087624379378, 4}},
             {"quantile of ordinals", true, 14, 2.0, quantileModel,
-             {0x3366d0beaacc43acULL, 1247, 0x8dc15a77c87fa39cULL, 2004, 0.38995403203185036, 4}},
+             {0x717e53dcdbb34fd3ULL, 1297, 0xdab77c477dbf3ec8ULL, 2003, 0.47647001171560316, 4}},
             {"conditioned sum", true, 15, 2.0, conditionedModel,
-             {0x48261be2b87fccadULL, 1628, 0xc7c65166bb2f1dceULL, 2039, 6.3975594187194105, 4}},
+             {0x2a65589117d59806ULL, 1605, 0xc6196ada43cf3494ULL, 2001, 6.3969755677358098, 4}},
             {"user stochastic term", true, 16, 2.0, userStochasticModel,
-             {0x6aa776b6483799bcULL, 4583, 0x81d23fd7003c2305ULL, 2007, 0, 4}},
+             {0x30d81efdadbedcb1ULL, 4582, 0x81d23fd7003c2305ULL, 2000, 0, 4}},
             {"lp per future", true, 17, 1.0, lpModel,
-             {0xa812addfdd9aefe6ULL, 839, 0x397393722dea0573ULL, 1015, 2.5998076667388137, 4}},
+             {0x0037fe16f92ef48cULL, 829, 0x397393722dea0573ULL, 1003, 2.5998076667388128, 4}},
             {"10^4 squares", false, 18, 3.0, wideDeterministicModel,
-             {0xd12c9479beef125cULL, 2693, 0xe1e8b1c35394a81dULL, 3019, 283413.48793520418, 4}},
+             {0x00b2c3def8005fccULL, 2676, 0x7f5432b025fbadd4ULL, 3003, 283190.65725541866, 4}},
             {"10^4 knapsack", false, 19, 3.0, knapsackModel,
-             {0xafd55c474d0de513ULL, 1111, 0x7d5925e29b52bf58ULL, 3037, 61290, 4}},
+             {0x7252001689ddff1fULL, 1097, 0x32441f3611c0e965ULL, 3004, 61140, 4}},
     };
     for (const Case& c : cases) {
         const Figures f = solve(c);

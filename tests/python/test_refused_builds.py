@@ -60,6 +60,10 @@ SCRIPT = textwrap.dedent("""
 GIB = 1 << 30
 
 
+class DocumentedExit(Exception):
+    """The process ended with the fatal exit of an in-house list out of memory."""
+
+
 # A sampler of @DIMENSION@ outputs raising at its @FAIL@-th call.
 SAMPLER = textwrap.dedent("""
     class Sampler(zentrivox.UserStochVector):
@@ -76,6 +80,8 @@ def run(call, limit=GIB, stochastic=False, prelude="", timeout=180):
     script = SCRIPT.replace("@STOCHASTIC@", str(stochastic)).replace("@LIMIT@", str(limit))
     script = script.replace("@CALL@", call).replace("@PRELUDE@", prelude)
     done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=timeout)
+    if done.returncode == 231 and done.stderr.endswith("Insufficient Memory!\n"):
+        raise DocumentedExit(done.stderr)
     assert done.returncode == 0, done.stderr[-2000:]
     lines = dict(line.split(" ", 1) for line in done.stdout.splitlines() if " " in line)
     return lines, done.stdout
@@ -93,7 +99,18 @@ def run(call, limit=GIB, stochastic=False, prelude="", timeout=180):
         "packing, stochastic", "stochastic vector"])
 def test_a_build_out_of_memory_leaves_the_environment_as_it_was(call, stochastic):
     prelude = SAMPLER.replace("@FAIL@", "0").replace("@DIMENSION@", "1")
-    lines, out = run(call, stochastic=stochastic, prelude=prelude)
+    # Which allocation meets the limit first depends on the memory layout.
+    # When it is an in-house list that cannot grow (a dependents list), the
+    # process ends with its documented exit; another limit then makes an
+    # ordinary allocation fail first.
+    for limit in (GIB, 3 * GIB // 4, 3 * GIB // 2):
+        try:
+            lines, out = run(call, limit=limit, stochastic=stochastic, prelude=prelude)
+            break
+        except DocumentedExit:
+            continue
+    else:
+        pytest.fail("every limit ended the process in an in-house list")
     assert lines["refused"] == "MemoryError", out
     assert lines["unchanged"] == "True", out
     assert int(lines["kept"].split()[1]) < 64, out

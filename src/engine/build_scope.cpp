@@ -1,6 +1,7 @@
 #include "engine/build_scope.h"
 
 #include <cstddef>
+#include <stdexcept>
 #include <vector>
 
 #include "core/composite.h"
@@ -17,6 +18,12 @@ constexpr std::size_t keptJournalRoom = 64;
 }  // namespace
 
 BuildScope::BuildScope(Env& e) : env(e), mark(e.buildSteps.size()), arena(e.objectArena.get()) {
+    // User code that a build runs (a first evaluation) may not build in the
+    // same environment: what it made would join the running build's journal
+    // and be deleted, under the handles it kept, if that build failed.
+    if (env.openBuildScopes > 0 && env.userCalls > env.userCallsAtBuild)
+        throw std::runtime_error("The model cannot be changed from a callback while one of its terms is being built!\n");
+    if (env.openBuildScopes == 0) env.userCallsAtBuild = env.userCalls;
     env.keepJournalRoom();
     ++env.openBuildScopes;
     env.objectArena->openBuildScope();

@@ -738,6 +738,7 @@ private:
     std::vector<TermWrapper*> solveTerms;  // terms the running solve built for its search; retired when it ends
     std::vector<BuildStep> buildSteps;  // journal of the open build scopes
     int openBuildScopes = 0;
+    int userCallsAtBuild = 0;  // userCalls when the outermost open build scope opened
     bool undoing = false;  // a build scope is replaying the journal
     bool ending = false;  // the destructor is deleting the owned objects
 };

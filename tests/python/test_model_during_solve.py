@@ -103,3 +103,44 @@ def test_what_the_search_reads_afresh_is_accepted_during_the_solve(call, caller)
     during, after = solve_meddled(call, caller)
     assert during == "'accepted' 0 0.0 3.0"
     assert after == "accepted False"
+
+
+# A term's construction runs its evaluator once; what that evaluator built in
+# the same environment would join the construction and be deleted under the
+# handles it kept if the construction then failed.
+BUILD_FROM_CONSTRUCTION = """
+import zentrivox as z
+e = z.Env()
+x = e.continuous(0, 1, 0.5)
+outcome = []
+
+class Building(z.UserEvalTerm):
+    def incremental(self):
+        return False
+    def evaluate(self, values):
+        if not outcome:
+            try:
+                outcome.append(e.convert(5) + x)
+            except z.PyExp as error:
+                outcome.append(str(error))
+            if RAISE:
+                raise ValueError("after building")
+        return values[0]
+
+try:
+    t = e.user_defined_term([x], Building())
+    made = t.get_value()
+except ValueError as error:
+    made = str(error)
+print(repr(outcome[0]), made, e.get_number_variables(), e.maximize(x, 0.01))
+e.end()
+"""
+
+
+@pytest.mark.parametrize("fails", [True, False], ids=["construction fails", "construction succeeds"])
+def test_building_from_an_evaluator_that_a_construction_runs_is_refused(fails):
+    done = run_script(BUILD_FROM_CONSTRUCTION.replace("RAISE", str(fails)), MALLOC_PERTURB_="85")
+    assert done.returncode == 0, done.stderr
+    refused = "The model cannot be changed from a callback while one of its terms is being built!\n"
+    made = "after building" if fails else "0.5"
+    assert done.stdout == f"{refused!r} {made} 1 1.0\n"

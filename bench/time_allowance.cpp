@@ -9,7 +9,8 @@
 //
 // Not run by the tests or CI: `build-bench/bench/zentrivox_bench_time_allowance`
 // after `bash bench/run.sh`, or directly from a Release build; the argument
-// `solves` or `selection` prints one table only.
+// `solves` or `selection` prints one table only; after `solves`, a text keeps
+// the models whose names contain it.
 
 #include <algorithm>
 #include <chrono>
@@ -149,11 +150,12 @@ double fullEvaluation(Env& env) {
     return best;
 }
 
-void solveRows(const std::vector<Kind>& kinds) {
+void solveRows(const std::vector<Kind>& kinds, const std::string& only) {
     std::printf("| model | futures | limit s | full evaluation s | solve s | allowance s | solve / allowance |\n");
     std::printf("| ----- | ------: | ------: | ----------------: | ------: | ----------: | ----------------: |\n");
     double worst = 0;
     for (const Kind& kind : kinds) {
+        if (kind.name.find(only) == std::string::npos) continue;
         for (double limit : {0.1, 1.0, 2.0}) {
             Env env(kind.stochastic);
             if (kind.stochastic) env.set_stochastic_parameters(kind.futures, 0);
@@ -229,5 +231,5 @@ int main(int argc, char** argv) {
     };
     if (only != "solves") selectionRows();
     if (only.empty()) std::printf("\n");
-    if (only != "selection") solveRows(kinds);
+    if (only != "selection") solveRows(kinds, argc > 2 ? argv[2] : "");
 }

@@ -23,12 +23,8 @@ LocalSearch::LocalSearch(int n, Variable* const variables_[], Eval* evaluator_, 
                          double reportInterval_, const std::vector<std::string>& reportNames_,
                          double initialCoordinationAfter_, double coordinationInterval_, int envID_,
                          int processID_, int runID_, bool pruneSeeds_)
-    : best(n),
-      variableCount(n),
+    : variableCount(n),
       variables(variables_),
-      current(n),
-      candidate(n),
-      work(n),
       evaluator(evaluator_),
       reportInterval(reportInterval_),
       bestReport(reportNames_.size()),
@@ -41,28 +37,39 @@ LocalSearch::LocalSearch(int n, Variable* const variables_[], Eval* evaluator_, 
       envID(envID_),
       processID(processID_),
       runID(runID_),
-      pruneSeeds(pruneSeeds_),
-      record(static_cast<std::size_t>(n) + 3),
-      differing(n, false),
-      visitOrder(n),
-      secondOrder(n),
-      walkSteps(n),
-      passOrigin(n),
-      direction(n),
-      lineSwaps(3 * static_cast<std::size_t>(n)),
-      savedVariables(2 * static_cast<std::size_t>(n)),
-      savedValues(2 * static_cast<std::size_t>(n)) {
+      pruneSeeds(pruneSeeds_) {
     std::copy(models_, models_ + modelCount, models);
+    prepareCoordination();
+    double* inputs[LP::inputCount];
+    inputs[0] = &statistics[0];
+    for (int k = 1; k < LP::inputCount; ++k) inputs[k] = &statistics[2 * k];
+    for (LP* model : models) model->setInputs(inputs);
+}
+
+// A solve whose limit leaves no time for a run never comes here, so a large
+// model does not pay for room it would not use.
+void LocalSearch::prepare() {
+    if (prepared) return;
+    prepared = true;
+    const int n = variableCount;
+    const auto size = static_cast<std::size_t>(n);
+    for (std::vector<double>* x : {&best, &current, &candidate, &work, &passOrigin, &direction}) x->resize(size);
+    if (processID >= 0) record.resize(size + 3);
+    differing = IndexSet(n, false);
     for (auto& set : changed) set = IndexSet(n, false);
     for (auto& set : unchanged) set = IndexSet(n, false);
+    visitOrder = std::make_unique<ShuffleOrder>(n);
+    secondOrder = std::make_unique<ShuffleOrder>(n);
+    walkSteps.resize(size);
+    lineSwaps.resize(3 * size);
+    savedVariables.resize(2 * size);
+    savedValues.resize(2 * size);
 
     permutationSizes = evaluator->permutationSizes();
-    for (int size : permutationSizes) {
-        elementPositions.emplace_back(size);
-        positionElements.emplace_back(size);
+    for (int permutationSize : permutationSizes) {
+        elementPositions.emplace_back(permutationSize);
+        positionElements.emplace_back(permutationSize);
     }
-    prepareCoordination();
-
     std::size_t longestList = 0;
     int largestGroup = 0;
     for (int i = 0; i < n; ++i) {
@@ -71,11 +78,6 @@ LocalSearch::LocalSearch(int n, Variable* const variables_[], Eval* evaluator_, 
     }
     listPicks.resize(longestList);
     weightPicks.resize(largestGroup);
-
-    double* inputs[LP::inputCount];
-    inputs[0] = &statistics[0];
-    for (int k = 1; k < LP::inputCount; ++k) inputs[k] = &statistics[2 * k];
-    for (LP* model : models) model->setInputs(inputs);
 }
 
 double LocalSearch::elapsed() const { return clock.seconds() - runStart; }
@@ -243,6 +245,7 @@ void LocalSearch::reportIfDue(double elapsedSeconds) {
 }
 
 void LocalSearch::readStart(bool again) {
+    prepare();
     started = true;
     for (int i = 0; i < variableCount; ++i) current[i] = evaluator->variableValue(i);
     best = current;

@@ -29,7 +29,8 @@ namespace Corrobane {
 // Solutions are compared by sampled scores; a new best is confirmed with a
 // full evaluation. Inside a pass the evaluator holds `work` plus at most one
 // tried change (`lastTried`), so each trial is one two-variable move that
-// undoes the previous trial. All scratch space is allocated at construction.
+// undoes the previous trial. All scratch space is allocated by prepare(),
+// before the first move.
 class LocalSearch {
 public:
     static constexpr int modelCount = 15;
@@ -42,6 +43,8 @@ public:
     LocalSearch(const LocalSearch&) = delete;
     LocalSearch& operator=(const LocalSearch&) = delete;
 
+    // Sizes the scratch space and the solutions, once; the first run or clean-up does it when nobody did.
+    void prepare();
     // Searches from the evaluator's current assignment until the time limit or until the score reaches target; returns bestScore.
     double run(double timeLimit, double target, bool resume);
     // Coordinate sweeps over every variable of `best` until a sweep changes nothing, rounds are done or the
@@ -51,7 +54,7 @@ public:
     // Rounds (integral kinds) and clamps values[i] to variable i's bounds, writes it back and returns it.
     double clampToDomain(int i, double values[]) const;
 
-    // Best solution found, one value per variable.
+    // Best solution found, one value per variable (empty before a run or clean-up).
     std::vector<double> best;
     // Full score, objective and total violation of `best`.
     double bestScore = 0;
@@ -201,6 +204,8 @@ private:
     double lastReportTime = 0;
     // `best` holds an assignment: a run has read its start.
     bool started = false;
+    // The scratch below and the solutions are sized.
+    bool prepared = false;
 
     // coordination schedule
     double coordinationInterval;
@@ -234,12 +239,12 @@ private:
     bool countingTrials = true;
     double passScore = 0;
 
-    // scratch, sized at construction
+    // scratch, sized by prepare()
     IndexSet differing;
     IndexSet changed[2];
     IndexSet unchanged[2];
-    ShuffleOrder visitOrder;
-    ShuffleOrder secondOrder;
+    std::unique_ptr<ShuffleOrder> visitOrder;
+    std::unique_ptr<ShuffleOrder> secondOrder;
     std::vector<WalkStep> walkSteps;
     std::vector<double> passOrigin;
     std::vector<double> direction;

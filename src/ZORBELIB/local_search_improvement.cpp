@@ -243,9 +243,9 @@ double LocalSearch::cleanSolution(int rounds, double resolution, double stepScal
         const int x = 1 - c;
         changed[x].clear();
         unchanged[x].clear();
-        shuffleMembers(visitOrder, unchanged[c]);
-        shuffleMembers(secondOrder, changed[c]);
-        for (ShuffleOrder* order : {&visitOrder, &secondOrder}) {
+        shuffleMembers(*visitOrder, unchanged[c]);
+        shuffleMembers(*secondOrder, changed[c]);
+        for (ShuffleOrder* order : {visitOrder.get(), secondOrder.get()}) {
             for (int k = 0; k < order->count; ++k) {
                 timeUp = timeUp || deadlinePassed || clock.seconds() >= cleanUpUntil;
                 if (timeUp) break;

@@ -244,13 +244,13 @@ int LocalSearch::walkTowardCandidate() {
     int kept = 0;
 
     while (differing.count > 0 && elapsed() < timeLimit) {
-        shuffleMembers(visitOrder, differing);
+        shuffleMembers(*visitOrder, differing);
         const int tries = std::min(sample, differing.count);
         int choice = -1;
         double choiceGain = 0;
         passStopped = false;
         for (int t = 0; t < tries; ++t) {
-            const int v = visitOrder.order[t];
+            const int v = visitOrder->order[t];
             const double gain = workScore - trial(v, candidate[v]);
             if (choice < 0 || gain > choiceGain) {
                 choice = v;

@@ -114,13 +114,18 @@ public:
         search.fullScoreSeconds = std::max(search.fullScoreSeconds, clock.seconds() - before);
     }
     // The objective after refreshing every value, timing the refresh. Before
-    // any run, the closing work is taken to cost a full score or the
-    // refresh, whichever took longer.
-    double freshObjective(Env& env, const Corrobane::LocalSearch& search) {
+    // any run, the closing work and a full score are each taken to cost a
+    // full score or the refresh, whichever took longer: the start may have
+    // been evaluated already, while the search's full score writes every
+    // variable and re-evaluates all they reach.
+    double freshObjective(Env& env, Corrobane::LocalSearch& search) {
         const double before = clock.seconds();
         const double obj = env.freshObjective();
         refreshSeconds = clock.seconds() - before;
-        if (!closingEstimated) closingSeconds = std::max({closingSeconds, refreshSeconds, search.fullScoreSeconds});
+        if (!closingEstimated) {
+            search.fullScoreSeconds = std::max(search.fullScoreSeconds, refreshSeconds);
+            closingSeconds = std::max(closingSeconds, search.fullScoreSeconds);
+        }
         closingEstimated = true;
         return obj;
     }

@@ -713,15 +713,17 @@ private:
     void keepJournalRoom();
 
     // Gives back the room the registries of objects keep beyond their
-    // entries: a model about to be searched holds what it uses.
+    // entries and the few a solve adds: a model about to be searched holds
+    // what it uses, and the solve's own terms copy no registry.
     void trimRegistries();
     // Gives back the room of the registries (and stochastic stores) that
     // hold less than half of it, as an undone build leaves them; costs about
     // what the build cost.
     void trimOutgrownRegistries();
-    // Shrinks each registry of objects whose size and capacity `outgrown` accepts.
+    // Reallocates each registry of objects whose size and capacity
+    // `outgrown` accepts, with room for `room` more entries.
     template <class Outgrown>
-    void trimRegistriesWhere(Outgrown outgrown);
+    void trimRegistriesWhere(Outgrown outgrown, std::size_t room);
     // Grows scheduledTerms to hold every composite id, keeping its members.
     void growScheduledTerms();
 

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <memory>
 #include <numeric>
+#include <type_traits>
 #include <vector>
 
 #include "api/term_wrapper.h"
@@ -131,19 +132,28 @@ void Env::allocateChangeStacks() {
     }
 }
 
-void Env::trimRegistries() { trimRegistriesWhere([](std::size_t, std::size_t) { return true; }); }
+void Env::trimRegistries() {
+    // A solve builds its search target, bound and sums: a handful of entries.
+    constexpr std::size_t solveRoom = 32;
+    trimRegistriesWhere([](std::size_t size, std::size_t capacity) { return capacity > size + solveRoom; },
+                        solveRoom);
+}
 
 void Env::trimOutgrownRegistries() {
     // More than twice the entries: a build that was undone grew it.
     auto outgrown = [](std::size_t size, std::size_t capacity) { return capacity > 2 * size + 64; };
-    trimRegistriesWhere(outgrown);
+    trimRegistriesWhere(outgrown, 0);
     if (outgrown(stochasticStores.size(), stochasticStores.capacity())) stochasticStores.shrink_to_fit();
 }
 
 template <class Outgrown>
-void Env::trimRegistriesWhere(Outgrown outgrown) {
-    auto trim = [&outgrown](auto& registry) {
-        if (outgrown(registry.size(), registry.capacity())) registry.shrink_to_fit();
+void Env::trimRegistriesWhere(Outgrown outgrown, std::size_t room) {
+    auto trim = [&outgrown, room](auto& registry) {
+        if (!outgrown(registry.size(), registry.capacity())) return;
+        std::remove_reference_t<decltype(registry)> trimmed;
+        trimmed.reserve(registry.size() + room);
+        trimmed.assign(registry.begin(), registry.end());
+        registry.swap(trimmed);
     };
     trim(composites);
     trim(compositeDepths);

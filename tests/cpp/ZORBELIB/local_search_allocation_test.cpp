@@ -82,6 +82,7 @@ TEST(SearchAllocation, MovesAllocateNothingInTheSearch) {
     Corrobane::seedRandom(12177);
     Corrobane::LocalSearch search(eval.size(), eval.variables(), &eval, models.models, 1e9, {}, -1, 5, 1, -1, 0,
                                   false);
+    search.prepare();
 
     countingAllocations = true;
     search.run(0.3, -1, false);

@@ -160,7 +160,7 @@ bool LocalSearch::synchronize(std::vector<double>& x, double& xScore, bool repub
         seenRecordIds.at(seenRecordCount++) = recordId((*kept)[0]);
         if (checkSolution(kept->data() + 1)) {
             std::copy(kept->begin() + 1, kept->begin() + 1 + n, x.begin());
-            xScore = evaluator->evaluateSolution(x.data(), false, false);
+            xScore = fullScore(x.data());
             adoptedObjective = evaluator->objectiveValue(false);
             adoptedViolation = evaluator->infeasibilityValue(false);
             adoptedReport = evaluator->reportValues();
@@ -201,7 +201,9 @@ bool LocalSearch::synchronize(std::vector<double>& x, double& xScore, bool repub
 
 bool LocalSearch::coordinateDirectly(double elapsedSeconds, bool& adopted) {
     adopted = false;
-    if (processID < 0 || !(elapsedSeconds > coordinationDue)) return false;
+    // Without time for the full score of an adopted record, the
+    // synchronisation that closes the run comes first.
+    if (processID < 0 || !(elapsedSeconds > coordinationDue) || !fullScoreFits()) return false;
     coordinationDue = elapsedSeconds + drawUniformReal(0.5, 1.5) * restartSpacing;
     adopted = synchronize(current, currentScore, true, false);
     if (!adopted) return false;

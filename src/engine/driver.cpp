@@ -114,17 +114,19 @@ public:
         search.fullScoreSeconds = std::max(search.fullScoreSeconds, clock.seconds() - before);
     }
     // The objective after refreshing every value, timing the refresh. Before
-    // any run, the closing work and a full score are each taken to cost a
-    // full score or the refresh, whichever took longer: the start may have
-    // been evaluated already, while the search's full score writes every
-    // variable and re-evaluates all they reach.
+    // any run, a full score is taken to cost a full score or the refresh,
+    // whichever took longer: the start may have been evaluated already,
+    // while the search's full score writes every variable and re-evaluates
+    // all they reach. A run closes with a full score and a sampled one,
+    // which without sampled copies of the model costs as much.
     double freshObjective(Env& env, Corrobane::LocalSearch& search) {
         const double before = clock.seconds();
         const double obj = env.freshObjective();
         refreshSeconds = clock.seconds() - before;
         if (!closingEstimated) {
             search.fullScoreSeconds = std::max(search.fullScoreSeconds, refreshSeconds);
-            closingSeconds = std::max(closingSeconds, search.fullScoreSeconds);
+            const double closingScores = env.scenarioEnv != nullptr ? 1 : 2;
+            closingSeconds = std::max(closingSeconds, closingScores * search.fullScoreSeconds);
         }
         closingEstimated = true;
         return obj;

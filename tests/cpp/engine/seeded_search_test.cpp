@@ -275,9 +275,9 @@ TEST(SeededSearch, FixedLengthSearchesTakeTheRecordedSteps)
             {"lp per future", true, 17, 1.0, lpModel,
              {0x0037fe16f92ef48cULL, 829, 0x397393722dea0573ULL, 1003, 2.5998076667388128, 4}},
             {"10^4 squares", false, 18, 3.0, wideDeterministicModel,
-             {0x00b2c3def8005fccULL, 2676, 0x7f5432b025fbadd4ULL, 3003, 283190.65725541866, 4}},
+             {0x0492dda592f14d51ULL, 2674, 0x7f5432b025fbadd4ULL, 3002, 283190.65725541866, 4}},
             {"10^4 knapsack", false, 19, 3.0, knapsackModel,
-             {0x7252001689ddff1fULL, 1097, 0x32441f3611c0e965ULL, 3004, 61140, 4}},
+             {0x6e6eaf68f3c2044eULL, 1096, 0x65a9b3b7fb553c58ULL, 3003, 62630, 4}},
     };
     for (const Case& c : cases) {
         const Figures f = solve(c);

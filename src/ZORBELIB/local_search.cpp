@@ -46,8 +46,9 @@ LocalSearch::LocalSearch(int n, Variable* const variables_[], Eval* evaluator_, 
     for (LP* model : models) model->setInputs(inputs);
 }
 
-// A solve whose limit leaves no time for a run never comes here, so a large
-// model does not pay for room it would not use.
+// Called when a run or a clean-up reads its start at the latest, so a large
+// model whose limit leaves no time for either pays for no room it would not
+// use.
 void LocalSearch::prepare() {
     if (prepared) return;
     prepared = true;

@@ -71,9 +71,8 @@ Value violationOfGap(double t) {
 Value violationLeq(const Value& a, const Value& b) { return violationOfGap(measuredGap(a, b)); }
 Value violationEq(const Value& a, const Value& b) { return violationOfGap(std::fabs(measuredGap(a, b))); }
 
-Value violationNeq(const Value& a, const Value& b) {
-    return Value(std::fabs(gap(a, b)) < 1e-8 || std::isnan(gap(a, b)) ? 3LL : 0LL, 0);
-}
+// A gap that is no number fails the test too, as its side cannot hold.
+Value violationNeq(const Value& a, const Value& b) { return Value(!(std::fabs(gap(a, b)) >= 1e-8) ? 3LL : 0LL, 0); }
 
 Value boundScore(const Value& a, const Value& b) {
     const double t = measuredGap(a, b);

@@ -36,15 +36,6 @@ template <> constexpr const char* classOf<UserStochVector> = "UserStochVector";
 template <> constexpr const char* classOf<UserDistribution> = "UserDistribution";
 template <> constexpr const char* classOf<UserVectorDistribution> = "UserVectorDistribution";
 
-// The Python override `name` of the callback object `self`; none when the
-// Python class does not define it.
-template <class Interface>
-pybind11::function overrideOf(const Interface* self, const char* name)
-{
-    pybind11::gil_scoped_acquire gil;
-    return pybind11::get_override(self, name);
-}
-
 // "Class.name" of the Python method `method` named `name`, the class being
 // the callback object's, for the texts.
 inline std::string qualifiedName(const pybind11::function& method, const char* name)
@@ -91,6 +82,18 @@ T call(const Interface* self, const char* name, const char* expected, Args&&... 
     return converted<T>(method, method(std::forward<Args>(args)...), name, expected);
 }
 
+// Calls the Python override `name` of `self`, when its class defines one,
+// and converts its result to T; otherwise `fallback`, the native default,
+// with the same arguments. One lookup under one interpreter lock.
+template <class T, class Interface, class Fallback, class... Args>
+T callOrDefault(const Interface* self, const char* name, const char* expected, Fallback fallback, Args&&... args)
+{
+    pybind11::gil_scoped_acquire gil;
+    pybind11::function method = pybind11::get_override(self, name);
+    if (!method) return fallback(std::forward<Args>(args)...);
+    return converted<T>(method, method(std::forward<Args>(args)...), name, expected);
+}
+
 // The answer of the Python `incremental` of an evaluator. One that answers
 // True must define `answering`, the method of incremental evaluations: the
 // default body would silently give every incremental evaluation no change.
@@ -116,10 +119,11 @@ public:
     }
     double inc_evaluate(std::vector<int> changed, std::vector<double> previous, std::vector<double> current) override
     {
-        if (!callback_call::overrideOf(base(), "inc_evaluate"))
-            return UserEvalTerm::inc_evaluate(std::move(changed), std::move(previous), std::move(current));
-        return callback_call::call<double>(base(), "inc_evaluate", "a float", std::move(changed), std::move(previous),
-                                           std::move(current));
+        auto standard = [this](std::vector<int> c, std::vector<double> p, std::vector<double> n) {
+            return UserEvalTerm::inc_evaluate(std::move(c), std::move(p), std::move(n));
+        };
+        return callback_call::callOrDefault<double>(base(), "inc_evaluate", "a float", standard, std::move(changed),
+                                                    std::move(previous), std::move(current));
     }
     bool incremental() override { return callback_call::incremental(base(), "inc_evaluate"); }
 
@@ -138,9 +142,11 @@ public:
     Changes inc_recompute(std::vector<int> changed, std::vector<double> previous,
                           std::vector<double> current) override
     {
-        if (!callback_call::overrideOf(base(), "inc_recompute"))
-            return UserEvalVector::inc_recompute(std::move(changed), std::move(previous), std::move(current));
-        return callback_call::call<Changes>(base(), "inc_recompute", "a tuple of a list of ints and a list of floats",
+        auto standard = [this](std::vector<int> c, std::vector<double> p, std::vector<double> n) {
+            return UserEvalVector::inc_recompute(std::move(c), std::move(p), std::move(n));
+        };
+        return callback_call::callOrDefault<Changes>(base(), "inc_recompute",
+                                                     "a tuple of a list of ints and a list of floats", standard,
                                             std::move(changed), std::move(previous), std::move(current));
     }
     bool incremental() override { return callback_call::incremental(base(), "inc_recompute"); }

@@ -1,59 +1,127 @@
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
 #include "ZORBELIB/grow_array.h"
 
 namespace Vekton_Impl {
 
-// Composites waiting for re-evaluation: a binary min-heap of (depth, id)
-// pairs, each pair kept in its heap position. Equal depths never move up
-// past each other; on descent a right child wins ties with the left one, so
-// the evaluation order at one depth is fixed by the pushes and pops alone.
+// Composites waiting for re-evaluation: a binary min-heap by depth. Equal
+// depths never move up past each other; on descent a right child wins ties
+// with the left one, so the evaluation order at one depth is fixed by the
+// pushes and pops alone.
+//
+// That order depends on the depths pushed and on where the pops fall, never
+// on the ids. A run (from an empty heap back to empty) therefore pops the
+// same push positions as the last complete run whenever it pushes the same
+// depths at the same steps: the heap remembers the steps of the last run and
+// replays them, each step one comparison instead of a sift through the heap.
+// The first step that differs rebuilds the heap from the steps taken so far
+// and the run continues as a heap, remembered afresh.
 class DirtyHeap {
 public:
     // A waiting composite.
     struct Entry {
-        int depth;  // the ordering key
-        int id;     // the composite's id
+        int depth;    // the ordering key
+        int ordinal;  // position of its push in the run: its id is pushed[ordinal]
     };
 
-    long long size = 0;                  // number of entries
-    Corrobane::GrowArray<Entry> heap;    // entries in heap order; heap[0] has the least depth
+    long long size = 0;                // number of entries
+    Corrobane::GrowArray<Entry> heap;  // entries in heap order while not replaying; heap[0] has the least depth
 
     // An empty heap with room for `capacity` (at least 1) entries.
     explicit DirtyHeap(long long capacity) : heap(capacity) {}
 
     // Inserts `id` with `depth` in heap order.
     void push(int id, int depth) {
+        if (size == 0) beginRun();
+        if (replaying) {
+            if (at < steps.size() && steps[at].popped < 0 && steps[at].depth == depth) {
+                ++at;
+                pushed.push_back(id);
+                ++size;
+                return;
+            }
+            rebuild();
+        }
+        const int ordinal = static_cast<int>(pushed.size());
+        pushed.push_back(id);
         heap.at(size);
         ++size;
-        rise(size - 1, Entry{depth, id}, 0);
+        rise(size - 1, Entry{depth, ordinal});
+        record(Step{depth, -1});
     }
     // Removes the entry of least depth; an empty heap stays as it is.
     void pop() {
         if (size == 0) return;
+        if (replaying) {
+            if (at < steps.size() && steps[at].popped >= 0) {
+                ++at;
+                if (--size == 0) endRun();
+                return;
+            }
+            rebuild();
+        }
+        record(Step{-1, heap.data[0].ordinal});
         --size;
-        if (size > 0) siftDown(heap.data[size]);
+        if (size > 0) siftDown(heap.data[size], size);
+        else endRun();
     }
     // Id of the entry of least depth (the heap must not be empty).
-    int minId() const { return heap.data[0].id; }
+    int minId() {
+        if (replaying) {
+            if (at < steps.size() && steps[at].popped >= 0) return pushed[static_cast<std::size_t>(steps[at].popped)];
+            rebuild();
+        }
+        return pushed[static_cast<std::size_t>(heap.data[0].ordinal)];
+    }
+    // Room for runs of `pushes` pushes, so that they allocate nothing.
+    void reserve(std::size_t pushes);
 
 private:
-    // Descends the hole at the top to a leaf, then seats `moving` on the way up.
-    void siftDown(Entry moving) {
+    // One step of a run: a push of `depth`, or (popped >= 0) a pop of the
+    // entry pushed at that position.
+    struct Step {
+        int depth;
+        int popped;
+    };
+
+    // The longest run remembered; a longer one runs as a plain heap.
+    static constexpr std::size_t longestRecord = std::size_t{1} << 20;
+
+    // A push into the empty heap: replays the last run if there is one, else records.
+    void beginRun();
+    // The heap is empty again: a recorded run becomes the one to replay.
+    void endRun();
+    // Stops replaying: seats the entries as the steps so far left them and records from here.
+    void rebuild();
+    // Appends a step to the recording, or drops a recording grown too long.
+    void record(Step s) {
+        if (!recording) return;
+        if (steps.size() == longestRecord) {
+            steps.clear();
+            recording = false;
+            return;
+        }
+        steps.push_back(s);
+    }
+    // Descends the hole at the top of `count` entries to a leaf, then seats `moving` on the way up.
+    void siftDown(Entry moving, long long count) {
         Entry* const order = heap.data;
         long long c = 0;
-        while (2 * c + 1 < size) {
+        while (2 * c + 1 < count) {
             long long child = 2 * c + 1;
-            if (child + 1 < size && !(order[child + 1].depth > order[child].depth)) ++child;
+            if (child + 1 < count && !(order[child + 1].depth > order[child].depth)) ++child;
             order[c] = order[child];
             c = child;
         }
-        rise(c, moving, 0);
+        rise(c, moving);
     }
-    // Moves `moving` up from `pos`, no higher than `stop`, and seats it.
-    void rise(long long pos, Entry moving, long long stop) {
+    // Moves `moving` up from `pos` and seats it.
+    void rise(long long pos, Entry moving) {
         Entry* const order = heap.data;
-        while (pos > stop) {
+        while (pos > 0) {
             const long long parent = (pos - 1) / 2;
             if (moving.depth >= order[parent].depth) break;
             order[pos] = order[parent];
@@ -61,6 +129,13 @@ private:
         }
         order[pos] = moving;
     }
+
+    std::vector<int> pushed;  // ids in order of push, this run
+    std::vector<Step> steps;  // the run being recorded, or the last complete one
+    std::size_t at = 0;       // next step to replay
+    bool replaying = false;   // this run follows `steps`; `heap` is not kept
+    bool recording = false;   // this run's steps are being recorded into `steps`
+    bool remembered = false;  // `steps` holds a complete run
 };
 
 }  // namespace Vekton_Impl

@@ -123,6 +123,7 @@ void Env::allocateChangeStacks() {
         e->trimRegistries();
         e->heldValues.reserve(e->variableTerms.size());
         e->scheduledTerms = std::make_unique<ScheduledSet>(static_cast<int>(e->composites.size()));
+        e->dirtyHeap.reserve(e->composites.size() + 16);
         e->movePositions.resize(e->maxPermutationSize);
         e->moveElements.resize(e->maxPermutationSize);
         e->pendingPositions = std::make_unique<Corrobane::IndexSet>(e->maxPermutationSize, false);

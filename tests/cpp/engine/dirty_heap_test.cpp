@@ -2,6 +2,7 @@
 // rules that fix the evaluation order of composites at equal depth.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "engine/env.h"
@@ -62,6 +63,95 @@ TEST(DirtyHeap, StartsWithRoomForTenAndDoublesWithoutLosingOrder) {
     std::vector<int> expected;
     for (int i = 20; i >= 0; --i) expected.push_back(i);
     EXPECT_EQ(popAll(h), expected);
+}
+
+// The heap as a plain binary heap of (depth, id) with the same tie rules:
+// the order a remembered run must reproduce.
+class PlainHeap {
+public:
+    void push(int id, int depth) {
+        entries.push_back({depth, id});
+        seat(entries.size() - 1, entries.back());
+    }
+    int pop() {
+        const int id = entries[0].second;
+        const std::pair<int, int> moving = entries.back();
+        entries.pop_back();
+        if (entries.empty()) return id;
+        std::size_t c = 0;
+        while (2 * c + 1 < entries.size()) {
+            std::size_t child = 2 * c + 1;
+            if (child + 1 < entries.size() && !(entries[child + 1].first > entries[child].first)) ++child;
+            entries[c] = entries[child];
+            c = child;
+        }
+        seat(c, moving);
+        return id;
+    }
+    bool empty() const { return entries.empty(); }
+
+private:
+    void seat(std::size_t pos, std::pair<int, int> moving) {
+        while (pos > 0 && moving.first < entries[(pos - 1) / 2].first) {
+            entries[pos] = entries[(pos - 1) / 2];
+            pos = (pos - 1) / 2;
+        }
+        entries[pos] = moving;
+    }
+    std::vector<std::pair<int, int>> entries;  // (depth, id)
+};
+
+// Runs of pushes and pops from empty to empty, most of them repeating one of
+// a few patterns of depths (with fresh ids) and some of them leaving their
+// pattern at a random step: every pop must give the plain heap's id.
+TEST(DirtyHeap, RepeatedAndDivergingRunsPopInThePlainHeapOrder) {
+    std::mt19937 random(20261213);
+    for (int trial = 0; trial < 60; ++trial) {
+        DirtyHeap h(1 + static_cast<long long>(random() % 8));
+        if (trial % 2 == 0) h.reserve(random() % 300);
+        // A pattern: the depth of each push and, after each, how many pops follow.
+        struct Pattern {
+            std::vector<int> depths;
+            std::vector<int> pops;
+        };
+        std::vector<Pattern> patterns(1 + random() % 3);
+        for (Pattern& p : patterns) {
+            const int pushes = 1 + static_cast<int>(random() % 200);
+            const int depthRange = 1 + static_cast<int>(random() % 6);
+            for (int k = 0; k < pushes; ++k) {
+                p.depths.push_back(static_cast<int>(random() % depthRange));
+                p.pops.push_back(random() % 3 == 0 ? static_cast<int>(random() % 3) : 0);
+            }
+        }
+        int nextId = 0;
+        for (int run = 0; run < 40; ++run) {
+            const Pattern& p = patterns[random() % patterns.size()];
+            const int leaveAt = random() % 4 == 0 ? static_cast<int>(random() % p.depths.size()) : -1;
+            PlainHeap plain;
+            long long live = 0;
+            auto popOne = [&] {
+                ASSERT_EQ(h.minId(), plain.pop()) << "trial " << trial << " run " << run;
+                h.pop();
+                --live;
+            };
+            for (std::size_t k = 0; k < p.depths.size(); ++k) {
+                int depth = p.depths[k];
+                int pops = p.pops[k];
+                if (static_cast<int>(k) == leaveAt) {
+                    depth += 1 + static_cast<int>(random() % 3);
+                    pops = static_cast<int>(random() % 2);
+                }
+                h.push(nextId, depth);
+                plain.push(nextId, depth);
+                ++nextId;
+                ++live;
+                for (int j = 0; j < pops && live > 1; ++j) popOne();
+            }
+            while (live > 0) popOne();
+            ASSERT_EQ(h.size, 0);
+            ASSERT_TRUE(plain.empty());
+        }
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <type_traits>
 
 #include "core/value.h"
 
@@ -34,23 +35,27 @@ struct CompensatedDigits {
 
     // total += x.
     void add(DataStructures::Value& total, const DataStructures::Value& x) {
-        total = Plus::plus(total, x);
+        if (feedsAlone(total)) total.undefined = flags(total, x);
+        else total = Plus::plus(total, x);
         feed(total, x.toDouble(), 0);
     }
     // total -= x.
     void subtract(DataStructures::Value& total, const DataStructures::Value& x) {
-        total = Plus::minus(total, x);
+        if (feedsAlone(total)) total.undefined = flags(total, x);
+        else total = Plus::minus(total, x);
         feed(total, -x.toDouble(), 0);
     }
     // total += the move now - before of a term (as one Value difference).
     void move(DataStructures::Value& total, const DataStructures::Value& now, const DataStructures::Value& before) {
-        total = Plus::plus(total, Plus::minus(now, before));
+        if (feedsAlone(total)) total.undefined = flags(total, now) | (before.undefined != 0 ? 1 : 0);
+        else total = Plus::plus(total, Plus::minus(now, before));
         feed(total, now.toDouble(), -before.toDouble());
     }
     // total += another running total, its dropped digits included.
     void merge(DataStructures::Value& total, const DataStructures::Value& otherTotal,
                const CompensatedDigits& other) {
-        total = Plus::plus(total, otherTotal);
+        if (feedsAlone(total)) total.undefined = flags(total, otherTotal);
+        else total = Plus::plus(total, otherTotal);
         feed(total, other.sum, other.carry);
     }
     // Nothing carried for the total v, set afresh.
@@ -60,6 +65,15 @@ struct CompensatedDigits {
     }
 
 private:
+    // True when the plain arithmetic on `total` stays double: its number is
+    // then set by the feed alone, and only its undefined flag needs the step.
+    static bool feedsAlone(const DataStructures::Value& total) {
+        return std::is_same_v<Plus, PlainPlus> && total.isDouble();
+    }
+    // The undefined flag of a step that reads a and b (0 or 1).
+    static int flags(const DataStructures::Value& a, const DataStructures::Value& b) {
+        return (a.undefined | b.undefined) != 0 ? 1 : 0;
+    }
     // Feeds a and b to the pair of a double total, or resynchronises the
     // pair with an integer one.
     void feed(DataStructures::Value& total, double a, double b) {

@@ -78,7 +78,17 @@ protected:
     // or forced, else by the changed inputs' ratios and the pending factor;
     // then clears the pending state and the change list.
     void updateProduct(DataStructures::Value& product, bool full) {
-        const State& switched = kept ? *kept : none;
+        if (!kept) {
+            // Fewer than three inputs that never switch: any change is more
+            // than a third of them, and without one only the factor 1 applies.
+            if (full || !changedInputs.empty() || isZero(product))
+                multiplyOut(product, full, static_cast<int>(inputs.size()), [](int k) { return k; });
+            else
+                product = Times()(product, none.factor);
+            changedInputs.clear();
+            return;
+        }
+        const State& switched = *kept;
         const int activeCount = switched.switches ? switched.active.count : static_cast<int>(inputs.size());
         if (full || switched.mustRecompute || isZero(product) || manyChanged() || ratioMissing() ||
             switched.ratioCount >= std::max(activeCount, refreshPeriod)) {

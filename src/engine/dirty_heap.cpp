@@ -10,31 +10,34 @@ void DirtyHeap::reserve(std::size_t pushes) {
 }
 
 void DirtyHeap::beginRun() {
-    pushed.clear();
     at = 0;
-    if (remembered) {
-        replaying = true;
-    } else {
+    widest = 0;
+    replaying = remembered;
+    recording = !remembered && lastWide;
+    if (replaying || recording) pushed.clear();
+    if (recording) {
         steps.clear();
-        recording = true;
+        tooLong = false;
     }
 }
 
 void DirtyHeap::endRun() {
-    if (recording) remembered = true;
+    lastWide = widest >= wideRun;
+    // A replayed run took the steps remembered, so it is as wide as they are.
+    if (recording) remembered = lastWide && !tooLong;
     recording = false;
     replaying = false;
 }
 
 void DirtyHeap::rebuild() {
     long long count = 0;
-    int ordinal = 0;
+    int key = 0;
     for (std::size_t k = 0; k < at; ++k) {
         const Step s = steps[k];
         if (s.popped < 0) {
             heap.at(count);
             ++count;
-            rise(count - 1, Entry{s.depth, ordinal++});
+            rise(count - 1, Entry{s.depth, key++});
         } else {
             --count;
             if (count > 0) siftDown(heap.data[count], count);
@@ -44,6 +47,7 @@ void DirtyHeap::rebuild() {
     replaying = false;
     remembered = false;
     recording = true;
+    tooLong = false;
 }
 
 }  // namespace Vekton_Impl

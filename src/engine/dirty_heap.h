@@ -18,13 +18,15 @@ namespace Vekton_Impl {
 // depths at the same steps: the heap remembers the steps of the last run and
 // replays them, each step one comparison instead of a sift through the heap.
 // The first step that differs rebuilds the heap from the steps taken so far
-// and the run continues as a heap, remembered afresh.
+// and the run continues as a heap, remembered afresh. Only wide runs are
+// remembered: a run that never holds `wideRun` entries sifts through a few
+// levels at most, so the run after it is a plain heap again.
 class DirtyHeap {
 public:
     // A waiting composite.
     struct Entry {
-        int depth;    // the ordering key
-        int ordinal;  // position of its push in the run: its id is pushed[ordinal]
+        int depth;  // the ordering key
+        int key;    // the composite's id; in a remembered run the position of its push (id pushed[key])
     };
 
     long long size = 0;                // number of entries
@@ -36,6 +38,7 @@ public:
     // Inserts `id` with `depth` in heap order.
     void push(int id, int depth) {
         if (size == 0) beginRun();
+        if (size == widest) ++widest;
         if (replaying) {
             if (at < steps.size() && steps[at].popped < 0 && steps[at].depth == depth) {
                 ++at;
@@ -45,12 +48,15 @@ public:
             }
             rebuild();
         }
-        const int ordinal = static_cast<int>(pushed.size());
-        pushed.push_back(id);
+        int key = id;
+        if (recording) {
+            key = static_cast<int>(pushed.size());
+            pushed.push_back(id);
+            record(Step{depth, -1});
+        }
         heap.at(size);
         ++size;
-        rise(size - 1, Entry{depth, ordinal});
-        record(Step{depth, -1});
+        rise(size - 1, Entry{depth, key});
     }
     // Removes the entry of least depth; an empty heap stays as it is.
     void pop() {
@@ -63,21 +69,22 @@ public:
             }
             rebuild();
         }
-        record(Step{-1, heap.data[0].ordinal});
+        if (recording) record(Step{-1, heap.data[0].key});
         --size;
         if (size > 0) siftDown(heap.data[size], size);
         else endRun();
     }
+    // Room to record and replay runs of up to `pushes` pushes without allocating.
+    void reserve(std::size_t pushes);
     // Id of the entry of least depth (the heap must not be empty).
     int minId() {
         if (replaying) {
             if (at < steps.size() && steps[at].popped >= 0) return pushed[static_cast<std::size_t>(steps[at].popped)];
             rebuild();
         }
-        return pushed[static_cast<std::size_t>(heap.data[0].ordinal)];
+        const int key = heap.data[0].key;
+        return recording ? pushed[static_cast<std::size_t>(key)] : key;
     }
-    // Room for runs of `pushes` pushes, so that they allocate nothing.
-    void reserve(std::size_t pushes);
 
 private:
     // One step of a run: a push of `depth`, or (popped >= 0) a pop of the
@@ -89,22 +96,20 @@ private:
 
     // The longest run remembered; a longer one runs as a plain heap.
     static constexpr std::size_t longestRecord = std::size_t{1} << 20;
+    // Entries a run must hold at once to be remembered.
+    static constexpr long long wideRun = 16;
 
-    // A push into the empty heap: replays the last run if there is one, else records.
+    // A push into the empty heap: replays the last run if there is one,
+    // records after a wide run, else runs as a plain heap.
     void beginRun();
-    // The heap is empty again: a recorded run becomes the one to replay.
+    // The heap is empty again: a wide recorded run becomes the one to replay.
     void endRun();
     // Stops replaying: seats the entries as the steps so far left them and records from here.
     void rebuild();
     // Appends a step to the recording, or drops a recording grown too long.
     void record(Step s) {
-        if (!recording) return;
-        if (steps.size() == longestRecord) {
-            steps.clear();
-            recording = false;
-            return;
-        }
-        steps.push_back(s);
+        if (steps.size() < longestRecord) steps.push_back(s);
+        else tooLong = true;
     }
     // Descends the hole at the top of `count` entries to a leaf, then seats `moving` on the way up.
     void siftDown(Entry moving, long long count) {
@@ -130,12 +135,15 @@ private:
         order[pos] = moving;
     }
 
-    std::vector<int> pushed;  // ids in order of push, this run
+    std::vector<int> pushed;  // ids in order of push, this run, when recorded or replayed
     std::vector<Step> steps;  // the run being recorded, or the last complete one
     std::size_t at = 0;       // next step to replay
+    long long widest = 0;     // most entries held at once, this run
     bool replaying = false;   // this run follows `steps`; `heap` is not kept
-    bool recording = false;   // this run's steps are being recorded into `steps`
-    bool remembered = false;  // `steps` holds a complete run
+    bool recording = false;   // this run's steps are being recorded into `steps`; keys are push positions
+    bool tooLong = false;     // the recording outgrew longestRecord
+    bool remembered = false;  // `steps` holds a complete wide run
+    bool lastWide = false;    // the last run was wide
 };
 
 }  // namespace Vekton_Impl

@@ -123,7 +123,9 @@ void Env::allocateChangeStacks() {
         e->trimRegistries();
         e->heldValues.reserve(e->variableTerms.size());
         e->scheduledTerms = std::make_unique<ScheduledSet>(static_cast<int>(e->composites.size()));
-        e->dirtyHeap.reserve(e->composites.size() + 16);
+        // Runs that reach more composites than this are rare and grow the heap's record once.
+        constexpr std::size_t recordedPushes = std::size_t{1} << 16;
+        e->dirtyHeap.reserve(std::min(e->composites.size() + 16, recordedPushes));
         e->movePositions.resize(e->maxPermutationSize);
         e->moveElements.resize(e->maxPermutationSize);
         e->pendingPositions = std::make_unique<Corrobane::IndexSet>(e->maxPermutationSize, false);

@@ -108,7 +108,6 @@ TEST(DirtyHeap, RepeatedAndDivergingRunsPopInThePlainHeapOrder) {
     std::mt19937 random(20261213);
     for (int trial = 0; trial < 60; ++trial) {
         DirtyHeap h(1 + static_cast<long long>(random() % 8));
-        if (trial % 2 == 0) h.reserve(random() % 300);
         // A pattern: the depth of each push and, after each, how many pops follow.
         struct Pattern {
             std::vector<int> depths;

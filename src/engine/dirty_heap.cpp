@@ -7,26 +7,24 @@ namespace Vekton_Impl {
 void DirtyHeap::reserve(std::size_t pushes) {
     pushed.reserve(pushes);
     steps.reserve(std::min(2 * pushes, longestRecord));
+    recorded.reserve(std::min(2 * pushes, longestRecord));
 }
 
 void DirtyHeap::beginRun() {
     at = 0;
-    widest = 0;
+    tooLong = false;
     replaying = remembered;
-    recording = !remembered && lastWide;
-    if (replaying || recording) pushed.clear();
-    if (recording) {
-        steps.clear();
-        tooLong = false;
-    }
+    recording = !remembered;
+    pushed.clear();
+    if (recording) recorded.clear();
 }
 
 void DirtyHeap::endRun() {
-    lastWide = widest >= wideRun;
-    // A replayed run took the steps remembered, so it is as wide as they are.
-    if (recording) remembered = lastWide && !tooLong;
+    if (lastWide && !tooLong) {
+        steps.swap(recorded);
+        remembered = true;
+    }
     recording = false;
-    replaying = false;
 }
 
 void DirtyHeap::rebuild() {
@@ -43,11 +41,9 @@ void DirtyHeap::rebuild() {
             if (count > 0) siftDown(heap.data[count], count);
         }
     }
-    steps.resize(at);
+    recorded.assign(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(at));
     replaying = false;
-    remembered = false;
     recording = true;
-    tooLong = false;
 }
 
 }  // namespace Vekton_Impl

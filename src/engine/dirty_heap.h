@@ -14,13 +14,14 @@ namespace Vekton_Impl {
 //
 // That order depends on the depths pushed and on where the pops fall, never
 // on the ids. A run (from an empty heap back to empty) therefore pops the
-// same push positions as the last complete run whenever it pushes the same
-// depths at the same steps: the heap remembers the steps of the last run and
-// replays them, each step one comparison instead of a sift through the heap.
+// same push positions as an earlier run whenever it pushes the same depths
+// at the same steps: the heap remembers the steps of a run and replays them,
+// each step one comparison instead of a sift through the heap.
 // The first step that differs rebuilds the heap from the steps taken so far
-// and the run continues as a heap, remembered afresh. Only wide runs are
-// remembered: a run that never holds `wideRun` entries sifts through a few
-// levels at most, so the run after it is a plain heap again.
+// and the run continues as a heap, recorded; it replaces the remembered run
+// when it ends. Only wide runs are remembered: a run that never holds
+// `wideRun` entries sifts through a few levels at most, so it neither
+// replaces the remembered run nor, without one, makes the next run record.
 class DirtyHeap {
 public:
     // A waiting composite.
@@ -37,7 +38,10 @@ public:
 
     // Inserts `id` with `depth` in heap order.
     void push(int id, int depth) {
-        if (size == 0) beginRun();
+        if (size == 0) {
+            widest = 0;
+            if (remembered || lastWide) beginRun();
+        }
         if (size == widest) ++widest;
         if (replaying) {
             if (at < steps.size() && steps[at].popped < 0 && steps[at].depth == depth) {
@@ -64,15 +68,23 @@ public:
         if (replaying) {
             if (at < steps.size() && steps[at].popped >= 0) {
                 ++at;
-                if (--size == 0) endRun();
+                // A replayed run took the remembered steps, so it is as wide as they are.
+                if (--size == 0) {
+                    replaying = false;
+                    lastWide = true;
+                }
                 return;
             }
             rebuild();
         }
         if (recording) record(Step{-1, heap.data[0].key});
         --size;
-        if (size > 0) siftDown(heap.data[size], size);
-        else endRun();
+        if (size > 0) {
+            siftDown(heap.data[size], size);
+        } else {
+            lastWide = widest >= wideRun;
+            if (recording) endRun();
+        }
     }
     // Room to record and replay runs of up to `pushes` pushes without allocating.
     void reserve(std::size_t pushes);
@@ -99,16 +111,16 @@ private:
     // Entries a run must hold at once to be remembered.
     static constexpr long long wideRun = 16;
 
-    // A push into the empty heap: replays the last run if there is one,
-    // records after a wide run, else runs as a plain heap.
+    // A push into the empty heap with a run remembered or after a wide
+    // run: replays the remembered run if there is one, else records.
     void beginRun();
-    // The heap is empty again: a wide recorded run becomes the one to replay.
+    // A recorded run has ended: when wide, it becomes the one remembered.
     void endRun();
     // Stops replaying: seats the entries as the steps so far left them and records from here.
     void rebuild();
-    // Appends a step to the recording, or drops a recording grown too long.
+    // Appends a step to the recording, or marks a recording grown too long.
     void record(Step s) {
-        if (steps.size() < longestRecord) steps.push_back(s);
+        if (recorded.size() < longestRecord) recorded.push_back(s);
         else tooLong = true;
     }
     // Descends the hole at the top of `count` entries to a leaf, then seats `moving` on the way up.
@@ -135,12 +147,13 @@ private:
         order[pos] = moving;
     }
 
-    std::vector<int> pushed;  // ids in order of push, this run, when recorded or replayed
-    std::vector<Step> steps;  // the run being recorded, or the last complete one
-    std::size_t at = 0;       // next step to replay
+    std::vector<int> pushed;     // ids in order of push, this run, when recorded or replayed
+    std::vector<Step> steps;     // the remembered run
+    std::vector<Step> recorded;  // this run's steps, while recording
+    std::size_t at = 0;          // next step to replay
     long long widest = 0;     // most entries held at once, this run
     bool replaying = false;   // this run follows `steps`; `heap` is not kept
-    bool recording = false;   // this run's steps are being recorded into `steps`; keys are push positions
+    bool recording = false;   // this run's steps go to `recorded`; keys are push positions
     bool tooLong = false;     // the recording outgrew longestRecord
     bool remembered = false;  // `steps` holds a complete wide run
     bool lastWide = false;    // the last run was wide

@@ -13,18 +13,20 @@ void DirtyHeap::reserve(std::size_t pushes) {
 void DirtyHeap::beginRun() {
     at = 0;
     tooLong = false;
-    replaying = remembered;
-    recording = !remembered;
     pushed.clear();
-    if (recording) recorded.clear();
+    mode = nextMode;
+    if (mode == Mode::recording) recorded.clear();
 }
 
 void DirtyHeap::endRun() {
-    if (lastWide && !tooLong) {
+    // A replayed run took the remembered steps, so it is as wide as they are.
+    if (mode == Mode::recording && runWide && !tooLong) {
         steps.swap(recorded);
         remembered = true;
     }
-    recording = false;
+    nextMode = remembered ? Mode::replaying : runWide && !tooLong ? Mode::recording : Mode::plain;
+    mode = Mode::plain;
+    runWide = false;
 }
 
 void DirtyHeap::rebuild() {
@@ -42,8 +44,7 @@ void DirtyHeap::rebuild() {
         }
     }
     recorded.assign(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(at));
-    replaying = false;
-    recording = true;
+    mode = Mode::recording;
 }
 
 }  // namespace Vekton_Impl

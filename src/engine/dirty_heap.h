@@ -31,29 +31,25 @@ public:
     };
 
     long long size = 0;                // number of entries
-    Corrobane::GrowArray<Entry> heap;  // entries in heap order while not replaying; heap[0] has the least depth
+    Corrobane::GrowArray<Entry> heap;  // entries in heap order unless replaying; heap[0] has the least depth
 
     // An empty heap with room for `capacity` (at least 1) entries.
     explicit DirtyHeap(long long capacity) : heap(capacity) {}
 
     // Inserts `id` with `depth` in heap order.
     void push(int id, int depth) {
-        if (size == 0) {
-            widest = 0;
-            if (remembered || lastWide) beginRun();
-        }
-        if (size == widest) ++widest;
-        if (replaying) {
-            if (at < steps.size() && steps[at].popped < 0 && steps[at].depth == depth) {
-                ++at;
-                pushed.push_back(id);
-                ++size;
-                return;
-            }
-            rebuild();
-        }
+        if (size == 0 && nextMode != Mode::plain) beginRun();
         int key = id;
-        if (recording) {
+        if (mode != Mode::plain) {
+            if (mode == Mode::replaying) {
+                if (at < steps.size() && steps[at].popped < 0 && steps[at].depth == depth) {
+                    ++at;
+                    pushed.push_back(id);
+                    ++size;
+                    return;
+                }
+                rebuild();
+            }
             key = static_cast<int>(pushed.size());
             pushed.push_back(id);
             record(Step{depth, -1});
@@ -65,37 +61,39 @@ public:
     // Removes the entry of least depth; an empty heap stays as it is.
     void pop() {
         if (size == 0) return;
-        if (replaying) {
-            if (at < steps.size() && steps[at].popped >= 0) {
-                ++at;
-                // A replayed run took the remembered steps, so it is as wide as they are.
-                if (--size == 0) {
-                    replaying = false;
-                    lastWide = true;
+        if (mode != Mode::plain) {
+            if (mode == Mode::replaying) {
+                if (at < steps.size() && steps[at].popped >= 0) {
+                    ++at;
+                    if (--size == 0) endRun();
+                    return;
                 }
-                return;
+                rebuild();
             }
-            rebuild();
+            record(Step{-1, heap.data[0].key});
         }
-        if (recording) record(Step{-1, heap.data[0].key});
         --size;
         if (size > 0) {
+            // A run that held wideRun entries pops from that many or more.
+            if (size >= wideRun - 1) runWide = true;
             siftDown(heap.data[size], size);
-        } else {
-            lastWide = widest >= wideRun;
-            if (recording) endRun();
+        } else if (mode != Mode::plain) {
+            endRun();
+        } else if (runWide) {
+            runWide = false;
+            nextMode = Mode::recording;
         }
     }
     // Room to record and replay runs of up to `pushes` pushes without allocating.
     void reserve(std::size_t pushes);
     // Id of the entry of least depth (the heap must not be empty).
     int minId() {
-        if (replaying) {
+        if (mode == Mode::plain) return heap.data[0].key;
+        if (mode == Mode::replaying) {
             if (at < steps.size() && steps[at].popped >= 0) return pushed[static_cast<std::size_t>(steps[at].popped)];
             rebuild();
         }
-        const int key = heap.data[0].key;
-        return recording ? pushed[static_cast<std::size_t>(key)] : key;
+        return pushed[static_cast<std::size_t>(heap.data[0].key)];
     }
 
 private:
@@ -114,7 +112,7 @@ private:
     // A push into the empty heap with a run remembered or after a wide
     // run: replays the remembered run if there is one, else records.
     void beginRun();
-    // A recorded run has ended: when wide, it becomes the one remembered.
+    // A recorded or replayed run has ended: a wide recorded one becomes the one remembered.
     void endRun();
     // Stops replaying: seats the entries as the steps so far left them and records from here.
     void rebuild();
@@ -151,12 +149,14 @@ private:
     std::vector<Step> steps;     // the remembered run
     std::vector<Step> recorded;  // this run's steps, while recording
     std::size_t at = 0;          // next step to replay
-    long long widest = 0;     // most entries held at once, this run
-    bool replaying = false;   // this run follows `steps`; `heap` is not kept
-    bool recording = false;   // this run's steps go to `recorded`; keys are push positions
-    bool tooLong = false;     // the recording outgrew longestRecord
-    bool remembered = false;  // `steps` holds a complete wide run
-    bool lastWide = false;    // the last run was wide
+    // How this run goes: as a plain heap (keys are ids), recorded into
+    // `recorded` (keys are push positions) or replaying `steps` (`heap` is not kept).
+    enum class Mode : unsigned char { plain, recording, replaying };
+    Mode mode = Mode::plain;
+    Mode nextMode = Mode::plain;  // how the next run goes
+    bool runWide = false;         // this run has held wideRun entries
+    bool tooLong = false;         // the recording outgrew longestRecord
+    bool remembered = false;      // `steps` holds a complete wide run
 };
 
 }  // namespace Vekton_Impl

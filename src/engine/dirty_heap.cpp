@@ -19,7 +19,6 @@ void DirtyHeap::beginRun() {
 }
 
 void DirtyHeap::endRun() {
-    // A replayed run took the remembered steps, so it is as wide as they are.
     if (mode == Mode::recording && runWide && !tooLong) {
         steps.swap(recorded);
         remembered = true;

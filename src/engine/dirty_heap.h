@@ -27,7 +27,7 @@ public:
     // A waiting composite.
     struct Entry {
         int depth;  // the ordering key
-        int key;    // the composite's id; in a remembered run the position of its push (id pushed[key])
+        int key;    // the composite's id; in a recorded run the position of its push (id pushed[key])
     };
 
     long long size = 0;                // number of entries

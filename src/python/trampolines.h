@@ -147,7 +147,7 @@ public:
         };
         return callback_call::callOrDefault<Changes>(base(), "inc_recompute",
                                                      "a tuple of a list of ints and a list of floats", standard,
-                                            std::move(changed), std::move(previous), std::move(current));
+                                                     std::move(changed), std::move(previous), std::move(current));
     }
     bool incremental() override { return callback_call::incremental(base(), "inc_recompute"); }
 

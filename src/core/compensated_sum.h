@@ -58,6 +58,19 @@ struct CompensatedDigits {
         else total = Plus::plus(total, otherTotal);
         feed(total, other.sum, other.carry);
     }
+    // total += an integer zero that carries no digits: what a merge with
+    // nothing pending does. While the pair is finite, feeding the zero adds
+    // +0.0 to each half of it (a -0.0 turns +0.0).
+    void mergeZero(DataStructures::Value& total) {
+        if (!feedsAlone(total) || !std::isfinite(sum)) {
+            merge(total, DataStructures::Value(0LL, 0), CompensatedDigits());
+            return;
+        }
+        total.undefined = total.undefined != 0 ? 1 : 0;
+        sum += 0.0;
+        carry += 0.0;
+        total.assignDouble(sum + carry);
+    }
     // Nothing carried for the total v, set afresh.
     void reset(const DataStructures::Value& v) {
         sum = v.toDouble();

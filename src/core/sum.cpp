@@ -46,7 +46,8 @@ Value SumOf<KeepsDigits>::evaluate(bool full) {
             running.move(total, t->current, t->previous);
             scale = std::max({scale, std::fabs(t->current.toDouble()), std::fabs(t->previous.toDouble())});
         }
-        running.merge(total, switched.delta.total, switched.delta.digits);
+        if (switching) running.merge(total, switched.delta.total, switched.delta.digits);
+        else running.mergeZero(total);
         current = total;
         if (lostDigits(current, scale)) addActive(false);
     }

@@ -1,8 +1,9 @@
 // A running total with compensated digits against the same steps in plain
 // Value arithmetic followed by the feed of the digits: random sequences of
-// adds, subtracts, moves and merges over integers (near the wrap too),
+// adds, subtracts, moves, merges and merges of nothing over integers (near the wrap too),
 // bools, doubles (signed zeros, infinities, NaN) and undefined values must
-// leave the total, its flag and its digits the same to the bit.
+// leave the total, its flag and its digits the same to the bit (a NaN as any NaN).
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -50,11 +51,14 @@ struct PlainSteps {
     }
 };
 
-bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+// The same double to the bit; any two NaNs count as the same, as the sign a
+// NaN takes from an operation depends on the order the compiler gave its operands.
+bool sameBits(double a, double b) { return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0; }
 
 bool sameValue(const Value& a, const Value& b) {
-    return a.kind() == b.kind() && a.undefined == b.undefined &&
-           std::memcmp(a.content.bytes, b.content.bytes, sizeof a.content.bytes) == 0;
+    if (a.kind() != b.kind() || a.undefined != b.undefined) return false;
+    if (a.isDouble()) return sameBits(a.toDouble(), b.toDouble());
+    return std::memcmp(a.content.bytes, b.content.bytes, sizeof a.content.bytes) == 0;
 }
 
 Value randomValue(std::mt19937_64& random) {
@@ -86,7 +90,7 @@ TEST(CompensatedDigits, StepsMatchPlainValueArithmeticBitForBit) {
         for (int step = 0; step < 40; ++step) {
             const Value a = randomValue(random);
             const Value b = randomValue(random);
-            switch (random() % 4) {
+            switch (random() % 5) {
             case 0:
                 digits.add(total, a);
                 plain.add(expected, a);
@@ -98,6 +102,10 @@ TEST(CompensatedDigits, StepsMatchPlainValueArithmeticBitForBit) {
             case 2:
                 digits.move(total, a, b);
                 plain.move(expected, a, b);
+                break;
+            case 3:
+                digits.mergeZero(total);
+                plain.merge(expected, Value(0LL, 0), 0, 0);
                 break;
             default: {
                 CompensatedDigits<> other;

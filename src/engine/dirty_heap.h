@@ -58,43 +58,40 @@ public:
         ++size;
         rise(size - 1, Entry{depth, key});
     }
-    // Removes the entry of least depth; an empty heap stays as it is.
-    void pop() {
-        if (size == 0) return;
-        if (mode != Mode::plain) {
-            if (mode == Mode::replaying) {
-                if (at < steps.size() && steps[at].popped >= 0) {
-                    ++at;
-                    if (--size == 0) endRun();
-                    return;
-                }
-                rebuild();
+    // Removes the entry of least depth and returns its id (the heap must not be empty).
+    int popMin() {
+        if (mode == Mode::replaying) {
+            if (at < steps.size() && steps[at].popped >= 0) {
+                const int id = pushed[static_cast<std::size_t>(steps[at].popped)];
+                ++at;
+                if (--size == 0) endRun();
+                return id;
             }
-            record(Step{-1, heap.data[0].key});
+            rebuild();
         }
+        const int key = heap.data[0].key;
+        const bool plain = mode == Mode::plain;
+        if (!plain) record(Step{-1, key});
+        const int id = plain ? key : pushed[static_cast<std::size_t>(key)];
         --size;
         if (size > 0) {
             // A run that held wideRun entries pops from that many or more.
             if (size >= wideRun - 1) runWide = true;
             siftDown(heap.data[size], size);
-        } else if (mode != Mode::plain) {
+        } else if (!plain) {
             endRun();
         } else if (runWide) {
             runWide = false;
             nextMode = Mode::recording;
         }
+        return id;
+    }
+    // Removes the entry of least depth; an empty heap stays as it is.
+    void pop() {
+        if (size > 0) popMin();
     }
     // Room to record and replay runs of up to `pushes` pushes without allocating.
     void reserve(std::size_t pushes);
-    // Id of the entry of least depth (the heap must not be empty).
-    int minId() {
-        if (mode == Mode::plain) return heap.data[0].key;
-        if (mode == Mode::replaying) {
-            if (at < steps.size() && steps[at].popped >= 0) return pushed[static_cast<std::size_t>(steps[at].popped)];
-            rebuild();
-        }
-        return pushed[static_cast<std::size_t>(heap.data[0].key)];
-    }
 
 private:
     // One step of a run: a push of `depth`, or (popped >= 0) a pop of the

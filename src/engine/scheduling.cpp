@@ -23,8 +23,7 @@ void Env::propagate() {
     ++propagations;
     evaluated = true;
     while (dirtyHeap.size > 0) {
-        const int id = dirtyHeap.minId();
-        dirtyHeap.pop();
+        const int id = dirtyHeap.popMin();
         scheduledTerms->erase(id);
         try {
             composites[id]->evaluate(false);
@@ -74,8 +73,7 @@ void Env::refreshValues() {
 
 void Env::dropScheduled() {
     while (dirtyHeap.size > 0) {
-        const int id = dirtyHeap.minId();
-        dirtyHeap.pop();
+        const int id = dirtyHeap.popMin();
         if (scheduledTerms) scheduledTerms->erase(id);
     }
 }

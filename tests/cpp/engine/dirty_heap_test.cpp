@@ -14,8 +14,7 @@ using Vekton_Impl::DirtyHeap;
 std::vector<int> popAll(DirtyHeap& h) {
     std::vector<int> ids;
     while (h.size > 0) {
-        ids.push_back(h.minId());
-        h.pop();
+        ids.push_back(h.popMin());
     }
     return ids;
 }
@@ -129,8 +128,7 @@ TEST(DirtyHeap, RepeatedAndDivergingRunsPopInThePlainHeapOrder) {
             PlainHeap plain;
             long long live = 0;
             auto popOne = [&] {
-                ASSERT_EQ(h.minId(), plain.pop()) << "trial " << trial << " run " << run;
-                h.pop();
+                ASSERT_EQ(h.popMin(), plain.pop()) << "trial " << trial << " run " << run;
                 --live;
             };
             for (std::size_t k = 0; k < p.depths.size(); ++k) {

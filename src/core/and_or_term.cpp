@@ -7,6 +7,7 @@ using DataStructures::Value;
 template <bool Absorbing>
 AbsorbingCollection<Absorbing>::AbsorbingCollection(Env* e, std::vector<Term*> in)
     : Collection(e, std::move(in), true), active(static_cast<int>(inputs.size()), true) {
+    watchesChanges = true;
     start();
 }
 
@@ -14,6 +15,7 @@ template <bool Absorbing>
 AbsorbingCollection<Absorbing>::AbsorbingCollection(Env* e, std::vector<Term*> in,
                                                     const InputConditions& conditions)
     : Collection(e, std::move(in), false), active(static_cast<int>(inputs.size()), false) {
+    watchesChanges = true;
     tieInputs(conditions, active);
     start();
 }
@@ -61,12 +63,8 @@ void AbsorbingCollection<Absorbing>::settle() {
 }
 
 template <bool Absorbing>
-void AbsorbingCollection<Absorbing>::inputChanged(int i) {
-    if (i >= 0) {
-        changedInputs.push_back(i);
-        if (i == pendingWitness || (i == witness && !absorbs(i))) witnessLost = true;
-    }
-    schedule();
+void AbsorbingCollection<Absorbing>::noteChange(int i) {
+    if (i == pendingWitness || (i == witness && !absorbs(i))) witnessLost = true;
 }
 
 template <bool Absorbing>

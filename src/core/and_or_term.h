@@ -23,8 +23,6 @@ public:
     // Input i counts while its condition holds; computes the first value.
     AbsorbingCollection(Env* env, std::vector<Term*> inputs, const InputConditions& conditions);
 
-    // Records the change; a witness that may no longer absorb is lost.
-    void inputChanged(int i) override;
     // Full scan, or the pending witness, or the first changed input that absorbs.
     DataStructures::Value evaluate(bool full) override;
     // Full scan, then tells the dependents.
@@ -43,6 +41,8 @@ public:
     long long pendingWitness = -1;   // absorbing input switched on since the last evaluation
 
 private:
+    // A witness that may no longer absorb is lost.
+    void noteChange(int i) override;
     // True when input i's value is the absorbing truth value.
     bool absorbs(int i) const { return inputs[i]->current.toBool() == Absorbing; }
     // current := the absorbing value, decided by input i.

@@ -39,15 +39,6 @@ Composite::~Composite() {
     if (env != nullptr) env->dropFailedComposite(this);
 }
 
-void Composite::inputChanged(int inputIndex) {
-    if (inputIndex >= 0) {
-        // The evaluation reads this input's entry: start its load now.
-        __builtin_prefetch(&inputs[inputIndex]);
-        changedInputs.push_back(inputIndex);
-    }
-    env->scheduleTerm(id, depth);
-}
-
 void Composite::setEnv(Env* e) {
     if (e == nullptr) return;
     env = e;

@@ -30,8 +30,11 @@ public:
     // a build scope, where it withdraws its registrations.
     ~Composite() override;
 
-    // Records input i as changed (when i >= 0) and asks to be scheduled.
-    virtual void inputChanged(int inputIndex);
+    // Records input i as changed (when i >= 0; a kind that watches its
+    // changes then takes its own note) and asks to be scheduled. Every
+    // notification calls it, so it is inline, beside the scheduling it
+    // calls, in engine/env.h.
+    inline void inputChanged(int inputIndex);
     // Recomputes the value, incrementally unless full; full tells nobody.
     virtual DataStructures::Value evaluate(bool full) = 0;
     // Recomputes from scratch, resets the bookkeeping and tells dependents.
@@ -66,6 +69,13 @@ public:
     Corrobane::InlineList<int, 2> changedInputs;   // reported positions since last evaluation
     // Last, so that a derived class's first small field takes the room after it.
     int id = -1;  // position in the environment's composite list
+
+protected:
+    // The kind's own note of the change of input i, just recorded; called
+    // only while `watchesChanges`, which the kind sets first when made.
+    virtual void noteChange(int inputIndex) { (void)inputIndex; }
+
+    bool watchesChanges = false;  // noteChange follows every recorded change
 };
 
 }  // namespace Vekton_Impl

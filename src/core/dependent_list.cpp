@@ -5,6 +5,7 @@
 
 #include "ZORBELIB/fatal_error.h"
 #include "core/composite.h"
+#include "engine/env.h"
 
 namespace Vekton_Impl {
 

@@ -11,6 +11,7 @@
 
 #include "ZORBELIB/eval.h"
 #include "ZORBELIB/index_set.h"
+#include "core/composite.h"
 #include "core/future_values.h"
 #include "core/object_arena.h"
 #include "core/transductor.h"
@@ -751,6 +752,16 @@ inline void Env::scheduleTerm(int id, int depth) {
     // The propagation reads the composite's entry: start its load now.
     __builtin_prefetch(&composites[id]);
     dirtyHeap.push(id, depth);
+}
+
+inline void Composite::inputChanged(int inputIndex) {
+    if (inputIndex >= 0) {
+        // The evaluation reads this input's entry: start its load now.
+        __builtin_prefetch(&inputs[inputIndex]);
+        changedInputs.push_back(inputIndex);
+        if (watchesChanges) noteChange(inputIndex);
+    }
+    env->scheduleTerm(id, depth);
 }
 
 }  // namespace Vekton_Impl

@@ -10,6 +10,7 @@ ExtremeTerm<Order, Positional>::ExtremeTerm(Env* e, std::vector<Term*> in)
       active(static_cast<int>(inputs.size()), true),
       extreme(Order::start()),
       pendingBest(Order::start()) {
+    watchesChanges = true;
     evaluate(true);
     previous = current;
 }
@@ -20,6 +21,7 @@ ExtremeTerm<Order, Positional>::ExtremeTerm(Env* e, std::vector<Term*> in, const
       active(static_cast<int>(inputs.size()), false),
       extreme(Order::start()),
       pendingBest(Order::start()) {
+    watchesChanges = true;
     tieInputs(conditions, active);
     evaluate(true);
     previous = current;
@@ -51,14 +53,10 @@ void ExtremeTerm<Order, Positional>::settle() {
 }
 
 template <class Order, bool Positional>
-void ExtremeTerm<Order, Positional>::inputChanged(int i) {
-    if (i >= 0) {
-        changedInputs.push_back(i);
-        // The pending best was read before this change, and a witness that
-        // moved without beating the extreme may no longer hold it.
-        if (i == pendingWitness || (i == witness && !Order::beats(inputs[i]->current, extreme))) mustRecompute = true;
-    }
-    schedule();
+void ExtremeTerm<Order, Positional>::noteChange(int i) {
+    // The pending best was read before this change, and a witness that
+    // moved without beating the extreme may no longer hold it.
+    if (i == pendingWitness || (i == witness && !Order::beats(inputs[i]->current, extreme))) mustRecompute = true;
 }
 
 template <class Order, bool Positional>

@@ -38,8 +38,6 @@ public:
     // Input i counts while its condition holds; computes the first value.
     ExtremeTerm(Env* env, std::vector<Term*> inputs, const InputConditions& conditions);
 
-    // Records the change; a witness that may no longer be best forces a scan.
-    void inputChanged(int i) override;
     // Full scan, or the pending best and the changed inputs that beat the extreme.
     DataStructures::Value evaluate(bool full) override;
     // Full scan, then tells the dependents.
@@ -61,6 +59,8 @@ protected:
     static DataStructures::Value reduce(const FutureValues& values);
 
 private:
+    // A witness that may no longer be best forces a scan.
+    void noteChange(int i) override;
     // Scans the active inputs' values as valueOf(i, fresh) reads them.
     void scan(bool fresh);
     // Takes input i's value v when it beats the extreme.

@@ -8,6 +8,7 @@ using DataStructures::Value;
 
 ThresholdIndex::ThresholdIndex(Env* env, std::vector<Term*> in, int dir)
     : Collection(env, std::move(in), true), active(static_cast<int>(inputs.size()), true), direction(dir) {
+    watchesChanges = true;
     evaluate(true);
     previous = current;
 }
@@ -18,12 +19,8 @@ bool ThresholdIndex::meets(const Value& x, const Value& t, int direction) {
     return std::fabs(x.toDouble() - t.toDouble()) < DataStructures::valueTolerance;
 }
 
-void ThresholdIndex::inputChanged(int i) {
-    if (i >= 0) {
-        changedInputs.push_back(i);
-        if (i == 0) thresholdChanged = true;
-    }
-    schedule();
+void ThresholdIndex::noteChange(int i) {
+    if (i == 0) thresholdChanged = true;
 }
 
 void ThresholdIndex::recount() {

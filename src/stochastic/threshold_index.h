@@ -19,8 +19,6 @@ public:
     // Every input active and registered; computes the first value.
     ThresholdIndex(Env* env, std::vector<Term*> inputs, int direction);
 
-    // Records the change (a threshold change forces a recount) and schedules.
-    void inputChanged(int i) override;
     // Recount when needed, else the pending switches and the changed values' crossings.
     DataStructures::Value evaluate(bool full) override;
     // Recount, then tells the dependents.
@@ -44,6 +42,8 @@ public:
     long long matchCount = 0;        // active value positions meeting the threshold
 
 private:
+    // A threshold change forces a recount.
+    void noteChange(int i) override;
     // Counts the active value positions that meet the threshold.
     void recount();
     // matchCount over the active value positions; long long 0 for none.

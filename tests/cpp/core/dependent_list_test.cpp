@@ -77,11 +77,10 @@ TEST(DependentList, RemovingFromTheMiddleKeepsTheOrderOfTheRest) {
 class Listener : public testsupport::LoggingSum {
 public:
     Listener(Vekton_Impl::Env* env, std::vector<Vekton_Impl::Term*> in, std::vector<int>* told)
-        : LoggingSum(env, std::move(in)), told(told) {}
-    void inputChanged(int inputIndex) override {
-        told->push_back(id);
-        Composite::inputChanged(inputIndex);
+        : LoggingSum(env, std::move(in)), told(told) {
+        watchesChanges = true;
     }
+    void noteChange(int) override { told->push_back(id); }
     std::vector<int>* told;
 };
 

@@ -81,10 +81,12 @@ protected:
         if (!kept) {
             // Fewer than three inputs that never switch: any change is more
             // than a third of them, and without one only the factor 1 applies.
-            if (full || !changedInputs.empty() || isZero(product))
-                multiplyOut(product, full, static_cast<int>(inputs.size()), [](int k) { return k; });
-            else
+            if (full || !changedInputs.empty() || isZero(product)) {
+                if (inputs.size() == 2) multiplyPair(product, valueOf(0, full), valueOf(1, full));
+                else multiplyOut(product, full, static_cast<int>(inputs.size()), [](int k) { return k; });
+            } else {
                 product = Times()(product, none.factor);
+            }
             changedInputs.clear();
             return;
         }
@@ -173,6 +175,13 @@ private:
             running = Times()(running, v);
         }
         product = running;
+    }
+    // product := a * b as multiplyOut forms it over the two values: zero when
+    // either is, else the running product 1 * a * b.
+    static void multiplyPair(DataStructures::Value& product, const DataStructures::Value& a,
+                             const DataStructures::Value& b) {
+        if (isZero(a) || isZero(b)) product = DataStructures::Value(0LL, 0);
+        else product = Times()(Times()(DataStructures::Value(1LL, 0), a), b);
     }
     // Empties the pending factor and the change list.
     void clearPending() {

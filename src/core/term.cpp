@@ -10,7 +10,7 @@ namespace Vekton_Impl {
 Term::Term(const DataStructures::Value& initial)
     : current(initial), previous(initial) {}
 
-bool Term::notifyDependents() {
+bool Term::notifyAfterSmallMoves() {
     // Only the numbers count: a change of kind or of the undefined flag alone
     // is no change; a NaN on either side always is. The consumers last saw
     // `told` while a move is held back, else `previous`; when they are told,

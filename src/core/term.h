@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 #include "core/dependent_list.h"
 #include "core/graph_node.h"
 #include "core/value.h"
@@ -19,8 +21,18 @@ public:
     // from the value they last saw; a smaller move is held back (untold) and
     // counts towards the next test, so small moves cannot be lost. In an
     // environment evaluated over layers of futures every move is told. True
-    // when the consumers were told.
-    bool notifyDependents();
+    // when the consumers were told. A move of at least the tolerance with
+    // nothing held back, the common case, is told here; the rest is decided
+    // by notifyAfterSmallMoves.
+    bool notifyDependents() {
+        if (!untold && !(std::fabs(current.toDouble() - previous.toDouble()) < DataStructures::valueTolerance)) {
+            dependents.notifyAll();
+            return true;
+        }
+        return notifyAfterSmallMoves();
+    }
+    // notifyDependents where a move is held back or the move is below the tolerance.
+    bool notifyAfterSmallMoves();
     // Forgets a held-back move: every consumer has read `current` afresh.
     void markTold() { untold = false; }
     // The value the consumers last saw: the base of the moves they will be told.

@@ -77,8 +77,4 @@ void Composite::setLayer(int l) {
     if (env != nullptr && id >= 0) env->compositeLayers[id] = l;
 }
 
-bool Composite::manyChanged() const {
-    return changedInputs.size() > inputs.size() / 3;
-}
-
 }  // namespace Vekton_Impl

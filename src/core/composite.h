@@ -62,7 +62,7 @@ public:
     // True when more than a third of the inputs were reported since the
     // last evaluation (repeats counted): the incremental update then gives
     // way to a full recomputation.
-    bool manyChanged() const;
+    bool manyChanged() const { return changedInputs.size() > inputs.size() / 3; }
 
     InputList inputs;                              // ordered inputs; an entry may be null
     Corrobane::InlineList<int, 2> dependentSlots;  // slot held in each input's list; 0: none

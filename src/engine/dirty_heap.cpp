@@ -6,8 +6,8 @@ namespace Vekton_Impl {
 
 void DirtyHeap::reserve(std::size_t pushes) {
     pushed.reserve(pushes);
-    steps.reserve(std::min(2 * pushes, longestRecord));
-    recorded.reserve(std::min(2 * pushes, longestRecord));
+    steps.reserve(std::min(2 * pushes, longestRecord) + 1);
+    recorded.reserve(std::min(2 * pushes, longestRecord) + 1);
 }
 
 void DirtyHeap::beginRun() {
@@ -20,6 +20,7 @@ void DirtyHeap::beginRun() {
 
 void DirtyHeap::endRun() {
     if (mode == Mode::recording && runWide && !tooLong) {
+        recorded.push_back(endOfRun);
         steps.swap(recorded);
         remembered = true;
     }

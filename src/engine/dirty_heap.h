@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <vector>
 
@@ -42,7 +43,7 @@ public:
         int key = id;
         if (mode != Mode::plain) {
             if (mode == Mode::replaying) {
-                if (at < steps.size() && steps[at].popped < 0 && steps[at].depth == depth) {
+                if (steps[at].popped < 0 && steps[at].depth == depth) {
                     ++at;
                     pushed.push_back(id);
                     ++size;
@@ -61,7 +62,7 @@ public:
     // Removes the entry of least depth and returns its id (the heap must not be empty).
     int popMin() {
         if (mode == Mode::replaying) {
-            if (at < steps.size() && steps[at].popped >= 0) {
+            if (steps[at].popped >= 0) {
                 const int id = pushed[static_cast<std::size_t>(steps[at].popped)];
                 ++at;
                 if (--size == 0) endRun();
@@ -100,6 +101,8 @@ private:
         int depth;
         int popped;
     };
+    // Closes a remembered run: no push or pop matches it, so a replay needs no bounds test.
+    static constexpr Step endOfRun{INT_MIN, -1};
 
     // The longest run remembered; a longer one runs as a plain heap.
     static constexpr std::size_t longestRecord = std::size_t{1} << 20;
@@ -143,7 +146,7 @@ private:
     }
 
     std::vector<int> pushed;     // ids in order of push, this run, when recorded or replayed
-    std::vector<Step> steps;     // the remembered run
+    std::vector<Step> steps;     // the remembered run, closed by endOfRun
     std::vector<Step> recorded;  // this run's steps, while recording
     std::size_t at = 0;          // next step to replay
     // How this run goes: as a plain heap (keys are ids), recorded into

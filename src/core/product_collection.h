@@ -90,6 +90,19 @@ protected:
             changedInputs.clear();
             return;
         }
+        updateRunningProduct(product, full);
+    }
+    // product := the product over the active inputs in input order; clears the pending state.
+    void recomputeInInputOrder(DataStructures::Value& product) {
+        const State& switched = kept ? *kept : none;
+        multiplyOut(product, true, static_cast<int>(inputs.size()),
+                    [&switched](int k) { return !switched.switches || switched.active.contains(k) ? k : -1; });
+        clearPending();
+    }
+
+private:
+    // updateProduct for a product that keeps a state: a running product.
+    void updateRunningProduct(DataStructures::Value& product, bool full) {
         const State& switched = *kept;
         const int activeCount = switched.switches ? switched.active.count : static_cast<int>(inputs.size());
         if (full || switched.mustRecompute || isZero(product) || manyChanged() || ratioMissing() ||
@@ -116,15 +129,6 @@ protected:
         }
         clearPending();
     }
-    // product := the product over the active inputs in input order; clears the pending state.
-    void recomputeInInputOrder(DataStructures::Value& product) {
-        const State& switched = kept ? *kept : none;
-        multiplyOut(product, true, static_cast<int>(inputs.size()),
-                    [&switched](int k) { return !switched.switches || switched.active.contains(k) ? k : -1; });
-        clearPending();
-    }
-
-private:
     // The active inputs of a product whose inputs switch, the factor of the
     // inputs switched since the last evaluation and the ratios taken since
     // the last full product.

@@ -48,7 +48,7 @@ Value SumOf<KeepsDigits>::evaluate(bool full) {
         }
         if (switching) running.merge(total, switched.delta.total, switched.delta.digits);
         else running.mergeZero(total);
-        current = total;
+        current.storeFrom(total);
         if (lostDigits(current, scale)) addActive(false);
     }
     clearPending();

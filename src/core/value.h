@@ -71,6 +71,13 @@ public:
     explicit Value(bool b) : undefined(0) { assignBool(b); }
     explicit Value(float x) : Value(static_cast<double>(x), 0) {}
 
+    // *this := v, member by member. A value just computed in registers is
+    // then stored as its pieces, not gathered on the stack into one 16-byte
+    // copy whose load waits for those pieces' stores to reach memory.
+    void storeFrom(const Value& v) {
+        content = v.content;
+        undefined = v.undefined;
+    }
     // Replaces the content and its kind; the flag stays.
     void assignDouble(double x) { content.setReal(x); }
     // Replaces the content and its kind; the flag stays.

@@ -73,7 +73,7 @@ public:
 protected:
     // The kind's own note of the change of input i, just recorded; called
     // only while `watchesChanges`, which the kind sets first when made.
-    virtual void noteChange(int inputIndex) { (void)inputIndex; }
+    virtual void noteChange(int) {}
 
     bool watchesChanges = false;  // noteChange follows every recorded change
 };

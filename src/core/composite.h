@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "ZORBELIB/inline_list.h"
+#include "core/column_inputs.h"
 #include "core/term.h"
 #include "core/value.h"
 
@@ -39,6 +40,18 @@ public:
     virtual DataStructures::Value evaluate(bool full) = 0;
     // Recomputes from scratch, resets the bookkeeping and tells dependents.
     virtual DataStructures::Value evaluateFull() = 0;
+    // True when evaluateColumn stands for evaluate(false) future after future.
+    virtual bool hasColumnForm() const { return false; }
+    // Evaluates `width` consecutive futures as evaluate(false) would with
+    // the changed inputs `changed` (count of them), reading the inputs from
+    // `sources` (by input position) and telling nobody: out[k] takes the
+    // value of future k. `current` holds the value before the block on
+    // entry; the caller sets current and previous afterwards.
+    virtual void evaluateColumn(const ColumnSource*, const int*, int, DataStructures::Value*, long) {}
+    // The state besides current and previous that evaluateColumn changes.
+    virtual ColumnExtra columnExtra() const { return {}; }
+    // Puts back the state columnExtra returned.
+    virtual void restoreColumnExtra(const ColumnExtra&) {}
     // Recomputes from scratch without telling anyone, when the environment
     // refreshes every kept value after a search.
     virtual void refresh() { evaluate(true); }

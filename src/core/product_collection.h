@@ -64,6 +64,15 @@ protected:
         }
     }
 
+    // True for a product that keeps no state: fewer than three inputs that never switch.
+    bool keepsNoState() const { return !kept; }
+    // product := a * b as multiplyOut forms it over the two values: zero when
+    // either is, else the running product 1 * a * b.
+    static void multiplyPair(DataStructures::Value& product, const DataStructures::Value& a,
+                             const DataStructures::Value& b) {
+        if (isZero(a) || isZero(b)) product = DataStructures::Value(0LL, 0);
+        else product = Times()(Times()(DataStructures::Value(1LL, 0), a), b);
+    }
     // The active input positions, made on first use with every input active.
     Corrobane::IndexSet& activeSet() {
         State& s = state();
@@ -179,13 +188,6 @@ private:
             running = Times()(running, v);
         }
         product = running;
-    }
-    // product := a * b as multiplyOut forms it over the two values: zero when
-    // either is, else the running product 1 * a * b.
-    static void multiplyPair(DataStructures::Value& product, const DataStructures::Value& a,
-                             const DataStructures::Value& b) {
-        if (isZero(a) || isZero(b)) product = DataStructures::Value(0LL, 0);
-        else product = Times()(Times()(DataStructures::Value(1LL, 0), a), b);
     }
     // Empties the pending factor and the change list.
     void clearPending() {

@@ -30,42 +30,73 @@ SumOf<KeepsDigits>::SumOf(Env* e, std::vector<Term*> in, const InputConditions& 
 template <bool KeepsDigits>
 Value SumOf<KeepsDigits>::evaluate(bool full) {
     previous = current;
-    if (full || manyChanged()) {
-        addActive(full);
-    } else {
-        // Largest magnitude that entered the update: rounding errors are
-        // relative to it, so a result far below it is recomputed.
-        const Pending& switched = switching ? switching->pending : none;
-        double scale = std::max(std::fabs(current.toDouble()), switched.scale);
-        Digits fresh;
-        Digits& running = digits(fresh);
-        // The total moves in a local, which no input can alias, and is stored once.
-        Value total = current;
-        for (int i : changedInputs) {
-            const Term* t = inputs[i];
-            running.move(total, t->current, t->previous);
-            scale = std::max({scale, std::fabs(t->current.toDouble()), std::fabs(t->previous.toDouble())});
-        }
-        if (switching) running.merge(total, switched.delta.total, switched.delta.digits);
-        else running.mergeZero(total);
-        current.storeFrom(total);
-        if (lostDigits(current, scale)) addActive(false);
-    }
+    update(TermInputs<SumOf>(*this), changedInputs.data(), static_cast<int>(changedInputs.size()), full);
     clearPending();
     if (!full) notifyDependents();
     return current;
 }
 
 template <bool KeepsDigits>
-void SumOf<KeepsDigits>::addActive(bool fresh) {
+void SumOf<KeepsDigits>::evaluateColumn(const ColumnSource* sources, const int* changed, int count, Value* out,
+                                        long width) {
+    for (long k = 0; k < width; ++k) {
+        update(ColumnInputs(sources, k), changed, count, false);
+        out[k].storeFrom(current);
+    }
+}
+
+template <bool KeepsDigits>
+ColumnExtra SumOf<KeepsDigits>::columnExtra() const {
+    if constexpr (KeepsDigits) return ColumnExtra{running.sum, running.carry};
+    return {};
+}
+
+template <bool KeepsDigits>
+void SumOf<KeepsDigits>::restoreColumnExtra(const ColumnExtra& extra) {
+    if constexpr (KeepsDigits) {
+        running.sum = extra.first;
+        running.carry = extra.second;
+    }
+}
+
+template <bool KeepsDigits>
+template <class Inputs>
+void SumOf<KeepsDigits>::update(const Inputs& in, const int* changed, int count, bool full) {
+    if (full || count > static_cast<int>(inputs.size()) / 3) {
+        addActive(in, full);
+        return;
+    }
+    // Largest magnitude that entered the update: rounding errors are
+    // relative to it, so a result far below it is recomputed.
+    const Pending& switched = switching ? switching->pending : none;
+    double scale = std::max(std::fabs(current.toDouble()), switched.scale);
+    Digits fresh;
+    Digits& running = digits(fresh);
+    // The total moves in a local, which no input can alias, and is stored once.
+    Value total = current;
+    for (int c = 0; c < count; ++c) {
+        const Value& now = in.current(changed[c]);
+        const Value& before = in.previous(changed[c]);
+        running.move(total, now, before);
+        scale = std::max({scale, std::fabs(now.toDouble()), std::fabs(before.toDouble())});
+    }
+    if (switching) running.merge(total, switched.delta.total, switched.delta.digits);
+    else running.mergeZero(total);
+    current.storeFrom(total);
+    if (lostDigits(current, scale)) addActive(in, false);
+}
+
+template <bool KeepsDigits>
+template <class Inputs>
+void SumOf<KeepsDigits>::addActive(const Inputs& in, bool fresh) {
     // The total grows in a local, which no input can alias, and is stored once.
     Value total(0LL, 0);
     if (switching) {
         const Corrobane::IndexSet& active = switching->active;
         const int* members = active.items();
-        for (int k = 0; k < active.count; ++k) total += valueOf(members[k], fresh);
+        for (int k = 0; k < active.count; ++k) total += fresh ? in.current(members[k]) : in.seen(members[k]);
     } else {
-        for (int i = 0; i < static_cast<int>(inputs.size()); ++i) total += valueOf(i, fresh);
+        for (int i = 0; i < static_cast<int>(inputs.size()); ++i) total += fresh ? in.current(i) : in.seen(i);
     }
     current = total;
     resetDigits();

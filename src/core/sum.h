@@ -41,6 +41,15 @@ public:
     DataStructures::Value evaluate(bool full) override;
     // Full sum in input order, then tells the dependents.
     DataStructures::Value evaluateFull() override;
+    // Without switched inputs, sums future after future.
+    bool hasColumnForm() const override { return !switching; }
+    // Updates by the changed inputs (or in full) in each future of the block.
+    void evaluateColumn(const ColumnSource* sources, const int* changed, int count, DataStructures::Value* out,
+                        long width) override;
+    // The digits of the running total.
+    ColumnExtra columnExtra() const override;
+    // Puts back the digits columnExtra returned.
+    void restoreColumnExtra(const ColumnExtra& extra) override;
     // Switches input i on: its value joins the pending delta.
     void activate(int i) override;
     // Switches input i off: its value leaves through the pending delta.
@@ -72,8 +81,15 @@ private:
     Digits& digits(Digits& fresh);
     // Drops the carried digits: current is the total afresh.
     void resetDigits();
-    // current := the sum of the active inputs in active order (see Collection::valueOf).
-    void addActive(bool fresh);
+    // current := the sum updated by the `count` changed inputs listed in
+    // `changed` and the pending delta, or in full when `full` or when many
+    // changed, reading the inputs through `in` (TermInputs or ColumnInputs).
+    template <class Inputs>
+    void update(const Inputs& in, const int* changed, int count, bool full);
+    // current := the sum of the active inputs in active order, each its
+    // current value when `fresh`, else the value its consumers last saw.
+    template <class Inputs>
+    void addActive(const Inputs& in, bool fresh);
     // Widens the pending scale to a switched input's value and the pending delta.
     void widenPendingScale(const DataStructures::Value& v);
     // Empties the pending delta and the change list.

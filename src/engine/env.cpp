@@ -9,6 +9,7 @@
 #include "core/term.h"
 #include "core/variable_term.h"
 #include "core/zorbe_variable.h"
+#include "engine/future_columns.h"
 
 namespace Vekton_Impl {
 

@@ -46,6 +46,7 @@ class Composite;
 class DynamicCompositeTerm;
 class EfficientPermutationWrapper;
 class EnvObject;
+class FutureColumns;
 class InputConditions;
 class IntervalConditionWrapper;
 class LPWrapper;
@@ -132,6 +133,20 @@ public:
     // Delivers the messages of one future of the layer being evaluated, loads
     // its data and propagates; position is a future, or a slot on a sampled layer 0.
     void sendLayerMessages(int position);
+    // Delivers the messages of one future of the layer being evaluated and loads its data.
+    void loadFuture(int position);
+    // Runs the futures 0..futures-1 of the layer being evaluated and records
+    // the stores it feeds, a block of futures at a time where its terms
+    // have a column form (FutureColumns), else one future at a time.
+    void evaluateLayerFutures(int futures);
+    // Runs the future at `position` of the layer being evaluated and records
+    // the stores it feeds; with `pattern`, records it as the pattern of the
+    // blocks and returns whether it can serve as one.
+    bool runFuture(int position, FutureColumns* pattern = nullptr);
+    // The future at `position` of the layer being evaluated: a scenario slot's future on a sampled layer 0.
+    int futureAt(int position) const {
+        return (evaluationLayer == 0 && evaluationSampled) ? sampleIndices[static_cast<std::size_t>(position)] : position;
+    }
     // Queues an activation, deactivation or refresh (input < 0) for a dependent on another layer.
     void addLayerMessage(int layer, DynamicCompositeTerm* dependent, int input, bool activate);
 
@@ -271,6 +286,11 @@ public:
     void scheduleTerm(int id, int depth);
     // Evaluates every scheduled composite once, in increasing depth.
     void propagate();
+    // propagate, telling `pattern` of each composite before its evaluation.
+    void propagateRecording(FutureColumns& pattern);
+    // propagate, calling before(composite) ahead of each evaluation.
+    template <class BeforeEvaluation>
+    void propagateWith(const BeforeEvaluation& before);
     // Propagates, then recomputes every composite of the top layer from
     // scratch in depth order (a sub-solver keeps its last solution), so every
     // kept value equals a fresh evaluation at the present assignment;
@@ -584,6 +604,7 @@ public:
     int evaluationLayer = 0;          // the layer the running layered evaluation is on
     bool evaluationSampled = false;   // the running layered evaluation covers the sampled futures only
     std::vector<std::vector<std::vector<LayerMessage>>> layerMessages;   // [layer][future] queued messages
+    std::unique_ptr<FutureColumns> futureColumns;  // scratch of evaluateLayerFutures, made on its first use
     std::vector<CategoricalRemoval> categoricalRemovals;                 // rules of remove_categorical
 
     // Term registries; the environment owns every object listed.

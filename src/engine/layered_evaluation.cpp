@@ -6,12 +6,14 @@
 // future each slot holds and reloads the slots' random data.
 #include "engine/env.h"
 
+#include <algorithm>
 #include <iostream>
 #include <vector>
 
 #include "core/composite_term.h"
 #include "core/future_values.h"
 #include "core/mutable_data.h"
+#include "engine/future_columns.h"
 #include "engine/index_sample.h"
 
 namespace Vekton_Impl {
@@ -38,17 +40,58 @@ void Env::evaluate(bool sampled) {
             sendLayerMessages(0);
             break;
         }
-        for (int j = 0; j < futures; ++j) {
-            sendLayerMessages(j);
-            for (const std::pair<Term*, int>& feed : storeFeeds[c])
-                stochasticStores[feed.second].add(feed.first->current);
-        }
+        evaluateLayerFutures(futures);
     }
 }
 
+void Env::evaluateLayerFutures(int futures) {
+    // The first future takes the changes that waited; the rest follow a pattern.
+    int j = 0;
+    if (futures > 0) runFuture(j++);
+    if (futures - j > 2) {
+        if (!futureColumns) futureColumns = std::make_unique<FutureColumns>();
+        if (futureColumns->enabled && futureColumns->plan(*this, evaluationLayer)) {
+            // Futures run one at a time after a departure from the pattern;
+            // doubled until a whole block follows it again.
+            constexpr int mostAlone = 1023;
+            int alone = 0;
+            while (j < futures && runFuture(j++, futureColumns.get())) {
+                long done = 0;
+                while (j < futures && (done = futureColumns->evaluateBlock(*this, j, futures)) > 0) {
+                    j += static_cast<int>(done);
+                    if (done == futureColumns->width()) alone = 0;
+                }
+                for (int k = 0; k < alone && j < futures; ++k) runFuture(j++);
+                alone = std::min(2 * alone + 1, mostAlone);
+            }
+        }
+    }
+    while (j < futures) runFuture(j++);
+}
+
+bool Env::runFuture(int position, FutureColumns* pattern) {
+    bool fits = true;
+    if (pattern == nullptr) {
+        sendLayerMessages(position);
+    } else {
+        pattern->beginPattern();
+        loadFuture(position);
+        propagateRecording(*pattern);
+        fits = pattern->endPattern();
+    }
+    for (const std::pair<Term*, int>& feed : storeFeeds[evaluationLayer])
+        stochasticStores[feed.second].add(feed.first->current);
+    return fits;
+}
+
 void Env::sendLayerMessages(int position) {
+    loadFuture(position);
+    propagate();
+}
+
+void Env::loadFuture(int position) {
     const int c = evaluationLayer;
-    currentFuture = (c == 0 && evaluationSampled) ? sampleIndices[position] : position;
+    currentFuture = futureAt(position);
     const auto f = static_cast<std::size_t>(currentFuture);
     if (f < layerMessages[c].size()) {
         std::vector<LayerMessage>& messages = layerMessages[c][f];
@@ -66,7 +109,6 @@ void Env::sendLayerMessages(int position) {
         const FutureValues& store = stochasticStores[load.second];
         static_cast<MutableData*>(dataTerms[load.first])->setValue(store.values[store.stochastic ? f : 0]);
     }
-    propagate();
 }
 
 void Env::addLayerMessage(int layer, DynamicCompositeTerm* dependent, int input, bool activate) {

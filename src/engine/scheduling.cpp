@@ -9,6 +9,7 @@
 #include "core/term.h"
 #include "core/variable_term.h"
 #include "engine/env.h"
+#include "engine/future_columns.h"
 
 namespace Vekton_Impl {
 
@@ -20,13 +21,24 @@ void Env::growScheduledTerms() {
 }
 
 void Env::propagate() {
+    propagateWith([](const Composite&) {});
+}
+
+void Env::propagateRecording(FutureColumns& pattern) {
+    propagateWith([&pattern](const Composite& composite) { pattern.noteEvaluation(composite); });
+}
+
+template <class BeforeEvaluation>
+void Env::propagateWith(const BeforeEvaluation& before) {
     ++propagations;
     evaluated = true;
     while (dirtyHeap.size > 0) {
         const int id = dirtyHeap.popMin();
         scheduledTerms->erase(id);
+        Composite* composite = composites[id];
+        before(*composite);
         try {
-            composites[id]->evaluate(false);
+            composite->evaluate(false);
         } catch (...) {
             // A failed evaluation (a user callback that raised) keeps its
             // reported inputs: scheduled again, like every composite still

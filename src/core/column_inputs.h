@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/value.h"
+
+namespace Vekton_Impl {
+
+// Where an input's values lie across a block of futures: at `at[k * step]`
+// for future k of the block, the value before the block at `at[-step]`. An
+// input that moves in the block has a column (step 1); one that keeps its
+// value has one slot (step 0).
+struct ColumnSource {
+    const DataStructures::Value* at;  // the input's value in the block's first future
+    long step;                        // 1 for a column, 0 for a value kept
+};
+
+// The inputs of one composite in future k of a block of futures, read as
+// the composite's evaluation reads its inputs' terms: what a kind's
+// evaluation over a block of futures passes to the update it shares with
+// its evaluation one future at a time. Inputs that move are told every
+// move, so what their consumers last saw is their current value.
+class ColumnInputs {
+public:
+    // Future k of the block, over the composite's sources by input position.
+    ColumnInputs(const ColumnSource* sources, long k) : sources(sources), k(k) {}
+    // Input i's value in this future.
+    const DataStructures::Value& current(int i) const { return sources[i].at[k * sources[i].step]; }
+    // Input i's value before its evaluation in this future (a moving input's value one future earlier).
+    const DataStructures::Value& previous(int i) const { return sources[i].at[(k - 1) * sources[i].step]; }
+    // The value of input i its consumers last saw: its value in this future.
+    const DataStructures::Value& seen(int i) const { return current(i); }
+
+private:
+    const ColumnSource* sources;
+    long k;
+};
+
+// The inputs of a composite as its terms hold them now: what its evaluation
+// one future at a time reads.
+template <class Owner>
+class TermInputs {
+public:
+    explicit TermInputs(const Owner& owner) : owner(owner) {}
+    // Input i's value.
+    const DataStructures::Value& current(int i) const { return owner.inputs[i]->current; }
+    // Input i's value before its last setting or evaluation.
+    const DataStructures::Value& previous(int i) const { return owner.inputs[i]->previous; }
+    // The value of input i its consumers last saw.
+    DataStructures::Value seen(int i) const { return owner.inputs[i]->seen(); }
+
+private:
+    const Owner& owner;
+};
+
+// The state besides its value that a kind's evaluation over a block of
+// futures changes (a sum's digits): kept before the block, put back when
+// the block is given up.
+struct ColumnExtra {
+    double first = 0;
+    double second = 0;
+};
+
+}  // namespace Vekton_Impl

@@ -1,0 +1,151 @@
+// The futures of a layer evaluated a block at a time must leave exactly what
+// the same futures evaluated one at a time leave: every recorded value of
+// every future, and every term's value and previous value, bit for bit.
+// Random models of products and sums over random data (continuous, with
+// repeated values, with zeros) and decision variables are evaluated by two
+// environments built alike, one of them running every future alone.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "ZORBELIB/random.h"
+#include "api/aggregator_type.h"
+#include "api/term_wrapper.h"
+#include "core/composite.h"
+#include "core/future_values.h"
+#include "core/transductor.h"
+#include "core/variable_term.h"
+#include "engine/env.h"
+#include "engine/future_columns.h"
+#include "stochastic/mean.h"
+
+namespace {
+
+using DataStructures::Value;
+using Vekton_Impl::Env;
+using Vekton_Impl::Term;
+using Vekton_Impl::TermWrapper;
+
+// The same number, kind and mark (a NaN equals a NaN of the same bits).
+bool sameBits(const Value& a, const Value& b) {
+    return std::memcmp(a.content.bytes, b.content.bytes, sizeof a.content.bytes) == 0 &&
+           a.content.kind == b.content.kind && a.undefined == b.undefined;
+}
+
+// A random model, built alike in every environment given the same seed.
+struct RandomModel {
+    std::vector<TermWrapper*> variables;
+    std::vector<TermWrapper*> reductions;  // means over the futures, on layer 1
+
+    RandomModel(Env& env, unsigned seed, bool withUnsupported) {
+        std::mt19937 draw(seed);
+        auto below = [&draw](int n) { return static_cast<int>(draw() % static_cast<unsigned>(n)); };
+        Corrobane::seedRandom(static_cast<int>(seed));
+        env.futureCount = 40 + below(120);
+        env.sampledCount = 8;
+        env.sampleIndices = {0, 1, 2, 3, 4, 5, 6, 7};
+        std::vector<TermWrapper*> pool;
+        const int dataCount = 1 + below(5);
+        for (int j = 0; j < dataCount; ++j) {
+            switch (below(5)) {
+                case 0: pool.push_back(env.continuousUniform(0, 1)); break;
+                case 1: pool.push_back(env.discreteUniform(0, 2)); break;
+                case 2: pool.push_back(env.bernoulli(0.3)); break;
+                case 3: pool.push_back(env.normal(0, 1e6)); break;
+                default: pool.push_back(env.normal(0, 1e-3)); break;
+            }
+        }
+        const int variableCount = 1 + below(6);
+        for (int i = 0; i < variableCount; ++i) {
+            const bool integral = below(3) == 0;
+            variables.push_back(env.makeVariable(integral ? Vekton_Impl::ordinalKind : Vekton_Impl::continuousKind,
+                                                 -10, 10, true, 0));
+            pool.push_back(variables.back());
+        }
+        const int compositeCount = 3 + below(30);
+        for (int t = 0; t < compositeCount; ++t) {
+            const int kind = below(10);
+            if (kind < 5) {
+                pool.push_back(env.aggregate(Vekton::Product, {pool[below(static_cast<int>(pool.size()))],
+                                                               pool[below(static_cast<int>(pool.size()))]}));
+            } else if (kind < 9 || !withUnsupported) {
+                std::vector<TermWrapper*> inputs;
+                const int n = 1 + below(16);
+                for (int i = 0; i < n; ++i) inputs.push_back(pool[below(static_cast<int>(pool.size()))]);
+                pool.push_back(env.aggregate(Vekton::Sum, inputs));
+            } else {
+                // A product of three keeps a running state: no column form.
+                pool.push_back(env.aggregate(Vekton::Product, {pool[0], pool[below(static_cast<int>(pool.size()))],
+                                                               pool[below(static_cast<int>(pool.size()))]}));
+            }
+        }
+        const int reductionCount = 1 + below(3);
+        for (int k = 0; k < reductionCount; ++k) {
+            TermWrapper* h = pool[static_cast<std::size_t>(dataCount + variableCount + below(compositeCount))];
+            if (h->main->deterministic) continue;
+            Term* scenario = env.makeAggregate(Vekton::Mean, env.scenarioEnv.get(), h->scenarioTerms);
+            reductions.push_back(env.reduceOverFutures(
+                h->main, 1,
+                [&env](int store) {
+                    return new Vekton_Impl::ScenarioTransductor(&env, 1, store, Vekton_Impl::Mean::reduceFutures);
+                },
+                scenario));
+        }
+        env.allocateChangeStacks();
+    }
+};
+
+// Every recorded value and every term's value and previous value agree bit for bit.
+void expectSameState(const Env& blocks, const Env& alone, unsigned seed, int round) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed << ", round " << round);
+    ASSERT_EQ(blocks.stochasticStores.size(), alone.stochasticStores.size());
+    for (std::size_t s = 0; s < blocks.stochasticStores.size(); ++s) {
+        const std::vector<Value>& a = blocks.stochasticStores[s].values;
+        const std::vector<Value>& b = alone.stochasticStores[s].values;
+        ASSERT_EQ(a.size(), b.size()) << "store " << s;
+        for (std::size_t f = 0; f < a.size(); ++f) ASSERT_TRUE(sameBits(a[f], b[f])) << "store " << s << ", future " << f;
+    }
+    ASSERT_EQ(blocks.composites.size(), alone.composites.size());
+    for (std::size_t id = 0; id < blocks.composites.size(); ++id) {
+        ASSERT_TRUE(sameBits(blocks.composites[id]->current, alone.composites[id]->current)) << "composite " << id;
+        ASSERT_TRUE(sameBits(blocks.composites[id]->previous, alone.composites[id]->previous)) << "composite " << id;
+    }
+    for (std::size_t d = 0; d < blocks.dataTerms.size(); ++d) {
+        ASSERT_TRUE(sameBits(blocks.dataTerms[d]->current, alone.dataTerms[d]->current)) << "data " << d;
+        ASSERT_TRUE(sameBits(blocks.dataTerms[d]->previous, alone.dataTerms[d]->previous)) << "data " << d;
+    }
+    EXPECT_EQ(blocks.propagations, alone.propagations);
+    EXPECT_EQ(blocks.currentFuture, alone.currentFuture);
+}
+
+TEST(FutureColumns, BlocksOfFuturesLeaveWhatFuturesOneAtATimeLeaveBitForBit) {
+    for (unsigned seed = 1; seed <= 400; ++seed) {
+        const bool withUnsupported = seed % 10 == 0;
+        Env blocks(true);
+        Env alone(true);
+        const RandomModel model(blocks, seed, withUnsupported);
+        const RandomModel reference(alone, seed, withUnsupported);
+        alone.futureColumns = std::make_unique<Vekton_Impl::FutureColumns>();
+        alone.futureColumns->enabled = false;
+        std::mt19937 moves(seed * 7919u);
+        for (int round = 0; round < 6; ++round) {
+            const int changes = 1 + static_cast<int>(moves() % 3);
+            for (int c = 0; c < changes; ++c) {
+                const int v = static_cast<int>(moves() % model.variables.size());
+                const double x = moves() % 3 == 0 ? 0.0 : static_cast<double>(moves() % 2001) / 100.0 - 10.0;
+                blocks.setVariable(v, x);
+                alone.setVariable(v, x);
+            }
+            blocks.evaluate(false);
+            alone.evaluate(false);
+            expectSameState(blocks, alone, seed, round);
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
+}  // namespace

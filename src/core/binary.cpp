@@ -7,8 +7,13 @@ Binary::Binary(Env* e, int op, Term* left, Term* right) : OperatorTerm(e, {left,
     previous = current;
 }
 
-DataStructures::Value Binary::result() const {
-    return isBinaryOpcode(opcode) ? binaryOperation(opcode, inputs[0]->current, inputs[1]->current) : current;
+template <class Inputs>
+DataStructures::Value Binary::resultFrom(const Inputs& in) const {
+    return isBinaryOpcode(opcode) ? binaryOperation(opcode, in.current(0), in.current(1)) : current;
 }
+
+DataStructures::Value Binary::result() const { return resultFrom(TermInputs<Binary>(*this)); }
+
+DataStructures::Value Binary::result(const ColumnInputs& in) const { return resultFrom(in); }
 
 }  // namespace Vekton_Impl

@@ -28,6 +28,12 @@ public:
 
 protected:
     DataStructures::Value result() const override;
+    DataStructures::Value result(const ColumnInputs& in) const override;
+
+private:
+    // The operation on the inputs as `in` reads them (TermInputs or ColumnInputs).
+    template <class Inputs>
+    DataStructures::Value resultFrom(const Inputs& in) const;
 };
 
 }  // namespace Vekton_Impl

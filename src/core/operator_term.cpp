@@ -25,6 +25,10 @@ Value OperatorTerm::evaluate(bool full) {
     return current;
 }
 
+void OperatorTerm::evaluateColumn(const ColumnSource* sources, const int*, int, Value* out, long width) {
+    for (long k = 0; k < width; ++k) out[k].storeFrom(result(ColumnInputs(sources, k)));
+}
+
 Value OperatorTerm::evaluateFull() {
     evaluate(true);
     notifyDependents();

@@ -20,6 +20,11 @@ public:
     DataStructures::Value evaluate(bool full) override;
     // evaluate(true), then tells the dependents.
     DataStructures::Value evaluateFull() override;
+    // Applies the operation future after future.
+    bool hasColumnForm() const override { return true; }
+    // The operation's result in each future of the block.
+    void evaluateColumn(const ColumnSource* sources, const int* changed, int count, DataStructures::Value* out,
+                        long width) override;
 
     // Selects the operation. One byte: it takes the room the term leaves at
     // its end; a code beyond that range is outside every table and kept as -1.
@@ -29,6 +34,8 @@ protected:
     // The operation's result on the inputs' current values; current itself
     // for an opcode outside the table.
     virtual DataStructures::Value result() const = 0;
+    // result() on the inputs' values in one future of a block.
+    virtual DataStructures::Value result(const ColumnInputs& in) const = 0;
 };
 
 }  // namespace Vekton_Impl

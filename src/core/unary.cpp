@@ -7,8 +7,13 @@ Unary::Unary(Env* e, int op, Term* input) : OperatorTerm(e, {input}, op) {
     previous = current;
 }
 
-DataStructures::Value Unary::result() const {
-    return isUnaryOpcode(opcode) ? unaryOperation(opcode, inputs[0]->current) : current;
+template <class Inputs>
+DataStructures::Value Unary::resultFrom(const Inputs& in) const {
+    return isUnaryOpcode(opcode) ? unaryOperation(opcode, in.current(0)) : current;
 }
+
+DataStructures::Value Unary::result() const { return resultFrom(TermInputs<Unary>(*this)); }
+
+DataStructures::Value Unary::result(const ColumnInputs& in) const { return resultFrom(in); }
 
 }  // namespace Vekton_Impl

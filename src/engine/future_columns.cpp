@@ -71,7 +71,7 @@ bool FutureColumns::plan(Env& e, int c) {
     if (blockWidth < narrowest) return false;
     values.assign(members.size() * static_cast<std::size_t>(blockWidth + 1), Value());
     extras.assign(members.size(), ColumnExtra());
-    // Inputs outside the members keep the value their consumers last saw.
+    // Inputs outside the members keep their values, none holding a move back.
     std::size_t inputCount = 0;
     for (const Member& m : members)
         if (m.composite != nullptr) inputCount += m.composite->inputs.size();
@@ -88,7 +88,9 @@ bool FutureColumns::plan(Env& e, int c) {
             if (from >= 0) {
                 sources.push_back(ColumnSource{column(from), 1});
             } else {
-                kept.push_back(input->seen());
+                // Without a held-back move, the value last seen is the current one.
+                if (input->untold) return false;
+                kept.push_back(input->current);
                 sources.push_back(ColumnSource{&kept.back(), 0});
             }
         }

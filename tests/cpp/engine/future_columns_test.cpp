@@ -68,8 +68,15 @@ struct RandomModel {
         }
         const int compositeCount = 3 + below(30);
         for (int t = 0; t < compositeCount; ++t) {
-            const int kind = below(10);
-            if (kind < 5) {
+            const int kind = below(14);
+            auto any = [&] { return pool[static_cast<std::size_t>(below(static_cast<int>(pool.size())))]; };
+            if (kind >= 10) {
+                // Differences, quotients, powers, comparisons; negation, abs, log, exp, sqrt.
+                static const int binaries[] = {0, 1, 4, 6, 8, 10, 13, 14, 16};
+                static const int unaries[] = {0, 1, 2, 3, 13};
+                pool.push_back(kind < 12 ? TermWrapper::makeBinary(binaries[below(9)], any(), any())
+                                         : TermWrapper::makeUnary(unaries[below(5)], any()));
+            } else if (kind < 5) {
                 pool.push_back(env.aggregate(Vekton::Product, {pool[below(static_cast<int>(pool.size()))],
                                                                pool[below(static_cast<int>(pool.size()))]}));
             } else if (kind < 9 || !withUnsupported) {

@@ -28,6 +28,33 @@ SumOf<KeepsDigits>::SumOf(Env* e, std::vector<Term*> in, const InputConditions& 
 }
 
 template <bool KeepsDigits>
+template <class Inputs>
+inline void SumOf<KeepsDigits>::update(const Inputs& in, const int* changed, int count, bool full) {
+    if (full || count > static_cast<int>(inputs.size()) / 3) {
+        addActive(in, full);
+        return;
+    }
+    // Largest magnitude that entered the update: rounding errors are
+    // relative to it, so a result far below it is recomputed.
+    const Pending& switched = switching ? switching->pending : none;
+    double scale = std::max(std::fabs(current.toDouble()), switched.scale);
+    Digits fresh;
+    Digits& running = digits(fresh);
+    // The total moves in a local, which no input can alias, and is stored once.
+    Value total = current;
+    for (int c = 0; c < count; ++c) {
+        const Value& now = in.current(changed[c]);
+        const Value& before = in.previous(changed[c]);
+        running.move(total, now, before);
+        scale = std::max({scale, std::fabs(now.toDouble()), std::fabs(before.toDouble())});
+    }
+    if (switching) running.merge(total, switched.delta.total, switched.delta.digits);
+    else running.mergeZero(total);
+    current.storeFrom(total);
+    if (lostDigits(current, scale)) addActive(in, false);
+}
+
+template <bool KeepsDigits>
 Value SumOf<KeepsDigits>::evaluate(bool full) {
     previous = current;
     update(TermInputs<SumOf>(*this), changedInputs.data(), static_cast<int>(changedInputs.size()), full);
@@ -57,33 +84,6 @@ void SumOf<KeepsDigits>::restoreColumnExtra(const ColumnExtra& extra) {
         running.sum = extra.first;
         running.carry = extra.second;
     }
-}
-
-template <bool KeepsDigits>
-template <class Inputs>
-void SumOf<KeepsDigits>::update(const Inputs& in, const int* changed, int count, bool full) {
-    if (full || count > static_cast<int>(inputs.size()) / 3) {
-        addActive(in, full);
-        return;
-    }
-    // Largest magnitude that entered the update: rounding errors are
-    // relative to it, so a result far below it is recomputed.
-    const Pending& switched = switching ? switching->pending : none;
-    double scale = std::max(std::fabs(current.toDouble()), switched.scale);
-    Digits fresh;
-    Digits& running = digits(fresh);
-    // The total moves in a local, which no input can alias, and is stored once.
-    Value total = current;
-    for (int c = 0; c < count; ++c) {
-        const Value& now = in.current(changed[c]);
-        const Value& before = in.previous(changed[c]);
-        running.move(total, now, before);
-        scale = std::max({scale, std::fabs(now.toDouble()), std::fabs(before.toDouble())});
-    }
-    if (switching) running.merge(total, switched.delta.total, switched.delta.digits);
-    else running.mergeZero(total);
-    current.storeFrom(total);
-    if (lostDigits(current, scale)) addActive(in, false);
 }
 
 template <bool KeepsDigits>

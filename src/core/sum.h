@@ -84,8 +84,9 @@ private:
     // current := the sum updated by the `count` changed inputs listed in
     // `changed` and the pending delta, or in full when `full` or when many
     // changed, reading the inputs through `in` (TermInputs or ColumnInputs).
+    // Inlined, so that the evaluation one future at a time makes no call for it.
     template <class Inputs>
-    void update(const Inputs& in, const int* changed, int count, bool full);
+    [[gnu::always_inline]] void update(const Inputs& in, const int* changed, int count, bool full);
     // current := the sum of the active inputs in active order, each its
     // current value when `fresh`, else the value its consumers last saw.
     template <class Inputs>

@@ -1,4 +1,5 @@
 import math
+import random
 
 import pytest
 
@@ -124,3 +125,47 @@ def test_the_numbers_of_futures_are_fixed_once_random_data_exist(senv):
                                    "random data were drawn!\n")
     assert len(r.get_values()) == 300
     assert len((r + 1).get_values()) == 300
+
+
+def random_model(env, rng):
+    """Decision variables (some at zero), random data with and without
+    repeated values, and random sums, products, differences and functions
+    of them, each with its value in a future as a function of the samples."""
+    xs = [env.continuous(-5, 5, rng.choice([0.0, round(rng.uniform(-5, 5), 3)])) for _ in range(3)]
+    data = {"r": env.continuous_uniform(-1.0, 1.0), "n": env.normal(0.0, 3.0)}
+    if rng.random() < 0.5:
+        data.update(k=env.discrete_uniform(0, 3), b=env.bernoulli(0.4))
+    pool = [(x, lambda s, v=x.get_value(): v) for x in xs]
+    pool += [(term, lambda s, name=name: s[name]) for name, term in data.items()]
+    for _ in range(25):
+        (a, fa), (b, fb) = rng.choice(pool), rng.choice(pool)
+        form = rng.randrange(7)
+        if form == 0:
+            pool.append((a * b, lambda s, fa=fa, fb=fb: fa(s) * fb(s)))
+        elif form == 1:
+            pool.append((a + b, lambda s, fa=fa, fb=fb: fa(s) + fb(s)))
+        elif form == 2:
+            pool.append((a - b, lambda s, fa=fa, fb=fb: fa(s) - fb(s)))
+        elif form == 3:
+            chosen = [rng.choice(pool) for _ in range(rng.randrange(3, 9))]
+            pool.append((env.sum([t for t, _ in chosen]), lambda s, fs=[f for _, f in chosen]: sum(f(s) for f in fs)))
+        elif form == 4:
+            pool.append((env.abs(a), lambda s, fa=fa: abs(fa(s))))
+        elif form == 5:
+            pool.append((a >= b, lambda s, fa=fa, fb=fb: float(fa(s) >= fb(s) - 1e-7)))
+        else:
+            pool.append((env.sqr(a), lambda s, fa=fa: fa(s) ** 2))
+    return pool, data
+
+
+@pytest.mark.parametrize("seed", range(6))
+def test_random_models_take_their_direct_values_in_every_future(senv, seed):
+    rng = random.Random(seed)
+    pool, data = random_model(senv, rng)
+    senv.evaluate()
+    samples = samples_of(data)
+    futures = [dict(zip(samples, values)) for values in zip(*samples.values())]
+    for term, formula in pool:
+        expected = [formula(s) for s in futures]
+        got = [term.get_value()] * len(expected) if term.is_deterministic() else term.get_values()
+        assert all(math.isclose(v, e, rel_tol=1e-9, abs_tol=1e-9) for v, e in zip(got, expected))

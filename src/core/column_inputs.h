@@ -51,12 +51,12 @@ private:
     const Owner& owner;
 };
 
-// The state besides its value that a kind's evaluation over a block of
-// futures changes (a sum's digits): kept before the block, put back when
-// the block is given up.
-struct ColumnExtra {
-    double first = 0;
-    double second = 0;
+// The changed inputs of a composite in one future of a block: none (the
+// composite is not evaluated in that future), or `count` of them, listed in
+// order of report where its update may read the list.
+struct ColumnChanges {
+    const int* list;  // input positions in order of report; null where only the count is known
+    int count;        // 0: not evaluated
 };
 
 }  // namespace Vekton_Impl

@@ -42,16 +42,15 @@ public:
     virtual DataStructures::Value evaluateFull() = 0;
     // True when evaluateColumn stands for evaluate(false) future after future.
     virtual bool hasColumnForm() const { return false; }
-    // Evaluates `width` consecutive futures as evaluate(false) would with
-    // the changed inputs `changed` (count of them), reading the inputs from
-    // `sources` (by input position) and telling nobody: out[k] takes the
-    // value of future k. `current` holds the value before the block on
-    // entry; the caller sets current and previous afterwards.
-    virtual void evaluateColumn(const ColumnSource*, const int*, int, DataStructures::Value*, long) {}
-    // The state besides current and previous that evaluateColumn changes.
-    virtual ColumnExtra columnExtra() const { return {}; }
-    // Puts back the state columnExtra returned.
-    virtual void restoreColumnExtra(const ColumnExtra&) {}
+    // Evaluates `width` consecutive futures as evaluate(false) would, future
+    // k with the changed inputs changes[k] (none: not evaluated), reading the
+    // inputs from `sources` (by input position) and telling nobody: out[k]
+    // takes the value of future k. On entry `current` and out[-1] hold the
+    // value before the block; the caller sets current and previous afterwards.
+    virtual void evaluateColumn(const ColumnSource*, const ColumnChanges*, DataStructures::Value*, long) {}
+    // True when an update by `count` changed inputs reads their order, so
+    // that its rounding may depend on it.
+    virtual bool readsChangeOrder(int) const { return false; }
     // Recomputes from scratch without telling anyone, when the environment
     // refreshes every kept value after a search.
     virtual void refresh() { evaluate(true); }

@@ -25,8 +25,12 @@ Value OperatorTerm::evaluate(bool full) {
     return current;
 }
 
-void OperatorTerm::evaluateColumn(const ColumnSource* sources, const int*, int, Value* out, long width) {
-    for (long k = 0; k < width; ++k) out[k].storeFrom(result(ColumnInputs(sources, k)));
+void OperatorTerm::evaluateColumn(const ColumnSource* sources, const ColumnChanges* changes, Value* out,
+                                  long width) {
+    for (long k = 0; k < width; ++k) {
+        if (changes[k].count > 0) out[k].storeFrom(result(ColumnInputs(sources, k)));
+        else out[k] = out[k - 1];
+    }
 }
 
 Value OperatorTerm::evaluateFull() {

@@ -23,7 +23,7 @@ public:
     // Applies the operation future after future.
     bool hasColumnForm() const override { return true; }
     // The operation's result in each future of the block.
-    void evaluateColumn(const ColumnSource* sources, const int* changed, int count, DataStructures::Value* out,
+    void evaluateColumn(const ColumnSource* sources, const ColumnChanges* changes, DataStructures::Value* out,
                         long width) override;
 
     // Selects the operation. One byte: it takes the room the term leaves at

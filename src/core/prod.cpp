@@ -23,11 +23,12 @@ Value Prod::evaluate(bool full) {
     return current;
 }
 
-void Prod::evaluateColumn(const ColumnSource* sources, const int*, int, Value* out, long width) {
+void Prod::evaluateColumn(const ColumnSource* sources, const ColumnChanges* changes, Value* out, long width) {
     // With a change listed, the update multiplies the pair afresh.
     for (long k = 0; k < width; ++k) {
         const ColumnInputs in(sources, k);
-        multiplyPair(out[k], in.seen(0), in.seen(1));
+        if (changes[k].count > 0) multiplyPair(out[k], in.seen(0), in.seen(1));
+        else out[k] = out[k - 1];
     }
 }
 

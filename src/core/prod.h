@@ -20,7 +20,7 @@ public:
     // A product of two inputs that never switch multiplies future after future.
     bool hasColumnForm() const override { return inputs.size() == 2 && keepsNoState(); }
     // The pair's product in each future of the block.
-    void evaluateColumn(const ColumnSource* sources, const int* changed, int count, DataStructures::Value* out,
+    void evaluateColumn(const ColumnSource* sources, const ColumnChanges* changes, DataStructures::Value* out,
                         long width) override;
     // Full product in input order, then tells the dependents.
     DataStructures::Value evaluateFull() override;

@@ -64,25 +64,11 @@ Value SumOf<KeepsDigits>::evaluate(bool full) {
 }
 
 template <bool KeepsDigits>
-void SumOf<KeepsDigits>::evaluateColumn(const ColumnSource* sources, const int* changed, int count, Value* out,
+void SumOf<KeepsDigits>::evaluateColumn(const ColumnSource* sources, const ColumnChanges* changes, Value* out,
                                         long width) {
     for (long k = 0; k < width; ++k) {
-        update(ColumnInputs(sources, k), changed, count, false);
+        if (changes[k].count > 0) update(ColumnInputs(sources, k), changes[k].list, changes[k].count, false);
         out[k].storeFrom(current);
-    }
-}
-
-template <bool KeepsDigits>
-ColumnExtra SumOf<KeepsDigits>::columnExtra() const {
-    if constexpr (KeepsDigits) return ColumnExtra{running.sum, running.carry};
-    return {};
-}
-
-template <bool KeepsDigits>
-void SumOf<KeepsDigits>::restoreColumnExtra(const ColumnExtra& extra) {
-    if constexpr (KeepsDigits) {
-        running.sum = extra.first;
-        running.carry = extra.second;
     }
 }
 

@@ -44,12 +44,12 @@ public:
     // Without switched inputs, sums future after future.
     bool hasColumnForm() const override { return !switching; }
     // Updates by the changed inputs (or in full) in each future of the block.
-    void evaluateColumn(const ColumnSource* sources, const int* changed, int count, DataStructures::Value* out,
+    void evaluateColumn(const ColumnSource* sources, const ColumnChanges* changes, DataStructures::Value* out,
                         long width) override;
-    // The digits of the running total.
-    ColumnExtra columnExtra() const override;
-    // Puts back the digits columnExtra returned.
-    void restoreColumnExtra(const ColumnExtra& extra) override;
+    // An incremental update of two or more moves adds them in order.
+    bool readsChangeOrder(int count) const override {
+        return count >= 2 && count <= static_cast<int>(inputs.size()) / 3;
+    }
     // Switches input i on: its value joins the pending delta.
     void activate(int i) override;
     // Switches input i off: its value leaves through the pending delta.

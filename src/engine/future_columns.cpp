@@ -14,7 +14,7 @@ using DataStructures::Value;
 
 namespace {
 
-// True when `term`, set from `before` to `now`, tells its consumers: in an
+// True when a term set from `before` to `now` tells its consumers: in an
 // environment of layers every move is told, and only the numbers count.
 bool tells(const Value& now, const Value& before) { return !(now.toDouble() - before.toDouble() == 0); }
 
@@ -70,13 +70,24 @@ bool FutureColumns::plan(Env& e, int c) {
     blockWidth = std::min(widest, fit);
     if (blockWidth < narrowest) return false;
     values.assign(members.size() * static_cast<std::size_t>(blockWidth + 1), Value());
-    extras.assign(members.size(), ColumnExtra());
+    states.assign(members.size() * static_cast<std::size_t>(blockWidth), 0);
+    scheduledIn.assign(members.size(), 0);
+    replays = 0;
+    replayHeap.reserve(members.size());
+    const auto futures = static_cast<std::size_t>(blockWidth);
+    changes.assign(futures, ColumnChanges{nullptr, 0});
+    counts.assign(futures, 0);
+    departures.assign(futures, 0);
+    lastMoved.assign(futures, -1);
+    departed.assign(futures, 0);
+    replayedAt.assign(futures, -1);
     // Inputs outside the members keep their values, none holding a move back.
     std::size_t inputCount = 0;
     for (const Member& m : members)
         if (m.composite != nullptr) inputCount += m.composite->inputs.size();
     kept.reserve(inputCount);
     order.clear();
+    sourceMembers.clear();
     for (std::size_t m = 0; m < members.size(); ++m) {
         Member& member = members[m];
         if (member.composite == nullptr) continue;
@@ -85,6 +96,7 @@ bool FutureColumns::plan(Env& e, int c) {
         for (Term* input : member.composite->inputs) {
             if (input == nullptr) return false;
             const int from = memberOf(input);
+            sourceMembers.push_back(from);
             if (from >= 0) {
                 sources.push_back(ColumnSource{column(from), 1});
             } else {
@@ -152,72 +164,153 @@ bool FutureColumns::endPattern() {
     return patternFit;
 }
 
-long FutureColumns::firstDeparture(int m, long width) {
-    const Value* col = column(m);
-    const bool moves = members[static_cast<std::size_t>(m)].moves;
-    for (long k = 0; k < width; ++k)
-        if (tells(col[k], col[k - 1]) != moves) return k;
-    return width;
-}
-
 long FutureColumns::evaluateBlock(Env& e, int first, int end) {
-    long width = std::min<long>(blockWidth, end - first);
+    const long width = std::min<long>(blockWidth, end - first);
+    std::fill(departed.begin(), departed.begin() + width, 0);
     for (std::size_t m = 0; m < members.size() && members[m].composite == nullptr; ++m) {
         Value* col = column(static_cast<int>(m));
         col[-1] = members[m].term->current;
         const std::vector<Value>& store = e.stochasticStores[static_cast<std::size_t>(members[m].store)].values;
-        for (long k = 0; k < width; ++k) col[k] = store[static_cast<std::size_t>(e.futureAt(first + static_cast<int>(k)))];
-        width = firstDeparture(static_cast<int>(m), width);
+        for (long k = 0; k < width; ++k)
+            col[k] = store[static_cast<std::size_t>(e.futureAt(first + static_cast<int>(k)))];
+        noteMoves(static_cast<int>(m), width, true);
     }
     for (int m : order) {
-        extras[static_cast<std::size_t>(m)] = members[static_cast<std::size_t>(m)].composite->columnExtra();
-        column(m)[-1] = members[static_cast<std::size_t>(m)].term->current;
+        const Member& member = members[static_cast<std::size_t>(m)];
+        Value* col = column(m);
+        col[-1] = member.term->current;
+        gatherChanges(m, width);
+        member.composite->evaluateColumn(&sources[static_cast<std::size_t>(member.sourcesAt)], changes.data(), col,
+                                         width);
+        noteMoves(m, width, false);
     }
-    // A composite that departs from the pattern at future g leaves the
-    // futures before g valid: the block restarts over those alone.
-    for (bool restart = true; restart && width > 0;) {
-        restart = false;
-        for (std::size_t at = 0; at < order.size(); ++at) {
-            const int m = order[at];
-            const Member& member = members[static_cast<std::size_t>(m)];
-            Value* col = column(m);
-            if (!member.evaluated) {
-                std::fill(col, col + width, col[-1]);
-                continue;
+    commit(e, first, width);
+    return width;
+}
+
+void FutureColumns::gatherChanges(int m, long width) {
+    const Member& member = members[static_cast<std::size_t>(m)];
+    const ColumnChanges asRecorded{changed.data() + member.changedAt, member.changedCount};
+    const int inputCount = static_cast<int>(member.composite->inputs.size());
+    bool regular = true;
+    for (int i = 0; i < inputCount && regular; ++i) {
+        const int from = sourceMembers[static_cast<std::size_t>(member.sourcesAt + i)];
+        regular = from < 0 || !members[static_cast<std::size_t>(from)].departs;
+    }
+    if (regular) {
+        // Every input moves as in the pattern, in every future.
+        std::fill(counts.begin(), counts.begin() + width, member.evaluated ? member.changedCount : 0);
+        std::fill(departures.begin(), departures.begin() + width, 0);
+    } else {
+        std::fill(counts.begin(), counts.begin() + width, 0);
+        std::fill(departures.begin(), departures.begin() + width, 0);
+        for (int i = 0; i < inputCount; ++i) {
+            const int from = sourceMembers[static_cast<std::size_t>(member.sourcesAt + i)];
+            if (from < 0) continue;
+            const unsigned char* moves = stateOf(from);
+            const int inPattern = members[static_cast<std::size_t>(from)].moves ? 1 : 0;
+            for (long k = 0; k < width; ++k) {
+                const auto f = static_cast<std::size_t>(k);
+                const int moved = moves[k] & movedBit;
+                counts[f] += moved;
+                departures[f] += moved ^ inPattern;
+                lastMoved[f] = moved != 0 ? i : lastMoved[f];
             }
-            member.composite->evaluateColumn(&sources[static_cast<std::size_t>(member.sourcesAt)],
-                                             changed.data() + member.changedAt, member.changedCount, col, width);
-            const long departure = firstDeparture(m, width);
-            if (departure == width) continue;
-            for (std::size_t back = 0; back <= at; ++back) {
-                const int r = order[back];
-                members[static_cast<std::size_t>(r)].composite->current = column(r)[-1];
-                members[static_cast<std::size_t>(r)].composite->restoreColumnExtra(extras[static_cast<std::size_t>(r)]);
-            }
-            width = departure;
-            restart = true;
-            break;
         }
     }
-    if (width == 0) return 0;
+    ordered.clear();
+    for (long k = 0; k < width; ++k) {
+        const auto f = static_cast<std::size_t>(k);
+        const int count = counts[f];
+        replayedAt[f] = -1;
+        // Below an update that reads the order, some term moved otherwise
+        // than in the pattern: the propagation popped in another order.
+        const bool readsOrder = count >= 2 && departed[f] != 0 && member.composite->readsChangeOrder(count);
+        if (count == 0) changes[f] = ColumnChanges{nullptr, 0};
+        else if (readsOrder) replayedAt[f] = replayOrder(m, k);
+        else if (departures[f] == 0) changes[f] = asRecorded;
+        else if (count == 1) changes[f] = ColumnChanges{&lastMoved[f], 1};
+        else changes[f] = ColumnChanges{nullptr, count};
+    }
+    for (long k = 0; k < width; ++k) {
+        const auto f = static_cast<std::size_t>(k);
+        if (replayedAt[f] >= 0) changes[f] = ColumnChanges{ordered.data() + replayedAt[f], counts[f]};
+    }
+}
+
+long FutureColumns::replayOrder(int m, long k) {
+    const auto at = static_cast<long>(ordered.size());
+    const Composite* target = members[static_cast<std::size_t>(m)].composite;
+    const std::vector<int>& depths = env->compositeDepths;
+    const int targetDepth = depths[static_cast<std::size_t>(target->id)];
+    if (++replays == 0) {
+        std::fill(scheduledIn.begin(), scheduledIn.end(), 0);
+        replays = 1;
+    }
+    // What a told term's notifications do: list the change, schedule the consumer once.
+    auto tell = [&](const Term* term) {
+        const DependentList& consumers = term->dependents;
+        for (int s = consumers.next(0); s != 0; s = consumers.next(s)) {
+            const Registration& r = consumers.entry(s);
+            if (r.consumer == target) ordered.push_back(r.inputIndex);
+            unsigned& scheduled = scheduledIn[static_cast<std::size_t>(memberOfComposite[static_cast<std::size_t>(r.consumer->id)])];
+            if (scheduled == replays) continue;
+            scheduled = replays;
+            replayHeap.push(r.consumer->id, depths[static_cast<std::size_t>(r.consumer->id)]);
+        }
+    };
+    for (std::size_t d = 0; d < members.size() && members[d].composite == nullptr; ++d)
+        if ((stateOf(static_cast<int>(d))[k] & movedBit) != 0) tell(members[d].term);
+    // The target's inputs lie below it: once the pops reach its depth, its list is complete.
+    while (replayHeap.size > 0) {
+        const int id = replayHeap.popMin();
+        const int c = memberOfComposite[static_cast<std::size_t>(id)];
+        if (depths[static_cast<std::size_t>(id)] < targetDepth && (stateOf(c)[k] & movedBit) != 0)
+            tell(members[static_cast<std::size_t>(c)].term);
+    }
+    return at;
+}
+
+void FutureColumns::noteMoves(int m, long width, bool evaluatedAlways) {
+    Member& member = members[static_cast<std::size_t>(m)];
+    const Value* col = column(m);
+    unsigned char* state = stateOf(m);
+    const unsigned char asPattern =
+        static_cast<unsigned char>((member.moves ? movedBit : 0) | (member.evaluated ? evaluatedBit : 0));
+    unsigned char departs = 0;
+    for (long k = 0; k < width; ++k) {
+        const auto f = static_cast<std::size_t>(k);
+        const bool evaluated = evaluatedAlways || changes[f].count > 0;
+        const bool moved = evaluated && tells(col[k], col[k - 1]);
+        state[k] = static_cast<unsigned char>((moved ? movedBit : 0) | (evaluated ? evaluatedBit : 0));
+        const unsigned char differs = state[k] != asPattern ? 1 : 0;
+        departed[f] |= differs;
+        departs |= differs;
+    }
+    member.departs = departs != 0;
+}
+
+void FutureColumns::commit(Env& e, int first, long width) {
     for (std::size_t m = 0; m < members.size(); ++m) {
-        Member& member = members[m];
-        if (!member.evaluated) continue;
         const Value* col = column(static_cast<int>(m));
-        member.term->previous = col[width - 2];
-        member.term->current = col[width - 1];
+        const unsigned char* state = stateOf(static_cast<int>(m));
+        long last = width - 1;
+        while (last >= 0 && (state[last] & evaluatedBit) == 0) --last;
+        if (last < 0) continue;
+        members[m].term->previous = col[last - 1];
+        members[m].term->current = col[width - 1];
     }
     // A data term loaded with the same value every future keeps it.
     for (Term* data : steadyData) data->previous = data->current;
     for (long k = 0; k < width; ++k) {
         for (std::size_t f = 0; f < feeds.size(); ++f) {
             const int m = feeds[f].second;
-            e.stochasticStores[static_cast<std::size_t>(feeds[f].first)].add(m >= 0 ? column(m)[k] : feedTerms[f]->current);
+            e.stochasticStores[static_cast<std::size_t>(feeds[f].first)].add(m >= 0 ? column(m)[k]
+                                                                                    : feedTerms[f]->current);
         }
     }
     e.propagations += width;
     e.currentFuture = e.futureAt(first + static_cast<int>(width) - 1);
-    return width;
 }
 
 }  // namespace Vekton_Impl

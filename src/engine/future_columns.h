@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <utility>
 #include <vector>
 
 #include "core/column_inputs.h"
 #include "core/value.h"
+#include "engine/dirty_heap.h"
 
 namespace Vekton_Impl {
 
@@ -17,14 +19,16 @@ class Term;
 // loop of its kind's column form, where the scheduler would run once per
 // future.
 //
-// A future follows the pattern of a recorded one when the same terms move
-// in it: its propagation then pushes and pops the same terms in the same
-// order, so each composite is told the same changed inputs in the same
-// order, and its column form, given that list, yields exactly the values
-// and state of its evaluation future after future. A block is evaluated
-// and checked against the pattern; a block in which some future departs
-// from it is given up (the terms' state put back) and those futures run
-// one at a time, the last of them recorded as the new pattern.
+// In each future a term is evaluated when an input moved, and its value
+// then depends on its inputs' values alone, except for an update that adds
+// several moves in the order they were reported (a sum's). That order is
+// the order in which the propagation popped the moving inputs, which
+// depends on every push and pop of the future before them. A recorded
+// future gives it: where every term below the update's moved as in the
+// recorded future, the propagation pushed and popped the same terms in the
+// same order, and the update takes the recorded list. Elsewhere the
+// propagation is replayed on a heap of its own, from which terms moved, up
+// to the update's depth.
 class FutureColumns {
 public:
     // Most futures evaluated per block.
@@ -52,9 +56,8 @@ public:
     // Futures per block of the planned layer.
     long width() const { return blockWidth; }
     // Evaluates the futures at positions first.. (at most width(), fewer
-    // than end) of the planned layer of `env` when all follow the pattern,
-    // records the stores' values and leaves every term as the last of them
-    // left it; returns how many (0: the block was given up, nothing changed).
+    // than end) of the planned layer of `env`, records the stores' values
+    // and leaves every term as the last of them left it; returns how many.
     long evaluateBlock(Env& env, int first, int end);
 
 private:
@@ -63,37 +66,62 @@ private:
         Term* term;                 // the random data or composite
         Composite* composite;       // null for random data
         int store = -1;             // the store the random data loads from
-        int changedAt = 0;          // its changed inputs in `changed`, from here
+        int changedAt = 0;          // its changed inputs in the pattern, in `changed` from here
         int changedCount = 0;       // how many
         int sourcesAt = 0;          // its inputs' sources in `sources`, from here
         bool evaluated = false;     // evaluated in the pattern (random data: always loaded)
         bool moves = false;         // told its consumers in the pattern
+        bool departs = false;       // in some future of this block, evaluated or told otherwise than in the pattern
     };
+    // Bits of a member's state in one future of a block.
+    enum : unsigned char { movedBit = 1, evaluatedBit = 2 };
 
     // The first value of member m's column (future 0 of the block); entry -1 is its value before.
     DataStructures::Value* column(int m) {
         return &values[static_cast<std::size_t>(m) * static_cast<std::size_t>(blockWidth + 1) + 1];
     }
-    // The first future of `width` in which member m's column departs from the pattern, or width.
-    long firstDeparture(int m, long width);
+    // Member m's state bits, future by future.
+    unsigned char* stateOf(int m) { return &states[static_cast<std::size_t>(m) * static_cast<std::size_t>(blockWidth)]; }
     // The member a term is, or -1.
     int memberOf(const Term* term) const;
+    // Fills `changes` with the changed inputs of composite member m in futures 0..width-1.
+    void gatherChanges(int m, long width);
+    // Appends to `ordered` the changed inputs of composite member m in
+    // future k in order of report, replaying the future's propagation up
+    // to m's depth; returns where they start.
+    long replayOrder(int m, long k);
+    // Sets member m's state bits from its column; marks the futures in which it departs from the pattern.
+    void noteMoves(int m, long width, bool evaluatedAlways);
+    // Sets every member's current and previous as future width-1 left them and records the stores.
+    void commit(Env& e, int first, long width);
 
     Env* env = nullptr;
     int layer = 0;
     long blockWidth = widest;                    // futures per block, as many as the column bytes allow
-    std::vector<Member> members;                 // random data first, then composites in depth order
+    std::vector<Member> members;                 // random data first, then composites
     std::vector<int> order;                      // the composite members in depth order
     std::vector<int> memberOfComposite;          // by composite id: the member, or -1
     std::vector<std::pair<const Term*, int>> memberOfData;  // the loaded data terms, sorted: member, or -1 when steady
     std::vector<Term*> steadyData;               // data terms loaded with one value for every future
     std::vector<ColumnSource> sources;           // inputs of the composite members, by input position
+    std::vector<int> sourceMembers;              // the member each source is, or -1
     std::vector<DataStructures::Value> kept;     // values of inputs outside the members
     std::vector<int> changed;                    // the pattern's changed inputs, member after member
     std::vector<DataStructures::Value> values;   // the columns, blockWidth + 1 values per member
-    std::vector<ColumnExtra> extras;             // the composite members' state before the block
+    std::vector<unsigned char> states;           // state bits, blockWidth per member
     std::vector<std::pair<int, int>> feeds;      // (store, member or -1 for the term's one value) per store feed
     std::vector<const Term*> feedTerms;          // the fed term per feed
+    // Scratch of one block, by future.
+    std::vector<ColumnChanges> changes;          // a composite's changed inputs
+    std::vector<int> counts;                     // how many of its inputs moved
+    std::vector<int> departures;                 // how many of them moved otherwise than in the pattern
+    std::vector<int> lastMoved;                  // the last of them that moved
+    std::vector<unsigned char> departed;         // some member so far departs from the pattern
+    std::vector<long> replayedAt;                // where a replayed list starts in `ordered`, or -1
+    std::vector<int> ordered;                    // changed inputs in order of report, as replayed
+    DirtyHeap replayHeap{16};                    // the heap of a replayed propagation
+    std::vector<unsigned> scheduledIn;           // by member: the replay that scheduled it last
+    unsigned replays = 0;                        // replays so far
     bool recording = false;                      // the pattern is being recorded
     bool patternFit = false;                     // the recorded future evaluated members only
 };

@@ -51,18 +51,8 @@ void Env::evaluateLayerFutures(int futures) {
     if (futures - j > 2) {
         if (!futureColumns) futureColumns = std::make_unique<FutureColumns>();
         if (futureColumns->enabled && futureColumns->plan(*this, evaluationLayer)) {
-            // Futures run one at a time after a departure from the pattern;
-            // doubled until a whole block follows it again.
-            constexpr int mostAlone = 1023;
-            int alone = 0;
             while (j < futures && runFuture(j++, futureColumns.get())) {
-                long done = 0;
-                while (j < futures && (done = futureColumns->evaluateBlock(*this, j, futures)) > 0) {
-                    j += static_cast<int>(done);
-                    if (done == futureColumns->width()) alone = 0;
-                }
-                for (int k = 0; k < alone && j < futures; ++k) runFuture(j++);
-                alone = std::min(2 * alone + 1, mostAlone);
+                while (j < futures) j += static_cast<int>(futureColumns->evaluateBlock(*this, j, futures));
             }
         }
     }

@@ -199,7 +199,12 @@ void FutureColumns::gatherChanges(int m, long width) {
     }
     if (regular) {
         // Every input moves as in the pattern, in every future.
-        std::fill(counts.begin(), counts.begin() + width, member.evaluated ? member.changedCount : 0);
+        const ColumnChanges each = member.evaluated ? asRecorded : ColumnChanges{nullptr, 0};
+        if (each.count < 2 || !member.composite->readsChangeOrder(each.count)) {
+            std::fill(changes.begin(), changes.begin() + width, each);
+            return;
+        }
+        std::fill(counts.begin(), counts.begin() + width, each.count);
         std::fill(departures.begin(), departures.begin() + width, 0);
     } else {
         std::fill(counts.begin(), counts.begin() + width, 0);
@@ -219,6 +224,7 @@ void FutureColumns::gatherChanges(int m, long width) {
         }
     }
     ordered.clear();
+    bool replayed = false;
     for (long k = 0; k < width; ++k) {
         const auto f = static_cast<std::size_t>(k);
         const int count = counts[f];
@@ -226,13 +232,21 @@ void FutureColumns::gatherChanges(int m, long width) {
         // Below an update that reads the order, some term moved otherwise
         // than in the pattern: the propagation popped in another order.
         const bool readsOrder = count >= 2 && departed[f] != 0 && member.composite->readsChangeOrder(count);
-        if (count == 0) changes[f] = ColumnChanges{nullptr, 0};
-        else if (readsOrder) replayedAt[f] = replayOrder(m, k);
-        else if (departures[f] == 0) changes[f] = asRecorded;
-        else if (count == 1) changes[f] = ColumnChanges{&lastMoved[f], 1};
-        else changes[f] = ColumnChanges{nullptr, count};
+        if (count == 0) {
+            changes[f] = ColumnChanges{nullptr, 0};
+        } else if (readsOrder) {
+            replayedAt[f] = replayOrder(m, k);
+            replayed = true;
+        } else if (departures[f] == 0) {
+            changes[f] = asRecorded;
+        } else if (count == 1) {
+            changes[f] = ColumnChanges{&lastMoved[f], 1};
+        } else {
+            changes[f] = ColumnChanges{nullptr, count};
+        }
     }
-    for (long k = 0; k < width; ++k) {
+    // The lists replayed lie in `ordered` only now that it has stopped growing.
+    for (long k = 0; k < width && replayed; ++k) {
         const auto f = static_cast<std::size_t>(k);
         if (replayedAt[f] >= 0) changes[f] = ColumnChanges{ordered.data() + replayedAt[f], counts[f]};
     }

@@ -8,7 +8,10 @@
 // products p_i = x_i * r_(i mod k), their sum s, and the mean of s over the
 // futures on layer 1. Every product depends on random data, so each future
 // re-evaluates all of them and the sum. After the timed evaluations the mean
-// must equal a direct recomputation from the random data's samples.
+// must equal a direct recomputation from the random data's samples. The
+// last row draws the data from Bernoulli(0.3) instead of uniformly: from
+// one future to the next a datum keeps its value as often as not, so the
+// products that move differ between futures.
 
 #include <cmath>
 #include <cstdint>
@@ -45,9 +48,10 @@ struct Model {
     TermWrapper* mean = nullptr;     // mean of the sum over the futures (layer 1)
 };
 
-Model build(Env& env) {
+Model build(Env& env, bool bernoulli) {
     Model model;
-    for (int j = 0; j < randomCount; ++j) model.data.push_back(env.continuousUniform(0, 1));
+    for (int j = 0; j < randomCount; ++j)
+        model.data.push_back(bernoulli ? env.bernoulli(0.3) : env.continuousUniform(0, 1));
     std::vector<TermWrapper*> products;
     for (int i = 0; i < variableCount; ++i) {
         TermWrapper* x = env.makeVariable(Vekton_Impl::continuousKind, 0, 10, true, 1);
@@ -87,11 +91,11 @@ struct Figures {
     bool consistent = false;
 };
 
-Figures measure(int futures) {
+Figures measure(int futures, bool bernoulli) {
     Figures f;
     auto env = std::make_unique<Env>(true);
     env->futureCount = futures;
-    const Model model = build(*env);
+    const Model model = build(*env, bernoulli);
     bench::FastRandom random(7);
 
     env->setVariable(0, 2.0);
@@ -139,11 +143,16 @@ int main() {
     bench::Table table({"futures", "terms/future", "full eval ms", "ns/future", "ns/term/future",
                         "heap growth B", "sampled move us (300 slots)", "ns/changed term/slot", "search evals/s", "check"});
     bool allConsistent = true;
-    for (int futures : {1000, 10000, 100000}) {
-        const Figures f = measure(futures);
+    struct Row {
+        int futures;
+        bool bernoulli;
+    };
+    for (const Row row : {Row{1000, false}, Row{10000, false}, Row{100000, false}, Row{10000, true}}) {
+        const int futures = row.futures;
+        const Figures f = measure(futures, row.bernoulli);
         allConsistent = allConsistent && f.consistent;
         const double perFuture = f.secondsPerFull / futures * 1e9;
-        table.add({std::to_string(futures), std::to_string(terms), bench::fmt(f.secondsPerFull * 1e3),
+        table.add({std::to_string(futures) + (row.bernoulli ? " bernoulli" : ""), std::to_string(terms), bench::fmt(f.secondsPerFull * 1e3),
                    bench::fmt(perFuture), bench::fixed(perFuture / terms, 1), std::to_string(f.heapGrowth),
                    bench::fmt(f.secondsPerSampled * 1e6),
                    bench::fixed(f.secondsPerSampled * 1e9 / (changedPerSlot * f.slots), 1), futures <= searchFutures ? bench::fmt(f.searchRate) : "-",

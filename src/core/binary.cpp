@@ -12,7 +12,7 @@ DataStructures::Value Binary::resultFrom(const Inputs& in) const {
     return isBinaryOpcode(opcode) ? binaryOperation(opcode, in.current(0), in.current(1)) : current;
 }
 
-DataStructures::Value Binary::result() const { return resultFrom(TermInputs<Binary>(*this)); }
+DataStructures::Value Binary::result() const { return resultFrom(TermInputs(inputs.data())); }
 
 DataStructures::Value Binary::result(const ColumnInputs& in) const { return resultFrom(in); }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+
+#include "core/term.h"
 #include "core/value.h"
 
 namespace Vekton_Impl {
@@ -35,20 +38,21 @@ private:
 };
 
 // The inputs of a composite as its terms hold them now: what its evaluation
-// one future at a time reads.
-template <class Owner>
+// one future at a time reads. Over the composite's input array, so that a
+// loop over the inputs reads nothing else.
 class TermInputs {
 public:
-    explicit TermInputs(const Owner& owner) : owner(owner) {}
+    // Over the input array `inputs` (a composite's, by input position).
+    explicit TermInputs(Term* const* inputs) : inputs(inputs) {}
     // Input i's value.
-    const DataStructures::Value& current(int i) const { return owner.inputs[i]->current; }
+    const DataStructures::Value& current(int i) const { return inputs[i]->current; }
     // Input i's value before its last setting or evaluation.
-    const DataStructures::Value& previous(int i) const { return owner.inputs[i]->previous; }
+    const DataStructures::Value& previous(int i) const { return inputs[i]->previous; }
     // The value of input i its consumers last saw.
-    DataStructures::Value seen(int i) const { return owner.inputs[i]->seen(); }
+    DataStructures::Value seen(int i) const { return inputs[i]->seen(); }
 
 private:
-    const Owner& owner;
+    Term* const* inputs;
 };
 
 // The changed inputs of a composite in one future of a block: none (the
@@ -57,6 +61,11 @@ private:
 struct ColumnChanges {
     const int* list;  // input positions in order of report; null where only the count is known
     int count;        // 0: not evaluated
+
+    // How many inputs changed.
+    std::size_t size() const { return static_cast<std::size_t>(count); }
+    // The position of the c-th change reported.
+    int operator[](std::size_t c) const { return list[c]; }
 };
 
 }  // namespace Vekton_Impl

@@ -28,9 +28,9 @@ SumOf<KeepsDigits>::SumOf(Env* e, std::vector<Term*> in, const InputConditions& 
 }
 
 template <bool KeepsDigits>
-template <class Inputs>
-inline void SumOf<KeepsDigits>::update(const Inputs& in, const int* changed, int count, bool full) {
-    if (full || count > static_cast<int>(inputs.size()) / 3) {
+template <class Inputs, class Changes>
+inline void SumOf<KeepsDigits>::update(const Inputs& in, const Changes& changes, bool full) {
+    if (full || changes.size() > inputs.size() / 3) {
         addActive(in, full);
         return;
     }
@@ -42,9 +42,9 @@ inline void SumOf<KeepsDigits>::update(const Inputs& in, const int* changed, int
     Digits& running = digits(fresh);
     // The total moves in a local, which no input can alias, and is stored once.
     Value total = current;
-    for (int c = 0; c < count; ++c) {
-        const Value& now = in.current(changed[c]);
-        const Value& before = in.previous(changed[c]);
+    for (std::size_t c = 0; c < changes.size(); ++c) {
+        const Value& now = in.current(changes[c]);
+        const Value& before = in.previous(changes[c]);
         running.move(total, now, before);
         scale = std::max({scale, std::fabs(now.toDouble()), std::fabs(before.toDouble())});
     }
@@ -57,7 +57,7 @@ inline void SumOf<KeepsDigits>::update(const Inputs& in, const int* changed, int
 template <bool KeepsDigits>
 Value SumOf<KeepsDigits>::evaluate(bool full) {
     previous = current;
-    update(TermInputs<SumOf>(*this), changedInputs.data(), static_cast<int>(changedInputs.size()), full);
+    update(TermInputs(inputs.data()), changedInputs, full);
     clearPending();
     if (!full) notifyDependents();
     return current;
@@ -67,7 +67,7 @@ template <bool KeepsDigits>
 void SumOf<KeepsDigits>::evaluateColumn(const ColumnSource* sources, const ColumnChanges* changes, Value* out,
                                         long width) {
     for (long k = 0; k < width; ++k) {
-        if (changes[k].count > 0) update(ColumnInputs(sources, k), changes[k].list, changes[k].count, false);
+        if (changes[k].count > 0) update(ColumnInputs(sources, k), changes[k], false);
         out[k].storeFrom(current);
     }
 }

@@ -81,12 +81,13 @@ private:
     Digits& digits(Digits& fresh);
     // Drops the carried digits: current is the total afresh.
     void resetDigits();
-    // current := the sum updated by the `count` changed inputs listed in
-    // `changed` and the pending delta, or in full when `full` or when many
-    // changed, reading the inputs through `in` (TermInputs or ColumnInputs).
-    // Inlined, so that the evaluation one future at a time makes no call for it.
-    template <class Inputs>
-    [[gnu::always_inline]] void update(const Inputs& in, const int* changed, int count, bool full);
+    // current := the sum updated by the changed inputs `changes` (the
+    // change list or ColumnChanges) and the pending delta, or in full when
+    // `full` or when many changed, reading the inputs through `in`
+    // (TermInputs or ColumnInputs). Inlined, so that the evaluation one
+    // future at a time makes no call for it.
+    template <class Inputs, class Changes>
+    [[gnu::always_inline]] void update(const Inputs& in, const Changes& changes, bool full);
     // current := the sum of the active inputs in active order, each its
     // current value when `fresh`, else the value its consumers last saw.
     template <class Inputs>

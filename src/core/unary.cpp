@@ -12,7 +12,7 @@ DataStructures::Value Unary::resultFrom(const Inputs& in) const {
     return isUnaryOpcode(opcode) ? unaryOperation(opcode, in.current(0)) : current;
 }
 
-DataStructures::Value Unary::result() const { return resultFrom(TermInputs<Unary>(*this)); }
+DataStructures::Value Unary::result() const { return resultFrom(TermInputs(inputs.data())); }
 
 DataStructures::Value Unary::result(const ColumnInputs& in) const { return resultFrom(in); }
 

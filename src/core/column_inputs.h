@@ -68,4 +68,15 @@ struct ColumnChanges {
     int operator[](std::size_t c) const { return list[c]; }
 };
 
+// out[k] := compute(the inputs in future k) in each future k of a block
+// whose changes[k] lists a change; elsewhere the value stays out[k - 1].
+template <class Compute>
+void evaluateWhereChanged(const ColumnSource* sources, const ColumnChanges* changes, DataStructures::Value* out,
+                          long width, Compute compute) {
+    for (long k = 0; k < width; ++k) {
+        if (changes[k].count > 0) out[k].storeFrom(compute(ColumnInputs(sources, k)));
+        else out[k] = out[k - 1];
+    }
+}
+
 }  // namespace Vekton_Impl

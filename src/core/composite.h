@@ -74,7 +74,9 @@ public:
     // True when more than a third of the inputs were reported since the
     // last evaluation (repeats counted): the incremental update then gives
     // way to a full recomputation.
-    bool manyChanged() const { return changedInputs.size() > inputs.size() / 3; }
+    bool manyChanged() const { return manyChanged(changedInputs.size()); }
+    // True when `count` reported changes are more than a third of the inputs.
+    bool manyChanged(std::size_t count) const { return count > inputs.size() / 3; }
 
     InputList inputs;                              // ordered inputs; an entry may be null
     Corrobane::InlineList<int, 2> dependentSlots;  // slot held in each input's list; 0: none

@@ -27,10 +27,7 @@ Value OperatorTerm::evaluate(bool full) {
 
 void OperatorTerm::evaluateColumn(const ColumnSource* sources, const ColumnChanges* changes, Value* out,
                                   long width) {
-    for (long k = 0; k < width; ++k) {
-        if (changes[k].count > 0) out[k].storeFrom(result(ColumnInputs(sources, k)));
-        else out[k] = out[k - 1];
-    }
+    evaluateWhereChanged(sources, changes, out, width, [this](const ColumnInputs& in) { return result(in); });
 }
 
 Value OperatorTerm::evaluateFull() {

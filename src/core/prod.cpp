@@ -25,11 +25,11 @@ Value Prod::evaluate(bool full) {
 
 void Prod::evaluateColumn(const ColumnSource* sources, const ColumnChanges* changes, Value* out, long width) {
     // With a change listed, the update multiplies the pair afresh.
-    for (long k = 0; k < width; ++k) {
-        const ColumnInputs in(sources, k);
-        if (changes[k].count > 0) multiplyPair(out[k], in.seen(0), in.seen(1));
-        else out[k] = out[k - 1];
-    }
+    evaluateWhereChanged(sources, changes, out, width, [](const ColumnInputs& in) {
+        Value product;
+        multiplyPair(product, in.seen(0), in.seen(1));
+        return product;
+    });
 }
 
 Value Prod::evaluateFull() {

@@ -30,7 +30,7 @@ SumOf<KeepsDigits>::SumOf(Env* e, std::vector<Term*> in, const InputConditions& 
 template <bool KeepsDigits>
 template <class Inputs, class Changes>
 inline void SumOf<KeepsDigits>::update(const Inputs& in, const Changes& changes, bool full) {
-    if (full || changes.size() > inputs.size() / 3) {
+    if (full || manyChanged(changes.size())) {
         addActive(in, full);
         return;
     }

@@ -48,7 +48,7 @@ public:
                         long width) override;
     // An incremental update of two or more moves adds them in order.
     bool readsChangeOrder(int count) const override {
-        return count >= 2 && count <= static_cast<int>(inputs.size()) / 3;
+        return count >= 2 && !manyChanged(static_cast<std::size_t>(count));
     }
     // Switches input i on: its value joins the pending delta.
     void activate(int i) override;

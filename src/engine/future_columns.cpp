@@ -131,7 +131,6 @@ int FutureColumns::memberOf(const Term* term) const {
 }
 
 void FutureColumns::beginPattern() {
-    recording = true;
     patternFit = true;
     changed.clear();
     for (Member& m : members) {
@@ -141,7 +140,6 @@ void FutureColumns::beginPattern() {
 }
 
 void FutureColumns::noteEvaluation(const Composite& composite) {
-    if (!recording) return;
     const auto id = static_cast<std::size_t>(composite.id);
     const int m = id < memberOfComposite.size() ? memberOfComposite[id] : -1;
     if (m < 0 || members[static_cast<std::size_t>(m)].evaluated || composite.changedInputs.empty()) {
@@ -156,7 +154,6 @@ void FutureColumns::noteEvaluation(const Composite& composite) {
 }
 
 bool FutureColumns::endPattern() {
-    recording = false;
     for (Member& m : members) {
         if (m.term->untold) patternFit = false;
         m.moves = m.evaluated && tells(m.term->current, m.term->previous);

@@ -122,7 +122,6 @@ private:
     DirtyHeap replayHeap{16};                    // the heap of a replayed propagation
     std::vector<unsigned> scheduledIn;           // by member: the replay that scheduled it last
     unsigned replays = 0;                        // replays so far
-    bool recording = false;                      // the pattern is being recorded
     bool patternFit = false;                     // the recorded future evaluated members only
 };
 

@@ -6,7 +6,6 @@
 // future each slot holds and reloads the slots' random data.
 #include "engine/env.h"
 
-#include <algorithm>
 #include <iostream>
 #include <vector>
 

@@ -42,9 +42,23 @@ void DependentList::remove(int s) {
 }
 
 void DependentList::notifyAll() {
-    // A consumer told may add registrations, which can move the records:
-    // every step reads them afresh.
+    if (capacity <= inlineRoom) {
+        // One registration at most: one call, and no list to look ahead in.
+        if (newest != 0) inlined[newest - 1].consumer->inputChanged(inlined[newest - 1].inputIndex);
+        return;
+    }
+    // The consumers of a long list are far apart and mostly cold: each is
+    // fetched `lookahead` registrations before it is told. A consumer told
+    // may add registrations, which can move the records: every step reads
+    // them afresh.
+    int ahead = newest;
+    for (int k = 0; k < lookahead && ahead != 0; ++k) ahead = entry(ahead).next;
     for (int s = newest; s != 0; s = entry(s).next) {
+        if (ahead != 0) {
+            const char* consumer = reinterpret_cast<const char*>(entry(ahead).consumer);
+            for (int line = 0; line < consumerLines; ++line) __builtin_prefetch(consumer + 64 * line);
+            ahead = entry(ahead).next;
+        }
         const Registration& r = entry(s);
         r.consumer->inputChanged(r.inputIndex);
     }

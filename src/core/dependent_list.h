@@ -27,6 +27,10 @@ class DependentList {
 public:
     // Registrations kept inside the list before it moves to the heap.
     static constexpr int inlineRoom = 1;
+    // How many registrations ahead notifyAll fetches a consumer.
+    static constexpr int lookahead = 8;
+    // The cache lines of a consumer notifyAll fetches: those a notification and an evaluation read.
+    static constexpr int consumerLines = 3;
 
     DependentList() = default;
     ~DependentList();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -93,6 +94,60 @@ TEST(Notification, NewestRegistrationIsToldFirst) {
     auto* c = new Listener(&env, {x}, &told);
     x->setValue(Value(2.0, 0));
     EXPECT_EQ(told, (std::vector<int>{c->id, b->id, a->id}));
+}
+
+// A listener that, when told, registers `added` more listeners with its
+// input: the list grows and its records move while it is being walked.
+class GrowingListener : public Listener {
+public:
+    GrowingListener(Vekton_Impl::Env* env, Vekton_Impl::Term* input, std::vector<int>* told, int added)
+        : Listener(env, {input}, told), added(added) {}
+    void noteChange(int i) override {
+        Listener::noteChange(i);
+        for (int k = 0; k < added; ++k) new Listener(env, {inputs[0]}, &lateTold);
+    }
+    int added;
+    std::vector<int> lateTold;  // what the listeners added while told heard
+};
+
+TEST(Notification, EveryConsumerRegisteredWhenTheWalkBeginsIsToldOnceNewestFirst) {
+    struct Case {
+        const char* name;
+        int consumers;
+        std::vector<int> leaving;  // positions, in order of making, that leave before the change
+        int grower;                // position of a listener that adds 40 more when told; -1: none
+    };
+    const std::vector<Case> cases = {
+        {"one, kept inside the list", 1, {}, -1},
+        {"two", 2, {}, -1},
+        {"more than the walk looks ahead", 20, {}, -1},
+        {"gaps where consumers left", 20, {0, 6, 7, 19}, -1},
+        {"one left of many", 20, {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}, -1},
+        {"the newest grows the list", 9, {}, 8},
+        {"a middle one grows the list", 9, {}, 4},
+        {"the only one grows the list", 1, {}, 0},
+    };
+    for (const Case& c : cases) {
+        Vekton_Impl::Env env(false);
+        auto* x = new Vekton_Impl::MutableData(&env, 0, 0, Value(1.0, 0));
+        std::vector<int> told;
+        std::vector<Listener*> made;
+        for (int k = 0; k < c.consumers; ++k)
+            made.push_back(k == c.grower ? new GrowingListener(&env, x, &told, 40) : new Listener(&env, {x}, &told));
+        for (int k : c.leaving) made[static_cast<std::size_t>(k)]->leaveInput(0);
+        std::vector<int> expected;
+        for (int k = c.consumers - 1; k >= 0; --k) {
+            const bool left = std::find(c.leaving.begin(), c.leaving.end(), k) != c.leaving.end();
+            if (!left) expected.push_back(made[static_cast<std::size_t>(k)]->id);
+        }
+        x->setValue(Value(2.0, 0));
+        EXPECT_EQ(told, expected) << c.name;
+        if (c.grower >= 0) {
+            auto* grower = static_cast<GrowingListener*>(made[static_cast<std::size_t>(c.grower)]);
+            EXPECT_TRUE(grower->lateTold.empty()) << c.name;
+            EXPECT_EQ(x->dependents.count, c.consumers + 40) << c.name;
+        }
+    }
 }
 
 TEST(Notification, OnlyANumericMoveOfAtLeastTheToleranceIsAChange) {

@@ -56,7 +56,7 @@ void DependentList::notifyAll() {
     for (int s = newest; s != 0; s = entry(s).next) {
         if (ahead != 0) {
             const char* consumer = reinterpret_cast<const char*>(entry(ahead).consumer);
-            for (int line = 0; line < consumerLines; ++line) __builtin_prefetch(consumer + 64 * line);
+            for (int line = 0; line < consumerLines; ++line) __builtin_prefetch(consumer + cacheLine * line);
             ahead = entry(ahead).next;
         }
         const Registration& r = entry(s);

@@ -31,6 +31,8 @@ public:
     static constexpr int lookahead = 8;
     // The cache lines of a consumer notifyAll fetches: those a notification and an evaluation read.
     static constexpr int consumerLines = 3;
+    // Bytes in a cache line.
+    static constexpr int cacheLine = 64;
 
     DependentList() = default;
     ~DependentList();

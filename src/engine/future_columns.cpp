@@ -82,6 +82,7 @@ bool FutureColumns::plan(Env& e, int c) {
     departed.assign(futures, 0);
     replayedAt.assign(futures, -1);
     // Inputs outside the members keep their values, none holding a move back.
+    // `kept` is reserved whole, so the sources' pointers into it stay valid.
     std::size_t inputCount = 0;
     for (const Member& m : members)
         if (m.composite != nullptr) inputCount += m.composite->inputs.size();

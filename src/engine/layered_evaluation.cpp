@@ -44,7 +44,9 @@ void Env::evaluate(bool sampled) {
 }
 
 void Env::evaluateLayerFutures(int futures) {
-    // The first future takes the changes that waited; the rest follow a pattern.
+    // The first future takes the changes that waited; the rest follow a
+    // pattern. Once a future serves as the pattern, blocks run every future
+    // left; a future that cannot serve has run alone, and the next one is tried.
     int j = 0;
     if (futures > 0) runFuture(j++);
     if (futures - j > 2) {

@@ -4,6 +4,10 @@
 // Random models of products and sums over random data (continuous, with
 // repeated values, with zeros) and decision variables are evaluated by two
 // environments built alike, one of them running every future alone.
+//
+// The compensated sums rarely show in their bits the order in which their
+// changes were added, so the models also hold probes: composites that keep
+// every list of changes they are given, which must then agree list by list.
 
 #include <gtest/gtest.h>
 
@@ -36,10 +40,41 @@ bool sameBits(const Value& a, const Value& b) {
            a.content.kind == b.content.kind && a.undefined == b.undefined;
 }
 
+// A composite that reads the order of its changes: it keeps each list it is
+// given, future after future, and never moves.
+class OrderProbe : public Vekton_Impl::Composite {
+public:
+    OrderProbe(Env* env, std::vector<Term*> inputs) : Composite(env, std::move(inputs), Value(0LL, 0), true) {}
+    Value evaluate(bool full) override {
+        if (!full) lists.emplace_back(changedInputs.begin(), changedInputs.end());
+        changedInputs.clear();
+        return current;
+    }
+    Value evaluateFull() override { return evaluate(true); }
+    bool hasColumnForm() const override { return true; }
+    void evaluateColumn(const Vekton_Impl::ColumnSource*, const Vekton_Impl::ColumnChanges* changes, Value* out,
+                        long width) override {
+        for (long k = 0; k < width; ++k) {
+            const Vekton_Impl::ColumnChanges& given = changes[k];
+            if (given.count > 0) {
+                // A list of unknown order reads as -1s, which no list given in order equals.
+                std::vector<int> list(given.size(), -1);
+                if (given.list != nullptr) list.assign(given.list, given.list + given.count);
+                lists.push_back(std::move(list));
+            }
+            out[k] = current;
+        }
+    }
+    bool readsChangeOrder(int count) const override { return count >= 2; }
+
+    std::vector<std::vector<int>> lists;  // the changes of every evaluation, in the order given
+};
+
 // A random model, built alike in every environment given the same seed.
 struct RandomModel {
     std::vector<TermWrapper*> variables;
     std::vector<TermWrapper*> reductions;  // means over the futures, on layer 1
+    std::vector<OrderProbe*> probes;       // over random terms of the model
 
     RandomModel(Env& env, unsigned seed, bool withUnsupported) {
         std::mt19937 draw(seed);
@@ -102,6 +137,11 @@ struct RandomModel {
                 },
                 scenario));
         }
+        for (int p = 1 + below(3); p > 0; --p) {
+            std::vector<Term*> inputs;
+            for (int k = 2 + below(8); k > 0; --k) inputs.push_back(pool[below(static_cast<int>(pool.size()))]->main);
+            probes.push_back(new OrderProbe(&env, inputs));
+        }
         env.allocateChangeStacks();
     }
 };
@@ -151,6 +191,8 @@ TEST(FutureColumns, BlocksOfFuturesLeaveWhatFuturesOneAtATimeLeaveBitForBit) {
             alone.evaluate(false);
             expectSameState(blocks, alone, seed, round);
             if (HasFatalFailure()) return;
+            for (std::size_t p = 0; p < model.probes.size(); ++p)
+                ASSERT_EQ(model.probes[p]->lists, reference.probes[p]->lists) << "seed " << seed << ", probe " << p;
         }
     }
 }

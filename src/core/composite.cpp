@@ -68,6 +68,7 @@ void Composite::leaveInput(int position) {
 }
 
 void Composite::setDepth(int d) {
+    if (d != depth) DependentList::noteGraphChange();
     depth = d;
     if (env != nullptr && id >= 0) env->compositeDepths[id] = d;
 }

@@ -51,6 +51,10 @@ public:
     // True when an update by `count` changed inputs reads their order, so
     // that its rounding may depend on it.
     virtual bool readsChangeOrder(int) const { return false; }
+    // True when evaluate(false) reads only the inputs and this composite's
+    // own state, empties the change list, tells only its own consumers and
+    // cannot fail, so that a propagation trace may replay it.
+    virtual bool updatesAlone() const { return false; }
     // Recomputes from scratch without telling anyone, when the environment
     // refreshes every kept value after a search.
     virtual void refresh() { evaluate(true); }

@@ -6,6 +6,7 @@
 #include "ZORBELIB/fatal_error.h"
 #include "core/composite.h"
 #include "engine/env.h"
+#include "engine/propagation_traces.h"
 
 namespace Vekton_Impl {
 
@@ -14,6 +15,7 @@ DependentList::~DependentList() {
 }
 
 int DependentList::add(Composite* consumer, int inputIndex) {
+    noteGraphChange();
     int slot;
     if (freeHead <= 0) {
         slot = count + 1;
@@ -31,6 +33,7 @@ int DependentList::add(Composite* consumer, int inputIndex) {
 }
 
 void DependentList::remove(int s) {
+    noteGraphChange();
     Registration* r = records();
     Registration& e = r[s - 1];
     if (e.prev != 0) r[e.prev - 1].next = e.next;
@@ -41,7 +44,19 @@ void DependentList::remove(int s) {
     --count;
 }
 
-void DependentList::notifyAll() {
+void DependentList::notifyAll(Env* owner) {
+    if (owner != nullptr && owner->watchesTelling) {
+        if (TellWatch* watch = owner->tellWatch) {
+            watch->told = true;
+            if (watch->mute) return;
+        } else {
+            owner->releaseHeldRoot();
+        }
+    }
+    tellConsumers();
+}
+
+void DependentList::tellConsumers() {
     if (capacity <= inlineRoom) {
         // One registration at most: one call, and no list to look ahead in.
         if (newest != 0) inlined[newest - 1].consumer->inputChanged(inlined[newest - 1].inputIndex);
@@ -72,6 +87,7 @@ int DependentList::prev(int s) const {
 }
 
 void DependentList::close() {
+    noteGraphChange();
     if (capacity > inlineRoom) delete[] heap;
     count = freeHead = newest = capacity = 0;
 }

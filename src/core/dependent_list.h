@@ -1,8 +1,12 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+
 namespace Vekton_Impl {
 
 class Composite;
+class Env;
 
 // One registration of a consumer with a term, linked to its neighbours by
 // slot number.
@@ -34,6 +38,13 @@ public:
     // Bytes in a cache line.
     static constexpr int cacheLine = 64;
 
+    // Counts the registrations added and freed in every list, and the
+    // composites' depth changes: what was learnt of the order in which a
+    // propagation reaches its composites holds while this stays the same.
+    static inline std::atomic<std::uint64_t> graphChanges{0};
+    // Counts one change of the graph.
+    static void noteGraphChange() { graphChanges.fetch_add(1, std::memory_order_relaxed); }
+
     DependentList() = default;
     ~DependentList();
     DependentList(const DependentList&) = delete;
@@ -44,7 +55,11 @@ public:
     // Unlinks the registration in slot s and puts s on the free chain.
     void remove(int s);
     // Calls inputChanged on every consumer, newest registration first.
-    void notifyAll();
+    // `owner` is the environment of the term the list belongs to (or null):
+    // while it watches telling, the variable whose move it holds tells its
+    // consumers first, and a traced propagation notes the telling and may
+    // stop it (see PropagationTraces).
+    void notifyAll(Env* owner);
     // Frees the room and takes no registrations from now on.
     void close();
     // False for a closed list.
@@ -65,6 +80,8 @@ private:
     Registration* records() { return capacity > inlineRoom ? heap : inlined; }
     // Grows the room by half (at least one slot), keeping every slot.
     void grow();
+    // The walk of notifyAll: a call that stops it early saves no registers.
+    [[gnu::noinline]] void tellConsumers();
 
     int newest = 0;  // next of the head
     union {

@@ -22,6 +22,8 @@ public:
     DataStructures::Value evaluateFull() override;
     // Applies the operation future after future.
     bool hasColumnForm() const override { return true; }
+    // The operation reads the inputs alone.
+    bool updatesAlone() const override { return true; }
     // The operation's result in each future of the block.
     void evaluateColumn(const ColumnSource* sources, const ColumnChanges* changes, DataStructures::Value* out,
                         long width) override;

@@ -19,6 +19,8 @@ public:
     DataStructures::Value evaluate(bool full) override;
     // A product of two inputs that never switch multiplies future after future.
     bool hasColumnForm() const override { return inputs.size() == 2 && keepsNoState(); }
+    // The product reads its inputs and its own factors alone.
+    bool updatesAlone() const override { return true; }
     // The pair's product in each future of the block.
     void evaluateColumn(const ColumnSource* sources, const ColumnChanges* changes, DataStructures::Value* out,
                         long width) override;

@@ -10,7 +10,7 @@ namespace Vekton_Impl {
 Term::Term(const DataStructures::Value& initial)
     : current(initial), previous(initial) {}
 
-bool Term::notifyAfterSmallMoves() {
+bool Term::settleSmallMove() {
     // Only the numbers count: a change of kind or of the undefined flag alone
     // is no change; a NaN on either side always is. The consumers last saw
     // `told` while a move is held back, else `previous`; when they are told,
@@ -32,7 +32,6 @@ bool Term::notifyAfterSmallMoves() {
         previous = told;
         untold = false;
     }
-    dependents.notifyAll();
     return true;
 }
 

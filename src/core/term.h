@@ -22,17 +22,21 @@ public:
     // counts towards the next test, so small moves cannot be lost. In an
     // environment evaluated over layers of futures every move is told. True
     // when the consumers were told. A move of at least the tolerance with
-    // nothing held back, the common case, is told here; the rest is decided
-    // by notifyAfterSmallMoves.
+    // nothing held back, the common case, is decided here; the rest by
+    // settleSmallMove.
     bool notifyDependents() {
-        if (!untold && !(std::fabs(current.toDouble() - previous.toDouble()) < DataStructures::valueTolerance)) {
-            dependents.notifyAll();
-            return true;
-        }
-        return notifyAfterSmallMoves();
+        if (!mustTell()) return false;
+        dependents.notifyAll(env);
+        return true;
     }
-    // notifyDependents where a move is held back or the move is below the tolerance.
-    bool notifyAfterSmallMoves();
+    // True when the consumers must be told of the value now (see
+    // notifyDependents); the held-back move is settled either way.
+    bool mustTell() {
+        return (!untold && !(std::fabs(current.toDouble() - previous.toDouble()) < DataStructures::valueTolerance)) ||
+               settleSmallMove();
+    }
+    // mustTell where a move is held back or the move is below the tolerance.
+    bool settleSmallMove();
     // Forgets a held-back move: every consumer has read `current` afresh.
     void markTold() { untold = false; }
     // The value the consumers last saw: the base of the moves they will be told.

@@ -98,7 +98,7 @@ void VariableTerm::setValue(double x) {
         current.setDouble(x);
     }
     // Consumers told once already list this input and read its whole move.
-    if (!toldChange) toldChange = notifyDependents();
+    if (!toldChange) toldChange = env != nullptr ? env->tellOrHold(*this) : notifyDependents();
 }
 
 void VariableTerm::resetValue(double x) {

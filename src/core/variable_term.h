@@ -33,7 +33,8 @@ public:
     // The first change since the last propagation sets previous := current;
     // a later one keeps it, so the consumers read one move from the value
     // they last saw. The environment holds the value from before the first
-    // change since its last completed evaluation.
+    // change since its last completed evaluation, and may hold the telling
+    // back until its next propagation (Env::tellOrHold).
     void setValue(double x);
     // current := previous := x (rounded for an integral kind); tells nobody
     // and forgets the changes since the last propagation.
@@ -46,6 +47,7 @@ public:
     std::int64_t changedIn = -1;  // the environment's propagation count at the first change since a propagation
     bool toldChange = false;      // the consumers were told of a change since then
     bool held = false;            // the environment holds the value from before the first change
+    int position = -1;            // position in its environment's variable terms (last: it takes the tail room)
 
 private:
     // Moves an integral start by one towards the bounds when it lies outside.

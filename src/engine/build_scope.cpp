@@ -24,6 +24,8 @@ BuildScope::BuildScope(Env& e) : env(e), mark(e.buildSteps.size()), arena(e.obje
     if (env.openBuildScopes > 0 && env.userCalls > env.userCallsAtBuild)
         throw std::runtime_error("The model cannot be changed from a callback while one of its terms is being built!\n");
     if (env.openBuildScopes == 0) env.userCallsAtBuild = env.userCalls;
+    // A variable's held move is told to the consumers it had when it moved.
+    env.releaseHeldRoot();
     env.keepJournalRoom();
     ++env.openBuildScopes;
     env.objectArena->openBuildScope();

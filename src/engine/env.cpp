@@ -10,6 +10,7 @@
 #include "core/variable_term.h"
 #include "core/zorbe_variable.h"
 #include "engine/future_columns.h"
+#include "engine/propagation_traces.h"
 
 namespace Vekton_Impl {
 
@@ -42,6 +43,8 @@ Env::Env(int pid, int rid, bool stochastic)
     if (stochastic) {
         scenarioEnv = std::make_unique<Env>(false);
         scenarioEnv->objectArena = objectArena;
+        // A move reaches the scenario slots' copies the same way move after move.
+        scenarioEnv->traces = std::make_unique<PropagationTraces>();
     }
     setDefaultParameters(defaultParameterProbabilities());
     Corrobane::seedRandom(seedValue);
@@ -109,6 +112,7 @@ void Env::addDataTerm(Term* t) {
 }
 
 void Env::addVariableTerm(VariableTerm* v) {
+    v->position = static_cast<int>(variableTerms.size());
     variableTerms.push_back(v);
     const bool wasValid = variableIndexValid;
     variableIndexValid = false;

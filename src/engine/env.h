@@ -47,6 +47,8 @@ class DynamicCompositeTerm;
 class EfficientPermutationWrapper;
 class EnvObject;
 class FutureColumns;
+class PropagationTraces;
+struct TellWatch;
 class InputConditions;
 class IntervalConditionWrapper;
 class LPWrapper;
@@ -288,9 +290,23 @@ public:
     void propagate();
     // propagate, telling `pattern` of each composite before its evaluation.
     void propagateRecording(FutureColumns& pattern);
-    // propagate, calling before(composite) ahead of each evaluation.
-    template <class BeforeEvaluation>
-    void propagateWith(const BeforeEvaluation& before);
+    // propagate, telling `traces` of each composite around its evaluation.
+    void propagateTracing(PropagationTraces& traces);
+    // Evaluates what waits, as propagate does, within a propagation already counted.
+    void drainScheduled();
+    // propagate, calling before(composite) and after(composite) around each evaluation.
+    template <class BeforeEvaluation, class AfterEvaluation>
+    void propagateWith(const BeforeEvaluation& before, const AfterEvaluation& after);
+    // drainScheduled with the calls of propagateWith.
+    template <class BeforeEvaluation, class AfterEvaluation>
+    void drainWith(const BeforeEvaluation& before, const AfterEvaluation& after);
+    // Tells v's consumers of its move (see Term::notifyDependents); where
+    // this environment keeps propagation traces and nothing waits, holds the
+    // telling back for the next propagation, which then starts from v alone.
+    // True when the consumers are told or will be.
+    bool tellOrHold(VariableTerm& v);
+    // Tells the held variable's consumers now, ahead of anything else told or scheduled.
+    void releaseHeldRoot();
     // Propagates, then recomputes every composite of the top layer from
     // scratch in depth order (a sub-solver keeps its last solution), so every
     // kept value equals a fresh evaluation at the present assignment;
@@ -609,6 +625,10 @@ public:
 
     // Term registries; the environment owns every object listed.
     DirtyHeap dirtyHeap{10};                   // composites waiting for re-evaluation, by depth
+    VariableTerm* heldRoot = nullptr;          // a variable whose consumers the next propagation tells first
+    TellWatch* tellWatch = nullptr;            // notes the telling of the composite a traced propagation evaluates
+    bool watchesTelling = false;               // heldRoot or tellWatch is set: a term's telling asks first
+    std::unique_ptr<PropagationTraces> traces;  // the scenario environment's propagation traces; null elsewhere
     std::unique_ptr<ScheduledSet> scheduledTerms;  // composite ids now in dirtyHeap
     std::vector<Composite*> composites;        // every composite, by id
     std::vector<int> compositeDepths;          // depth of each composite, by id
@@ -768,6 +788,7 @@ private:
 };
 
 inline void Env::scheduleTerm(int id, int depth) {
+    if (heldRoot != nullptr) releaseHeldRoot();
     if (!scheduledTerms || id >= scheduledTerms->capacity) growScheduledTerms();
     if (!scheduledTerms->insert(id)) return;
     // The propagation reads the composite's entry: start its load now.

@@ -10,6 +10,7 @@
 #include "core/variable_term.h"
 #include "engine/env.h"
 #include "engine/future_columns.h"
+#include "engine/propagation_traces.h"
 
 namespace Vekton_Impl {
 
@@ -20,18 +21,44 @@ void Env::growScheduledTerms() {
         scheduledTerms = std::make_unique<ScheduledSet>(static_cast<int>(composites.size()));
 }
 
+namespace {
+
+// No call around an evaluation.
+constexpr auto noCall = [](const Composite&) {};
+
+}  // namespace
+
 void Env::propagate() {
-    propagateWith([](const Composite&) {});
+    if (heldRoot != nullptr) {
+        VariableTerm* root = heldRoot;
+        heldRoot = nullptr;
+        watchesTelling = tellWatch != nullptr;
+        traces->propagateFrom(*this, *root);
+        return;
+    }
+    propagateWith(noCall, noCall);
 }
 
 void Env::propagateRecording(FutureColumns& pattern) {
-    propagateWith([&pattern](const Composite& composite) { pattern.noteEvaluation(composite); });
+    propagateWith([&pattern](const Composite& composite) { pattern.noteEvaluation(composite); }, noCall);
 }
 
-template <class BeforeEvaluation>
-void Env::propagateWith(const BeforeEvaluation& before) {
+void Env::propagateTracing(PropagationTraces& tracing) {
+    propagateWith([this, &tracing](Composite& composite) { tracing.beforeEvaluation(*this, composite); },
+                  [this, &tracing](const Composite&) { tracing.afterEvaluation(*this); });
+}
+
+void Env::drainScheduled() { drainWith(noCall, noCall); }
+
+template <class BeforeEvaluation, class AfterEvaluation>
+void Env::propagateWith(const BeforeEvaluation& before, const AfterEvaluation& after) {
     ++propagations;
     evaluated = true;
+    drainWith(before, after);
+}
+
+template <class BeforeEvaluation, class AfterEvaluation>
+void Env::drainWith(const BeforeEvaluation& before, const AfterEvaluation& after) {
     while (dirtyHeap.size > 0) {
         const int id = dirtyHeap.popMin();
         scheduledTerms->erase(id);
@@ -47,7 +74,27 @@ void Env::propagateWith(const BeforeEvaluation& before) {
             evaluated = false;
             throw;
         }
+        after(*composite);
     }
+}
+
+bool Env::tellOrHold(VariableTerm& v) {
+    if (!v.mustTell()) return false;
+    if (traces != nullptr && traces->enabled && heldRoot == nullptr && dirtyHeap.size == 0 && v.position >= 0) {
+        heldRoot = &v;
+        watchesTelling = true;
+        return true;
+    }
+    v.dependents.notifyAll(this);
+    return true;
+}
+
+void Env::releaseHeldRoot() {
+    if (heldRoot == nullptr) return;
+    VariableTerm* root = heldRoot;
+    heldRoot = nullptr;
+    watchesTelling = tellWatch != nullptr;
+    root->dependents.notifyAll(this);
 }
 
 std::vector<int> Env::depthOrder() const {
@@ -84,6 +131,8 @@ void Env::refreshValues() {
 }
 
 void Env::dropScheduled() {
+    // What a held variable would have scheduled is dropped with the rest.
+    releaseHeldRoot();
     while (dirtyHeap.size > 0) {
         const int id = dirtyHeap.popMin();
         if (scheduledTerms) scheduledTerms->erase(id);
@@ -124,6 +173,9 @@ void retireTerm(Term* term) {
 }  // namespace
 
 void Env::retire(TermWrapper* handle) {
+    // The consumers a held variable tells are those it had when it moved.
+    releaseHeldRoot();
+    if (scenarioEnv != nullptr) scenarioEnv->releaseHeldRoot();
     retireTerm(handle->main);
     for (Term* copy : handle->scenarioTerms) retireTerm(copy);
 }

@@ -86,6 +86,8 @@ public:
         if (!full) notifyDependents();
         return current;
     }
+    // The aggregate reads its inputs and its own sums alone.
+    bool updatesAlone() const override { return true; }
     // Full sums in input order, then tells the dependents.
     DataStructures::Value evaluateFull() override {
         previous = current;

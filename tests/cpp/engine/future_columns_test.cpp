@@ -11,140 +11,21 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
 
-#include "ZORBELIB/random.h"
-#include "api/aggregator_type.h"
-#include "api/term_wrapper.h"
-#include "core/composite.h"
 #include "core/future_values.h"
-#include "core/transductor.h"
-#include "core/variable_term.h"
 #include "engine/env.h"
 #include "engine/future_columns.h"
-#include "stochastic/mean.h"
+#include "random_stochastic_model.h"
 
 namespace {
 
-using DataStructures::Value;
+using random_stochastic_model::RandomModel;
+using random_stochastic_model::sameBits;
+using random_stochastic_model::Value;
 using Vekton_Impl::Env;
-using Vekton_Impl::Term;
-using Vekton_Impl::TermWrapper;
-
-// The same number, kind and mark (a NaN equals a NaN of the same bits).
-bool sameBits(const Value& a, const Value& b) {
-    return std::memcmp(a.content.bytes, b.content.bytes, sizeof a.content.bytes) == 0 &&
-           a.content.kind == b.content.kind && a.undefined == b.undefined;
-}
-
-// A composite that reads the order of its changes: it keeps each list it is
-// given, future after future, and never moves.
-class OrderProbe : public Vekton_Impl::Composite {
-public:
-    OrderProbe(Env* env, std::vector<Term*> inputs) : Composite(env, std::move(inputs), Value(0LL, 0), true) {}
-    Value evaluate(bool full) override {
-        if (!full) lists.emplace_back(changedInputs.begin(), changedInputs.end());
-        changedInputs.clear();
-        return current;
-    }
-    Value evaluateFull() override { return evaluate(true); }
-    bool hasColumnForm() const override { return true; }
-    void evaluateColumn(const Vekton_Impl::ColumnSource*, const Vekton_Impl::ColumnChanges* changes, Value* out,
-                        long width) override {
-        for (long k = 0; k < width; ++k) {
-            const Vekton_Impl::ColumnChanges& given = changes[k];
-            if (given.count > 0) {
-                // A list of unknown order reads as -1s, which no list given in order equals.
-                std::vector<int> list(given.size(), -1);
-                if (given.list != nullptr) list.assign(given.list, given.list + given.count);
-                lists.push_back(std::move(list));
-            }
-            out[k] = current;
-        }
-    }
-    bool readsChangeOrder(int count) const override { return count >= 2; }
-
-    std::vector<std::vector<int>> lists;  // the changes of every evaluation, in the order given
-};
-
-// A random model, built alike in every environment given the same seed.
-struct RandomModel {
-    std::vector<TermWrapper*> variables;
-    std::vector<TermWrapper*> reductions;  // means over the futures, on layer 1
-    std::vector<OrderProbe*> probes;       // over random terms of the model
-
-    RandomModel(Env& env, unsigned seed, bool withUnsupported) {
-        std::mt19937 draw(seed);
-        auto below = [&draw](int n) { return static_cast<int>(draw() % static_cast<unsigned>(n)); };
-        Corrobane::seedRandom(static_cast<int>(seed));
-        env.futureCount = 40 + below(120);
-        env.sampledCount = 8;
-        env.sampleIndices = {0, 1, 2, 3, 4, 5, 6, 7};
-        std::vector<TermWrapper*> pool;
-        const int dataCount = 1 + below(5);
-        for (int j = 0; j < dataCount; ++j) {
-            switch (below(5)) {
-                case 0: pool.push_back(env.continuousUniform(0, 1)); break;
-                case 1: pool.push_back(env.discreteUniform(0, 2)); break;
-                case 2: pool.push_back(env.bernoulli(0.3)); break;
-                case 3: pool.push_back(env.normal(0, 1e6)); break;
-                default: pool.push_back(env.normal(0, 1e-3)); break;
-            }
-        }
-        const int variableCount = 1 + below(6);
-        for (int i = 0; i < variableCount; ++i) {
-            const bool integral = below(3) == 0;
-            variables.push_back(env.makeVariable(integral ? Vekton_Impl::ordinalKind : Vekton_Impl::continuousKind,
-                                                 -10, 10, true, 0));
-            pool.push_back(variables.back());
-        }
-        const int compositeCount = 3 + below(30);
-        for (int t = 0; t < compositeCount; ++t) {
-            const int kind = below(14);
-            auto any = [&] { return pool[static_cast<std::size_t>(below(static_cast<int>(pool.size())))]; };
-            if (kind >= 10) {
-                // Differences, quotients, powers, comparisons; negation, abs, log, exp, sqrt.
-                static const int binaries[] = {0, 1, 4, 6, 8, 10, 13, 14, 16};
-                static const int unaries[] = {0, 1, 2, 3, 13};
-                pool.push_back(kind < 12 ? TermWrapper::makeBinary(binaries[below(9)], any(), any())
-                                         : TermWrapper::makeUnary(unaries[below(5)], any()));
-            } else if (kind < 5) {
-                pool.push_back(env.aggregate(Vekton::Product, {pool[below(static_cast<int>(pool.size()))],
-                                                               pool[below(static_cast<int>(pool.size()))]}));
-            } else if (kind < 9 || !withUnsupported) {
-                std::vector<TermWrapper*> inputs;
-                const int n = 1 + below(16);
-                for (int i = 0; i < n; ++i) inputs.push_back(pool[below(static_cast<int>(pool.size()))]);
-                pool.push_back(env.aggregate(Vekton::Sum, inputs));
-            } else {
-                // A product of three keeps a running state: no column form.
-                pool.push_back(env.aggregate(Vekton::Product, {pool[0], pool[below(static_cast<int>(pool.size()))],
-                                                               pool[below(static_cast<int>(pool.size()))]}));
-            }
-        }
-        const int reductionCount = 1 + below(3);
-        for (int k = 0; k < reductionCount; ++k) {
-            TermWrapper* h = pool[static_cast<std::size_t>(dataCount + variableCount + below(compositeCount))];
-            if (h->main->deterministic) continue;
-            Term* scenario = env.makeAggregate(Vekton::Mean, env.scenarioEnv.get(), h->scenarioTerms);
-            reductions.push_back(env.reduceOverFutures(
-                h->main, 1,
-                [&env](int store) {
-                    return new Vekton_Impl::ScenarioTransductor(&env, 1, store, Vekton_Impl::Mean::reduceFutures);
-                },
-                scenario));
-        }
-        for (int p = 1 + below(3); p > 0; --p) {
-            std::vector<Term*> inputs;
-            for (int k = 2 + below(8); k > 0; --k) inputs.push_back(pool[below(static_cast<int>(pool.size()))]->main);
-            probes.push_back(new OrderProbe(&env, inputs));
-        }
-        env.allocateChangeStacks();
-    }
-};
 
 // Every recorded value and every term's value and previous value agree bit for bit.
 void expectSameState(const Env& blocks, const Env& alone, unsigned seed, int round) {

@@ -1,0 +1,149 @@
+#include "engine/propagation_traces.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "core/composite.h"
+#include "core/dependent_list.h"
+#include "core/variable_term.h"
+#include "engine/env.h"
+
+namespace Vekton_Impl {
+
+void PropagationTraces::propagateFrom(Env& env, VariableTerm& root) {
+    forgetIfChanged();
+    const auto at = static_cast<std::size_t>(root.position);
+    if (at >= byVariable.size()) byVariable.resize(env.variableTerms.size());
+    Trace& trace = byVariable[at];
+    if (trace.kept) {
+        ++replays;
+        replay(env, root, trace);
+        return;
+    }
+    root.dependents.notifyAll(&env);
+    if (trace.refused || stepsKept >= stepRoom || idle > 0) {
+        if (idle > 0) --idle;
+        env.propagate();
+        return;
+    }
+    ++recordings;
+    made.push_back(root.position);
+    trace.steps.clear();
+    trace.changes.clear();
+    recording = &trace;
+    try {
+        env.propagateTracing(*this);
+    } catch (...) {
+        // Only a composite outside the trace can fail: the trace is refused already.
+        recording = nullptr;
+        env.tellWatch = nullptr;
+        env.watchesTelling = env.heldRoot != nullptr;
+        throw;
+    }
+    recording = nullptr;
+    if (!trace.refused && stepsKept + trace.steps.size() <= stepRoom) {
+        trace.kept = true;
+        stepsKept += trace.steps.size();
+        return;
+    }
+    // A trace refused, or without room, is tried again once the graph changes.
+    trace.refused = true;
+    std::vector<Step>().swap(trace.steps);
+    std::vector<int>().swap(trace.changes);
+}
+
+void PropagationTraces::beforeEvaluation(Env& env, Composite& composite) {
+    if (recording->refused) return;
+    if (!composite.updatesAlone()) {
+        recording->refused = true;
+        return;
+    }
+    recording->steps.push_back(Step{&composite, composite.inputs.data(), static_cast<int>(recording->changes.size()),
+                                    static_cast<int>(composite.changedInputs.size()), false});
+    for (int input : composite.changedInputs) recording->changes.push_back(input);
+    watch = TellWatch{};
+    env.tellWatch = &watch;
+    env.watchesTelling = true;
+}
+
+void PropagationTraces::afterEvaluation(Env& env) {
+    if (env.tellWatch == nullptr) return;
+    recording->steps.back().told = watch.told;
+    env.tellWatch = nullptr;
+    env.watchesTelling = env.heldRoot != nullptr;
+}
+
+void PropagationTraces::replay(Env& env, VariableTerm& root, const Trace& trace) {
+    ++env.propagations;
+    env.evaluated = true;
+    watch.mute = true;
+    env.tellWatch = &watch;
+    env.watchesTelling = true;
+    const Step* steps = trace.steps.data();
+    const int* changes = trace.changes.data();
+    const std::size_t count = trace.steps.size();
+    for (std::size_t k = 0; k < count; ++k) {
+        // The composite lookahead steps on is fetched, and the entries of the
+        // inputs that changed for it.
+        if (k + lookahead < count) {
+            const Step& next = steps[k + lookahead];
+            const char* ahead = reinterpret_cast<const char*>(next.composite);
+            for (int line = 0; line < DependentList::consumerLines; ++line)
+                __builtin_prefetch(ahead + DependentList::cacheLine * line);
+            const int fetched = std::min(next.changeCount, fetchedChanges);
+            for (int c = 0; c < fetched; ++c) __builtin_prefetch(&next.inputs[changes[next.changesAt + c]]);
+        }
+        const Step& step = steps[k];
+        Composite* composite = step.composite;
+        for (int c = 0; c < step.changeCount; ++c) composite->changedInputs.push_back(changes[step.changesAt + c]);
+        watch.told = false;
+        composite->evaluate(false);
+        if (watch.told != step.told) {
+            env.tellWatch = nullptr;
+            env.watchesTelling = false;
+            departAt(env, root, trace, k, watch.told);
+            return;
+        }
+    }
+    env.tellWatch = nullptr;
+    env.watchesTelling = false;
+}
+
+void PropagationTraces::departAt(Env& env, VariableTerm& root, const Trace& trace, std::size_t k, bool told) {
+    // Up to step k every composite told as in the trace: telling again what
+    // they told pushes and pops the heap as the propagation did, and leaves
+    // waiting what it left waiting.
+    root.dependents.notifyAll(&env);
+    for (std::size_t j = 0; j <= k; ++j) {
+        const int id = env.dirtyHeap.popMin();
+        assert(id == trace.steps[j].composite->id);
+        env.scheduledTerms->erase(id);
+        Composite* composite = env.composites[static_cast<std::size_t>(id)];
+        composite->changedInputs.clear();
+        if (j < k ? trace.steps[j].told : told) composite->dependents.notifyAll(&env);
+    }
+    env.drainScheduled();
+}
+
+void PropagationTraces::forgetIfChanged() {
+    const std::uint64_t now = DependentList::graphChanges.load(std::memory_order_relaxed);
+    if (now == graphSeen) return;
+    graphSeen = now;
+    // Traces recorded more often than replayed cost more than they saved:
+    // the next ones are recorded after a pause, twice as long each time.
+    pause = replays >= recordings ? 0 : std::min(2 * pause + 1, longestPause);
+    idle = pause;
+    replays = 0;
+    recordings = 0;
+    for (int position : made) {
+        Trace& trace = byVariable[static_cast<std::size_t>(position)];
+        trace.steps.clear();
+        trace.changes.clear();
+        trace.kept = false;
+        trace.refused = false;
+    }
+    made.clear();
+    stepsKept = 0;
+}
+
+}  // namespace Vekton_Impl

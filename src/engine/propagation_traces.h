@@ -1,0 +1,108 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace Vekton_Impl {
+
+class Composite;
+class Env;
+class Term;
+class VariableTerm;
+
+// What the telling of the composite a traced propagation evaluates does:
+// it is noted in `told`, and does not reach the consumers while `mute`.
+struct TellWatch {
+    bool told = false;
+    bool mute = false;
+};
+
+// The propagations that one variable's move starts, kept as traces and
+// replayed.
+//
+// The scenario copies of a stochastic model are many small composites, and a
+// search move of one variable reaches the same copies the same way move after
+// move. The environment holds back the telling of the first variable that
+// moves while nothing waits (Env::tellOrHold) until its next propagation,
+// which then starts from that variable alone; anything else told, scheduled
+// or built in between lets the variable tell first. From an empty heap
+// such a propagation is decided by the variable alone:
+// the heap pops them in the same order, each with the same changed inputs, as
+// long as each tells its consumers as it did before. A trace keeps that
+// sequence for one variable: the composites in order of evaluation, the
+// changed inputs each was given and whether it told its consumers. Replaying
+// it evaluates the same composites with the same changes in the same order,
+// without notifications, scheduling or heap, so every value, previous value
+// and held-back move is the propagation's.
+//
+// Where a composite tells otherwise than in the trace, the rest of the
+// propagation differs: the waiting state is rebuilt as the propagation has it
+// at that point (the variable's and every evaluated composite's consumers
+// told, the evaluated composites popped in the trace's order), and the
+// propagation goes on from the heap. Only composites whose update is pure
+// (Composite::updatesAlone) enter a trace; a change of the graph anywhere
+// (DependentList::graphChanges) drops every trace.
+class PropagationTraces {
+public:
+    // Most steps all traces keep together; a variable without room propagates as usual.
+    static constexpr std::size_t stepRoom = std::size_t{1} << 21;
+
+    // Most propagations without recording after a change of the graph.
+    static constexpr long longestPause = 4096;
+    // How many steps ahead a replay fetches the composite it will evaluate.
+    static constexpr std::size_t lookahead = 8;
+    // Most changed inputs whose entries a replay fetches ahead for one step:
+    // an update of many reads its input array in order, which the hardware fetches.
+    static constexpr int fetchedChanges = 4;
+
+    // False: every propagation runs from the heap, as the replays must equal.
+    bool enabled = true;
+
+    // Runs the propagation of `env` that starts from the held move of
+    // `root`: replays its trace when one is kept, else tells the root's
+    // consumers and propagates, keeping the trace when it can.
+    void propagateFrom(Env& env, VariableTerm& root);
+    // Before the evaluation of `composite` in a recorded propagation.
+    void beforeEvaluation(Env& env, Composite& composite);
+    // After it.
+    void afterEvaluation(Env& env);
+
+private:
+    // One evaluation of a trace. The pointers hold while the graph does.
+    struct Step {
+        Composite* composite;
+        Term* const* inputs;  // the composite's input array
+        int changesAt;        // its changed inputs in `changes`, from here
+        int changeCount;      // how many
+        bool told;            // it told its consumers
+    };
+    // The propagation one variable's move starts.
+    struct Trace {
+        std::vector<Step> steps;
+        std::vector<int> changes;  // the steps' changed inputs, step after step
+        bool kept = false;         // complete and replayable
+        bool refused = false;      // reaches a composite that cannot be replayed, or found no room
+    };
+
+    // Replays `trace` for the move of `root`.
+    void replay(Env& env, VariableTerm& root, const Trace& trace);
+    // The propagation departs from `trace` at step k, just evaluated:
+    // rebuilds what waits and propagates the rest from the heap.
+    void departAt(Env& env, VariableTerm& root, const Trace& trace, std::size_t k, bool told);
+    // Drops every trace when the graph changed since they were made.
+    void forgetIfChanged();
+
+    std::vector<Trace> byVariable;    // by the variable's position in its environment
+    std::vector<int> made;            // the positions whose traces were recorded since the graph changed
+    std::uint64_t graphSeen = 0;      // DependentList::graphChanges when the traces were made
+    std::size_t stepsKept = 0;        // steps in every kept trace
+    Trace* recording = nullptr;       // the trace of the propagation being recorded
+    long recordings = 0;              // traces recorded since the graph last changed
+    long replays = 0;                 // traces replayed since then
+    long pause = 0;                   // propagations without recording after a change of the graph
+    long idle = 0;                    // of which left now
+    TellWatch watch;                  // the telling of the composite being evaluated
+};
+
+}  // namespace Vekton_Impl

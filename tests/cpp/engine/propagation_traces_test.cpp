@@ -1,0 +1,110 @@
+// A propagation replayed from its trace must leave exactly what the same
+// propagation run from the heap leaves: every value, previous value and
+// held-back move of the scenario copies, bit for bit, and every list of
+// changes a composite is given, in order. Random models (products, sums,
+// operations and means over random data with zeros and repeated values) are
+// moved by two environments built alike, one of them never keeping traces:
+// single moves that replay, moves to zero, to the same value and by less
+// than the tolerance that depart from the trace, several moves at once, and
+// builds and direct scheduling between a move and its evaluation.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "api/aggregator_type.h"
+#include "core/variable_term.h"
+#include "engine/env.h"
+#include "engine/propagation_traces.h"
+#include "random_stochastic_model.h"
+
+namespace {
+
+using random_stochastic_model::RandomModel;
+using random_stochastic_model::sameBits;
+using random_stochastic_model::Value;
+using Vekton_Impl::Env;
+using Vekton_Impl::Term;
+
+// A term's value, previous value and held-back move agree bit for bit.
+void expectSameTerm(const Term& a, const Term& b, const char* what, std::size_t k) {
+    ASSERT_TRUE(sameBits(a.current, b.current)) << what << " " << k;
+    ASSERT_TRUE(sameBits(a.previous, b.previous)) << what << " " << k;
+    ASSERT_EQ(a.untold, b.untold) << what << " " << k;
+    if (a.untold) {
+        ASSERT_TRUE(sameBits(Value(a.told), Value(b.told))) << what << " " << k;
+    }
+}
+
+// The scenario environments agree term by term, and so do the probes' lists.
+void expectSameScenario(const Env& traced, const Env& plain, const RandomModel& model, const RandomModel& reference) {
+    const Env& a = *traced.scenarioEnv;
+    const Env& b = *plain.scenarioEnv;
+    ASSERT_EQ(a.composites.size(), b.composites.size());
+    for (std::size_t id = 0; id < a.composites.size(); ++id) {
+        expectSameTerm(*a.composites[id], *b.composites[id], "composite", id);
+        ASSERT_EQ(a.composites[id]->changedInputs.size(), b.composites[id]->changedInputs.size()) << "composite " << id;
+    }
+    for (std::size_t d = 0; d < a.dataTerms.size(); ++d) expectSameTerm(*a.dataTerms[d], *b.dataTerms[d], "data", d);
+    for (std::size_t v = 0; v < a.variableTerms.size(); ++v)
+        expectSameTerm(*a.variableTerms[v], *b.variableTerms[v], "variable", v);
+    EXPECT_EQ(a.propagations, b.propagations);
+    EXPECT_EQ(a.dirtyHeap.size, b.dirtyHeap.size);
+    for (std::size_t p = 0; p < model.slotProbes.size(); ++p)
+        ASSERT_EQ(model.slotProbes[p]->lists, reference.slotProbes[p]->lists) << "probe " << p;
+}
+
+TEST(PropagationTraces, ReplayedPropagationsLeaveWhatPropagationsFromTheHeapLeaveBitForBit) {
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        const bool withUnsupported = seed % 10 == 0;
+        Env traced(true);
+        Env plain(true);
+        const RandomModel model(traced, seed, withUnsupported);
+        const RandomModel reference(plain, seed, withUnsupported);
+        plain.scenarioEnv->traces->enabled = false;
+        std::mt19937 moves(seed * 7919u);
+        auto below = [&moves](int n) { return static_cast<int>(moves() % static_cast<unsigned>(n)); };
+        for (int round = 0; round < 40; ++round) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << ", round " << round);
+            // Mostly one variable, whose propagation is traced, then replayed.
+            const int changes = below(4) == 0 ? 2 + below(2) : 1;
+            for (int c = 0; c < changes; ++c) {
+                const int v = below(static_cast<int>(model.variables.size()));
+                const double now = model.variables[static_cast<std::size_t>(v)]->scenarioTerm(0)->current.toDouble();
+                double x = static_cast<double>(below(2001)) / 100.0 - 10.0;
+                switch (below(8)) {
+                    case 0: x = 0; break;
+                    case 1: x = now; break;
+                    case 2: x = now + 1e-10; break;
+                    default: break;
+                }
+                traced.setVariable(v, x);
+                plain.setVariable(v, x);
+            }
+            if (below(10) == 0) {
+                // A composite scheduled directly, as a switched input schedules its consumer.
+                const int id = below(static_cast<int>(traced.scenarioEnv->composites.size()));
+                traced.scenarioEnv->scheduleTerm(id);
+                plain.scenarioEnv->scheduleTerm(id);
+            }
+            if (below(10) == 0) {
+                // A build between a move and its evaluation: the new sum, which
+                // updates by its changes, starts at the moved value.
+                const auto v = static_cast<std::size_t>(below(static_cast<int>(model.variables.size())));
+                for (Env* env : {&traced, &plain}) {
+                    const RandomModel& built = env == &traced ? model : reference;
+                    env->aggregate(Vekton::Sum, {built.variables[v], env->makeConstant(Value(1.5, 0)),
+                                                 env->makeConstant(Value(-2.0, 0))});
+                }
+            }
+            // What a sampled evaluation runs, in every model.
+            traced.scenarioEnv->propagate();
+            plain.scenarioEnv->propagate();
+            expectSameScenario(traced, plain, model, reference);
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
+}  // namespace

@@ -45,11 +45,11 @@ void DependentList::remove(int s) {
 }
 
 void DependentList::notifyAll(Env* owner) {
-    if (owner != nullptr && owner->watchesTelling) {
+    if (owner != nullptr) {
         if (TellWatch* watch = owner->tellWatch) {
             watch->told = true;
             if (watch->mute) return;
-        } else {
+        } else if (owner->heldRoot != nullptr) {
             owner->releaseHeldRoot();
         }
     }

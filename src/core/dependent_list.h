@@ -56,7 +56,7 @@ public:
     void remove(int s);
     // Calls inputChanged on every consumer, newest registration first.
     // `owner` is the environment of the term the list belongs to (or null):
-    // while it watches telling, the variable whose move it holds tells its
+    // while it holds a variable's move, that variable tells its
     // consumers first, and a traced propagation notes the telling and may
     // stop it (see PropagationTraces).
     void notifyAll(Env* owner);

@@ -627,7 +627,6 @@ public:
     DirtyHeap dirtyHeap{10};                   // composites waiting for re-evaluation, by depth
     VariableTerm* heldRoot = nullptr;          // a variable whose consumers the next propagation tells first
     TellWatch* tellWatch = nullptr;            // notes the telling of the composite a traced propagation evaluates
-    bool watchesTelling = false;               // heldRoot or tellWatch is set: a term's telling asks first
     std::unique_ptr<PropagationTraces> traces;  // the scenario environment's propagation traces; null elsewhere
     std::unique_ptr<ScheduledSet> scheduledTerms;  // composite ids now in dirtyHeap
     std::vector<Composite*> composites;        // every composite, by id

@@ -37,7 +37,6 @@ void PropagationTraces::propagateFrom(Env& env, VariableTerm& root) {
         // Only a composite outside the trace can fail: the trace is refused already.
         recording = nullptr;
         env.tellWatch = nullptr;
-        env.watchesTelling = env.heldRoot != nullptr;
         throw;
     }
     recording = nullptr;
@@ -63,14 +62,12 @@ void PropagationTraces::beforeEvaluation(Env& env, Composite& composite) {
     for (int input : composite.changedInputs) recording->changes.push_back(input);
     watch = TellWatch{};
     env.tellWatch = &watch;
-    env.watchesTelling = true;
 }
 
 void PropagationTraces::afterEvaluation(Env& env) {
     if (env.tellWatch == nullptr) return;
     recording->steps.back().told = watch.told;
     env.tellWatch = nullptr;
-    env.watchesTelling = env.heldRoot != nullptr;
 }
 
 void PropagationTraces::replay(Env& env, VariableTerm& root, const Trace& trace) {
@@ -78,7 +75,6 @@ void PropagationTraces::replay(Env& env, VariableTerm& root, const Trace& trace)
     env.evaluated = true;
     watch.mute = true;
     env.tellWatch = &watch;
-    env.watchesTelling = true;
     const Step* steps = trace.steps.data();
     const int* changes = trace.changes.data();
     const std::size_t count = trace.steps.size();
@@ -100,13 +96,11 @@ void PropagationTraces::replay(Env& env, VariableTerm& root, const Trace& trace)
         composite->evaluate(false);
         if (watch.told != step.told) {
             env.tellWatch = nullptr;
-            env.watchesTelling = false;
             departAt(env, root, trace, k, watch.told);
             return;
         }
     }
     env.tellWatch = nullptr;
-    env.watchesTelling = false;
 }
 
 void PropagationTraces::departAt(Env& env, VariableTerm& root, const Trace& trace, std::size_t k, bool told) {

@@ -32,7 +32,6 @@ void Env::propagate() {
     if (heldRoot != nullptr) {
         VariableTerm* root = heldRoot;
         heldRoot = nullptr;
-        watchesTelling = tellWatch != nullptr;
         traces->propagateFrom(*this, *root);
         return;
     }
@@ -82,7 +81,6 @@ bool Env::tellOrHold(VariableTerm& v) {
     if (!v.mustTell()) return false;
     if (traces != nullptr && traces->enabled && heldRoot == nullptr && dirtyHeap.size == 0 && v.position >= 0) {
         heldRoot = &v;
-        watchesTelling = true;
         return true;
     }
     v.dependents.notifyAll(this);
@@ -93,7 +91,6 @@ void Env::releaseHeldRoot() {
     if (heldRoot == nullptr) return;
     VariableTerm* root = heldRoot;
     heldRoot = nullptr;
-    watchesTelling = tellWatch != nullptr;
     root->dependents.notifyAll(this);
 }
 

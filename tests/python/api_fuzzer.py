@@ -1,8 +1,10 @@
 """Random calls of the module's API with hostile arguments, for
 test_api_fuzz.py. Run as `python api_fuzzer.py SEED CALLS FOLDER`: makes
 CALLS seeded random calls, catches what they raise and prints one JSON line
-with what it saw, after SUMMARY. A signal, a hang or an exit the module does not document
-shows in the exit status or the missing line.
+with what it saw, after SUMMARY. In a stochastic environment the calls also
+draw random data, combine it and aggregate it over the futures. A signal, a
+hang or an exit the module does not document shows in the exit status or the
+missing line.
 
 `python api_fuzzer.py SEED CALLS FOLDER THREADS` runs THREADS such callers at
 once, each on environments of its own, in the wild mode: they also set
@@ -41,6 +43,16 @@ OPERATORS = [operator.add, operator.sub, operator.mul, operator.truediv, operato
 BOUND_CLASSES = [value for value in vars(zentrivox).values()
                  if isinstance(value, type) and type(value).__name__ == "pybind11_type"]
 REPORT_INTERVALS = [0.0, 0.002, 50]
+# Random data of a stochastic environment, by the number of parameters drawn.
+RANDOM_DATA = [("continuous_uniform", 2), ("discrete_uniform", 2), ("normal", 2), ("bernoulli", 1), ("binomial", 2),
+               ("poisson", 2), ("gamma", 3), ("continuous_exponential", 3)]
+# Aggregations over the futures of one term, and those that also take a level and a side.
+SCENARIO_AGGREGATES = ["aggregate_mean", "aggregate_variance", "aggregate_stdev", "aggregate_min", "aggregate_max",
+                       "aggregate_aav", "aggregate_rmsv", "aggregate_geometric_mean", "aggregate_sample_variance"]
+SCENARIO_LEVELS = ["aggregate_cvar", "aggregate_quantile"]
+# Few futures keep the full evaluations of a solve short; the refused counts come later.
+FUTURE_COUNTS = [1, 2, 7, 40, 300]
+STOCHASTIC_SETTINGS = [(0, 0), (-1, 0.5), (-2**31, 0), (3, -1), (5, math.nan), (2, math.inf), (1e9, 0), ("x", 0)]
 # What the evaluators of the wild mode do now and then while they are called.
 MEDDLING = ["make_variable", "make_structure", "make_term", "make_constraint", "end_env", "solve", "solve_aside",
             "raise_error", "use_unconstructed", "call"]
@@ -78,6 +90,9 @@ class Fuzzer:
         self.wild = wild
         self.meddling = False  # an evaluator of this fuzzer is acting now
         self.env = None
+        self.stochastic = False  # the environment draws random data over futures
+        self.uncertain_terms = []  # its terms that depend on random data
+        self.aggregates = []  # its aggregations over the futures
         self.terms = []
         self.variables = []  # (term, low, high, allowed values or None)
         self.seen = {}
@@ -108,7 +123,11 @@ class Fuzzer:
         # documented, so the previous environment ends first.
         if self.env is not None:
             self.env.end()
-        self.env = Env(self.random.random() < 0.15)
+        self.stochastic = self.random.random() < 0.15
+        self.env = Env(self.stochastic)
+        if self.stochastic:
+            self.env.set_stochastic_parameters(self.random.choice(FUTURE_COUNTS), self.random.choice([0, 0.5, 1]))
+        self.uncertain_terms, self.aggregates = [], []
         self.variables = []
         # Handles of an ended environment stay in play: using them must raise.
         self.terms = self.random.sample(self.terms, min(len(self.terms), 3))
@@ -140,7 +159,7 @@ class Fuzzer:
         return value == round(value) and math.ceil(low) <= value <= math.floor(high)
 
     def solve(self):
-        target = self.term()
+        target = self.random.choice(self.aggregates) if self.aggregates and self.random.random() < 0.5 else self.term()
         limit = self.random.choice(TIME_LIMITS)
         arguments = [target, limit] + ([self.number()] if self.random.random() < 0.3 else [])
         start = time.monotonic()
@@ -178,6 +197,34 @@ class Fuzzer:
         else:
             made = env.convex_combination(n).get_variables()
         self.terms.extend(made)
+
+    def parameter(self):
+        return self.random.uniform(0.1, 5) if self.random.random() < 0.7 else self.number()
+
+    def uncertain(self):
+        """Mostly a term of this environment that depends on random data."""
+        return self.random.choice(self.uncertain_terms) if self.uncertain_terms and self.random.random() < 0.8 \
+            else self.term()
+
+    def stochastic_call(self):
+        """Random data, sums and products over it, or an aggregation over the futures."""
+        roll = self.random.random()
+        if roll < 0.05:
+            self.env.set_stochastic_parameters(*self.random.choice(STOCHASTIC_SETTINGS + [(4, 0.5)]))
+            return
+        if roll < 0.3:
+            name, count = self.random.choice(RANDOM_DATA)
+            self.uncertain_terms.append(getattr(self.env, name)(*[self.parameter() for _ in range(count)]))
+        elif roll < 0.6:
+            inputs = [self.uncertain() if k % 2 else self.term() for k in range(self.random.randint(1, 6))]
+            self.uncertain_terms.append(getattr(self.env, self.random.choice(["sum", "prod"]))(inputs))
+        elif roll < 0.85:
+            self.aggregates.append(getattr(self.env, self.random.choice(SCENARIO_AGGREGATES))(self.uncertain()))
+        else:
+            level = self.random.choice([0.1, 0.5, 0.9, 0, 1, -1, math.nan])
+            self.aggregates.append(getattr(self.env, self.random.choice(SCENARIO_LEVELS))(
+                self.uncertain(), level, self.random.random() < 0.5))
+        self.terms.append((self.aggregates if roll >= 0.6 else self.uncertain_terms)[-1])
 
     def make_term(self):
         self.terms.append(getattr(self.env, self.random.choice(BINARY))(self.term(), self.argument()))
@@ -238,12 +285,17 @@ class Fuzzer:
         if self.wild and self.random.random() < 0.25:
             self.wild_call()
             return
+        if self.stochastic and self.random.random() < 0.3:
+            self.stochastic_call()
+            return
         env = self.env
         roll = self.random.random()
         if roll < 0.2:
             self.make_variable()
         elif roll < 0.3:
-            self.terms.append(env.convert(self.argument()))
+            # A list converts to a list of terms, which the operators below would repeat.
+            converted = env.convert(self.argument())
+            self.terms.extend(converted if isinstance(converted, list) else [converted])
         elif roll < 0.45:
             self.terms.append(getattr(env, self.random.choice(UNARY))(self.term()))
         elif roll < 0.6:

@@ -75,7 +75,7 @@ def main():
     parser.add_argument("--program", default="futures")
     parser.add_argument("--columns", default="", help="comma-separated column headers to print (default: all)")
     parser.add_argument("args", nargs="*")
-    options = parser.parse_args()
+    options = parser.parse_intermixed_args()
     target = options.program if options.program.endswith(".py") else f"zentrivox_bench_{options.program}"
 
     scratch = tempfile.mkdtemp(prefix="zentrivox_side_by_side_")

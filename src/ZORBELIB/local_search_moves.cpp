@@ -195,9 +195,7 @@ void LocalSearch::perturbVariable(int v) {
     const double w = work[v];
     switch (var.type) {
         case integerType: {
-            int t = drawWholeNumber(std::round(var.lower), std::round(var.upper) - 1);
-            if (t >= w) ++t;
-            candidate[v] = t;
+            candidate[v] = static_cast<double>(drawOtherWholeNumber(var.lower, var.upper, w));
             clampToDomain(v, candidate.data());
             break;
         }

@@ -34,6 +34,16 @@ inline int drawWholeNumber(double a, double b) {
     return drawRandomInt(toInt(a), toInt(b));
 }
 
+// A whole number in [lower, upper] other than `held`, each as likely: a
+// draw over [lower, upper - 1] (clamped to the int range first) whose values
+// from `held` up move up by one. The move is made in 64 bits, so the draw of
+// INT_MAX gives 2^31.
+inline std::int64_t drawOtherWholeNumber(double lower, double upper, double held) {
+    std::int64_t drawn = drawWholeNumber(std::round(lower), std::round(upper) - 1);
+    if (static_cast<double>(drawn) >= held) ++drawn;
+    return drawn;
+}
+
 // Fills `order` with the members of `set` (its capacity must suffice) and shuffles them.
 inline void shuffleMembers(ShuffleOrder& order, const IndexSet& set) {
     order.count = set.count;

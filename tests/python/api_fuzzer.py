@@ -50,9 +50,12 @@ RANDOM_DATA = [("continuous_uniform", 2), ("discrete_uniform", 2), ("normal", 2)
 SCENARIO_AGGREGATES = ["aggregate_mean", "aggregate_variance", "aggregate_stdev", "aggregate_min", "aggregate_max",
                        "aggregate_aav", "aggregate_rmsv", "aggregate_geometric_mean", "aggregate_sample_variance"]
 SCENARIO_LEVELS = ["aggregate_cvar", "aggregate_quantile"]
-# Few futures keep the full evaluations of a solve short; the refused counts come later.
+# Futures of a new stochastic environment: few, so that the full evaluations of a solve stay short.
 FUTURE_COUNTS = [1, 2, 7, 40, 300]
-STOCHASTIC_SETTINGS = [(0, 0), (-1, 0.5), (-2**31, 0), (3, -1), (5, math.nan), (2, math.inf), (1e9, 0), ("x", 0)]
+# Futures and speed set again while the model grows: counts below one, a NaN speed and arguments of the
+# wrong type are refused; a speed outside [0, 1] still gives between 1 and 300 slots.
+STOCHASTIC_SETTINGS = [(0, 0), (-1, 0.5), (-2**31, 0), (3, -1), (5, math.nan), (2, math.inf), (1e9, 0), ("x", 0),
+                       (4, 0.5)]
 # What the evaluators of the wild mode do now and then while they are called.
 MEDDLING = ["make_variable", "make_structure", "make_term", "make_constraint", "end_env", "solve", "solve_aside",
             "raise_error", "use_unconstructed", "call"]
@@ -210,7 +213,7 @@ class Fuzzer:
         """Random data, sums and products over it, or an aggregation over the futures."""
         roll = self.random.random()
         if roll < 0.05:
-            self.env.set_stochastic_parameters(*self.random.choice(STOCHASTIC_SETTINGS + [(4, 0.5)]))
+            self.env.set_stochastic_parameters(*self.random.choice(STOCHASTIC_SETTINGS))
             return
         if roll < 0.3:
             name, count = self.random.choice(RANDOM_DATA)

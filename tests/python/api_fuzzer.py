@@ -23,6 +23,7 @@ import threading
 import time
 
 import zentrivox
+from signature_calls import SignatureCaller
 from zentrivox import Env, Term
 
 NUMBERS = [0, 1, -1, 2, 0.5, -2.5, 3.7, 1e-300, 1e-9, 1e300, -1e300, 1e308, -1e308, math.nan, math.inf, -math.inf,
@@ -97,6 +98,8 @@ class Fuzzer:
         self.uncertain_terms = []  # its terms that depend on random data
         self.aggregates = []  # its aggregations over the futures
         self.terms = []
+        self.own_terms_from = 0
+        self.signature_calls = SignatureCaller(self)  # calls of any member by its signatures
         self.variables = []  # (term, low, high, allowed values or None)
         self.seen = {}
         self.solves = 0
@@ -134,6 +137,7 @@ class Fuzzer:
         self.variables = []
         # Handles of an ended environment stay in play: using them must raise.
         self.terms = self.random.sample(self.terms, min(len(self.terms), 3))
+        self.own_terms_from = len(self.terms)  # the terms of this environment follow
 
     def make_variable(self):
         kind = self.random.choice(["continuous", "ordinal", "categorical", "allowed"])
@@ -290,6 +294,9 @@ class Fuzzer:
             return
         if self.stochastic and self.random.random() < 0.3:
             self.stochastic_call()
+            return
+        if self.random.random() < 0.25:
+            self.signature_calls.call()
             return
         env = self.env
         roll = self.random.random()

@@ -2,6 +2,8 @@
 # Installs the dependencies, installs zentrivox into the project's virtual
 # environment .venv (VENV chooses another) and runs the main example with it.
 # The build stays in .venv/build: a later run rebuilds only what changed.
+# The compile runs on every core unless CMAKE_BUILD_PARALLEL_LEVEL caps it:
+#   CMAKE_BUILD_PARALLEL_LEVEL=3 bash scripts/run-example.sh
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 venv=${VENV:-$root/.venv}
@@ -16,10 +18,11 @@ progress() {
     if [[ $line =~ $pattern ]]; then echo "${BASH_REMATCH[1]}"; fi
   done
 }
-echo "Building and installing zentrivox into $venv (full log: $log)"
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+echo "Building and installing zentrivox into $venv on $jobs cores (CMAKE_BUILD_PARALLEL_LEVEL sets them; full log: $log)"
 # pip shows the build's output only when verbose: the log keeps all of it,
 # the terminal the progress lines, and the log's end when the build fails.
-if ! CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)} "$venv/bin/python" -m pip install -v \
+if ! CMAKE_BUILD_PARALLEL_LEVEL=$jobs "$venv/bin/python" -m pip install -v \
     --disable-pip-version-check --no-build-isolation --no-deps -C build-dir="$venv/build" "$root" 2>&1 \
     | tee "$log" | progress; then
   tail -40 "$log"

@@ -2,7 +2,8 @@
 # Installs zentrivox as a user does and uses it from there: builds the wheel
 # with pip (isolated build), installs it into a virtual environment made for
 # this run, then imports the module, runs examples/main.py and every Python
-# snippet of README.md with that environment's interpreter.
+# snippet of README.md with that environment's interpreter, and checks the
+# API reference docs/api.md against the installed module.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 PYTHON=${PYTHON:-python3}
@@ -21,4 +22,5 @@ unset PYTHONPATH
 test -x "$work/venv/bin/gorv.exe" && test -x "$work/venv/bin/trell.exe"
 "$python" -m pip install -q --disable-pip-version-check $(grep -E '^(pytest|mypy)==' "$root/scripts/requirements.txt")
 "$python" -m pytest -q -p no:cacheprovider "$root/tests/python/test_readme.py" \
+  "$root/tests/python/test_api_reference.py" \
   "$root/tests/python/test_example.py::test_production_example_prints_a_feasible_plan"

@@ -68,9 +68,11 @@ def missing_entries(module, text):
     lines = text.splitlines()
     missing = []
     for entry, keywords in required_entries(module):
-        pattern = re.compile(re.escape(entry) if entry.endswith("(") else re.escape(entry) + r"(?!\w)")
-        starts = (lambda span: span.startswith(entry)) if entry.endswith("(") else pattern.search
-        naming = [line for line in lines if any(starts(span) for span in _code_spans(line))]
+        # A constructor entry opens a code span; a dotted name stands anywhere
+        # in one, as a whole name.
+        pattern = re.compile("^" + re.escape(entry) if entry.endswith("(")
+                             else r"(?<![\w.])" + re.escape(entry) + r"(?!\w)")
+        naming = [line for line in lines if any(pattern.search(span) for span in _code_spans(line))]
         if not naming:
             missing.append(entry)
             continue

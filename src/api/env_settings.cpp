@@ -30,6 +30,18 @@ Vekton_Impl::VariableTerm* variableOf(const Vekton_Impl::TermWrapper* handle, co
     return variable;
 }
 
+// A removal rule over a handle pair of `env`; a variable argument that is not
+// one of its decision variables is refused before anything is stored.
+Vekton_Impl::CategoricalRemoval removalRule(const Vekton_Impl::Env* env, long long value,
+                                            Vekton_Impl::TermWrapper* variable, Vekton_Impl::TermWrapper* condition)
+{
+    if (env->variableRecords.find(variable->main) == nullptr)
+        throw std::runtime_error(
+            "Error in Env::Remove_categorical! The variable argument must be a decision variable of this "
+            "environment!\n");
+    return {value, variable, condition};
+}
+
 }  // namespace
 
 void Env::set_stochastic_parameters(int futures, double speed)
@@ -48,6 +60,11 @@ void Env::set_stochastic_parameters(int futures, double speed)
         throw std::runtime_error(
             "Error in set_stochastic_parameters! The numbers of futures cannot change once random data were "
             "drawn!\n");
+    // Terms with one copy per sampled future fix their number as well.
+    if (sampled != env->sampledCount && env->holdsSlotCopies())
+        throw std::runtime_error(
+            "Error in set_stochastic_parameters! The number of sampled futures cannot change once terms with one "
+            "copy per sampled future were made!\n");
     env->sampledCount = sampled;
     env->sampleIndices.resize(static_cast<std::size_t>(sampled));
     for (int i = 0; i < sampled; ++i) env->sampleIndices[static_cast<std::size_t>(i)] = i;
@@ -114,14 +131,14 @@ void Env::remove_categorical(const std::vector<Term>& conditions, const std::vec
     std::vector<Vekton_Impl::CategoricalRemoval> rules;
     rules.reserve(values.size());
     for (std::size_t i = 0; i < values.size(); ++i)
-        rules.push_back({values[i], own(variables[i].ref()), own(conditions[i].ref())});
+        rules.push_back(removalRule(env, values[i], own(variables[i].ref()), own(conditions[i].ref())));
     env->categoricalRemovals.insert(env->categoricalRemovals.end(), rules.begin(), rules.end());
 }
 
 void Env::remove_categorical(const Term& condition, const Term& variable, long long value)
 {
     Vekton_Impl::Env* env = requireEnv();
-    env->categoricalRemovals.push_back({value, own(variable.ref()), own(condition.ref())});
+    env->categoricalRemovals.push_back(removalRule(env, value, own(variable.ref()), own(condition.ref())));
 }
 
 }  // namespace Vekton

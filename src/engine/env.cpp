@@ -11,6 +11,7 @@
 #include "core/zorbe_variable.h"
 #include "engine/future_columns.h"
 #include "engine/propagation_traces.h"
+#include "structures/canvas.h"
 
 namespace Vekton_Impl {
 
@@ -125,6 +126,16 @@ void Env::addVariableTerm(VariableTerm* v) {
 void Env::addWrapper(EnvObject* w) {
     wrappers.push_back(w);
     journal(w, [this] { wrappers.pop_back(); });
+}
+
+bool Env::holdsSlotCopies() const {
+    for (const EnvObject* w : wrappers) {
+        if (const auto* handle = dynamic_cast<const TermWrapper*>(w); handle != nullptr && handle->scenarioTerms.size() > 1)
+            return true;
+        if (const auto* canvas = dynamic_cast<const CanvasWrapper*>(w); canvas != nullptr && canvas->scenarioElements.size() > 1)
+            return true;
+    }
+    return false;
 }
 
 void Env::addSearchVariable(ZorbeVariable* record, VariableTerm* term) {

@@ -206,6 +206,8 @@ public:
     void addVariableTerm(VariableTerm* v);
     // Appends a handle or structure wrapper to wrappers.
     void addWrapper(EnvObject* w);
+    // True when a handle or canvas holds one scenario copy per sampled future.
+    bool holdsSlotCopies() const;
     // Takes ownership of the search record of the variable whose main term is
     // `term`: appends it to searchVariables (deleting it if that fails) and
     // makes it term's record.

@@ -141,6 +141,25 @@ def test_evaluate_keeps_every_term_current(env):
     assert "Evaluate all terms" in Env.evaluate.__doc__
 
 
+REMOVAL_REFUSAL = ("Error in Env::Remove_categorical! The variable argument must be a decision variable of this "
+                   "environment!\n")
+
+
+@pytest.mark.parametrize("add_rules", [
+    lambda env, x: env.remove_categorical(env.convert(False), x <= 2, 5),
+    lambda env, x: env.remove_categorical(env.convert(False), x + 0, 5),
+    lambda env, x: env.remove_categorical(env.convert(False), env.convert(5), 5),
+    lambda env, x: env.remove_categorical([env.convert(False)] * 2, [x, env.sqr(x)], [5, 4]),
+])
+def test_removal_rules_need_a_decision_variable(env, add_rules):
+    x = env.categorical(0, 5)
+    with pytest.raises(PyExp) as info:
+        add_rules(env, x)
+    assert str(info.value) == REMOVAL_REFUSAL
+    # Nothing was stored: the solve runs and every value stays allowed.
+    assert env.maximize(x, 0.2) == 5.0
+
+
 @pytest.mark.parametrize("add_rules, best", [
     (lambda env, x: None, 5.0),
     (lambda env, x: env.remove_categorical(env.convert(False), x, 5), 4.0),
@@ -152,3 +171,31 @@ def test_removal_rules_take_values_from_the_search(env, add_rules, best):
     add_rules(env, x)
     assert env.maximize(x, 0.2) == best
     assert x.get_value() == best
+
+
+def test_sampled_futures_stay_fixed_once_terms_hold_a_copy_per_future():
+    # Before, the second index got another number of copies than the first
+    # and adding the two ended the process with an engine-consistency text.
+    script = textwrap.dedent("""
+        import zentrivox
+        env = zentrivox.Env(True)
+        env.set_stochastic_parameters(1000, 0)
+        canvas = env.canvas([1.0, 2.0, 3.0])
+        x = env.ordinal(0, 2)
+        first = env.index([x], canvas)
+        try:
+            env.set_stochastic_parameters(1000, 0.5)
+        except zentrivox.PyExp as error:
+            print(str(error), end="")
+        env.set_stochastic_parameters(1000, 0)
+        second = env.index([x], canvas)
+        total = first + second
+        env.evaluate()
+        print("|", total.get_value())
+    """)
+    done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=60)
+    assert done.returncode == 0, done.stdout + done.stderr
+    assert done.stdout.startswith(
+        "Error in set_stochastic_parameters! The number of sampled futures cannot change once terms with one copy "
+        "per sampled future were made!\n|")
+    assert done.stdout.endswith("| 2.0\n")

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <stdexcept>
 #include <vector>
 
@@ -136,6 +137,13 @@ std::vector<Sample> categoricalSamples(const Env& env, const std::vector<Weight>
     });
 }
 
+// Refuses the distribution when any of its parameters is NaN, before anything
+// is drawn or made: a NaN would pass the range checks and reach every future.
+void requireNumbers(std::initializer_list<double> parameters, const char* refusal) {
+    for (double x : parameters)
+        if (std::isnan(x)) throw std::runtime_error(refusal);
+}
+
 }  // namespace
 
 TermWrapper* Env::makeIntegerRandomData(const std::vector<std::int64_t>& samples) {
@@ -171,6 +179,8 @@ TermWrapper* Env::continuousUniform(double low, double high) {
 TermWrapper* Env::continuousExponential(double lambda, double low, double high) {
     if (lambda <= DataStructures::valueTolerance)
         throw std::runtime_error("Creating continuous expnential distribution: Parameter lamba is too small\n");
+    requireNumbers({lambda, low, high},
+                   "Creating continuous exponential distribution: Parameter lambda and the bounds must be numbers!\n");
     return makeRealRandomData(drawSamples<double>(*this, [&] {
         const double g = complementDraw();
         if (g == 0) return high;
@@ -181,6 +191,8 @@ TermWrapper* Env::continuousExponential(double lambda, double low, double high) 
 TermWrapper* Env::discreteExponential(double lambda, double low, double high) {
     if (lambda <= DataStructures::valueTolerance)
         throw std::runtime_error("Creating discrete expnential distribution: Parameter lamba is too small\n");
+    requireNumbers({lambda, low, high},
+                   "Creating discrete exponential distribution: Parameter lambda and the bounds must be numbers!\n");
     const double lo = std::ceil(low);
     const double hi = std::floor(high);
     return makeIntegerRandomData(drawSamples<std::int64_t>(*this, [&] {
@@ -191,7 +203,7 @@ TermWrapper* Env::discreteExponential(double lambda, double low, double high) {
 }
 
 TermWrapper* Env::bernoulli(double p) {
-    if (p < 0 || p > 1) throw std::runtime_error("Creating Bernoulli distribution: Probability must be in [0,1]!\n");
+    if (!(p >= 0 && p <= 1)) throw std::runtime_error("Creating Bernoulli distribution: Probability must be in [0,1]!\n");
     return makeIntegerRandomData(
         drawSamples<std::int64_t>(*this, [&] { return static_cast<std::int64_t>(p > unitDraw() ? 1 : 0); }));
 }
@@ -215,6 +227,7 @@ TermWrapper* Env::binomial(double p, std::int64_t n) {
 TermWrapper* Env::poisson(double mean, double upper) {
     if (!(mean > 0 && mean < INT_MAX))
         throw std::runtime_error("Creating Poisson distribution: Mean must be positive and below 2147483647!\n");
+    requireNumbers({upper}, "Creating Poisson distribution: The upper bound must be a number!\n");
     boost::random::mt19937 engine = localEngine();
     boost::random::poisson_distribution<int> draw(mean);
     const double cap = std::floor(upper);
@@ -226,6 +239,7 @@ TermWrapper* Env::poisson(double mean, double upper) {
 TermWrapper* Env::normal(double mean, double stdev, double low, double high) {
     if (!(stdev >= 0))
         throw std::runtime_error("Creating normal distribution: Standard deviation must not be negative!\n");
+    requireNumbers({mean, low, high}, "Creating normal distribution: Mean and bounds must be numbers!\n");
     boost::random::mt19937 engine = localEngine();
     boost::random::normal_distribution<double> draw(0.0, 1.0);
     return makeRealRandomData(
@@ -235,6 +249,7 @@ TermWrapper* Env::normal(double mean, double stdev, double low, double high) {
 TermWrapper* Env::normal(double mean, double stdev) {
     if (!(stdev >= 0))
         throw std::runtime_error("Creating normal distribution: Standard deviation must not be negative!\n");
+    requireNumbers({mean}, "Creating normal distribution: Mean must be a number!\n");
     boost::random::mt19937 engine = localEngine();
     boost::random::normal_distribution<double> draw(0.0, 1.0);
     return makeRealRandomData(drawSamples<double>(*this, [&] { return mean + stdev * draw(engine); }));
@@ -244,6 +259,7 @@ TermWrapper* Env::gamma(double shape, double scale, double upper) {
     if (!(shape >= DataStructures::valueTolerance) || !(scale >= DataStructures::valueTolerance))
         throw std::runtime_error(
             "Error when creating gamma distribution!\ngamma - shape and scale parameters must be positive!\n");
+    requireNumbers({upper}, "Error when creating gamma distribution!\ngamma - the upper bound must be a number!\n");
     boost::random::mt19937 engine = localEngine();
     boost::random::gamma_distribution<double> draw(shape, 1.0);
     return makeRealRandomData(

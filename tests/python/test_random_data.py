@@ -214,6 +214,42 @@ def test_parameter_errors(senv, make, text):
     assert str(info.value) == text
 
 
+NAN = float("nan")
+
+
+@pytest.mark.parametrize("make, text", [
+    (lambda e: e.normal(NAN, 1.0, -1.0, 1.0), "Creating normal distribution: Mean and bounds must be numbers!\n"),
+    (lambda e: e.normal(0.0, 1.0, NAN, 1.0), "Creating normal distribution: Mean and bounds must be numbers!\n"),
+    (lambda e: e.normal(0.0, 1.0, -1.0, NAN), "Creating normal distribution: Mean and bounds must be numbers!\n"),
+    (lambda e: e.normal(NAN, 1.0), "Creating normal distribution: Mean must be a number!\n"),
+    (lambda e: e.continuous_exponential(NAN, 0.0, 1.0),
+     "Creating continuous exponential distribution: Parameter lambda and the bounds must be numbers!\n"),
+    (lambda e: e.continuous_exponential(1.0, NAN, 1.0),
+     "Creating continuous exponential distribution: Parameter lambda and the bounds must be numbers!\n"),
+    (lambda e: e.discrete_exponential(1.0, 0.0, NAN),
+     "Creating discrete exponential distribution: Parameter lambda and the bounds must be numbers!\n"),
+    (lambda e: e.discrete_exponential(NAN, 0.0, 5.0),
+     "Creating discrete exponential distribution: Parameter lambda and the bounds must be numbers!\n"),
+    (lambda e: e.bernoulli(NAN), "Creating Bernoulli distribution: Probability must be in [0,1]!\n"),
+    (lambda e: e.poisson(2.0, NAN), "Creating Poisson distribution: The upper bound must be a number!\n"),
+    (lambda e: e.gamma(1.0, 1.0, NAN),
+     "Error when creating gamma distribution!\ngamma - the upper bound must be a number!\n"),
+])
+def test_nan_parameters_are_refused_before_anything_is_drawn(make, text):
+    def draws_after(refused):
+        e = zentrivox.Env(True)
+        e.set_stochastic_parameters(50, 0)
+        e.seed(SEED)
+        if refused:
+            with pytest.raises(zentrivox.PyExp) as info:
+                make(e)
+            assert str(info.value) == text
+        return e.normal(0.0, 1.0).get_values()
+
+    # The refusal draws nothing: the next distribution sees the same engine.
+    assert draws_after(True) == draws_after(False)
+
+
 EVERY_DISTRIBUTION = [
     lambda e: e.discrete_uniform(0, 1),
     lambda e: e.continuous_uniform(0, 1),

@@ -1,7 +1,5 @@
 #include "ZORBELIB/clock.h"
 
-#include <ctime>
-
 namespace Corrobane {
 
 namespace {
@@ -10,22 +8,22 @@ double seconds(const std::timespec& t) { return static_cast<double>(t.tv_sec) + 
 
 }  // namespace
 
-double wallClockSeconds() {
+double steadyClockSeconds() {
     std::timespec now{};
-    std::timespec_get(&now, TIME_UTC);
+    clock_gettime(steadyClock, &now);
     return seconds(now);
 }
 
 double coarseClockSeconds() {
     std::timespec now{};
-    if (clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0) return wallClockSeconds();
+    if (clock_gettime(coarseSteadyClock, &now) != 0) return steadyClockSeconds();
     return seconds(now);
 }
 
 double coarseClockResolution() {
     static const double resolution = [] {
         std::timespec step{};
-        return clock_getres(CLOCK_REALTIME_COARSE, &step) == 0 ? seconds(step) : 0.0;
+        return clock_getres(coarseSteadyClock, &step) == 0 ? seconds(step) : 0.0;
     }();
     return resolution;
 }

@@ -48,7 +48,7 @@ public:
     // Searches from the evaluator's current assignment until the time limit or until the score reaches target; returns bestScore.
     double run(double timeLimit, double target, bool resume);
     // Coordinate sweeps over every variable of `best` until a sweep changes nothing, rounds are done or the
-    // wall clock reaches cleanUpUntil; returns currentScore. Before any run, `best` is the evaluator's current
+    // steady clock reaches cleanUpUntil; returns currentScore. Before any run, `best` is the evaluator's current
     // assignment.
     double cleanSolution(int rounds, double resolution, double stepScale);
     // Rounds (integral kinds) and clamps values[i] to variable i's bounds, writes it back and returns it.
@@ -185,7 +185,7 @@ private:
     LP* models[modelCount];
     double timeLimit = 0;
     double runStart = 0;
-    // Wall-clock seconds at which the running phase (a run or a clean-up) ends, and whether the clock showed it passed.
+    // Steady-clock seconds at which the running phase (a run or a clean-up) ends, and whether the clock showed it passed.
     double deadline = 0;
     bool deadlinePassed = false;
     // Coarse clock reading of the last deadline check.

@@ -23,7 +23,7 @@ namespace {
 
 using Corrobane::LocalSearch;
 using Corrobane::Variable;
-using Corrobane::wallClockSeconds;
+using Corrobane::steadyClockSeconds;
 
 // An evaluator whose every evaluation of an assignment or a move takes `cost` seconds.
 class SlowEval : public TestSupport::FunctionEval {
@@ -79,14 +79,14 @@ TEST(SearchDeadline, RunsAndCleanUpsEndWithinAFewEvaluationsOfTheirLimit) {
         Corrobane::seedRandom(round + 3);
         SlowModel model(n, cost, round % 3 == 0);
         const bool cleanUp = round % 4 == 1;
-        const double start = wallClockSeconds();
+        const double start = steadyClockSeconds();
         if (cleanUp) {
             model.search->cleanUpUntil = start + limit;
             model.search->cleanSolution(1000, 10000, 2.0);
         } else {
             model.search->run(limit, -1.0, round % 2 == 1);
         }
-        const double took = wallClockSeconds() - start;
+        const double took = steadyClockSeconds() - start;
         // A resumed run's opening full and sampled scores (before its clock
         // starts), a step past the limit, the closing scores, and a margin.
         EXPECT_LE(took, limit + 6 * cost + 0.1)
@@ -95,14 +95,14 @@ TEST(SearchDeadline, RunsAndCleanUpsEndWithinAFewEvaluationsOfTheirLimit) {
     }
 }
 
-TEST(CoarseClock, NeverAheadOfTheWallClockByMoreThanItsRounding) {
+TEST(CoarseClock, NeverAheadOfTheSteadyClockByMoreThanItsRounding) {
     const double resolution = Corrobane::coarseClockResolution();
     EXPECT_GT(resolution, 0);
     EXPECT_LT(resolution, 0.05);
     for (int k = 0; k < 1000; ++k) {
-        const double before = wallClockSeconds();
+        const double before = steadyClockSeconds();
         const double coarse = Corrobane::coarseClockSeconds();
-        const double after = wallClockSeconds();
+        const double after = steadyClockSeconds();
         EXPECT_LE(coarse, after + 1e-6);
         EXPECT_GE(coarse, before - resolution - 0.01);
     }

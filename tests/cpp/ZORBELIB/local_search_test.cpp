@@ -162,9 +162,9 @@ TEST_P(SearchReachesOptimum, WithinItsTimeLimit) {
         if (!c.invariant(x)) ++broken;
         return c.objective(x);
     };
-    const double start = Corrobane::wallClockSeconds();
+    const double start = Corrobane::steadyClockSeconds();
     const double result = f.search->run(1.5, c.optimum + c.tolerance, false);
-    const double seconds = Corrobane::wallClockSeconds() - start;
+    const double seconds = Corrobane::steadyClockSeconds() - start;
 
     EXPECT_LE(result, c.optimum + c.tolerance) << c.name;
     EXPECT_LT(seconds, 1.45) << c.name << ": the target should end the run";
@@ -313,9 +313,9 @@ TEST(SearchEnd, ByTimeLimitWhenTheTargetIsOutOfReach) {
         const ModelCase c = modelCases()[0];
         Corrobane::seedRandom(7);
         Fixture f(c);
-        const double start = Corrobane::wallClockSeconds();
+        const double start = Corrobane::steadyClockSeconds();
         const double result = f.search->run(limit, 0.0, false);
-        const double seconds = Corrobane::wallClockSeconds() - start;
+        const double seconds = Corrobane::steadyClockSeconds() - start;
         EXPECT_GE(seconds, limit);
         EXPECT_LT(seconds, limit + 0.3);
         EXPECT_GE(result, 2.5);

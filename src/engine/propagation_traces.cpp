@@ -1,7 +1,6 @@
 #include "engine/propagation_traces.h"
 
 #include <algorithm>
-#include <cassert>
 
 #include "core/composite.h"
 #include "core/dependent_list.h"
@@ -9,6 +8,31 @@
 #include "engine/env.h"
 
 namespace Vekton_Impl {
+
+namespace {
+
+// While alive, a traced propagation's watch is installed in `env`; however
+// the propagation ends, the environment is left without a watch and the
+// watch unmuted, so that every later telling reaches its consumers.
+class WatchScope {
+public:
+    WatchScope(Env& env, TellWatch& watch, bool mute) : env(env), watch(watch) {
+        watch.mute = mute;
+        env.tellWatch = &watch;
+    }
+    ~WatchScope() {
+        env.tellWatch = nullptr;
+        watch.mute = false;
+    }
+    WatchScope(const WatchScope&) = delete;
+    WatchScope& operator=(const WatchScope&) = delete;
+
+private:
+    Env& env;
+    TellWatch& watch;
+};
+
+}  // namespace
 
 void PropagationTraces::propagateFrom(Env& env, VariableTerm& root) {
     forgetIfChanged();
@@ -70,15 +94,34 @@ void PropagationTraces::afterEvaluation(Env& env) {
     env.tellWatch = nullptr;
 }
 
-void PropagationTraces::replay(Env& env, VariableTerm& root, const Trace& trace) {
+void PropagationTraces::replay(Env& env, VariableTerm& root, Trace& trace) {
     ++env.propagations;
     env.evaluated = true;
-    watch.mute = true;
-    env.tellWatch = &watch;
+    std::size_t k = 0;
+    bool departed = false;
+    try {
+        departed = replaySteps(env, trace, k);
+    } catch (...) {
+        // Step k failed: what waits is rebuilt as the propagation from the
+        // heap leaves it, the failed composite waiting again with the inputs
+        // reported to it, and the failure goes on.
+        trace.steps[k].composite->changedInputs.clear();
+        rejoinHeap(env, root, trace, k, k > 0 && trace.steps[k - 1].told);
+        env.evaluated = false;
+        throw;
+    }
+    if (departed) {
+        rejoinHeap(env, root, trace, k + 1, watch.told);
+        env.drainScheduled();
+    }
+}
+
+bool PropagationTraces::replaySteps(Env& env, const Trace& trace, std::size_t& k) {
+    const WatchScope scope(env, watch, true);
     const Step* steps = trace.steps.data();
     const int* changes = trace.changes.data();
     const std::size_t count = trace.steps.size();
-    for (std::size_t k = 0; k < count; ++k) {
+    for (; k < count; ++k) {
         // The composite lookahead steps on is fetched, and the entries of the
         // inputs that changed for it.
         if (k + lookahead < count) {
@@ -94,29 +137,48 @@ void PropagationTraces::replay(Env& env, VariableTerm& root, const Trace& trace)
         for (int c = 0; c < step.changeCount; ++c) composite->changedInputs.push_back(changes[step.changesAt + c]);
         watch.told = false;
         composite->evaluate(false);
-        if (watch.told != step.told) {
-            env.tellWatch = nullptr;
-            departAt(env, root, trace, k, watch.told);
-            return;
-        }
+        if (watch.told != step.told) return true;
     }
-    env.tellWatch = nullptr;
+    return false;
 }
 
-void PropagationTraces::departAt(Env& env, VariableTerm& root, const Trace& trace, std::size_t k, bool told) {
-    // Up to step k every composite told as in the trace: telling again what
-    // they told pushes and pops the heap as the propagation did, and leaves
-    // waiting what it left waiting.
+void PropagationTraces::rejoinHeap(Env& env, VariableTerm& root, Trace& trace, std::size_t done, bool lastTold) {
+    // Up to the last step done every composite told as in the trace: telling
+    // again what they told pushes and pops the heap as the propagation did,
+    // and leaves waiting what it left waiting.
     root.dependents.notifyAll(&env);
-    for (std::size_t j = 0; j <= k; ++j) {
-        const int id = env.dirtyHeap.popMin();
-        assert(id == trace.steps[j].composite->id);
-        env.scheduledTerms->erase(id);
+    for (std::size_t j = 0; j < done; ++j) {
+        const int id = trace.steps[j].composite->id;
+        if (!popTraced(env, id)) dropTrace(trace);
         Composite* composite = env.composites[static_cast<std::size_t>(id)];
         composite->changedInputs.clear();
-        if (j < k ? trace.steps[j].told : told) composite->dependents.notifyAll(&env);
+        if (j + 1 < done ? trace.steps[j].told : lastTold) composite->dependents.notifyAll(&env);
     }
-    env.drainScheduled();
+}
+
+bool PropagationTraces::popTraced(Env& env, int id) {
+    int popped = env.dirtyHeap.size > 0 ? env.dirtyHeap.popMin() : -1;
+    if (popped == id) {
+        env.scheduledTerms->erase(id);
+        return true;
+    }
+    // The heap leaves the trace's order: the composites it pops before this
+    // one wait again, and the propagation goes on from the heap.
+    passed.clear();
+    while (popped >= 0 && popped != id) {
+        passed.push_back(popped);
+        popped = env.dirtyHeap.size > 0 ? env.dirtyHeap.popMin() : -1;
+    }
+    if (popped == id) env.scheduledTerms->erase(id);
+    for (int other : passed) env.dirtyHeap.push(other, env.compositeDepths[static_cast<std::size_t>(other)]);
+    return false;
+}
+
+void PropagationTraces::dropTrace(Trace& trace) {
+    if (!trace.kept) return;
+    trace.kept = false;
+    trace.refused = true;
+    stepsKept -= trace.steps.size();
 }
 
 void PropagationTraces::forgetIfChanged() {

@@ -85,11 +85,22 @@ private:
         bool refused = false;      // reaches a composite that cannot be replayed, or found no room
     };
 
-    // Replays `trace` for the move of `root`.
-    void replay(Env& env, VariableTerm& root, const Trace& trace);
-    // The propagation departs from `trace` at step k, just evaluated:
-    // rebuilds what waits and propagates the rest from the heap.
-    void departAt(Env& env, VariableTerm& root, const Trace& trace, std::size_t k, bool told);
+    // Replays `trace` for the move of `root`; where the propagation departs
+    // from it or an evaluation fails, goes on from the heap.
+    void replay(Env& env, VariableTerm& root, Trace& trace);
+    // Evaluates the steps of `trace` from step k on, muted; returns true when
+    // step k told otherwise than in the trace (k is then that step).
+    bool replaySteps(Env& env, const Trace& trace, std::size_t& k);
+    // Rebuilds what waits after the first `done` steps of `trace`, the last
+    // of which told `lastTold`: the heap holds what the propagation from the
+    // heap would hold at that point.
+    void rejoinHeap(Env& env, VariableTerm& root, Trace& trace, std::size_t done, bool lastTold);
+    // Takes the composite `id` out of the heap, where the trace's order puts
+    // it first; false when the heap's order differs (what it popped before
+    // waits again) or the composite was not waiting.
+    bool popTraced(Env& env, int id);
+    // No longer replays `trace`, whose order the heap left.
+    void dropTrace(Trace& trace);
     // Drops every trace when the graph changed since they were made.
     void forgetIfChanged();
 
@@ -103,6 +114,7 @@ private:
     long pause = 0;                   // propagations without recording after a change of the graph
     long idle = 0;                    // of which left now
     TellWatch watch;                  // the telling of the composite being evaluated
+    std::vector<int> passed;          // composites the heap popped before a traced one, in order
 };
 
 }  // namespace Vekton_Impl

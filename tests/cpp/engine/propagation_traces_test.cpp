@@ -11,13 +11,17 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <stdexcept>
 #include <vector>
 
 #include "api/aggregator_type.h"
+#include "api/term_wrapper.h"
 #include "core/variable_term.h"
 #include "engine/env.h"
 #include "engine/propagation_traces.h"
+#include "engine_fixture.h"
 #include "random_stochastic_model.h"
+#include "support/test_composites.h"
 
 namespace {
 
@@ -104,6 +108,108 @@ TEST(PropagationTraces, ReplayedPropagationsLeaveWhatPropagationsFromTheHeapLeav
             expectSameScenario(traced, plain, model, reference);
             if (HasFatalFailure()) return;
         }
+    }
+}
+
+// A sum of its inputs, updated by its changes, whose incremental
+// evaluation fails while `failing` is set (and then keeps its changes).
+class FailingSum : public testsupport::LoggingSum {
+public:
+    using LoggingSum::LoggingSum;
+    bool updatesAlone() const override { return true; }
+    Value evaluate(bool full) override {
+        if (failing && !full) throw std::runtime_error("evaluation failed");
+        return LoggingSum::evaluate(full);
+    }
+    bool failing = false;
+};
+
+// A stochastic environment whose variable's scenario copy feeds two sums
+// at one depth, the first of them feeding a third; `laterFirst` registers
+// them the other way round, which changes the order they wait in.
+struct SmallScenario {
+    explicit SmallScenario(bool traced, bool laterFirst) : env(true) {
+        env.scenarioEnv->traces->enabled = traced;
+        Env* scenario = env.scenarioEnv.get();
+        Term* x = engine_test::continuous(env, -10, 10)->scenarioTerm(0);
+        if (laterFirst) {
+            side = new FailingSum(scenario, {x});
+            first = new FailingSum(scenario, {x});
+        } else {
+            first = new FailingSum(scenario, {x});
+            side = new FailingSum(scenario, {x});
+        }
+        second = new FailingSum(scenario, {first});
+    }
+    // Moves the variable and propagates its move in the scenario environment.
+    void move(double x) {
+        env.setVariable(0, x);
+        env.scenarioEnv->propagate();
+    }
+    Env env;
+    FailingSum* first = nullptr;
+    FailingSum* side = nullptr;
+    FailingSum* second = nullptr;
+};
+
+// The two environments agree on every composite of the small model and on what waits.
+void expectSameState(const SmallScenario& traced, const SmallScenario& plain) {
+    const Env& a = *traced.env.scenarioEnv;
+    const Env& b = *plain.env.scenarioEnv;
+    EXPECT_EQ(a.tellWatch, nullptr);
+    EXPECT_EQ(a.dirtyHeap.size, b.dirtyHeap.size);
+    for (std::size_t id = 0; id < a.composites.size(); ++id) {
+        expectSameTerm(*a.composites[id], *b.composites[id], "composite", id);
+        EXPECT_EQ(a.composites[id]->changedInputs, b.composites[id]->changedInputs) << "composite " << id;
+    }
+}
+
+TEST(PropagationTraces, AFailingReplayLeavesWhatAFailingPropagationFromTheHeapLeaves) {
+    for (bool laterFirst : {false, true}) {
+        SCOPED_TRACE(laterFirst ? "later sum first" : "earlier sum first");
+        SmallScenario traced(true, laterFirst), plain(false, laterFirst);
+        for (SmallScenario* s : {&traced, &plain}) {
+            s->move(1.0);  // traced
+            s->move(2.0);  // replayed
+            s->first->failing = true;
+            EXPECT_THROW(s->move(3.0), std::runtime_error);
+            s->first->failing = false;
+        }
+        // The failed composite waits with its change; nothing else is muted.
+        expectSameState(traced, plain);
+        for (SmallScenario* s : {&traced, &plain}) {
+            s->env.scenarioEnv->propagate();
+            EXPECT_EQ(s->second->current.toDouble(), 3.0);
+            s->move(4.0);
+            EXPECT_EQ(s->second->current.toDouble(), 4.0);
+            EXPECT_EQ(s->side->current.toDouble(), 4.0);
+        }
+        expectSameState(traced, plain);
+    }
+}
+
+TEST(PropagationTraces, AReplayWhoseOrderTheHeapLeavesGoesOnFromTheHeap) {
+    for (bool laterFirst : {false, true}) {
+        SCOPED_TRACE(laterFirst ? "later sum first" : "earlier sum first");
+        SmallScenario traced(true, laterFirst), plain(false, laterFirst);
+        for (SmallScenario* s : {&traced, &plain}) {
+            s->move(1.0);  // traced
+            s->move(2.0);  // replayed
+            // The side sum waits deeper than when the trace was taken: the
+            // heap no longer pops the two sums at one depth in the trace's order.
+            s->side->depth += 5;
+            s->env.scenarioEnv->compositeDepths[static_cast<std::size_t>(s->side->id)] += 5;
+            // A move below the tolerance: the first sum evaluated tells no
+            // one, and the propagation departs from the trace.
+            s->move(2.0 + 1e-10);
+        }
+        expectSameState(traced, plain);
+        for (SmallScenario* s : {&traced, &plain}) {
+            s->move(5.0);
+            EXPECT_EQ(s->second->current.toDouble(), 5.0);
+            EXPECT_EQ(s->side->current.toDouble(), 5.0);
+        }
+        expectSameState(traced, plain);
     }
 }
 

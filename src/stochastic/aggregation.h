@@ -35,7 +35,7 @@ enum class Pass { scan, incremental, fromScratch };
 // A Rule provides `Sums` (the accumulator), `zero()`, `add(sums, x)`,
 // `remove(sums, x)`, `move(sums, now, before)`, `merge(sums, pending)`,
 // `value(sums, active count, input count, pass)`, the size of a
-// contribution `magnitude(x)` and of the sums `size(sums)`, and
+// contribution to the sums `magnitude(sums, x)` and of the sums `size(sums)`, and
 // `cancelled(sums, active count, scale)`.
 template <class Rule>
 class RunningAggregate : public Collection {
@@ -74,7 +74,7 @@ public:
             for (int i : changedInputs) {
                 const Term* t = inputs[i];
                 Rule::move(runningSum, t->current, t->previous);
-                scale = std::max({scale, Rule::magnitude(t->current), Rule::magnitude(t->previous)});
+                scale = std::max({scale, Rule::magnitude(runningSum, t->current), Rule::magnitude(runningSum, t->previous)});
             }
             Rule::merge(runningSum, pendingDelta);
             if (Rule::cancelled(runningSum, active.count, scale)) {
@@ -103,14 +103,14 @@ public:
     void activate(int i) override {
         if (!enlist(active, i)) return;
         Rule::add(pendingDelta, inputs[i]->seen());
-        pendingScale = std::max(pendingScale, Rule::magnitude(inputs[i]->seen()));
+        pendingScale = std::max(pendingScale, Rule::magnitude(pendingDelta, inputs[i]->seen()));
         schedule();
     }
     // Switches input i off: its contribution leaves through the pending delta.
     void deactivate(int i) override {
         if (!delist(active, i)) return;
         Rule::remove(pendingDelta, inputs[i]->seen());
-        pendingScale = std::max(pendingScale, Rule::magnitude(inputs[i]->seen()));
+        pendingScale = std::max(pendingScale, Rule::magnitude(pendingDelta, inputs[i]->seen()));
         schedule();
     }
 
@@ -151,7 +151,9 @@ struct ContributionSum {
         s.move(Contribution(now), Contribution(before));
     }
     static void merge(Sums& s, const Sums& pending) { s.merge(pending); }
-    static double magnitude(const DataStructures::Value& x) { return std::fabs(Contribution(x).toDouble()); }
+    static double magnitude(const Sums&, const DataStructures::Value& x) {
+        return std::fabs(Contribution(x).toDouble());
+    }
     static double size(const Sums& s) { return std::fabs(s.toDouble()); }
     static bool cancelled(const Sums& s, int, double scale);
 };

@@ -5,13 +5,21 @@
 
 namespace Vekton_Impl {
 
-// The running sums of the dispersion aggregates: S1 of the values and S2 of
-// their squares. They stay 64-bit integers while every input is an integer
-// and the sums fit; a square or sum that would leave the 64-bit range is
-// taken as a double instead. Both are compensated running totals.
+// The running sums of the dispersion aggregates, kept about a reference
+// value c: S1 of the deviations x - c and S2 of their squares. Taken about a
+// value near the inputs, the sums stay small where values far from zero
+// share a large offset, and the spread S2 - S1^2/k keeps its digits. The
+// first value that reaches empty sums becomes c (0 for an undefined or
+// infinite one); a full evaluation starts afresh. They stay 64-bit integers
+// while every input and c are integers and the sums fit; a square or sum
+// that would leave the 64-bit range is taken as a double instead. Both are
+// compensated running totals.
 struct Moments {
-    WideTotal sum;      // S1
-    WideTotal squares;  // S2
+    DataStructures::Value reference{0LL, 0};  // c, always defined
+    bool anchored = false;                    // c was taken from a value
+    long long count = 0;                      // contributions added minus removed
+    WideTotal sum;                            // S1
+    WideTotal squares;                        // S2
 };
 
 // Accumulation of Moments shared by the three dispersion rules.
@@ -22,7 +30,7 @@ struct MomentSums {
     static void remove(Sums& s, const DataStructures::Value& x);
     static void move(Sums& s, const DataStructures::Value& now, const DataStructures::Value& before);
     static void merge(Sums& s, const Sums& pending);
-    static double magnitude(const DataStructures::Value& x);
+    static double magnitude(const Sums& s, const DataStructures::Value& x);
     static double size(const Sums& s);
     static bool cancelled(const Sums& s, int active, double scale);
 };

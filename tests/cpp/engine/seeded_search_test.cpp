@@ -6,6 +6,10 @@
 // counts evaluations instead of seconds, so a search makes the same moves on
 // any machine. The figures were recorded from the engine as it was; a change
 // that leaves every observable behaviour alone reproduces them bit for bit.
+// The trace of "variance under two constraints" was recorded again when the
+// dispersion aggregates came to keep their sums about a reference value: the
+// variance over the sampled futures changed in its last bits, which the trace
+// holds; the search took the same moves to the same values and result.
 
 #include <gtest/gtest.h>
 
@@ -263,7 +267,7 @@ TEST(SeededSearch, FixedLengthSearchesTakeTheRecordedSteps)
             {"mean", true, 11, 2.0, meanModel,
              {0xc9d768e3123ea3acULL, 1724, 0xb5eb3fe140ee2cd0ULL, 2003, 20.527826824588757, 4}},
             {"variance under two constraints", true, 12, 2.0, varianceModel,
-             {0x1f5840dfd96cc831ULL, 1665, 0xa8f2af5d4f659ce5ULL, 2004, -0.13602850355792559, 4}},
+             {0x643e12bc010d611dULL, 1665, 0xa8f2af5d4f659ce5ULL, 2004, -0.13602850355792559, 4}},
             {"cvar under a constraint", true, 13, 2.0, cvarModel,
              {0x42b5aeea62893376ULL, 1698, 0x4c4cad0521caaa09ULL, 2004, 0.059774087624379378, 4}},
             {"quantile of ordinals", true, 14, 2.0, quantileModel,

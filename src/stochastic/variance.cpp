@@ -69,12 +69,22 @@ Value spread(const Moments& s, int k) {
 }
 
 // Sum of the squared deviations of the values from their mean, the mean
-// being the sum divided by `count` (a double or a long long Value).
+// being the sum divided by `count` (a double or a long long Value). Double
+// deviations from the rounded mean m' are corrected by the square of their
+// own sum over the count: sum (y - m')^2 - (sum (y - m'))^2 / n is the sum
+// about the exact mean, however far from zero the values lie.
 Value squaredDeviations(const FutureValues& values, const Value& count) {
     const Value mean = futureTotal(values, itself, Value(0LL, 0)).total / count;
     WideTotal q;
-    for (const Value& y : values.values) q.add(wideSquare(wideMinus(y, mean)));
-    return q.total;
+    WideTotal s;
+    for (const Value& y : values.values) {
+        const Value d = wideMinus(y, mean);
+        q.add(wideSquare(d));
+        s.add(d);
+    }
+    if (!s.total.isDouble()) return q.total;
+    const double drift = s.toDouble();
+    return flagged(q.toDouble() - drift * (drift / count.toDouble()), q.total);
 }
 
 }  // namespace

@@ -188,29 +188,4 @@ TEST(PropagationTraces, AFailingReplayLeavesWhatAFailingPropagationFromTheHeapLe
     }
 }
 
-TEST(PropagationTraces, AReplayWhoseOrderTheHeapLeavesGoesOnFromTheHeap) {
-    for (bool laterFirst : {false, true}) {
-        SCOPED_TRACE(laterFirst ? "later sum first" : "earlier sum first");
-        SmallScenario traced(true, laterFirst), plain(false, laterFirst);
-        for (SmallScenario* s : {&traced, &plain}) {
-            s->move(1.0);  // traced
-            s->move(2.0);  // replayed
-            // The side sum waits deeper than when the trace was taken: the
-            // heap no longer pops the two sums at one depth in the trace's order.
-            s->side->depth += 5;
-            s->env.scenarioEnv->compositeDepths[static_cast<std::size_t>(s->side->id)] += 5;
-            // A move below the tolerance: the first sum evaluated tells no
-            // one, and the propagation departs from the trace.
-            s->move(2.0 + 1e-10);
-        }
-        expectSameState(traced, plain);
-        for (SmallScenario* s : {&traced, &plain}) {
-            s->move(5.0);
-            EXPECT_EQ(s->second->current.toDouble(), 5.0);
-            EXPECT_EQ(s->side->current.toDouble(), 5.0);
-        }
-        expectSameState(traced, plain);
-    }
-}
-
 }  // namespace

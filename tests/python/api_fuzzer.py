@@ -1,7 +1,9 @@
 """Random calls of the module's API with hostile arguments, for
 test_api_fuzz.py. Run as `python api_fuzzer.py SEED CALLS FOLDER`: makes
 CALLS seeded random calls, catches what they raise and prints one JSON line
-with what it saw, after SUMMARY. In a stochastic environment the calls also
+with what it saw, after SUMMARY; now and then a documented structural misuse
+runs in a forked child, whose exit status and text the line lists. In a
+stochastic environment the calls also
 draw random data, combine it and aggregate it over the futures. A signal, a
 hang or an exit the module does not document shows in the exit status or the
 missing line.
@@ -105,6 +107,7 @@ class Fuzzer:
         self.solves = 0
         self.worst_overrun = 0.0
         self.outside = []
+        self.fatal = []  # [exit status, end of the text] of each documented misuse made in a child
 
     def number(self):
         return self.random.choice(NUMBERS)
@@ -233,6 +236,42 @@ class Fuzzer:
                 self.uncertain(), level, self.random.random() < 0.5))
         self.terms.append((self.aggregates if roll >= 0.6 else self.uncertain_terms)[-1])
 
+    def misuse(self):
+        """One documented structural misuse, which ends the process."""
+        env, kind = self.env, self.random.randrange(4)
+        if kind == 0:
+            env.remove_categorical([self.term()], [self.term(), self.term()], [1])
+        elif kind == 1:
+            env.scalar_product([self.term()] * 3)
+        elif kind == 2:
+            Term().get_value()
+        else:
+            other = Env()
+            self.random.choice([operator.add, operator.mul, operator.lt])(self.term(), other.continuous(0, 1))
+
+    def fatal_call(self):
+        """A documented misuse in a forked child: the child ends with the
+        documented status and text (kept for the summary), the run goes on."""
+        sys.stdout.flush()
+        sys.stderr.flush()
+        read, write = os.pipe()
+        pid = os.fork()
+        if pid == 0:
+            os.close(read)
+            os.dup2(write, 1)
+            os.dup2(write, 2)
+            try:
+                self.misuse()
+            finally:
+                os._exit(0)  # the misuse was refused without ending the process
+        os.close(write)
+        with os.fdopen(read, "rb") as child:
+            text = child.read().decode(errors="replace")
+        _, status = os.waitpid(pid, 0)
+        code = os.waitstatus_to_exitcode(status)
+        if code != 0:
+            self.fatal.append([code, text[-300:]])
+
     def make_term(self):
         self.terms.append(getattr(self.env, self.random.choice(BINARY))(self.term(), self.argument()))
 
@@ -346,6 +385,8 @@ class Fuzzer:
                 self.random.choice(terms).get_value()
         elif roll < 0.95:
             self.new_env()
+        elif roll < 0.955 and not self.wild:
+            self.fatal_call()
         else:
             self.solve()
 
@@ -357,7 +398,8 @@ class Fuzzer:
             except Exception as error:
                 self.count(error)
         print(SUMMARY + json.dumps({"calls": calls, "solves": self.solves, "raised": self.seen,
-                          "worst_overrun": self.worst_overrun, "outside": self.outside[:5]}))
+                          "worst_overrun": self.worst_overrun, "outside": self.outside[:5],
+                          "fatal": self.fatal}))
 
 
 def run_in_threads(seed, calls, folder, count):

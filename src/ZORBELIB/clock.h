@@ -27,7 +27,9 @@ struct WorkClock {
     const std::int64_t* work = nullptr;  // the count of work done, or null for the steady clock
     double secondsPerUnit = 0;           // the seconds one unit of work stands for
     // The time now, in seconds.
-    double seconds() const { return work != nullptr ? static_cast<double>(*work) * secondsPerUnit : steadyClockSeconds(); }
+    double seconds() const {
+        return work != nullptr ? static_cast<double>(*work) * secondsPerUnit : steadyClockSeconds();
+    }
     // The time now from the coarse clock when measuring steady-clock time.
     double coarseSeconds() const { return work != nullptr ? seconds() : coarseClockSeconds(); }
     // Seconds between two successive values of coarseSeconds.

@@ -130,10 +130,10 @@ void Env::addWrapper(EnvObject* w) {
 
 bool Env::holdsSlotCopies() const {
     for (const EnvObject* w : wrappers) {
-        if (const auto* handle = dynamic_cast<const TermWrapper*>(w); handle != nullptr && handle->scenarioTerms.size() > 1)
-            return true;
-        if (const auto* canvas = dynamic_cast<const CanvasWrapper*>(w); canvas != nullptr && canvas->scenarioElements.size() > 1)
-            return true;
+        const auto* handle = dynamic_cast<const TermWrapper*>(w);
+        if (handle != nullptr && handle->scenarioTerms.size() > 1) return true;
+        const auto* canvas = dynamic_cast<const CanvasWrapper*>(w);
+        if (canvas != nullptr && canvas->scenarioElements.size() > 1) return true;
     }
     return false;
 }

@@ -203,7 +203,8 @@ TermWrapper* Env::discreteExponential(double lambda, double low, double high) {
 }
 
 TermWrapper* Env::bernoulli(double p) {
-    if (!(p >= 0 && p <= 1)) throw std::runtime_error("Creating Bernoulli distribution: Probability must be in [0,1]!\n");
+    if (!(p >= 0 && p <= 1))
+        throw std::runtime_error("Creating Bernoulli distribution: Probability must be in [0,1]!\n");
     return makeIntegerRandomData(
         drawSamples<std::int64_t>(*this, [&] { return static_cast<std::int64_t>(p > unitDraw() ? 1 : 0); }));
 }

@@ -143,9 +143,8 @@ void VarianceRule::merge(Sums& s, const Sums& pending) {
     // of the values and of their squares.
     Moments plain = pending;
     rebase(plain, Value(0LL, 0));
-    if ((plain.sum.total + plain.squares.total).toDouble() > DataStructures::valueTolerance + DataStructures::orderMargin) {
-        std::cout << "applying corrections\n";
-    }
+    const double added = (plain.sum.total + plain.squares.total).toDouble();
+    if (added > DataStructures::valueTolerance + DataStructures::orderMargin) std::cout << "applying corrections\n";
     MomentSums::merge(s, pending);
 }
 

@@ -124,9 +124,17 @@ public:
     bool failing = false;
 };
 
+// The larger of its inputs, recomputed from scratch; a trace may hold it.
+class TracedMax : public testsupport::LoggingMax {
+public:
+    using LoggingMax::LoggingMax;
+    bool updatesAlone() const override { return true; }
+};
+
 // A stochastic environment whose variable's scenario copy feeds two sums
-// at one depth, the first of them feeding a third; `laterFirst` registers
-// them the other way round, which changes the order they wait in.
+// at one depth, the first of them feeding a third and the larger of it and
+// 3; `laterFirst` registers the two sums the other way round, which changes
+// the order they wait in.
 struct SmallScenario {
     explicit SmallScenario(bool traced, bool laterFirst) : env(true) {
         env.scenarioEnv->traces->enabled = traced;
@@ -140,6 +148,7 @@ struct SmallScenario {
             side = new FailingSum(scenario, {x});
         }
         second = new FailingSum(scenario, {first});
+        floored = new TracedMax(scenario, {first, new Vekton_Impl::MutableData(scenario, 0, 0, Value(3.0, 0))});
     }
     // Moves the variable and propagates its move in the scenario environment.
     void move(double x) {
@@ -150,6 +159,7 @@ struct SmallScenario {
     FailingSum* first = nullptr;
     FailingSum* side = nullptr;
     FailingSum* second = nullptr;
+    TracedMax* floored = nullptr;
 };
 
 // The two environments agree on every composite of the small model and on what waits.
@@ -183,6 +193,34 @@ TEST(PropagationTraces, AFailingReplayLeavesWhatAFailingPropagationFromTheHeapLe
             s->move(4.0);
             EXPECT_EQ(s->second->current.toDouble(), 4.0);
             EXPECT_EQ(s->side->current.toDouble(), 4.0);
+        }
+        expectSameState(traced, plain);
+    }
+}
+
+TEST(PropagationTraces, AReplayWhoseOrderTheHeapLeavesGoesOnFromTheHeap) {
+    for (bool laterFirst : {false, true}) {
+        SCOPED_TRACE(laterFirst ? "later sum first" : "earlier sum first");
+        SmallScenario traced(true, laterFirst), plain(false, laterFirst);
+        for (SmallScenario* s : {&traced, &plain}) {
+            s->move(5.0);  // traced
+            s->move(4.0);  // replayed
+            s->move(2.0);  // replayed: the floored maximum falls to 3
+            // The side sum waits deeper than when the trace was taken: the
+            // heap no longer pops the composites in the trace's order.
+            s->side->depth += 5;
+            s->env.scenarioEnv->compositeDepths[static_cast<std::size_t>(s->side->id)] += 5;
+            // The floored maximum stays at 3 and tells no one: the
+            // propagation departs from the trace at its last step.
+            s->move(1.0);
+        }
+        expectSameState(traced, plain);
+        for (SmallScenario* s : {&traced, &plain}) {
+            EXPECT_EQ(s->side->current.toDouble(), 1.0);
+            EXPECT_EQ(s->second->current.toDouble(), 1.0);
+            s->move(6.0);
+            EXPECT_EQ(s->side->current.toDouble(), 6.0);
+            EXPECT_EQ(s->floored->current.toDouble(), 6.0);
         }
         expectSameState(traced, plain);
     }

@@ -167,7 +167,7 @@ Value StandardDeviationRule::value(Sums& s, int active, int, Pass) {
     // A double variance within the rounding of the mean square deviation is
     // no spread: its root would turn that rounding into a visible deviation.
     const double meanSquare = std::fabs(s.squares.toDouble()) / active;
-    if (!(v > 0) || (!exact(s) && v <= 16 * DBL_EPSILON * meanSquare)) return flagged(0.0, d);
+    if (v <= 0 || (!exact(s) && v <= 16 * DBL_EPSILON * meanSquare)) return flagged(0.0, d);
     return flagged(std::sqrt(v), d);
 }
 

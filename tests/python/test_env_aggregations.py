@@ -250,6 +250,33 @@ def test_integer_spreads_beyond_64_bits(env):
     assert env.standard_deviation(terms).get_value() == pytest.approx(math.sqrt(variance(big)), rel=1e-12)
 
 
+@pytest.mark.parametrize("offset, floats", [(10**9, False), (10**9, True), (2**40, False), (2**40, True)])
+def test_dispersion_of_values_far_from_zero(offset, floats):
+    # {c+1, c+2, c+3} and {c+1, c+3}: variances 2/3 and 1, sample variances 1 and 2.
+    def make(e, k):
+        return e.continuous(offset, offset + 10, offset + k) if floats else e.ordinal(offset, offset + 10, offset + k)
+
+    env = Env()
+    three = [make(env, k) for k in (1, 2, 3)]
+    on = [env.interval_condition(env.continuous(0, 5, v)) for v in (1.0, 3.0, 1.0)]
+    expected = {"variance": (2 / 3, 1.0), "sample_variance": (1.0, 2.0),
+                "standard_deviation": (math.sqrt(2 / 3), 1.0)}
+    for name, (all_three, outer_two) in expected.items():
+        assert getattr(env, name)(three).get_value() == pytest.approx(all_three, rel=1e-12), name
+        conditioned = getattr(env, name + "_if")(three, on, 0.0, 2.0)
+        assert conditioned.get_value() == pytest.approx(outer_two, rel=1e-12), name
+    # Over futures: categorical data around the offset.
+    senv = Env(True)
+    senv.set_stochastic_parameters(3000, 0)
+    data = senv.categorical_distribution([1, 1, 1], [offset + 1.0, offset + 2.0, offset + 3.0])
+    values = data.get_values()
+    for method, statistic in [("aggregate_variance", variance),
+                              ("aggregate_sample_variance", lambda v: variance(v) * len(v) / (len(v) - 1)),
+                              ("aggregate_stdev", lambda v: math.sqrt(variance(v)))]:
+        exact = statistic([v - offset for v in values])
+        assert getattr(senv, method)(data).get_value() == pytest.approx(exact, rel=1e-12), method
+
+
 @pytest.mark.parametrize("name", ["prod", "geometric_mean"])
 def test_products_of_inputs_leaving_zero(env, name):
     xs = [env.continuous(0, 3, 0), env.ordinal(0, 3, 0), env.continuous(1, 2, 1.5)]

@@ -11,13 +11,13 @@ namespace Vekton_Impl {
 
 namespace {
 
-// While alive, a traced propagation's watch is installed in `env`; however
-// the propagation ends, the environment is left without a watch and the
-// watch unmuted, so that every later telling reaches its consumers.
+// While alive, a replay's muted watch is installed in `env`; however the
+// replay ends, the environment is left without a watch and the watch
+// unmuted, so that every later telling reaches its consumers.
 class WatchScope {
 public:
-    WatchScope(Env& env, TellWatch& watch, bool mute) : env(env), watch(watch) {
-        watch.mute = mute;
+    WatchScope(Env& env, TellWatch& watch) : env(env), watch(watch) {
+        watch.mute = true;
         env.tellWatch = &watch;
     }
     ~WatchScope() {
@@ -117,7 +117,7 @@ void PropagationTraces::replay(Env& env, VariableTerm& root, Trace& trace) {
 }
 
 bool PropagationTraces::replaySteps(Env& env, const Trace& trace, std::size_t& k) {
-    const WatchScope scope(env, watch, true);
+    const WatchScope scope(env, watch);
     const Step* steps = trace.steps.data();
     const int* changes = trace.changes.data();
     const std::size_t count = trace.steps.size();

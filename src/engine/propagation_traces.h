@@ -40,7 +40,12 @@ struct TellWatch {
 // propagation differs: the waiting state is rebuilt as the propagation has it
 // at that point (the variable's and every evaluated composite's consumers
 // told, the evaluated composites popped in the trace's order), and the
-// propagation goes on from the heap. Only composites whose update is pure
+// propagation goes on from the heap. A replay whose evaluation fails leaves
+// what a failing propagation from the heap leaves: the composites before it
+// evaluated, the failed one waiting with the inputs reported to it. Should
+// the heap pop the replayed composites in another order than the trace's,
+// each is taken out where it waits, the others wait on, and the trace is no
+// longer replayed. Only composites whose update is pure
 // (Composite::updatesAlone) enter a trace; a change of the graph anywhere
 // (DependentList::graphChanges) drops every trace.
 class PropagationTraces {

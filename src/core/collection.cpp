@@ -42,7 +42,7 @@ bool Collection::enlist(Corrobane::IndexSet& active, int i) {
     Term* input = inputs[i];
     dependentSlots[i] = input->dependents ? input->dependents.add(this, i) : 0;
     // A build that fails after this activation frees the slot again.
-    env->recordRegistration(input, dependentSlots[i]);
+    env->recordRegistration(this, i);
     return true;
 }
 

@@ -22,17 +22,16 @@ Composite::Composite(Env* e, std::vector<Term*> in, const DataStructures::Value&
     setLayer(std::max(layer, l));
 
     dependentSlots.reserve(inputs.size());
+    // Nothing below can throw: the journal's one note for every slot goes in after them.
     for (size_t i = 0; i < inputs.size(); ++i) {
         Term* t = inputs[i];
         int slot = 0;
         // A null input or one without a list keeps slot 0, so slots stay
         // aligned with input positions.
-        if (registerAsDependent && t != nullptr && t->dependents) {
-            slot = t->dependents.add(this, static_cast<int>(i));
-            if (env != nullptr) env->recordRegistration(t, slot);
-        }
+        if (registerAsDependent && t != nullptr && t->dependents) slot = t->dependents.add(this, static_cast<int>(i));
         dependentSlots.push_back(slot);
     }
+    if (env != nullptr && registerAsDependent) env->recordRegistrations(this);
 }
 
 Composite::~Composite() {
@@ -49,9 +48,12 @@ void Composite::setEnv(Env* e) {
 }
 
 void Composite::detachInputs() {
-    // A construction that failed midway has fewer slots than inputs.
-    for (size_t i = 0; i < dependentSlots.size(); ++i) {
+    // A construction that failed midway has fewer slots than inputs. The
+    // newest registration is freed first, so the slots are reused in the
+    // order they were taken.
+    for (size_t i = dependentSlots.size(); i-- > 0;) {
         if (inputs[i] != nullptr) inputs[i]->removeDependent(dependentSlots[i]);
+        dependentSlots[i] = 0;
     }
 }
 
@@ -59,7 +61,7 @@ void Composite::joinInput(int position) {
     Term* t = inputs[position];
     if (!t->dependents) return;
     dependentSlots[position] = t->dependents.add(this, position);
-    env->recordRegistration(t, dependentSlots[position]);
+    env->recordRegistration(this, position);
 }
 
 void Composite::leaveInput(int position) {

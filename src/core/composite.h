@@ -27,8 +27,8 @@ public:
     // copies on this one, and registers with each input when
     // registerAsDependent (else one slot 0 per input).
     Composite(Env* env, std::vector<Term*> inputs, const DataStructures::Value& initial, bool registerAsDependent);
-    // Leaves the inputs alone, except after a failed construction outside
-    // a build scope, where it withdraws its registrations.
+    // Withdraws its registrations after a failed construction (see
+    // Env::dropFailedComposite); otherwise leaves the inputs alone.
     ~Composite() override;
 
     // Records input i as changed (when i >= 0; a kind that watches its
@@ -65,7 +65,7 @@ public:
     // in the environment's composite tables and takes its id.
     void setEnv(Env* env) override;
 
-    // Frees this composite's registrations with its inputs (slots are kept).
+    // Frees this composite's registrations with its inputs, the last input first; every slot becomes 0.
     void detachInputs();
     // Registers with input `position` (none for an input without a list) and keeps the slot.
     void joinInput(int position);

@@ -26,7 +26,8 @@ long long roundedInteger(double x) {
 bool isIntegralKind(int kind) { return kind != continuousKind && kind != weightKind; }
 
 VariableTerm::VariableTerm(Env* e, int k, double lower, double upper)
-    : BaseTerm(DataStructures::Value(lower, 0)), kind(k), lowerBound(lower), upperBound(upper) {
+    : BaseTerm(DataStructures::Value(lower, 0)), kind(static_cast<unsigned>(k)), toldChange(false), held(false),
+      lowerBound(lower), upperBound(upper) {
     if (isIntegralKind(kind)) {
         current = DataStructures::Value(roundedInteger(current.toDouble()), current.undefined);
         lowerBound = std::ceil(lowerBound);
@@ -43,14 +44,15 @@ VariableTerm::VariableTerm(Env* e, int k, double lower, double upper)
 
 VariableTerm::VariableTerm(Env* e, double lower, double upper, int initial)
     : BaseTerm(DataStructures::Value(static_cast<long long>(initial), 0)),
-      kind(permutationKind), lowerBound(lower), upperBound(upper) {
+      kind(permutationKind), toldChange(false), held(false), lowerBound(lower), upperBound(upper) {
     repairStart();
     requireStartInRange();
     if (e != nullptr) setEnv(e);
 }
 
 VariableTerm::VariableTerm(Env* e, int k, double lower, double upper, double initial)
-    : BaseTerm(DataStructures::Value(initial, 0)), kind(k), lowerBound(lower), upperBound(upper) {
+    : BaseTerm(DataStructures::Value(initial, 0)), kind(static_cast<unsigned>(k)), toldChange(false), held(false),
+      lowerBound(lower), upperBound(upper) {
     if (isIntegralKind(kind)) {
         current = DataStructures::Value(roundedInteger(initial), 0);
         repairStart();

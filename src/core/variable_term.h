@@ -40,14 +40,16 @@ public:
     // and forgets the changes since the last propagation.
     void resetValue(double x);
 
-    int kind;
-    int recordIndex = -1;  // position of the search record in the main environment's list; -1 for none
+    // The kind and the two flags of a move share one byte, in the room the
+    // term leaves after its own fields.
+    unsigned kind : 3;             // a VariableKind
+    bool toldChange : 1;           // the consumers were told of a change since the last propagation
+    bool held : 1;                 // the environment holds the value from before the first change
+    int recordIndex = -1;          // position of the search record in the main environment's list; -1 for none
+    int position = -1;             // position in its environment's variable terms
     double lowerBound;
     double upperBound;
-    std::int64_t changedIn = -1;  // the environment's propagation count at the first change since a propagation
-    bool toldChange = false;      // the consumers were told of a change since then
-    bool held = false;            // the environment holds the value from before the first change
-    int position = -1;            // position in its environment's variable terms (last: it takes the tail room)
+    std::int64_t changedIn = -1;   // the environment's propagation count at the first change since a propagation
 
 private:
     // Moves an integral start by one towards the bounds when it lies outside.

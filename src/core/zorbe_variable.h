@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ZORBELIB/compact_list.h"
 #include "ZORBELIB/variable.h"
 #include "core/env_object.h"
 

@@ -40,6 +40,10 @@ BuildScope::~BuildScope() {
         while (env.buildSteps.size() > mark) {
             Env::BuildStep step = env.buildSteps.back();
             env.buildSteps.pop_back();
+            if (step.registers) {
+                if (!step.destroyed) step.undo();
+                continue;
+            }
             step.undo();
             if (step.owned != nullptr && !step.destroyed) delete step.owned;
         }
@@ -63,7 +67,7 @@ void FactoryScope::commit() {
 
 void Env::journal(EnvObject* owned, UndoAction undo) {
     if (openBuildScopes == 0) return;
-    buildSteps.push_back({owned, false, undo});
+    buildSteps.push_back({owned, false, false, undo});
     keepJournalRoom();
 }
 
@@ -71,13 +75,28 @@ void Env::keepJournalRoom() {
     if (buildSteps.size() == buildSteps.capacity()) buildSteps.reserve(2 * buildSteps.size() + 8);
 }
 
-void Env::recordRegistration(Term* t, int s) {
-    if (s != 0) journal(nullptr, [t, s] { t->removeDependent(s); });
+void Env::recordRegistrations(Composite* c) {
+    if (openBuildScopes == 0) return;
+    // A composite is journalled before it registers, so the rollback frees
+    // its slots before it deletes it; one step for all its inputs keeps the
+    // journal of a long list short.
+    buildSteps.push_back({c, false, true, [c] { c->detachInputs(); }});
+    keepJournalRoom();
+}
+
+void Env::recordRegistration(Composite* c, int position) {
+    if (openBuildScopes == 0 || c->dependentSlots[position] == 0) return;
+    buildSteps.push_back({c, false, true, [c, position] {
+                              if (c->dependentSlots[position] != 0) c->leaveInput(position);
+                          }});
+    keepJournalRoom();
 }
 
 void Env::dropFailedComposite(Composite* c) {
-    if (ending || openBuildScopes > 0) return;
+    if (ending || undoing) return;
     c->detachInputs();
+    // Within a scope the journal takes the composite out of the tables.
+    if (openBuildScopes > 0) return;
     if (!composites.empty() && composites.back() == c) {
         composites.pop_back();
         compositeDepths.pop_back();
@@ -87,11 +106,11 @@ void Env::dropFailedComposite(Composite* c) {
 
 void Env::forgetBuilt(EnvObject* object) {
     if (openBuildScopes == 0 || undoing) return;
+    // The steps freeing its registrations come after the one that owns it.
     for (auto it = buildSteps.rbegin(); it != buildSteps.rend(); ++it) {
-        if (it->owned == object) {
-            it->destroyed = true;
-            return;
-        }
+        if (it->owned != object) continue;
+        it->destroyed = true;
+        if (!it->registers) return;
     }
 }
 

@@ -212,17 +212,21 @@ public:
     // `term`: appends it to searchVariables (deleting it if that fails) and
     // makes it term's record.
     void addSearchVariable(ZorbeVariable* record, VariableTerm* term);
-    // Notes that a composite registered in slot s of input t's dependents
-    // list, so that a failed build can free the slot again.
-    void recordRegistration(Term* t, int s);
+    // Notes that composite c registered with its inputs as it was made, so
+    // that a failed build frees every slot c then holds: one note for all.
+    void recordRegistrations(Composite* c);
+    // Notes that composite c registered with its input `position` after it
+    // was made, so that a failed build frees that slot again.
+    void recordRegistration(Composite* c, int position);
     // Notes an undo action for a change a failed build must revert; call it
     // right after the change (the note is in before anything can fail).
     void recordUndo(UndoAction undo) { journal(nullptr, undo); }
     // Tells an open build scope that an object it saw registered is gone.
     void forgetBuilt(EnvObject* object);
     // Called by every composite as it is deleted: one deleted while the
-    // environment lives and no build scope is open can only be one whose
-    // construction threw, so its registrations are withdrawn.
+    // environment lives and no build scope replays its journal can only be
+    // one whose construction threw, so its registrations are withdrawn
+    // (outside a scope it also leaves the composite tables).
     void dropFailedComposite(Composite* c);
 
     // --- layers ---
@@ -741,8 +745,9 @@ private:
 
     // One registration or change made while a build scope is open.
     struct BuildStep {
-        EnvObject* owned;  // object to delete on rollback; null: none
+        EnvObject* owned;  // object to delete on rollback, or the composite whose registrations undo frees; null: none
         bool destroyed;    // the object died already (its constructor threw)
+        bool registers;    // undo frees registrations of `owned`, which it does not own: skipped once owned died
         UndoAction undo;   // reverts the registration
     };
 

@@ -3,12 +3,20 @@
     PYTHONPATH=build/python python3 bench/memory.py [sizes...]
 
 Builds the three models of `bench/incremental` (wide sum of products, deep
-chain, many constraints) through the operators and members a script would
-use, each size in a fresh interpreter, and prints the growth of the resident
-set over the import divided by the model's terms. The script keeps what a
-user naturally keeps: the lists of variables, the objective and, for the
-constraints, the total violation; intermediate handles are dropped.
+chain, many constraints) and a sum of squares `sum_i (x_i - i mod 7)^2`
+through the operators and members a script would use, each size in a fresh
+interpreter, and prints the growth of the resident set over the import
+divided by the model's terms. The script keeps what a user naturally keeps:
+the lists of variables, the objective and, for the constraints, the total
+violation; intermediate handles are dropped.
+
+A second table shows what a stochastic environment holds before and after a
+solve: the model of `stochastic_search.py` widened to 10^4 variables over
+100 futures, the heap in use (malloc's count, which memory given back to the
+allocator leaves) after the build, after a solve of one second and after
+`evaluate()`.
 """
+import ctypes
 import random
 import subprocess
 import sys
@@ -56,10 +64,18 @@ def many_constraints(env, terms):
     return 3 * k + 3, (xs, env.infeasbility(), env.sum(xs))
 
 
+def sum_of_squares(env, terms):
+    """sum_i (x_i - i mod 7)^2 over k variables, one list sum: 3k + 1 terms."""
+    k = max(1, (terms - 1) // 3)
+    xs = [env.continuous(0, 10, 5.0) for _ in range(k)]
+    return 3 * k + 1, (xs, env.sum([env.sqr(x - (i % 7)) for i, x in enumerate(xs)]))
+
+
 MODELS = {
     "wide sum of products": wide_sum_of_products,
     "deep chain": deep_chain,
     "many constraints": many_constraints,
+    "sum of squares": sum_of_squares,
 }
 
 
@@ -74,19 +90,60 @@ def measure(model, size):
     del kept
 
 
+def heap_in_use():
+    """Bytes malloc has handed out and not taken back (mallinfo2)."""
+
+    class MallInfo2(ctypes.Structure):
+        _fields_ = [(name, ctypes.c_size_t) for name in
+                    ("arena", "ordblks", "smblks", "hblks", "hblkhd", "usmblks", "fsmblks", "uordblks", "fordblks",
+                     "keepcost")]
+
+    mallinfo2 = ctypes.CDLL(None).mallinfo2
+    mallinfo2.restype = MallInfo2
+    info = mallinfo2()
+    return info.uordblks + info.hblkhd
+
+
+def stochastic_holdings():
+    """Prints `built solved evaluated`: the heap in use in MB over the import."""
+    import zentrivox
+
+    before = heap_in_use()
+    env = zentrivox.Env(True)
+    env.set_stochastic_parameters(100, 0)
+    data = [env.continuous_uniform(0, 1) for _ in range(10)]
+    xs = [env.continuous(0, 10, 1.0) for _ in range(10000)]
+    mean = env.aggregate_mean(env.sum([x * data[i % 10] for i, x in enumerate(xs)]))
+    built = heap_in_use()
+    env.minimize(mean, 1.0)
+    solved = heap_in_use()
+    env.evaluate()
+    evaluated = heap_in_use()
+    print(*((m - before) / 2**20 for m in (built, solved, evaluated)))
+
+
 def main():
     if len(sys.argv) == 4 and sys.argv[1] == "--one":
         measure(sys.argv[2], int(sys.argv[3]))
         return
+    if len(sys.argv) == 2 and sys.argv[1] == "--stochastic":
+        stochastic_holdings()
+        return
     sizes = [int(s) for s in sys.argv[1:]] or [100000, 1000000]
-    print("| model | terms | bytes/term (RSS over import) |")
-    print("| ----- | ----- | ---------------------------- |")
+    print("| model, terms | bytes/term (RSS over import) |")
+    print("| ------------ | ---------------------------- |")
     for model in MODELS:
         for size in sizes:
             done = subprocess.run([sys.executable, __file__, "--one", model, str(size)], capture_output=True,
                                   text=True, check=True)
             terms, per_term = done.stdout.split()
-            print(f"| {model} | {terms} | {float(per_term):.0f} |")
+            print(f"| {model}, {terms} | {float(per_term):.0f} |")
+    done = subprocess.run([sys.executable, __file__, "--stochastic"], capture_output=True, text=True, check=True)
+    built, solved, evaluated = (float(m) for m in done.stdout.split())
+    print()
+    print("| stochastic environment, 10^4 variables | heap MB built | after a solve | after evaluate() |")
+    print("| -------------------------------------- | ------------- | ------------- | ---------------- |")
+    print(f"| model of stochastic_search.py, 100 futures | {built:.1f} | {solved:.1f} | {evaluated:.1f} |")
 
 
 if __name__ == "__main__":

@@ -1,13 +1,13 @@
-"""One benchmark program of this tree and of an earlier commit, side by side.
+"""One benchmark program of this tree and of earlier commits, side by side.
 
-    python3 bench/side_by_side.py BASE [--runs N] [--program futures] [--columns a,b] [-- ARGS...]
+    python3 bench/side_by_side.py BASE [BASE...] [--runs N] [--program futures] [--columns a,b] [-- ARGS...]
 
-Builds the program twice in Release: from this tree, and from the engine of
+Builds the program in Release from this tree and from the engine of each
 commit BASE (a temporary git worktree) with this tree's bench sources, so
-both print the same rows. Runs the two binaries alternately N times (default
-5) and prints one table: for each row (named by its first cell) and each
-numeric column (those named in --columns, default all), the least and the
-median of the runs, before and after.
+all print the same rows. Runs the binaries in turn N times (default 5) and
+prints one table: for each row (named by its first cell) and each numeric
+column (those named in --columns, default all), the least and the median of
+the runs, for each base and for this tree ("after").
 """
 import argparse
 import os
@@ -70,46 +70,51 @@ def summary(values):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("base")
+    parser.add_argument("bases", nargs="+", metavar="base")
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--program", default="futures")
     parser.add_argument("--columns", default="", help="comma-separated column headers to print (default: all)")
-    parser.add_argument("args", nargs="*")
-    options = parser.parse_intermixed_args()
+    argv = sys.argv[1:]
+    cut = argv.index("--") if "--" in argv else len(argv)
+    options = parser.parse_args(argv[:cut])
+    options.args = argv[cut + 1:]
     target = options.program if options.program.endswith(".py") else f"zentrivox_bench_{options.program}"
 
     scratch = tempfile.mkdtemp(prefix="zentrivox_side_by_side_")
-    base_tree = os.path.join(scratch, "base")
-    subprocess.run(["git", "-C", ROOT, "worktree", "add", "--detach", base_tree, options.base], check=True,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    trees = {base: os.path.join(scratch, f"base{k}") for k, base in enumerate(options.bases)}
     try:
-        shutil.rmtree(os.path.join(base_tree, "bench"))
-        shutil.copytree(ROOT / "bench", os.path.join(base_tree, "bench"))
-        programs = {
-            "before": build(base_tree, os.path.join(scratch, "build"), target),
-            "after": build(str(ROOT), os.environ.get("BUILD_DIR", str(ROOT / ("build-bench-python" if target.endswith(".py") else "build-bench"))), target),
-        }
+        programs = {}
+        for k, (base, tree) in enumerate(trees.items()):
+            subprocess.run(["git", "-C", ROOT, "worktree", "add", "--detach", tree, base], check=True,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            shutil.rmtree(os.path.join(tree, "bench"))
+            shutil.copytree(ROOT / "bench", os.path.join(tree, "bench"))
+            programs[base] = build(tree, os.path.join(scratch, f"build{k}"), target)
+        programs["after"] = build(str(ROOT), os.environ.get("BUILD_DIR", str(ROOT / ("build-bench-python" if target.endswith(".py") else "build-bench"))), target)
         outputs = {side: [] for side in programs}
         for _ in range(options.runs):
             for side, program in programs.items():
                 run = subprocess.run([*program, *options.args], stdout=subprocess.PIPE, text=True)
                 outputs[side].append(parse_tables(run.stdout))
     finally:
-        subprocess.run(["git", "-C", ROOT, "worktree", "remove", "--force", base_tree], check=False)
+        for tree in trees.values():
+            subprocess.run(["git", "-C", ROOT, "worktree", "remove", "--force", tree], check=False,
+                           stderr=subprocess.DEVNULL)
         shutil.rmtree(scratch, ignore_errors=True)
 
     headers = outputs["after"][0][1]
     if options.columns:
         headers = [h for h in headers if h in options.columns.split(",")]
     keys = list(outputs["after"][0][0])
-    print(f"before: {options.base}, after: this tree; least / median of {options.runs} alternated runs\n")
-    columns = ["row"] + [f"{h} {side}" for h in headers for side in ("before", "after")]
+    sides = list(programs)
+    print(f"{', '.join(options.bases)}, after: this tree; least / median of {options.runs} alternated runs\n")
+    columns = ["row"] + [f"{h} {side}" for h in headers for side in sides]
     print("| " + " | ".join(columns) + " |")
     print("| " + " | ".join("-" * len(c) for c in columns) + " |")
     for key in keys:
         cells = [key]
         for h in headers:
-            for side in ("before", "after"):
+            for side in sides:
                 cells.append(summary([rows.get(key, {}).get(h, "?") for rows, _ in outputs[side]]))
         print("| " + " | ".join(cells) + " |")
 

@@ -6,7 +6,6 @@
 #include "ZORBELIB/fatal_error.h"
 #include "core/composite.h"
 #include "engine/env.h"
-#include "engine/propagation_traces.h"
 
 namespace Vekton_Impl {
 
@@ -45,14 +44,7 @@ void DependentList::remove(int s) {
 }
 
 void DependentList::notifyAll(Env* owner) {
-    if (owner != nullptr) {
-        if (TellWatch* watch = owner->tellWatch) {
-            watch->told = true;
-            if (watch->mute) return;
-        } else if (owner->heldRoot != nullptr) {
-            owner->releaseHeldRoot();
-        }
-    }
+    if (owner != nullptr && owner->tellingHook != nullptr && !owner->tellingHook->beforeTelling()) return;
     tellConsumers();
 }
 

@@ -55,10 +55,9 @@ public:
     // Unlinks the registration in slot s and puts s on the free chain.
     void remove(int s);
     // Calls inputChanged on every consumer, newest registration first.
-    // `owner` is the environment of the term the list belongs to (or null):
-    // while it holds a variable's move, that variable tells its
-    // consumers first, and a traced propagation notes the telling and may
-    // stop it (see PropagationTraces).
+    // `owner` is the environment of the term the list belongs to (or null);
+    // its telling hook, while it has one, hears of the telling first and may
+    // stop it (see TellingHook).
     void notifyAll(Env* owner);
     // Frees the room and takes no registrations from now on.
     void close();

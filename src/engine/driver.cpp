@@ -28,6 +28,8 @@
 #include "core/unary.h"
 #include "core/violation.h"
 #include "core/zorbe_variable.h"
+#include "engine/future_columns.h"
+#include "engine/propagation_traces.h"
 #include "model/frame.h"
 
 namespace Vekton_Impl {
@@ -210,10 +212,15 @@ void Env::reseedForSolve() {
 }
 
 double Env::optimize(double timeLimit, DataStructures::Value bound, bool maximize) {
-    // Marks the solve as running until it ends, however it ends.
+    // Marks the solve as running until it ends, however it ends; then the
+    // propagation traces and the futures' columns its moves kept are freed.
     struct RunningSolve {
         explicit RunningSolve(Env& env) : env(env) { ++env.runningSolves; }
-        ~RunningSolve() { --env.runningSolves; }
+        ~RunningSolve() {
+            --env.runningSolves;
+            env.futureColumns.reset();
+            if (env.scenarioEnv != nullptr) env.scenarioEnv->traces->release();
+        }
         Env& env;
     } running(*this);
     // What the solve makes outside build scopes (penalty weights, the shared

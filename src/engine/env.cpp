@@ -45,7 +45,7 @@ Env::Env(int pid, int rid, bool stochastic)
         scenarioEnv = std::make_unique<Env>(false);
         scenarioEnv->objectArena = objectArena;
         // A move reaches the scenario slots' copies the same way move after move.
-        scenarioEnv->traces = std::make_unique<PropagationTraces>();
+        scenarioEnv->traces = std::make_unique<PropagationTraces>(*scenarioEnv);
     }
     setDefaultParameters(defaultParameterProbabilities());
     Corrobane::seedRandom(seedValue);

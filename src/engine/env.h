@@ -14,6 +14,7 @@
 #include "core/composite.h"
 #include "core/future_values.h"
 #include "core/object_arena.h"
+#include "core/telling_hook.h"
 #include "core/transductor.h"
 #include "core/value.h"
 #include "core/variable_records.h"
@@ -313,6 +314,10 @@ public:
     bool tellOrHold(VariableTerm& v);
     // Tells the held variable's consumers now, ahead of anything else told or scheduled.
     void releaseHeldRoot();
+    // heldRoot := v, with the telling hook that goes with it.
+    void setHeldRoot(VariableTerm* v);
+    // tellWatch := watch, with the telling hook that goes with it.
+    void setTellWatch(TellWatch* watch);
     // Propagates, then recomputes every composite of the top layer from
     // scratch in depth order (a sub-solver keeps its last solution), so every
     // kept value equals a fresh evaluation at the present assignment;
@@ -633,6 +638,7 @@ public:
     DirtyHeap dirtyHeap{10};                   // composites waiting for re-evaluation, by depth
     VariableTerm* heldRoot = nullptr;          // a variable whose consumers the next propagation tells first
     TellWatch* tellWatch = nullptr;            // notes the telling of the composite a traced propagation evaluates
+    TellingHook* tellingHook = nullptr;        // `traces` while heldRoot or tellWatch is set; null otherwise
     std::unique_ptr<PropagationTraces> traces;  // the scenario environment's propagation traces; null elsewhere
     std::unique_ptr<ScheduledSet> scheduledTerms;  // composite ids now in dirtyHeap
     std::vector<Composite*> composites;        // every composite, by id

@@ -9,6 +9,15 @@
 
 namespace Vekton_Impl {
 
+bool PropagationTraces::beforeTelling() {
+    if (TellWatch* noted = env.tellWatch) {
+        noted->told = true;
+        return !noted->mute;
+    }
+    env.releaseHeldRoot();
+    return true;
+}
+
 namespace {
 
 // While alive, a replay's muted watch is installed in `env`; however the
@@ -18,10 +27,10 @@ class WatchScope {
 public:
     WatchScope(Env& env, TellWatch& watch) : env(env), watch(watch) {
         watch.mute = true;
-        env.tellWatch = &watch;
+        env.setTellWatch(&watch);
     }
     ~WatchScope() {
-        env.tellWatch = nullptr;
+        env.setTellWatch(nullptr);
         watch.mute = false;
     }
     WatchScope(const WatchScope&) = delete;
@@ -45,7 +54,7 @@ void PropagationTraces::propagateFrom(Env& env, VariableTerm& root) {
         return;
     }
     root.dependents.notifyAll(&env);
-    if (trace.refused || stepsKept >= stepRoom || idle > 0) {
+    if (trace.refused || stepsKept >= room() || idle > 0) {
         if (idle > 0) --idle;
         env.propagate();
         return;
@@ -60,11 +69,11 @@ void PropagationTraces::propagateFrom(Env& env, VariableTerm& root) {
     } catch (...) {
         // Only a composite outside the trace can fail: the trace is refused already.
         recording = nullptr;
-        env.tellWatch = nullptr;
+        env.setTellWatch(nullptr);
         throw;
     }
     recording = nullptr;
-    if (!trace.refused && stepsKept + trace.steps.size() <= stepRoom) {
+    if (!trace.refused && stepsKept + trace.steps.size() <= room()) {
         trace.kept = true;
         stepsKept += trace.steps.size();
         return;
@@ -85,13 +94,13 @@ void PropagationTraces::beforeEvaluation(Env& env, Composite& composite) {
                                     static_cast<int>(composite.changedInputs.size()), false});
     for (int input : composite.changedInputs) recording->changes.push_back(input);
     watch = TellWatch{};
-    env.tellWatch = &watch;
+    env.setTellWatch(&watch);
 }
 
 void PropagationTraces::afterEvaluation(Env& env) {
     if (env.tellWatch == nullptr) return;
     recording->steps.back().told = watch.told;
-    env.tellWatch = nullptr;
+    env.setTellWatch(nullptr);
 }
 
 void PropagationTraces::replay(Env& env, VariableTerm& root, Trace& trace) {
@@ -179,6 +188,18 @@ void PropagationTraces::dropTrace(Trace& trace) {
     trace.kept = false;
     trace.refused = true;
     stepsKept -= trace.steps.size();
+}
+
+void PropagationTraces::release() {
+    std::vector<Trace>().swap(byVariable);
+    std::vector<int>().swap(made);
+    stepsKept = 0;
+    recordings = 0;
+    replays = 0;
+}
+
+std::size_t PropagationTraces::room() const {
+    return std::min(stepRoom, stepsPerComposite * env.composites.size());
 }
 
 void PropagationTraces::forgetIfChanged() {

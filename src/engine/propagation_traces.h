@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/telling_hook.h"
+
 namespace Vekton_Impl {
 
 class Composite;
@@ -48,10 +50,23 @@ struct TellWatch {
 // longer replayed. Only composites whose update is pure
 // (Composite::updatesAlone) enter a trace; a change of the graph anywhere
 // (DependentList::graphChanges) drops every trace.
-class PropagationTraces {
+//
+// The traces are the environment's telling hook while a variable's move is
+// held or a traced propagation watches the telling of a composite.
+class PropagationTraces final : public TellingHook {
 public:
-    // Most steps all traces keep together; a variable without room propagates as usual.
+    // Traces of env's propagations.
+    explicit PropagationTraces(Env& env) : env(env) {}
+    // Releases a held move before anything else tells; notes a watched
+    // telling, and stops it while muted.
+    bool beforeTelling() override;
+
+    // Most steps all traces keep together, however large the model; a
+    // variable without room propagates as usual.
     static constexpr std::size_t stepRoom = std::size_t{1} << 21;
+    // Steps all traces keep together per composite of the environment: the
+    // traces stay a small part of the model they replay.
+    static constexpr std::size_t stepsPerComposite = 2;
 
     // Most propagations without recording after a change of the graph.
     static constexpr long longestPause = 4096;
@@ -68,6 +83,9 @@ public:
     // `root`: replays its trace when one is kept, else tells the root's
     // consumers and propagates, keeping the trace when it can.
     void propagateFrom(Env& env, VariableTerm& root);
+    // Frees every trace and the room the traces took, when a solve ends:
+    // later propagations record afresh.
+    void release();
     // Before the evaluation of `composite` in a recorded propagation.
     void beforeEvaluation(Env& env, Composite& composite);
     // After it.
@@ -108,7 +126,10 @@ private:
     void dropTrace(Trace& trace);
     // Drops every trace when the graph changed since they were made.
     void forgetIfChanged();
+    // Most steps all traces keep together in this environment as it is now.
+    std::size_t room() const;
 
+    Env& env;                         // the environment whose propagations are traced
     std::vector<Trace> byVariable;    // by the variable's position in its environment
     std::vector<int> made;            // the positions whose traces were recorded since the graph changed
     std::uint64_t graphSeen = 0;      // DependentList::graphChanges when the traces were made

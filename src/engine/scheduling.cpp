@@ -31,7 +31,7 @@ constexpr auto noCall = [](const Composite&) {};
 void Env::propagate() {
     if (heldRoot != nullptr) {
         VariableTerm* root = heldRoot;
-        heldRoot = nullptr;
+        setHeldRoot(nullptr);
         traces->propagateFrom(*this, *root);
         return;
     }
@@ -80,7 +80,7 @@ void Env::drainWith(const BeforeEvaluation& before, const AfterEvaluation& after
 bool Env::tellOrHold(VariableTerm& v) {
     if (!v.mustTell()) return false;
     if (traces != nullptr && traces->enabled && heldRoot == nullptr && dirtyHeap.size == 0 && v.position >= 0) {
-        heldRoot = &v;
+        setHeldRoot(&v);
         return true;
     }
     v.dependents.notifyAll(this);
@@ -90,8 +90,18 @@ bool Env::tellOrHold(VariableTerm& v) {
 void Env::releaseHeldRoot() {
     if (heldRoot == nullptr) return;
     VariableTerm* root = heldRoot;
-    heldRoot = nullptr;
+    setHeldRoot(nullptr);
     root->dependents.notifyAll(this);
+}
+
+void Env::setHeldRoot(VariableTerm* v) {
+    heldRoot = v;
+    tellingHook = heldRoot != nullptr || tellWatch != nullptr ? traces.get() : nullptr;
+}
+
+void Env::setTellWatch(TellWatch* watch) {
+    tellWatch = watch;
+    tellingHook = heldRoot != nullptr || tellWatch != nullptr ? traces.get() : nullptr;
 }
 
 std::vector<int> Env::depthOrder() const {

@@ -4,12 +4,17 @@
 // futures) lands in a trace in the order it was computed; a user-defined
 // stochastic term adds the arguments of each of its calls. The solve's clock
 // counts evaluations instead of seconds, so a search makes the same moves on
-// any machine. The figures were recorded from the engine as it was; a change
-// that leaves every observable behaviour alone reproduces them bit for bit.
-// The trace of "variance under two constraints" was recorded again when the
-// dispersion aggregates came to keep their sums about a reference value: the
-// variance over the sampled futures changed in its last bits, which the trace
-// holds; the search took the same moves to the same values and result.
+// any machine. A change that leaves every observable behaviour alone
+// reproduces the figures bit for bit. They were first recorded when these
+// searches were pinned, and recorded again twice for changes of what a solve
+// spends around its runs: every case when runs began to stop while the time
+// left holds their closing full score (4e76fd3 -> 554d705), and the two
+// deterministic cases when a solve without sampled copies began to budget two
+// closing evaluations of the whole model before its first run (ce0bf5f).
+// The trace of "variance under two constraints" was recorded once more when
+// the dispersion aggregates came to keep their sums about a reference value:
+// the variance over the sampled futures changed in its last bits, which the
+// trace holds; the search took the same moves to the same values and result.
 
 #include <gtest/gtest.h>
 

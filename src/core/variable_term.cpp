@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <stdexcept>
 
@@ -22,8 +23,6 @@ long long roundedInteger(double x) {
 }
 
 }  // namespace
-
-bool isIntegralKind(int kind) { return kind != continuousKind && kind != weightKind; }
 
 VariableTerm::VariableTerm(Env* e, int k, double lower, double upper)
     : BaseTerm(DataStructures::Value(lower, 0)), kind(static_cast<unsigned>(k)), toldChange(false), held(false),
@@ -84,7 +83,17 @@ void VariableTerm::setEnv(Env* e) {
     env->addVariableTerm(this);
 }
 
+bool VariableTerm::holds(double x) const {
+    if (current.undefined) return false;
+    if (isIntegralKind(kind))
+        return current.kind() == DataStructures::Value::integerKind && current.toInteger() == roundedInteger(x);
+    // Compared bit for bit: -0.0 is a value of its own.
+    return current.isDouble() && std::memcmp(&x, current.content.bytes, sizeof x) == 0;
+}
+
 void VariableTerm::setValue(double x) {
+    // Nothing moves: no consumer to tell, no value to hold for an undo.
+    if (holds(x)) return;
     const bool again = env != nullptr && changedIn == env->propagations;
     if (env != nullptr) {
         changedIn = env->propagations;

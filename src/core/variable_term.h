@@ -11,7 +11,7 @@ namespace Vekton_Impl {
 enum VariableKind { continuousKind = 0, ordinalKind = 1, categoricalKind = 2, permutationKind = 3, weightKind = 4 };
 
 // True for the kinds whose values are integers.
-bool isIntegralKind(int kind);
+inline bool isIntegralKind(int kind) { return kind != continuousKind && kind != weightKind; }
 
 // A decision variable: the value the search moves, within its bounds.
 class VariableTerm : public BaseTerm {
@@ -35,6 +35,8 @@ public:
     // they last saw. The environment holds the value from before the first
     // change since its last completed evaluation, and may hold the telling
     // back until its next propagation (Env::tellOrHold).
+    // A value the variable holds already (rounded for an integral kind)
+    // changes nothing.
     void setValue(double x);
     // current := previous := x (rounded for an integral kind); tells nobody
     // and forgets the changes since the last propagation.
@@ -52,6 +54,8 @@ public:
     std::int64_t changedIn = -1;   // the environment's propagation count at the first change since a propagation
 
 private:
+    // True when setting x would leave current as it is (rounded for an integral kind, defined).
+    bool holds(double x) const;
     // Moves an integral start by one towards the bounds when it lies outside.
     void repairStart();
     // Ends the process with the range message when the start lies outside.

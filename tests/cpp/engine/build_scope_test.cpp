@@ -36,6 +36,21 @@ public:
     Value evaluateFull() override { return evaluate(false); }
 };
 
+// A composite whose first evaluation leaves its first input and joins it
+// again, as a switch between inputs can.
+class RejoiningComposite : public Vekton_Impl::CompositeTerm {
+public:
+    RejoiningComposite(Env* env, std::vector<Term*> in) : CompositeTerm(env, std::move(in), Value(), true) {
+        evaluate(true);
+    }
+    Value evaluate(bool) override {
+        leaveInput(0);
+        joinInput(0);
+        return Value();
+    }
+    Value evaluateFull() override { return evaluate(false); }
+};
+
 // What a refused call must leave exactly as it was.
 struct Snapshot {
     explicit Snapshot(const Env& env, const std::vector<Term*>& inputs)
@@ -85,6 +100,8 @@ TEST(BuildScope, RefusedBuildsLeaveTheEnvironmentAsBefore) {
              new testsupport::LoggingSum(&env, {x});
              new Vekton_Impl::VariableTerm(&env, Vekton_Impl::ordinalKind, 0.5, 1.2);
          }},
+        {"an input left and joined again, then a failing consumer",
+         [](Env& env, Term* x, Term* y) { new FailingComposite(&env, {new RejoiningComposite(&env, {x, y})}); }},
         {"inner scope committed, outer refused",
          [](Env& env, Term* x, Term* y) {
              {

@@ -218,7 +218,8 @@ double Env::optimize(double timeLimit, DataStructures::Value bound, bool maximiz
         explicit RunningSolve(Env& env) : env(env) { ++env.runningSolves; }
         ~RunningSolve() {
             --env.runningSolves;
-            env.futureColumns.reset();
+            // Columns turned off (to compare paths) hold nothing and stay off.
+            if (env.futureColumns != nullptr && env.futureColumns->enabled) env.futureColumns.reset();
             if (env.scenarioEnv != nullptr) env.scenarioEnv->traces->release();
         }
         Env& env;

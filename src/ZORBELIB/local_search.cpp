@@ -54,7 +54,8 @@ void LocalSearch::prepare() {
     prepared = true;
     const int n = variableCount;
     const auto size = static_cast<std::size_t>(n);
-    for (std::vector<double>* x : {&best, &current, &candidate, &work, &passOrigin, &direction}) x->resize(size);
+    for (std::vector<double>* x : {&best, &current, &candidate, &work, &passOrigin, &direction, &confirmed})
+        x->resize(size);
     if (processID >= 0) record.resize(size + 3);
     differing = IndexSet(n, false);
     for (auto& set : changed) set = IndexSet(n, false);
@@ -88,14 +89,15 @@ double LocalSearch::elapsed() const { return clock.seconds() - runStart; }
 // the work since the last reading cost, at least a tick of that clock, so an
 // expensive evaluation is not started when it would end past the deadline.
 // The passes stop a full score and a step to spare before the deadline, so
-// that the best they found can still be confirmed. Once passed, the deadline
-// stays passed for the phase.
+// that the best they found can still be confirmed, unless that waits for the
+// end of the phase, where it is the full score that makes the returned
+// values true. Once passed, the deadline stays passed for the phase.
 bool LocalSearch::pastDeadline() {
     if (deadlinePassed) return true;
     const double now = clock.coarseSeconds();
     const double step = now - lastClockReading;
     const double next = std::max(step, clock.resolution());
-    deadlinePassed = now + 2 * next + fullScoreSeconds >= deadline;
+    deadlinePassed = now + 2 * next + (deferConfirmation ? 0 : fullScoreSeconds) >= deadline;
     lastClockReading = now;
     return deadlinePassed;
 }
@@ -172,38 +174,86 @@ void LocalSearch::restartEvent() {
     statistics[restartCount] += 1;
 }
 
+// Over futures a new best is confirmed at once only while the full scores
+// confirming bests have taken at most a quarter of the run; otherwise it is
+// taken on the sampled futures and waits for the end of the phase.
 bool LocalSearch::accept(std::vector<double>& x, double& xScore, double& xObjective) {
+    const bool confirmNow = !deferConfirmation || (confirmingSeconds + fullScoreSeconds <= 0.25 * elapsed() &&
+                                                   fullScoreFits());
+    if (!confirmNow) {
+        xScore = evaluator->evaluateSolution(x.data(), true, false);
+        xObjective = evaluator->objectiveValue(true);
+        if (!(xScore < bestSampledScore)) return false;
+        if (bestConfirmed) {
+            confirmed = best;
+            confirmedSampledViolation = bestSampledViolation;
+        }
+        bestConfirmed = false;
+        takeSampled(x, xScore, xObjective, evaluator->infeasibilityValue(true));
+        return true;
+    }
     // A new best that the time left cannot confirm ends the phase unconfirmed.
     if (!fullScoreFits()) {
         deadlinePassed = true;
         return false;
     }
+    const double before = clock.seconds();
     const double score = fullScore(x.data());
+    confirmingSeconds += clock.seconds() - before;
     const double fullObjective = evaluator->objectiveValue(false);
     const double fullViolation = evaluator->infeasibilityValue(false);
     xScore = evaluator->evaluateSolution(x.data(), true, false);
     xObjective = evaluator->objectiveValue(true);
     const double sampledViolation = evaluator->infeasibilityValue(true);
-    if (score >= bestScore) return false;
-    if (bestSampledViolation < 0.01) {
-        const double sense = evaluator->isMaximizing() ? -1 : 1;
-        if (sense * fullObjective - DataStructures::valueTolerance > sense * bestObjective) return false;
-    }
-    if (xScore > bestSampledScore) return false;
-    best = x;
+    const double bestSampled = bestConfirmed ? bestSampledViolation : confirmedSampledViolation;
+    if (!beatsBest(score, fullObjective, bestSampled) || xScore > bestSampledScore) return false;
+    bestConfirmed = true;
+    takeSampled(x, xScore, xObjective, sampledViolation);
     bestScore = score;
     bestObjective = fullObjective;
     bestViolation = fullViolation;
-    bestSampledScore = xScore;
-    bestSampledObjective = xObjective;
-    bestSampledViolation = sampledViolation;
     bestReport = evaluator->reportValues();
     return true;
 }
 
+void LocalSearch::takeSampled(const std::vector<double>& x, double score, double objective, double violation) {
+    best = x;
+    bestSampledScore = score;
+    bestSampledObjective = objective;
+    bestSampledViolation = violation;
+}
+
+bool LocalSearch::beatsBest(double score, double fullObjective, double bestSampled) const {
+    if (score >= bestScore) return false;
+    if (!(bestSampled < 0.01)) return true;
+    const double sense = evaluator->isMaximizing() ? -1 : 1;
+    return sense * fullObjective - DataStructures::valueTolerance <= sense * bestObjective;
+}
+
+// Scores a best that waited over all futures. When it holds, the evaluator
+// is left at it; when it does not, `best` is the last confirmed one again.
+void LocalSearch::confirmBest() {
+    if (bestConfirmed) return;
+    bestConfirmed = true;
+    const double score = fullScore(best.data());
+    const double fullObjective = evaluator->objectiveValue(false);
+    if (!beatsBest(score, fullObjective, confirmedSampledViolation)) {
+        best = confirmed;
+        bestSampledScore = evaluator->evaluateSolution(best.data(), true, false);
+        bestSampledObjective = evaluator->objectiveValue(true);
+        bestSampledViolation = evaluator->infeasibilityValue(true);
+        return;
+    }
+    bestScore = score;
+    bestObjective = fullObjective;
+    bestViolation = evaluator->infeasibilityValue(false);
+    bestReport = evaluator->reportValues();
+    if (!evaluator->inFeasibilityPhase()) evaluator->applyCategoricalRemovals();
+}
+
 bool LocalSearch::acceptCurrent() {
     if (!accept(current, currentScore, currentObjective)) return false;
-    if (!evaluator->inFeasibilityPhase()) evaluator->applyCategoricalRemovals();
+    if (bestConfirmed && !evaluator->inFeasibilityPhase()) evaluator->applyCategoricalRemovals();
     if (processID >= 0) publishBest();
     return true;
 }
@@ -225,12 +275,14 @@ bool LocalSearch::acceptCurrentIfBetter() {
 void LocalSearch::printProgress(double elapsedSeconds) {
     std::cout << "At time ";
     writeFixed(std::cout, elapsedSeconds + timeOffset);
+    // A best that waits for its full score shows its objective and violation on the sampled futures.
+    const double violation = bestConfirmed ? bestViolation : bestSampledViolation;
     std::cout << ": Objective = ";
-    writeFixed(std::cout, bestObjective);
+    writeFixed(std::cout, bestConfirmed ? bestObjective : bestSampledObjective);
     std::cout << "; Status = ";
-    if (bestViolation > 0.001) {
+    if (violation > 0.001) {
         std::cout << "Infeasible (score = ";
-        writeFixed(std::cout, bestViolation * 100 / (3.0 * static_cast<double>(evaluator->numberOfConstraints())));
+        writeFixed(std::cout, violation * 100 / (3.0 * static_cast<double>(evaluator->numberOfConstraints())));
         std::cout << "%)\n";
     } else {
         std::cout << "Feasible\n";
@@ -248,6 +300,9 @@ void LocalSearch::reportIfDue(double elapsedSeconds) {
 void LocalSearch::readStart(bool again) {
     prepare();
     started = true;
+    deferConfirmation = evaluator->isStochastic() && processID < 0;
+    bestConfirmed = true;
+    confirmingSeconds = 0;
     for (int i = 0; i < variableCount; ++i) current[i] = evaluator->variableValue(i);
     best = current;
     candidate = current;
@@ -296,8 +351,14 @@ double LocalSearch::run(double timeLimit_, double target_, bool resume) {
         acceptCurrent();
         improvedSinceRestart = true;
     }
-    if (targetReached()) return finishRun(true);
-    return finishRun(searchLoop());
+    // A target reached on the sampled futures is searched on for when the
+    // full score of the best does not reach it.
+    for (;;) {
+        const bool reached = targetReached() || searchLoop();
+        if (!reached || bestConfirmed) return finishRun(reached);
+        confirmBest();
+        if (targetReached() || pastDeadline() || elapsed() > timeLimit) return finishRun(targetReached());
+    }
 }
 
 bool LocalSearch::searchLoop() {
@@ -439,7 +500,9 @@ double LocalSearch::finishRun(bool reachedTarget) {
         stopCollector(reachedTarget);
     }
     // The full score that makes the returned values true is taken whatever
-    // the time; the second one only when it still fits.
+    // the time; the second one only when it still fits. The evaluator does
+    // not score again over all futures the assignment it scored so last.
+    confirmBest();
     bestScore = fullScore(best.data());
     bestViolation = evaluator->infeasibilityValue(false);
     bestObjective = evaluator->objectiveValue(false);

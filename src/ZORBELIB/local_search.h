@@ -27,9 +27,12 @@ namespace Corrobane {
 // running search.
 //
 // Solutions are compared by sampled scores; a new best is confirmed with a
-// full evaluation. Inside a pass the evaluator holds `work` plus at most one
-// tried change (`lastTried`), so each trial is one two-variable move that
-// undoes the previous trial. All scratch space is allocated by prepare(),
+// full evaluation. Over futures, where a full evaluation costs as much as
+// many moves, those confirmations take at most a quarter of a run; a new
+// best beyond is taken on the sampled futures and confirmed when the run or
+// the clean-up ends. Inside a pass the evaluator holds
+// `work` plus at most one tried change (`lastTried`), so each trial is one
+// two-variable move that undoes the previous trial. All scratch space is allocated by prepare(),
 // before the first move.
 class LocalSearch {
 public:
@@ -105,6 +108,11 @@ private:
     void progressEvent();
     void restartEvent();
     bool accept(std::vector<double>& x, double& xScore, double& xObjective);
+    // Makes x the best with its sampled score, objective and violation.
+    void takeSampled(const std::vector<double>& x, double score, double objective, double violation);
+    // True when a full score and objective are better than the confirmed
+    // best's; its objective counts only where its sampled violation was small.
+    bool beatsBest(double score, double fullObjective, double bestSampled) const;
     bool acceptCurrent();
     bool acceptCandidate();
     bool acceptCurrentIfBetter();
@@ -116,11 +124,12 @@ private:
     bool restart(bool& resampled);
     void randomiseCurrent();
     double finishRun(bool reachedTarget);
+    void confirmBest();
     bool pastDeadline();
     void startPhase(double until);
     bool fullScoreFits() const;
     double fullScore(const double x[]);
-    bool targetReached() const { return target >= bestScore; }
+    bool targetReached() const { return target >= (bestConfirmed ? bestScore : bestSampledScore); }
 
     // trials, subsets, time checks and moves (local_search_moves.cpp)
     void beginPass(PassKind kind, double* base, double* baseScore, double* baseObjective);
@@ -204,6 +213,15 @@ private:
     double lastReportTime = 0;
     // `best` holds an assignment: a run has read its start.
     bool started = false;
+    // New bests may wait for one full score at the end of the phase (over futures, without coordination).
+    bool deferConfirmation = false;
+    // `best` holds the full score, objective and violation kept for it; else they belong to `confirmed`.
+    bool bestConfirmed = true;
+    // The last confirmed best and its sampled violation while `best` waits for its full score.
+    std::vector<double> confirmed;
+    double confirmedSampledViolation = 0;
+    // Seconds the full scores confirming new bests took since the run read its start.
+    double confirmingSeconds = 0;
     // The scratch below and the solutions are sized.
     bool prepared = false;
 

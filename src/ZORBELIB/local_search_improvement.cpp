@@ -267,14 +267,15 @@ double LocalSearch::cleanSolution(int rounds, double resolution, double stepScal
     }
     countingTrials = true;
     bool holdsBest = false;
-    if (currentScore < bestSampledScore && !raisesViolation(current)) {
+    if (currentScore < bestSampledScore && (deferConfirmation || !raisesViolation(current))) {
         holdsBest = acceptCurrent();
         newBestEvent();
     }
+    confirmBest();
     // The sweeps end on a trial that was not taken: unless `current` became
     // the best, the evaluator holds `best` again, which is never worse than
-    // the best before the sweeps.
-    if (!holdsBest) bestScore = evaluator->evaluateSolution(best.data(), false, false);
+    // the best before the sweeps. A best confirmed just now is held already.
+    if (!holdsBest || deferConfirmation) bestScore = evaluator->evaluateSolution(best.data(), false, false);
     return currentScore;
 }
 

@@ -67,16 +67,15 @@ private:
 
 }  // namespace
 
-// The clock of one solve. The work after a search run (the run's closing
-// full score over all futures, then the refresh of every kept value) is not
-// held to the run's limit, and on a large model or over many futures it
-// costs a full evaluation or more; a resumed run also takes a full score
-// before its own clock starts. Each run is given the time left less that
-// work as last measured, and none starts unless its opening full score
-// fits. The last closing full score over all futures, which makes the
-// returned values true, may come on top of the limit: so the solve returns
-// within the limit and one full evaluation whatever the size of the model
-// or the number of futures.
+// The clock of one solve. Its runs search until the limit; a run stops its
+// passes early enough that the full score confirming its best can still
+// start before the limit, and the last full score, which makes the returned
+// values true, may come on top of it. The work of a run outside its own
+// limit (reading its start, its closing scores) is measured, and a later run
+// is given the time left less that work. So the solve returns within the
+// limit and one full evaluation whatever the size of the model or the
+// number of futures. A limit of 0 or less, like one too short for anything
+// but the start's evaluation, runs no search.
 class SolveClock {
 public:
     SolveClock(Corrobane::WorkClock clock, double limit) : clock(clock), start(clock.seconds()), limit(limit) {}
@@ -84,29 +83,18 @@ public:
     // Seconds since the solve started.
     double elapsed() const { return clock.seconds() - start; }
     // Seconds the next run may search.
-    double runLimit(const Corrobane::LocalSearch& search, bool resume) const {
-        const double opening = resume ? search.fullScoreSeconds : 0;
-        const double closing = std::max(closingSeconds - search.fullScoreSeconds, 0.0);
-        return limit - elapsed() - refreshSeconds - closing - opening;
-    }
-    // True unless the limit is positive and too short for one more run's
-    // opening full score and the work after it (a limit of 0 or less still
-    // runs once).
-    bool allowsRun(const Corrobane::LocalSearch& search, bool resume) const {
-        return limit <= 0 || runLimit(search, resume) > search.fullScoreSeconds;
-    }
-    // Seconds on `clock` at which a clean-up sweep must stop so that the
-    // refresh after it ends within the limit plus a tenth.
-    double cleanUpUntil() const { return start + 1.1 * limit - refreshSeconds; }
+    double runLimit() const { return limit - elapsed() - overrunSeconds; }
+    // True while the limit leaves time for a run.
+    bool allowsRun() const { return limit > 0 && runLimit() > 0; }
+    // Seconds on `clock` at which a clean-up sweep must stop.
+    double cleanUpUntil() const { return start + std::max(limit, 0.0); }
 
     // Runs the search with what is left and measures how far it overran.
     double run(Corrobane::LocalSearch& search, double target, bool resume) {
-        const double opening = resume ? search.fullScoreSeconds : 0;
-        const double given = runLimit(search, resume);
+        const double given = runLimit();
         const double before = clock.seconds();
         const double score = search.run(given, target, resume);
-        const double overrun = clock.seconds() - before - std::max(given, 0.0) - opening;
-        closingSeconds = std::max(closingSeconds, overrun);
+        overrunSeconds = std::max(overrunSeconds, clock.seconds() - before - std::max(given, 0.0));
         return score;
     }
     // Evaluates the start over all futures, timing it as the search's first full score.
@@ -115,33 +103,13 @@ public:
         evaluate();
         search.fullScoreSeconds = std::max(search.fullScoreSeconds, clock.seconds() - before);
     }
-    // The objective after refreshing every value, timing the refresh. Before
-    // any run, a full score is taken to cost a full score or the refresh,
-    // whichever took longer: the start may have been evaluated already,
-    // while the search's full score writes every variable and re-evaluates
-    // all they reach. A run closes with a full score and a sampled one,
-    // which without sampled copies of the model costs as much.
-    double freshObjective(Env& env, Corrobane::LocalSearch& search) {
-        const double before = clock.seconds();
-        const double obj = env.freshObjective();
-        refreshSeconds = clock.seconds() - before;
-        if (!closingEstimated) {
-            search.fullScoreSeconds = std::max(search.fullScoreSeconds, refreshSeconds);
-            const double closingScores = env.scenarioEnv != nullptr ? 1 : 2;
-            closingSeconds = std::max(closingSeconds, closingScores * search.fullScoreSeconds);
-        }
-        closingEstimated = true;
-        return obj;
-    }
 
     const Corrobane::WorkClock clock;  // what the solve and its searches measure time with
     const double start;                // seconds on `clock` at the start of the solve
-    const double limit;  // the solve's time limit in seconds
+    const double limit;                // the solve's time limit in seconds
 
 private:
-    double refreshSeconds = 0;      // duration of the last refresh
-    double closingSeconds = 0;      // longest overrun of a run past its limit
-    bool closingEstimated = false;  // the first refresh has estimated closingSeconds
+    double overrunSeconds = 0;  // longest time a run took past the limit it was given
 };
 
 TermWrapper* Env::infeasibilityTerm() { return aggregate(Vekton::Sum, constraints); }
@@ -265,6 +233,7 @@ double Env::optimize(double timeLimit, DataStructures::Value bound, bool maximiz
     const Corrobane::WorkClock workClock{secondsPerEvaluation > 0 ? &evaluationCount : nullptr,
                                          secondsPerEvaluation};
     SolveClock clock(workClock, timeLimit);
+    futuresEvaluationKept = false;  // the model may have changed since the last solve
 
     totalViolation = nullptr;  // no violation of an earlier solve reaches this one
     if (constrained) {
@@ -291,39 +260,33 @@ double Env::optimize(double timeLimit, DataStructures::Value bound, bool maximiz
             evaluateTarget(false, true);
         }
     });
-    double obj = clock.freshObjective(*this, search);
     const double userBound = bound.toDouble();
 
-    if (!hasVariables) {
-        status = !constrained || valueOf(searchTarget) < feasibleViolation ? Vekton::optimal
-                                                                            : Vekton::infeasibleProblem;
-    } else {
-        bool feasible = true;
+    bool feasible = true;
+    if (hasVariables) {
         if (!constrained) {
-            if (clock.allowsRun(search, false)) {
-                clock.run(search, maximize ? -userBound : userBound, false);
-                obj = clock.freshObjective(*this, search);
-            }
+            if (clock.allowsRun()) clock.run(search, maximize ? -userBound : userBound, false);
         } else {
             if (!(valueOf(searchTarget) < feasibleViolation)) {
-                if (clock.allowsRun(search, false)) {
-                    clock.run(search, feasibleViolation, false);
-                    obj = clock.freshObjective(*this, search);
-                }
+                if (clock.allowsRun()) clock.run(search, feasibleViolation, false);
                 feasible = valueOf(searchTarget) < feasibleViolation;
-                if (!feasible) status = Vekton::infeasibleSolution;
             }
-            if (feasible) obj = tightenBound(search, clock, userBound, obj, maximize);
+            if (feasible) tightenBound(search, clock, userBound, objectiveValue(false), maximize);
         }
-        if (feasible) {
-            if (cleanUp) {
-                search.cleanUpUntil = clock.cleanUpUntil();
-                search.cleanSolution(cleanUpRounds, 10000, 2.0);
-                obj = freshObjective();
-            }
-            status = (maximize ? obj >= userBound : obj <= userBound) ? Vekton::bounded : Vekton::timeout;
+        if (feasible && cleanUp) {
+            search.cleanUpUntil = clock.cleanUpUntil();
+            search.cleanSolution(cleanUpRounds, 10000, 2.0);
         }
     }
+    // The kept values are made true once, at the end: the verdicts read them.
+    const double obj = freshObjective();
+    if (!hasVariables)
+        status = !constrained || valueOf(searchTarget) < feasibleViolation ? Vekton::optimal
+                                                                            : Vekton::infeasibleProblem;
+    else if (!feasible)
+        status = Vekton::infeasibleSolution;
+    else
+        status = (maximize ? obj >= userBound : obj <= userBound) ? Vekton::bounded : Vekton::timeout;
 
     searchTarget = nullptr;
     const std::vector<std::string> names = infeasibleConstraintNames();
@@ -350,12 +313,12 @@ double Env::tightenBound(Corrobane::LocalSearch& search, SolveClock& clock, doub
     solveTerms.push_back(searchTarget);
     allocateChangeStacks();
     for (;;) {
-        if (!clock.allowsRun(search, true) || clock.limit <= 0) break;
+        if (!clock.allowsRun()) break;
         if (maximize ? !(userBound > obj + boundReached) : !(obj > userBound + boundReached)) break;
         const double gap = std::max(maximize ? userBound - obj : obj - userBound, 0.0);
         search.timeOffset = clock.elapsed();
         const double score = clock.run(search, boundPhaseGoal(gap), true);
-        obj = clock.freshObjective(*this, search);
+        obj = objectiveValue(false);
         if (score < 0) moveBound(obj);
     }
     return obj;

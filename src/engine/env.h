@@ -331,6 +331,8 @@ public:
     void allocateChangeStacks();
     // The composite ids ordered by depth, in increasing id within a depth.
     std::vector<int> depthOrder() const;
+    // True when every variable changed since the last completed evaluation holds its value from then again.
+    bool heldAssignmentUnchanged() const;
     // Empties the dirty heap and the scheduled set: nothing waits.
     void dropScheduled();
     // Recomputes every composite that is not retired from scratch in depth
@@ -630,6 +632,9 @@ public:
     int currentFuture = 0;                                               // the future being evaluated
     int evaluationLayer = 0;          // the layer the running layered evaluation is on
     bool evaluationSampled = false;   // the running layered evaluation covers the sampled futures only
+    // A solve's last layered evaluation over all futures completed and is
+    // kept: unless a variable moved since, the next one only updates the top layer.
+    bool futuresEvaluationKept = false;
     std::vector<std::vector<std::vector<LayerMessage>>> layerMessages;   // [layer][future] queued messages
     std::unique_ptr<FutureColumns> futureColumns;  // scratch of evaluateLayerFutures, made on its first use
     std::vector<CategoricalRemoval> categoricalRemovals;                 // rules of remove_categorical

@@ -123,8 +123,12 @@ Term* Env::sideTerm(TermWrapper* handle, bool scenario) const {
 // Every value the search, a coordination record or a stored solution gives a
 // variable passes here: one outside the domain is clamped into it, one that
 // cannot be (NaN, a value the allowed list does not hold) is not written.
+// A variable that already holds the value is not written: assigning a whole
+// solution then costs little beside the variables it moves.
 void Env::writeVariable(int variable, double value, bool scenario) {
     if (!searchVariables[variable]->toDomain(value)) return;
+    const Term* term = scenario ? searchVariables[variable]->handle->scenarioTerm(0) : variableTerms[variable];
+    if (!term->current.undefined && term->current.toDouble() == value) return;
     if (scenario)
         searchVariables[variable]->setScenarioValue(value);
     else

@@ -21,7 +21,14 @@ void Env::commitHeldValues() {
     heldValues.clear();
 }
 
+bool Env::heldAssignmentUnchanged() const {
+    for (const std::pair<VariableTerm*, double>& entry : heldValues)
+        if (entry.first->current.toDouble() != entry.second) return false;
+    return true;
+}
+
 void Env::restoreHeldAssignment() {
+    futuresEvaluationKept = false;
     // A failed evaluation leaves its term scheduled; with nothing scheduled
     // and no variable changed, every value is that of the held assignment.
     bool changed = false;

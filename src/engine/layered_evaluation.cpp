@@ -26,9 +26,20 @@ void Env::evaluate(bool sampled) {
         scenarioEnv->propagate();
         return;
     }
-    const int futures = sampled ? sampledCount : futureCount;
+    // Within a solve, an assignment evaluated over every future already is
+    // not evaluated again: the stores hold its values, and only what the top
+    // layer reads from them (a moved bound, say) is brought up to date.
+    const bool kept = !sampled && futuresEvaluationKept && solving() && heldAssignmentUnchanged();
+    futuresEvaluationKept = false;
     evaluated = true;
     evaluationSampled = sampled;
+    if (kept) {
+        evaluationLayer = layerCount - 1;
+        sendLayerMessages(0);
+        futuresEvaluationKept = true;
+        return;
+    }
+    const int futures = sampled ? sampledCount : futureCount;
     for (const std::vector<std::pair<Term*, int>>& feeds : storeFeeds)
         for (const std::pair<Term*, int>& feed : feeds) stochasticStores[feed.second].values.clear();
     for (int c = 0; c < layerCount; ++c) {
@@ -37,6 +48,7 @@ void Env::evaluate(bool sampled) {
         for (Transductor& t : copyTransductors[c]) t.transduce();
         if (c == layerCount - 1) {
             sendLayerMessages(0);
+            futuresEvaluationKept = !sampled;
             break;
         }
         evaluateLayerFutures(futures);

@@ -290,3 +290,33 @@ e.minimize(objective, {limit})
 report([full, time.perf_counter() - start])
 """, 30)
     assert took <= 1.5 * (limit + full) + 0.5
+
+
+# The solves below take the start's full evaluation and the one that makes
+# the returned values true, nothing more, as a solve with a limit of 1e-9
+# does. The newsvendor's top layer, all the final one updates, costs little
+# beside its full evaluation over 10^5 futures, timed twice.
+@pytest.mark.parametrize("limit, rounds", [
+    pytest.param(0.0, None, id="limit 0"),
+    pytest.param(-1.0, None, id="limit -1"),
+    pytest.param(-1e300, None, id="limit -1e300"),
+    pytest.param(0.002, 0, id="clean_solution(0), 2 ms"),
+    pytest.param(0.002, 1, id="clean_solution(1), 2 ms"),
+    pytest.param(0.002, 10, id="clean_solution(10), 2 ms"),
+    pytest.param(0.0, 10, id="clean_solution(10), limit 0"),
+])
+def test_a_solve_without_time_to_search_takes_what_a_limit_of_1e9_takes(limit, rounds):
+    # Without the mend these solves scored the start over all futures two to
+    # four times; the margin holds a loaded machine's spread.
+    full, took, objective = run(NEWSVENDOR.format(futures=100000, products=50) + f"""
+start = time.perf_counter()
+e.evaluate()
+full = max(full, time.perf_counter() - start)
+if {rounds} is not None:
+    e.clean_solution({rounds})
+start = time.perf_counter()
+objective = e.minimize(objective, {limit})
+report([full, time.perf_counter() - start, objective])
+""", 30)
+    assert objective == 0
+    assert took <= 1.5 * full + 0.1

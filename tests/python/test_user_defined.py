@@ -134,9 +134,9 @@ def test_an_evaluation_asks_incremental_then_makes_the_call_the_changes_allow(tm
     t = env.user_defined_term(xs, ev)
     ev.calls.clear()
     start_at(env, t, [moved.get(k, k) for k in range(9)], tmp_path)
-    # The solve then refreshes every term in full (after its first evaluation and at its end).
+    # The solve then refreshes every term in full, once, at its end.
     assert ev.calls[:2] == [("incremental",), expected]
-    assert ev.calls[2:] == [("incremental",), ("evaluate", [float(moved.get(k, k)) for k in range(9)])] * 2
+    assert ev.calls[2:] == [("incremental",), ("evaluate", [float(moved.get(k, k)) for k in range(9)])]
     assert t.get_value() == sum(moved.get(k, k) for k in range(9))
     env.end()
 

@@ -15,6 +15,13 @@
 // the dispersion aggregates came to keep their sums about a reference value:
 // the variance over the sampled futures changed in its last bits, which the
 // trace holds; the search took the same moves to the same values and result.
+// Every trace was recorded once more when a solve stopped refreshing every
+// value between its runs (once at its end now), a run over futures stopped
+// confirming a new best over all futures once those confirmations took a
+// quarter of the run (the last best is confirmed at its end), and a run
+// started reusing the evaluation over all futures of an unchanged
+// assignment: the traces lost those evaluations, and the searches took other
+// steps from there.
 
 #include <gtest/gtest.h>
 
@@ -270,23 +277,23 @@ TEST(SeededSearch, FixedLengthSearchesTakeTheRecordedSteps)
 {
     const std::vector<Case> cases = {
             {"mean", true, 11, 2.0, meanModel,
-             {0xc9d768e3123ea3acULL, 1724, 0xb5eb3fe140ee2cd0ULL, 2003, 20.527826824588757, 4}},
+             {0xdd0505ba54428010ULL, 1723, 0xb5eb3fe140ee2cd0ULL, 2003, 20.527826824588757, 4}},
             {"variance under two constraints", true, 12, 2.0, varianceModel,
-             {0x643e12bc010d611dULL, 1665, 0xa8f2af5d4f659ce5ULL, 2004, -0.13602850355792559, 4}},
+             {0xb8838ffd219bac65ULL, 1663, 0xa8f2af5d4f659ce5ULL, 2004, -0.13602850355792559, 4}},
             {"cvar under a constraint", true, 13, 2.0, cvarModel,
-             {0x42b5aeea62893376ULL, 1698, 0x4c4cad0521caaa09ULL, 2004, 0.059774087624379378, 4}},
+             {0x84919980766678f8ULL, 1717, 0x41ccf01abbe96c45ULL, 2004, 0.057727265127037242, 4}},
             {"quantile of ordinals", true, 14, 2.0, quantileModel,
-             {0x717e53dcdbb34fd3ULL, 1297, 0xdab77c477dbf3ec8ULL, 2003, 0.47647001171560316, 4}},
+             {0xd88bf9c9bbcded94ULL, 1242, 0xabc2a25543bc5db8ULL, 2003, 0.43774651945998505, 4}},
             {"conditioned sum", true, 15, 2.0, conditionedModel,
-             {0x2a65589117d59806ULL, 1605, 0xc6196ada43cf3494ULL, 2001, 6.3969755677358098, 4}},
+             {0xb7094d685da3acb3ULL, 1605, 0xc6196ada43cf3494ULL, 2002, 6.3969755677358098, 4}},
             {"user stochastic term", true, 16, 2.0, userStochasticModel,
-             {0x30d81efdadbedcb1ULL, 4582, 0x81d23fd7003c2305ULL, 2000, 0, 4}},
+             {0x57eff21810997e17ULL, 4582, 0x81d23fd7003c2305ULL, 2001, 0, 4}},
             {"lp per future", true, 17, 1.0, lpModel,
-             {0x0037fe16f92ef48cULL, 829, 0x397393722dea0573ULL, 1003, 2.5998076667388128, 4}},
+             {0x38b17cebd6bfd552ULL, 827, 0x397393722dea0573ULL, 1003, 2.5998076667388128, 4}},
             {"10^4 squares", false, 18, 3.0, wideDeterministicModel,
-             {0x0492dda592f14d51ULL, 2674, 0x7f5432b025fbadd4ULL, 3002, 283190.65725541866, 4}},
+             {0x2d0c0018eee8aff9ULL, 2675, 0x7f5432b025fbadd4ULL, 3003, 283190.65725541866, 4}},
             {"10^4 knapsack", false, 19, 3.0, knapsackModel,
-             {0x6e6eaf68f3c2044eULL, 1096, 0x65a9b3b7fb553c58ULL, 3003, 62630, 4}},
+             {0x0bd55230e73e4947ULL, 1094, 0x24b3373bbdba0178ULL, 3005, 62220, 4}},
     };
     for (const Case& c : cases) {
         const Figures f = solve(c);

@@ -297,7 +297,8 @@ void LocalSearch::reportIfDue(double elapsedSeconds) {
     lastReportTime = elapsedSeconds;
 }
 
-void LocalSearch::readStart(bool again) {
+// Without futures the sampled score is the full one, which is not taken twice.
+void LocalSearch::readStart() {
     prepare();
     started = true;
     deferConfirmation = evaluator->isStochastic() && processID < 0;
@@ -307,18 +308,16 @@ void LocalSearch::readStart(bool again) {
     best = current;
     candidate = current;
     work = current;
-    // Read again, the start keeps the full score just taken when another does not fit.
-    if (!again || fullScoreFits()) {
-        bestScore = fullScore(current.data());
-        bestViolation = evaluator->infeasibilityValue(false);
-        bestObjective = evaluator->objectiveValue(false);
-        bestReport = evaluator->reportValues();
-    }
-    const double sampled = evaluator->evaluateSolution(current.data(), true, false);
+    bestScore = fullScore(current.data());
+    bestViolation = evaluator->infeasibilityValue(false);
+    bestObjective = evaluator->objectiveValue(false);
+    bestReport = evaluator->reportValues();
+    const bool futures = evaluator->isStochastic();
+    const double sampled = futures ? evaluator->evaluateSolution(current.data(), true, false) : bestScore;
     currentScore = bestSampledScore = workScore = candidateScore = sampled;
-    const double objective = evaluator->objectiveValue(true);
+    const double objective = futures ? evaluator->objectiveValue(true) : bestObjective;
     bestSampledObjective = currentObjective = candidateObjective = objective;
-    bestSampledViolation = evaluator->infeasibilityValue(true);
+    bestSampledViolation = futures ? evaluator->infeasibilityValue(true) : bestViolation;
 }
 
 double LocalSearch::run(double timeLimit_, double target_, bool resume) {
@@ -337,11 +336,11 @@ double LocalSearch::run(double timeLimit_, double target_, bool resume) {
         coordinationRestartDue = elapsed() + initialCoordinationAfter;
     }
     resetStatistics();
-    readStart(false);
+    readStart();
     if (resume) {
+        // The statistics count from here; the deadline stays where the run began.
         runStart = clock.seconds();
-        startPhase(runStart + timeLimit);
-        readStart(true);
+        startPhase(deadline);
         improvedSinceRestart = false;
         if (targetReached()) return finishRun(true);
     } else if (!improvedSinceRestart && chance(1)) {
@@ -376,7 +375,9 @@ bool LocalSearch::searchLoop() {
             currentScore = evaluator->evaluateSolution(current.data(), true, false);
             currentObjective = evaluator->objectiveValue(true);
         }
-        if (elapsed() > timeLimit) return false;
+        // An iteration of a large model costs as much as a full score: it
+        // starts only when it can end before the deadline.
+        if (elapsed() > timeLimit || pastDeadline()) return false;
         if (targetReached()) return true;
         updateStatistics();
 
@@ -500,14 +501,17 @@ double LocalSearch::finishRun(bool reachedTarget) {
         stopCollector(reachedTarget);
     }
     // The full score that makes the returned values true is taken whatever
-    // the time; the second one only when it still fits. The evaluator does
-    // not score again over all futures the assignment it scored so last.
+    // the time; the second one, over futures only, when it still fits. The
+    // evaluator does not score again over all futures the assignment it
+    // scored so last.
     confirmBest();
     bestScore = fullScore(best.data());
     bestViolation = evaluator->infeasibilityValue(false);
     bestObjective = evaluator->objectiveValue(false);
     bestReport = evaluator->reportValues();
-    bestSampledScore = evaluator->evaluateSolution(best.data(), reachedTarget || !fullScoreFits(), false);
+    bestSampledScore = evaluator->isStochastic()
+                               ? evaluator->evaluateSolution(best.data(), reachedTarget || !fullScoreFits(), false)
+                               : bestScore;
     bestSampledObjective = evaluator->objectiveValue(false);
     bestSampledViolation = evaluator->infeasibilityValue(true);
     return bestScore;

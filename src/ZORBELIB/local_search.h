@@ -118,7 +118,7 @@ private:
     bool acceptCurrentIfBetter();
     void printProgress(double elapsedSeconds);
     void reportIfDue(double elapsedSeconds);
-    void readStart(bool again);
+    void readStart();
     bool searchLoop();
     bool followUp(int result);
     bool restart(bool& resampled);

@@ -217,7 +217,7 @@ bool LocalSearch::transferWeight(int v, double resolution) {
 
 double LocalSearch::cleanSolution(int rounds, double resolution, double stepScale) {
     startPhase(cleanUpUntil);
-    if (!started) readStart(false);
+    if (!started) readStart();
     if (!fullScoreFits()) return currentScore;
     bestScore = fullScore(best.data());
     bestObjective = evaluator->objectiveValue(false);

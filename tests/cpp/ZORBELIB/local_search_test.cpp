@@ -316,7 +316,8 @@ TEST(SearchEnd, ByTimeLimitWhenTheTargetIsOutOfReach) {
         const double start = Corrobane::steadyClockSeconds();
         const double result = f.search->run(limit, 0.0, false);
         const double seconds = Corrobane::steadyClockSeconds() - start;
-        EXPECT_GE(seconds, limit);
+        // The last iteration starts only when it can end before the limit.
+        EXPECT_GE(seconds, 0.9 * limit);
         EXPECT_LT(seconds, limit + 0.3);
         EXPECT_GE(result, 2.5);
         EXPECT_LE(result, quadratic(c.start));

@@ -20,6 +20,9 @@
 // model searched for a fixed number of evaluations gives the scores and the
 // final values it gave when they were recorded. A change to how variables
 // keep their domains, draw or move must leave them exactly as they were.
+// Recorded again when a run without futures stopped scoring its start a
+// second time on the same model: one score fewer, the steps after it the same
+// draws from a shifted point.
 
 namespace {
 
@@ -138,12 +141,12 @@ TEST_P(SearchTrajectory, IsTheRecordedOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     PermutationAndPartition, SearchTrajectory,
-    testing::Values(TrajectoryCase{"small", 5, 6, 4, 400, 13969885437633218743ULL, 0x1.30000001f330fp+4,
-                                   11856997349168117469ULL},
-                    TrajectoryCase{"medium", 17, 40, 25, 4000, 3461105778952695920ULL, 0x1.9100000034cbcp+9,
-                                   10127711042146846694ULL},
-                    TrajectoryCase{"wide", 2024, 300, 10, 3000, 7471752943043977501ULL, 0x1.6e9b48p+15,
-                                   4254843797235119459ULL}),
+    testing::Values(TrajectoryCase{"small", 5, 6, 4, 400, 2352012664070174711ULL, 0x1.70000001f330fp+4,
+                                   63714517537773597ULL},
+                    TrajectoryCase{"medium", 17, 40, 25, 4000, 9944009211323421109ULL, 0x1.9600000034cbcp+9,
+                                   13497125160678945926ULL},
+                    TrajectoryCase{"wide", 2024, 300, 10, 3000, 13953950169720863617ULL, 0x1.6e9b48p+15,
+                                   1976223360695084215ULL}),
     [](const testing::TestParamInfo<TrajectoryCase>& info) { return info.param.name; });
 
 }  // namespace

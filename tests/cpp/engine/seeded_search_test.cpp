@@ -4,24 +4,17 @@
 // futures) lands in a trace in the order it was computed; a user-defined
 // stochastic term adds the arguments of each of its calls. The solve's clock
 // counts evaluations instead of seconds, so a search makes the same moves on
-// any machine. A change that leaves every observable behaviour alone
-// reproduces the figures bit for bit. They were first recorded when these
-// searches were pinned, and recorded again twice for changes of what a solve
-// spends around its runs: every case when runs began to stop while the time
-// left holds their closing full score (4e76fd3 -> 554d705), and the two
-// deterministic cases when a solve without sampled copies began to budget two
-// closing evaluations of the whole model before its first run (ce0bf5f).
-// The trace of "variance under two constraints" was recorded once more when
-// the dispersion aggregates came to keep their sums about a reference value:
-// the variance over the sampled futures changed in its last bits, which the
-// trace holds; the search took the same moves to the same values and result.
-// Every trace was recorded once more when a solve stopped refreshing every
-// value between its runs (once at its end now), a run over futures stopped
-// confirming a new best over all futures once those confirmations took a
-// quarter of the run (the last best is confirmed at its end), and a run
-// started reusing the evaluation over all futures of an unchanged
-// assignment: the traces lost those evaluations, and the searches took other
-// steps from there.
+// any machine. The figures were recorded from the engine as it was; a change
+// that leaves every observable behaviour alone reproduces them bit for bit.
+// Recorded again when a solve stopped refreshing every value between its
+// runs (once at its end now), a run over futures stopped confirming a new
+// best over all futures once those confirmations took a quarter of the run
+// (the last best is confirmed at its end), a run started reusing the
+// evaluation over all futures of an unchanged assignment and, without
+// futures, stopped scoring its start and its best twice, and a run's
+// iterations started only when they could end before its deadline: the
+// traces lost those evaluations, and the searches took other steps from
+// there.
 
 #include <gtest/gtest.h>
 
@@ -277,23 +270,23 @@ TEST(SeededSearch, FixedLengthSearchesTakeTheRecordedSteps)
 {
     const std::vector<Case> cases = {
             {"mean", true, 11, 2.0, meanModel,
-             {0xdd0505ba54428010ULL, 1723, 0xb5eb3fe140ee2cd0ULL, 2003, 20.527826824588757, 4}},
+             {0xa21b9cac0f0a104dULL, 1720, 0xb5eb3fe140ee2cd0ULL, 2000, 20.527826824588757, 4}},
             {"variance under two constraints", true, 12, 2.0, varianceModel,
-             {0xb8838ffd219bac65ULL, 1663, 0xa8f2af5d4f659ce5ULL, 2004, -0.13602850355792559, 4}},
+             {0xef1fff3832660a32ULL, 1661, 0xa8f2af5d4f659ce5ULL, 2000, -0.13602850355792559, 4}},
             {"cvar under a constraint", true, 13, 2.0, cvarModel,
-             {0x84919980766678f8ULL, 1717, 0x41ccf01abbe96c45ULL, 2004, 0.057727265127037242, 4}},
+             {0xc740a822a762ab07ULL, 1715, 0x41ccf01abbe96c45ULL, 2000, 0.057727265127037242, 4}},
             {"quantile of ordinals", true, 14, 2.0, quantileModel,
-             {0xd88bf9c9bbcded94ULL, 1242, 0xabc2a25543bc5db8ULL, 2003, 0.43774651945998505, 4}},
+             {0x34ca9062e5ff9846ULL, 1240, 0xabc2a25543bc5db8ULL, 2002, 0.43774651945998505, 4}},
             {"conditioned sum", true, 15, 2.0, conditionedModel,
              {0xb7094d685da3acb3ULL, 1605, 0xc6196ada43cf3494ULL, 2002, 6.3969755677358098, 4}},
             {"user stochastic term", true, 16, 2.0, userStochasticModel,
-             {0x57eff21810997e17ULL, 4582, 0x81d23fd7003c2305ULL, 2001, 0, 4}},
+             {0xb1f98272ba05cd0fULL, 4578, 0x81d23fd7003c2305ULL, 2000, 0, 4}},
             {"lp per future", true, 17, 1.0, lpModel,
-             {0x38b17cebd6bfd552ULL, 827, 0x397393722dea0573ULL, 1003, 2.5998076667388128, 4}},
+             {0x7d639fe4540cd892ULL, 825, 0x397393722dea0573ULL, 1001, 2.5998076667388128, 4}},
             {"10^4 squares", false, 18, 3.0, wideDeterministicModel,
-             {0x2d0c0018eee8aff9ULL, 2675, 0x7f5432b025fbadd4ULL, 3003, 283190.65725541866, 4}},
+             {0x81472dea72de63f7ULL, 2676, 0xe1e8b1c35394a81dULL, 3001, 283413.48793520418, 4}},
             {"10^4 knapsack", false, 19, 3.0, knapsackModel,
-             {0x0bd55230e73e4947ULL, 1094, 0x24b3373bbdba0178ULL, 3005, 62220, 4}},
+             {0xd49768a692d218ccULL, 1093, 0x32441f3611c0e965ULL, 3000, 61140, 4}},
     };
     for (const Case& c : cases) {
         const Figures f = solve(c);

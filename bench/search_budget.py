@@ -24,16 +24,16 @@ shorter than one full evaluation still takes its opening one: max(L, F) + F.
 Share of the wall time in moves, measured from outside so that any build
 can be measured alike: the solve prints a progress line every 10 ms
 (`set_report`), and only the search loop and its passes print them, between
-moves. The bench timestamps every line as it reaches `sys.stdout`. A gap
-between two consecutive lines shorter than 20 ms + F/2 counts as time in
-moves; a longer one may hold full evaluations, and its excess over 20 ms,
-rounded up to whole full evaluations, is taken off it. The stretch from the
-start of the solve to its first line and the one from its last line to the
-end of the solve count as moves when shorter than 20 ms (a solve of a small
-model), and not otherwise. What happens outside the lines (preparation, the
-opening and closing scores and refreshes, and in a large model the first and
-last 10 ms of moves of each run) thus counts as none, and so does whatever
-a long gap held beside its moves: the share errs low, alike in every build.
+moves. The bench timestamps every line as it reaches `sys.stdout`, and
+splits the solve at its start, at every line and at its end. A stretch
+shorter than 20 ms + F/2 counts as time in moves; a longer one may hold full
+evaluations (and the stretches before the first line and after the last
+hold the preparation, the opening and the closing scores and refreshes):
+its excess over 20 ms, rounded up to whole full evaluations, is taken off
+it. Whatever a long stretch held beside its moves thus counts as full
+evaluations, and the share errs low, alike in every build; a model whose
+every step takes longer than F/2 shows almost none (its evaluations show
+its moves).
 """
 import math
 import sys
@@ -63,14 +63,13 @@ class LineClock:
 def move_seconds(start, times, end, full):
     """Seconds of the solve from start to end that its progress lines at `times` show spent in moves."""
     moves = 0.0
-    for a, b in zip(times, times[1:]):
+    marks = [start, *times, end]
+    for a, b in zip(marks, marks[1:]):
         gap = b - a
         if gap >= 2 * REPORT_INTERVAL + full / 2:
             gap -= full * math.ceil((gap - 2 * REPORT_INTERVAL) / full) if full > 0 else gap
         moves += max(gap, 0.0)
-    marks = [start, *times, end]
-    outer = [marks[1] - marks[0], marks[-1] - marks[-2]] if times else [end - start]
-    return moves + sum(d for d in outer if d < 2 * REPORT_INTERVAL)
+    return moves
 
 
 def evaluate_seconds(env):

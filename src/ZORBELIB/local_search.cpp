@@ -54,8 +54,8 @@ void LocalSearch::prepare() {
     prepared = true;
     const int n = variableCount;
     const auto size = static_cast<std::size_t>(n);
-    for (std::vector<double>* x : {&best, &current, &candidate, &work, &passOrigin, &direction, &confirmed})
-        x->resize(size);
+    for (std::vector<double>* x : {&best, &current, &candidate, &work, &passOrigin, &direction}) x->resize(size);
+    if (evaluator->isStochastic()) confirmed.resize(size);
     if (processID >= 0) record.resize(size + 3);
     differing = IndexSet(n, false);
     for (auto& set : changed) set = IndexSet(n, false);

@@ -62,6 +62,8 @@ class LineClock:
 
 def move_seconds(start, times, end, full):
     """Seconds of the solve from start to end that its progress lines at `times` show spent in moves."""
+    if not times:
+        return 0.0  # no line, no sign of a move
     moves = 0.0
     marks = [start, *times, end]
     for a, b in zip(marks, marks[1:]):

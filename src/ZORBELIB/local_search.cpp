@@ -363,7 +363,14 @@ double LocalSearch::run(double timeLimit_, double target_, bool resume) {
 bool LocalSearch::searchLoop() {
     int iteration = 0;
     bool resampled = false;
+    double iterationStart = clock.coarseSeconds();
     for (;;) {
+        // An iteration of a large model costs as much as a full score: the
+        // next one starts only when one as long as the last still ends
+        // before the deadline.
+        const double reading = clock.coarseSeconds();
+        const bool noTimeForAnother = 2 * reading - iterationStart >= deadline;
+        iterationStart = reading;
         if (evaluator->isStochastic() && iteration % 100 == 0) {
             if (pastDeadline()) return false;
             if (resampled)
@@ -375,9 +382,7 @@ bool LocalSearch::searchLoop() {
             currentScore = evaluator->evaluateSolution(current.data(), true, false);
             currentObjective = evaluator->objectiveValue(true);
         }
-        // An iteration of a large model costs as much as a full score: it
-        // starts only when it can end before the deadline.
-        if (elapsed() > timeLimit || pastDeadline()) return false;
+        if (elapsed() > timeLimit || noTimeForAnother || pastDeadline()) return false;
         if (targetReached()) return true;
         updateStatistics();
 

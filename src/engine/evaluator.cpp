@@ -123,12 +123,13 @@ Term* Env::sideTerm(TermWrapper* handle, bool scenario) const {
 // Every value the search, a coordination record or a stored solution gives a
 // variable passes here: one outside the domain is clamped into it, one that
 // cannot be (NaN, a value the allowed list does not hold) is not written.
-// A variable that already holds the value is not written: assigning a whole
-// solution then costs little beside the variables it moves.
+// A variable that already holds the value, as given or once in its domain,
+// is not written: assigning a whole solution then costs little beside the
+// variables it moves.
 void Env::writeVariable(int variable, double value, bool scenario) {
-    if (!searchVariables[variable]->toDomain(value)) return;
     const Term* term = scenario ? searchVariables[variable]->handle->scenarioTerm(0) : variableTerms[variable];
-    if (!term->current.undefined && term->current.toDouble() == value) return;
+    const auto holds = [term](double x) { return !term->current.undefined && term->current.toDouble() == x; };
+    if (holds(value) || !searchVariables[variable]->toDomain(value) || holds(value)) return;
     if (scenario)
         searchVariables[variable]->setScenarioValue(value);
     else

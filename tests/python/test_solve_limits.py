@@ -308,7 +308,7 @@ report([full, time.perf_counter() - start])
 def test_a_solve_without_time_to_search_takes_what_a_limit_of_1e9_takes(limit, rounds):
     # Without the mend these solves scored the start over all futures two to
     # four times; the margin holds a loaded machine's spread.
-    full, took, objective = run(NEWSVENDOR.format(futures=100000, products=50) + f"""
+    full, took, objective = run(NEWSVENDOR.format(futures=100000, products=100) + f"""
 start = time.perf_counter()
 e.evaluate()
 full = max(full, time.perf_counter() - start)
@@ -319,4 +319,37 @@ objective = e.minimize(objective, {limit})
 report([full, time.perf_counter() - start, objective])
 """, 30)
     assert objective == 0
-    assert took <= 1.5 * full + 0.1
+    assert took <= 1.5 * full + 0.05
+
+
+def test_random_models_with_limits_of_zero_and_below_only_score_their_start():
+    # Seeded random models, with and without futures and constraints, either
+    # sense: a limit of zero or below evaluates the start once and returns
+    # its objective, the value a plain sum of the start values gives.
+    cases = run("""
+        generator = random.Random(54)
+        results = []
+        for k in range(40):
+            e = Env(k % 2 == 1)
+            if k % 2:
+                e.set_stochastic_parameters(generator.choice([10, 1000, 20000]), generator.choice([0, 0.5]))
+            e.seed(k)
+            n = generator.randint(1, 30)
+            starts = [generator.randint(0, 9) for _ in range(n)]
+            weights = [generator.uniform(-3, 3) for _ in range(n)]
+            xs = [e.continuous(0, 9, s) for s in starts]
+            total = e.sum([x * w for x, w in zip(xs, weights)])
+            if k % 2:
+                total = e.aggregate_mean(total + e.continuous_uniform(0, 1) * 0)
+            if k % 3 == 0:
+                e.enforce_leq(e.sum(xs), 9.0 * n, "loose")
+            limit = generator.choice([0.0, -1.0, -1e300, -generator.random()])
+            objective = e.maximize(total, limit) if k % 4 < 2 else e.minimize(total, limit)
+            expected = sum(s * w for s, w in zip(starts, weights))
+            results.append([limit, e.get_number_evaluations(), objective, expected])
+            e.end()
+        report(results)
+        """, 5)
+    for limit, evaluations, objective, expected in cases:
+        assert evaluations == 1, limit
+        assert objective == pytest.approx(expected, abs=1e-9)

@@ -4,17 +4,25 @@
 // futures) lands in a trace in the order it was computed; a user-defined
 // stochastic term adds the arguments of each of its calls. The solve's clock
 // counts evaluations instead of seconds, so a search makes the same moves on
-// any machine. The figures were recorded from the engine as it was; a change
-// that leaves every observable behaviour alone reproduces them bit for bit.
-// Recorded again when a solve stopped refreshing every value between its
-// runs (once at its end now), a run over futures stopped confirming a new
-// best over all futures once those confirmations took a quarter of the run
-// (the last best is confirmed at its end), a run started reusing the
-// evaluation over all futures of an unchanged assignment and, without
-// futures, stopped scoring its start and its best twice, and a run's
-// iterations started only when they could end before its deadline: the
-// traces lost those evaluations, and the searches took other steps from
-// there.
+// any machine. A change that leaves every observable behaviour alone
+// reproduces the figures bit for bit. They were first recorded when these
+// searches were pinned, and recorded again for changes of what a solve
+// spends around its runs: every case when runs began to stop while the time
+// left holds their closing full score (4e76fd3 -> 554d705); the two
+// deterministic cases when a solve without sampled copies began to budget two
+// closing evaluations of the whole model before its first run (ce0bf5f); and
+// every case when a solve stopped refreshing every value between its runs
+// (once at its end now), a run over futures stopped confirming a new best
+// over all futures once those confirmations took a quarter of the run (the
+// last best is confirmed at its end), a run started reusing the evaluation
+// over all futures of an unchanged assignment and, without futures, stopped
+// scoring its start and its best twice, and a run's iterations started only
+// when they could end before its deadline: the traces lost those
+// evaluations, and the searches took other steps from there. The trace of
+// "variance under two constraints" was recorded once more when the
+// dispersion aggregates came to keep their sums about a reference value: the
+// variance over the sampled futures changed in its last bits, which the
+// trace holds; the search took the same moves to the same values and result.
 
 #include <gtest/gtest.h>
 
@@ -272,7 +280,7 @@ TEST(SeededSearch, FixedLengthSearchesTakeTheRecordedSteps)
             {"mean", true, 11, 2.0, meanModel,
              {0xca2fc69f1553acd9ULL, 1539, 0xb5eb3fe140ee2cd0ULL, 1793, 20.527826824588757, 4}},
             {"variance under two constraints", true, 12, 2.0, varianceModel,
-             {0xef1fff3832660a32ULL, 1661, 0xa8f2af5d4f659ce5ULL, 2000, -0.13602850355792559, 4}},
+             {0xb1c1e49e01a8834dULL, 1661, 0xa8f2af5d4f659ce5ULL, 2000, -0.13602850355792559, 4}},
             {"cvar under a constraint", true, 13, 2.0, cvarModel,
              {0xa5d8615ede8eeaceULL, 1708, 0x41ccf01abbe96c45ULL, 2000, 0.057727265127037235, 4}},
             {"quantile of ordinals", true, 14, 2.0, quantileModel,

@@ -59,6 +59,8 @@ public:
 
     // Best solution found, one value per variable (empty before a run or clean-up).
     std::vector<double> best;
+    // True once a run or clean-up has read its start into `best`.
+    bool holdsBest() const { return started; }
     // Full score, objective and total violation of `best`.
     double bestScore = 0;
     double bestObjective = 0;

@@ -90,6 +90,7 @@ void Env::evaluate()
 {
     Vekton_Impl::Env* env = requireEnv();
     env->allocateChangeStacks();
+    env->recomputeWhereFailed();
     env->evaluate(false);
 }
 

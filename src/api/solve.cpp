@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "api/term_wrapper.h"
 #include "core/term.h"
@@ -56,6 +58,14 @@ double minimize(Env& env, const Term& target, double timeLimit, double lowerBoun
 double maximize(Env& env, const Term& target, double timeLimit, double upperBound)
 {
     return solve(env, target, timeLimit, upperBound, true);
+}
+
+std::vector<std::string> takeFailureNotes(Env& env)
+{
+    Vekton_Impl::Env* impl = env.impl();
+    std::vector<std::string> notes;
+    if (impl != nullptr) notes.swap(impl->failureNotes);
+    return notes;
 }
 
 }  // namespace Vekton

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "api/env.h"
 #include "api/term.h"
 
@@ -13,5 +16,8 @@ namespace Vekton {
 // random data is refused after it was installed.
 double minimize(Env& env, const Term& target, double timeLimit, double lowerBound = -1e20);
 double maximize(Env& env, const Term& target, double timeLimit, double upperBound = 1e20);
+// Takes the texts of the failures met while the last failed solve restored
+// its best assignment (empty when there were none): notes for its exception.
+std::vector<std::string> takeFailureNotes(Env& env);
 
 }  // namespace Vekton

@@ -42,7 +42,7 @@ Value UserDefinedVector::evaluate(bool full) {
             throw std::runtime_error("Error in user defined vector! inc_recompute returned an output position out "
                                      "of range!\n");
     for (std::size_t j = 0; j < positions.size(); ++j)
-        outputs[static_cast<std::size_t>(positions[j])]->setValue(Value(values[j], 0));
+        outputs[static_cast<std::size_t>(positions[j])]->setValue(userResult(values[j]));
     changedInputs.clear();
     return resultValue;
 }
@@ -53,7 +53,7 @@ Value UserDefinedVector::evaluateFull() {
     if (values.size() > outputs.size())
         throw std::runtime_error("Error in user defined vector! recompute returned more values than there are "
                                  "outputs!\n");
-    for (std::size_t k = 0; k < values.size(); ++k) outputs[k]->setValue(Value(values[k], 0));
+    for (std::size_t k = 0; k < values.size(); ++k) outputs[k]->setValue(userResult(values[k]));
     changedInputs.clear();
     return resultValue;
 }

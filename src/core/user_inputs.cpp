@@ -1,8 +1,12 @@
 #include "core/user_inputs.h"
 
+#include <cmath>
+
 #include "engine/env.h"
 
 namespace Vekton_Impl {
+
+DataStructures::Value userResult(double x) { return DataStructures::Value(x, std::isnan(x) ? 1 : 0); }
 
 std::vector<double> inputValues(const Composite& composite) {
     std::vector<double> values;

@@ -13,6 +13,9 @@ namespace Vekton_Impl {
 // The current values of all inputs, in input order.
 std::vector<double> inputValues(const Composite& composite);
 
+// A number user code returned, as a value: NaN has no value and is undefined.
+DataStructures::Value userResult(double x);
+
 // The inputs reported changed since the last evaluation, in order of report
 // and with repeats, with the previous and the current value of each.
 struct InputChanges {

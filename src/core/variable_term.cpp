@@ -95,10 +95,7 @@ void VariableTerm::setValue(double x) {
     // Nothing moves: no consumer to tell, no value to hold for an undo.
     if (holds(x)) return;
     const bool again = env != nullptr && changedIn == env->propagations;
-    if (env != nullptr) {
-        changedIn = env->propagations;
-        if (!held) env->holdValue(this);
-    }
+    if (env != nullptr) changedIn = env->propagations;
     if (!again) {
         previous = current;
         toldChange = false;

@@ -46,7 +46,6 @@ public:
     // term leaves after its own fields.
     unsigned kind : 3;             // a VariableKind
     bool toldChange : 1;           // the consumers were told of a change since the last propagation
-    bool held : 1;                 // the environment holds the value from before the first change
     int recordIndex = -1;          // position of the search record in the main environment's list; -1 for none
     int position = -1;             // position in its environment's variable terms
     double lowerBound;

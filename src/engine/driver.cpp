@@ -195,6 +195,8 @@ double Env::optimize(double timeLimit, DataStructures::Value bound, bool maximiz
     // What the solve makes outside build scopes (penalty weights, the shared
     // search target) is stored with the rest of the environment's objects.
     ArenaScope storage(objectArena.get());
+    failureNotes.clear();
+    recomputeWhereFailed();
     reseedForSolve();
     const bool constrained = !constraints.empty();
     double firstCoordination = initialCoordinationAfter > 0
@@ -211,21 +213,6 @@ double Env::optimize(double timeLimit, DataStructures::Value bound, bool maximiz
             env.solveTerms.clear();
         }
     } retirement{*this};
-    // A solve that fails leaves the assignment it evaluated last, every term
-    // recomputed at it. When even that evaluation fails, the first failure
-    // is the one reported.
-    struct FailedStepUndo {
-        Env& env;
-        const int failures = std::uncaught_exceptions();
-        ~FailedStepUndo() {
-            if (std::uncaught_exceptions() == failures) return;
-            try {
-                env.restoreHeldAssignment();
-            } catch (...) {
-            }
-        }
-    } undo{*this};
-
     boundTerm = nullptr;
     minimizing = !maximize;
     ParameterModelsGuard models(*this);
@@ -250,6 +237,22 @@ double Env::optimize(double timeLimit, DataStructures::Value bound, bool maximiz
                                   parameterModels.data(), reportInterval, reportNames, firstCoordination,
                                   coordinationInterval, envID, processID, runID, pruneSeeds);
     search.clock = workClock;
+    // A solve that fails leaves the best assignment it found (the start,
+    // before the search has read one), every term recomputed at it; the
+    // first failure is the one reported.
+    struct FailedStepUndo {
+        Env& env;
+        const Corrobane::LocalSearch& search;
+        const int failures = std::uncaught_exceptions();
+        ~FailedStepUndo() {
+            if (std::uncaught_exceptions() == failures) return;
+            try {
+                env.restoreAssignment(search.holdsBest() ? search.best : env.assignment());
+            } catch (...) {
+                // Only the copy of the start can fail (no memory); the values stay as they are.
+            }
+        }
+    } undo{*this, search};
 
     const bool hasVariables = !variableTerms.empty();
     clock.evaluateStart(search, [&] {
@@ -288,6 +291,8 @@ double Env::optimize(double timeLimit, DataStructures::Value bound, bool maximiz
     else
         status = (maximize ? obj >= userBound : obj <= userBound) ? Vekton::bounded : Vekton::timeout;
 
+    // An objective left undefined by a linear program without solution is no result.
+    if (objective->main->current.undefined) status = Vekton::infeasibleSolution;
     searchTarget = nullptr;
     const std::vector<std::string> names = infeasibleConstraintNames();
     if (!names.empty()) {

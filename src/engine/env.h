@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -331,25 +332,40 @@ public:
     void allocateChangeStacks();
     // The composite ids ordered by depth, in increasing id within a depth.
     std::vector<int> depthOrder() const;
-    // True when every variable changed since the last completed evaluation holds its value from then again.
-    bool heldAssignmentUnchanged() const;
+    // True when every variable holds its value from the last layered evaluation over all futures.
+    bool holdsFuturesEvaluation() const;
     // Empties the dirty heap and the scheduled set: nothing waits.
     void dropScheduled();
     // Recomputes every composite that is not retired from scratch in depth
     // order, dropping the changes that waited, and forgets held-back moves;
-    // tells nobody.
-    void recomputeValues();
+    // tells nobody. A composite whose recomputation fails takes an undefined
+    // value and is listed in unrecomputed; the others are recomputed all the
+    // same. Returns the first failure, null when there was none.
+    std::exception_ptr recomputeValues();
 
-    // --- the assignment of the last completed evaluation ---
-    // Keeps v's value from before its first change since the last completed evaluation.
-    void holdValue(VariableTerm* v);
-    // The present assignment is evaluated: it becomes the one held.
-    void commitHeldValues();
+    // --- the assignment a failed solve leaves ---
     // Undoes a failed step: the variables of this and the scenario
-    // environment take their held values again, and every term is
-    // recomputed at them, so the values agree with a fresh evaluation.
-    // Nothing happens when nothing changed since the held assignment.
-    void restoreHeldAssignment();
+    // environment take `values` (one per decision variable) and every term
+    // is recomputed at them, so the values agree with a fresh evaluation.
+    // A recomputation that fails again does not stop the others; the terms
+    // it left are recomputed by the next evaluation or solve, and its text
+    // goes to failureNotes. Never throws.
+    void restoreAssignment(const std::vector<double>& values) noexcept;
+    // True when a term of this or the scenario environment waits for the
+    // recomputation a failed restore left to do.
+    bool recomputePending() const;
+    // True when a linear program of this environment has no solution now or
+    // had none in a future of the last layered evaluation.
+    bool programUnsolved() const { return unsolvedPrograms > 0 || unsolvedInFutures; }
+    // The value of every decision variable, in the order of variableTerms.
+    std::vector<double> assignment() const;
+    // When a recomputation waits, recomputes every term of this and the
+    // scenario environment; rethrows the first failure after all were tried.
+    void recomputeWhereFailed();
+    // Recomputes every term of this and the scenario environment (the
+    // futures of lower layers included), each failure marked and the first
+    // one returned.
+    std::exception_ptr recomputeEverywhere();
 
     // Detaches the handle's composite terms (main term and scenario copies)
     // from their inputs and leaves them out of later refreshes: changes no
@@ -635,6 +651,7 @@ public:
     // A solve's last layered evaluation over all futures completed and is
     // kept: unless a variable moved since, the next one only updates the top layer.
     bool futuresEvaluationKept = false;
+    std::vector<double> futuresEvaluatedAt;  // the assignment that evaluation was taken at
     std::vector<std::vector<std::vector<LayerMessage>>> layerMessages;   // [layer][future] queued messages
     std::unique_ptr<FutureColumns> futureColumns;  // scratch of evaluateLayerFutures, made on its first use
     std::vector<CategoricalRemoval> categoricalRemovals;                 // rules of remove_categorical
@@ -654,8 +671,18 @@ public:
     std::vector<EnvObject*> wrappers;          // handles and structure wrappers
     std::vector<VariableTerm*> variableTerms;  // decision variables in creation order
     std::int64_t propagations = 0;             // propagations started
-    // Each variable changed since the last completed evaluation, with its value then.
-    std::vector<std::pair<VariableTerm*, double>> heldValues;
+    // Linear programs whose objective output is undefined now (no optimal
+    // solution, or switched off): an undefined search target then ranks
+    // below every solved one instead of ending the search.
+    int unsolvedPrograms = 0;
+    // A program of a layer below the top had no solution in some future of
+    // the last layered evaluation.
+    bool unsolvedInFutures = false;
+    // Composites whose last recomputation failed; the next evaluation recomputes them.
+    std::vector<int> unrecomputed;
+    // What failed again while a failed solve restored its assignment, one
+    // text each; the caller attaches them to the solve's exception.
+    std::vector<std::string> failureNotes;
     std::vector<std::shared_ptr<void>> callbackOwners;  // owners of borrowed user objects, released last
     int userCalls = 0;  // calls into user code now running (see UserCall)
     int runningSolves = 0;  // solves of this environment now running (see optimize)

@@ -33,6 +33,11 @@ const std::string undefinedTarget =
 
 std::runtime_error undefinedError(const char* code) { return std::runtime_error(code + undefinedTarget); }
 
+// The score of an assignment where a linear program has no solution: below
+// every score of a solved one, as a broken constraint ranks, yet a number the
+// search can compare and count with.
+constexpr double unsolvedProgramScore = 1e30;
+
 // An internal-error text: `text`, the support contact, then `end`.
 std::runtime_error internalError(const char* text, const char* end) {
     return std::runtime_error(text + std::string(supportContact) + end);
@@ -56,15 +61,14 @@ double Env::evaluateTarget(bool sampled, bool checkUndefined) {
     ++evaluationCount;
     if (scenarioEnv != nullptr) {
         scenarioEnv->propagate();
-        scenarioEnv->commitHeldValues();
         const DataStructures::Value& value = searchTarget->scenarioTerm(0)->current;
-        if (value.undefined) throw undefinedError("S2: ");
-        if (sampled) return value.toDouble();
+        if (value.undefined && !scenarioEnv->programUnsolved()) throw undefinedError("S2: ");
+        if (sampled) return value.undefined ? unsolvedProgramScore : value.toDouble();
     }
     evaluate(sampled);
-    commitHeldValues();
     const DataStructures::Value& value = searchTarget->main->current;
     if (value.undefined) {
+        if (programUnsolved()) return unsolvedProgramScore;
         if (checkUndefined) {
             status = Vekton::malformed;
             throw undefinedError("S3: ");
@@ -258,9 +262,10 @@ double Env::objectiveValue(bool sampled) {
     if (!value.undefined) return value.toDouble();
     // An objective without value (a linear program without solution, say)
     // ranks behind every value: where the search only compares it, on the
-    // sampled copy or at an assignment that breaks constraints, it reads as
-    // the worst value instead of stopping the solve.
-    if (copy || infeasibilityValue(false) > 0) return minimizing ? HUGE_VAL : -HUGE_VAL;
+    // sampled copy, at an assignment that breaks constraints or where a
+    // linear program has no solution, it reads as the worst value instead of
+    // stopping the solve.
+    if (copy || infeasibilityValue(false) > 0 || programUnsolved()) return minimizing ? HUGE_VAL : -HUGE_VAL;
     status = Vekton::malformed;
     throw undefinedError("S1: ");
 }

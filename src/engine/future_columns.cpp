@@ -15,8 +15,11 @@ using DataStructures::Value;
 namespace {
 
 // True when a term set from `before` to `now` tells its consumers: in an
-// environment of layers every move is told, and only the numbers count.
-bool tells(const Value& now, const Value& before) { return !(now.toDouble() - before.toDouble() == 0); }
+// environment of layers every move is told, and so is a change of the
+// undefined flag alone.
+bool tells(const Value& now, const Value& before) {
+    return !(now.toDouble() - before.toDouble() == 0) || (now.undefined != 0) != (before.undefined != 0);
+}
 
 }  // namespace
 

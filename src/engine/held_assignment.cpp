@@ -1,54 +1,99 @@
-// The assignment of the last completed evaluation. Every variable remembers,
-// in its own environment's heldValues, its value from before its first
-// change since the last completed evaluation of the search target; a step
-// that fails (a user callback that raised, a refused move) is undone by
-// putting those values back and recomputing every term at them. Between
-// evaluations heldValues lists each changed variable once.
-#include <utility>
+// The assignment a failed solve leaves. When anything raises during a solve,
+// the variables take the best assignment the solve found (its start when it
+// found none) and every term is recomputed from scratch at it. A term whose
+// recomputation raises again (a user callback that keeps failing) does not
+// stop the others: it takes an undefined value, stays listed until a later
+// recomputation succeeds, and the text of its failure is kept as a note for
+// the exception that ends the solve.
+#include <exception>
+#include <string>
+#include <vector>
 
+#include "api/term_wrapper.h"
 #include "core/variable_term.h"
+#include "core/zorbe_variable.h"
 #include "engine/env.h"
 
 namespace Vekton_Impl {
 
-void Env::holdValue(VariableTerm* v) {
-    v->held = true;
-    heldValues.emplace_back(v, v->current.toDouble());
-}
+namespace {
 
-void Env::commitHeldValues() {
-    for (const std::pair<VariableTerm*, double>& entry : heldValues) entry.first->held = false;
-    heldValues.clear();
-}
-
-bool Env::heldAssignmentUnchanged() const {
-    for (const std::pair<VariableTerm*, double>& entry : heldValues)
-        if (entry.first->current.toDouble() != entry.second) return false;
-    return true;
-}
-
-void Env::restoreHeldAssignment() {
-    futuresEvaluationKept = false;
-    // A failed evaluation leaves its term scheduled; with nothing scheduled
-    // and no variable changed, every value is that of the held assignment.
-    bool changed = false;
-    for (const Env* e = this; e != nullptr; e = e->scenarioEnv.get())
-        changed = changed || !e->heldValues.empty() || e->dirtyHeap.size > 0;
-    if (!changed) return;
-    for (Env* e = this; e != nullptr; e = e->scenarioEnv.get()) {
-        for (const std::pair<VariableTerm*, double>& entry : e->heldValues) {
-            entry.first->resetValue(entry.second);
-            entry.first->held = false;
-        }
-        e->heldValues.clear();
+std::string failureText(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "an unknown failure";
     }
-    // Element terms follow the positions put back.
-    placeElements(false);
-    if (scenarioEnv != nullptr) placeElements(true);
-    recomputeValues();
+}
+
+}  // namespace
+
+void Env::restoreAssignment(const std::vector<double>& values) noexcept {
+    futuresEvaluationKept = false;
+    for (std::size_t i = 0; i < variableTerms.size() && i < values.size(); ++i) {
+        variableTerms[i]->resetValue(values[i]);
+        if (scenarioEnv != nullptr)
+            static_cast<VariableTerm*>(searchVariables[i]->handle->scenarioTerm(0))->resetValue(values[i]);
+    }
+    std::exception_ptr failure;
+    try {
+        // Element terms follow the positions put back.
+        placeElements(false);
+        if (scenarioEnv != nullptr) placeElements(true);
+        failure = recomputeEverywhere();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure == nullptr) return;
+    std::size_t left = 0;
+    for (const Env* e = this; e != nullptr; e = e->scenarioEnv.get()) left += e->unrecomputed.size();
+    try {
+        failureNotes.push_back("The best assignment found was restored, but " + std::to_string(left) +
+                               (left == 1 ? " term" : " terms") +
+                               " could not be recomputed there (the next evaluate() or solve retries): " +
+                               failureText(failure));
+    } catch (...) {
+    }
+}
+
+std::exception_ptr Env::recomputeEverywhere() {
+    std::exception_ptr first = recomputeValues();
     // The layers below the top are evaluated future by future.
-    if (layerCount > 1) evaluate(false);
-    if (scenarioEnv != nullptr) scenarioEnv->recomputeValues();
+    if (layerCount > 1) {
+        try {
+            evaluate(false);
+        } catch (...) {
+            if (first == nullptr) first = std::current_exception();
+            // Nothing tells which term of which future failed: all wait.
+            if (unrecomputed.empty()) unrecomputed.push_back(-1);
+        }
+    }
+    if (scenarioEnv != nullptr) {
+        const std::exception_ptr scenarioFailure = scenarioEnv->recomputeValues();
+        if (first == nullptr) first = scenarioFailure;
+    }
+    return first;
+}
+
+std::vector<double> Env::assignment() const {
+    std::vector<double> values;
+    values.reserve(variableTerms.size());
+    for (const VariableTerm* v : variableTerms) values.push_back(v->current.toDouble());
+    return values;
+}
+
+bool Env::recomputePending() const {
+    for (const Env* e = this; e != nullptr; e = e->scenarioEnv.get())
+        if (!e->unrecomputed.empty()) return true;
+    return false;
+}
+
+void Env::recomputeWhereFailed() {
+    if (!recomputePending()) return;
+    const std::exception_ptr failure = recomputeEverywhere();
+    if (failure != nullptr) std::rethrow_exception(failure);
 }
 
 }  // namespace Vekton_Impl

@@ -12,6 +12,7 @@
 #include "core/composite_term.h"
 #include "core/future_values.h"
 #include "core/mutable_data.h"
+#include "core/variable_term.h"
 #include "engine/future_columns.h"
 #include "engine/index_sample.h"
 
@@ -29,7 +30,7 @@ void Env::evaluate(bool sampled) {
     // Within a solve, an assignment evaluated over every future already is
     // not evaluated again: the stores hold its values, and only what the top
     // layer reads from them (a moved bound, say) is brought up to date.
-    const bool kept = !sampled && futuresEvaluationKept && solving() && heldAssignmentUnchanged();
+    const bool kept = !sampled && futuresEvaluationKept && solving() && holdsFuturesEvaluation();
     futuresEvaluationKept = false;
     evaluated = true;
     evaluationSampled = sampled;
@@ -39,6 +40,7 @@ void Env::evaluate(bool sampled) {
         futuresEvaluationKept = true;
         return;
     }
+    unsolvedInFutures = false;
     const int futures = sampled ? sampledCount : futureCount;
     for (const std::vector<std::pair<Term*, int>>& feeds : storeFeeds)
         for (const std::pair<Term*, int>& feed : feeds) stochasticStores[feed.second].values.clear();
@@ -49,10 +51,22 @@ void Env::evaluate(bool sampled) {
         if (c == layerCount - 1) {
             sendLayerMessages(0);
             futuresEvaluationKept = !sampled;
+            if (!sampled) {
+                futuresEvaluatedAt.resize(variableTerms.size());
+                for (std::size_t i = 0; i < variableTerms.size(); ++i)
+                    futuresEvaluatedAt[i] = variableTerms[i]->current.toDouble();
+            }
             break;
         }
         evaluateLayerFutures(futures);
     }
+}
+
+bool Env::holdsFuturesEvaluation() const {
+    if (futuresEvaluatedAt.size() != variableTerms.size()) return false;
+    for (std::size_t i = 0; i < variableTerms.size(); ++i)
+        if (variableTerms[i]->current.toDouble() != futuresEvaluatedAt[i]) return false;
+    return true;
 }
 
 void Env::evaluateLayerFutures(int futures) {
@@ -84,6 +98,7 @@ bool Env::runFuture(int position, FutureColumns* pattern) {
     }
     for (const std::pair<Term*, int>& feed : storeFeeds[evaluationLayer])
         stochasticStores[feed.second].add(feed.first->current);
+    unsolvedInFutures = unsolvedInFutures || unsolvedPrograms > 0;
     return fits;
 }
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <exception>
 #include <memory>
 #include <numeric>
 #include <type_traits>
@@ -146,19 +147,32 @@ void Env::dropScheduled() {
     }
 }
 
-void Env::recomputeValues() {
+std::exception_ptr Env::recomputeValues() {
     dropScheduled();
+    unrecomputed.clear();
+    std::exception_ptr first;
     for (int id : depthOrder()) {
         if (static_cast<std::size_t>(id) < retiredComposites.size() && retiredComposites[id]) continue;
-        composites[id]->changedInputs.clear();
-        composites[id]->recompute();
-        composites[id]->markTold();
+        Composite& composite = *composites[id];
+        composite.changedInputs.clear();
+        try {
+            composite.recompute();
+        } catch (...) {
+            // Without a value at this assignment, the term reads undefined
+            // (and so do its consumers) until it is recomputed.
+            if (first == nullptr) first = std::current_exception();
+            unrecomputed.push_back(id);
+            composite.current.undefined = 1;
+            composite.previous = composite.current;
+        }
+        composite.markTold();
     }
     // What the recomputations told is already recomputed.
     dropScheduled();
     for (Term* t : dataTerms) t->markTold();
     for (VariableTerm* v : variableTerms) v->markTold();
     evaluated = true;
+    return first;
 }
 
 namespace {
@@ -190,7 +204,6 @@ void Env::retire(TermWrapper* handle) {
 void Env::allocateChangeStacks() {
     for (Env* e = this; e != nullptr; e = e->scenarioEnv.get()) {
         e->trimRegistries();
-        e->heldValues.reserve(e->variableTerms.size());
         e->scheduledTerms = std::make_unique<ScheduledSet>(static_cast<int>(e->composites.size()));
         // Runs that reach more composites than this are rare and grow the heap's record once.
         constexpr std::size_t recordedPushes = std::size_t{1} << 16;

@@ -31,7 +31,7 @@ namespace {
 using DataStructures::Value;
 
 Value sampleValue(std::int64_t x) { return Value(static_cast<long long>(x), 0); }
-Value sampleValue(double x) { return Value(x, 0); }
+Value sampleValue(double x) { return userResult(x); }
 Value sampleValue(bool x) { return Value(x); }
 
 // The random data term over the samples: main term, layer-0 store, one

@@ -79,10 +79,11 @@ Value UserStochasticData<Sampler>::evaluateFull() {
     for (std::size_t c = 0; c < stores.size(); ++c) {
         FutureValues& store = env->stochasticStores[static_cast<std::size_t>(stores[c])];
         store.values.clear();
-        for (std::size_t j = 0; j < count; ++j) store.add(component(samples, j, c));
+        for (std::size_t j = 0; j < count; ++j) store.add(userResult(component(samples, j, c)));
     }
     for (std::size_t j = 0; j < outputs.size(); ++j)
-        for (std::size_t c = 0; c < outputs[j].size(); ++c) outputs[j][c]->setValue(Value(component(samples, j, c), 0));
+        for (std::size_t c = 0; c < outputs[j].size(); ++c)
+            outputs[j][c]->setValue(userResult(component(samples, j, c)));
     changedInputs.clear();
     return placeholder;
 }

@@ -69,7 +69,16 @@ LP::LP(Env* e, std::vector<Term*> in, int columns, int rows, bool max, bool cond
     evaluateFull();
 }
 
-LP::~LP() = default;
+LP::~LP() {
+    if (unsolved) --env->unsolvedPrograms;
+}
+
+void LP::setObjective(const Value& value) {
+    const bool none = value.undefined != 0;
+    if (none != unsolved) env->unsolvedPrograms += none ? 1 : -1;
+    unsolved = none;
+    objective->setValue(value);
+}
 
 bool LP::enabled() const { return !hasCondition || inputs.back()->current.toBool(); }
 
@@ -141,12 +150,12 @@ void LP::pushAllValues() {
 void LP::reportFailure() {
     std::cout << "Warning: LP Solver Status compromised - not updating solution and other values!\n";
     status->setValue(Value(-1LL, 0));
-    objective->setValue(noObjective);
+    setObjective(noObjective);
 }
 
 void LP::switchOff() {
     status->setValue(Value(switchedOff, 0));
-    objective->setValue(noObjective);
+    setObjective(noObjective);
 }
 
 void LP::solve() {
@@ -165,7 +174,7 @@ void LP::solve() {
                            : model == unboundedStatus  ? 2
                                                        : -1;
     status->setValue(Value(code, 0));
-    objective->setValue(code == 1 ? Value(solver->objectiveValue(), 0) : noObjective);
+    setObjective(code == 1 ? Value(solver->objectiveValue(), 0) : noObjective);
     const bool primal = solver->hasPrimalSolution();
     const bool dual = solver->hasDualSolution();
     for (int j = 0; j < n; ++j) {

@@ -91,6 +91,10 @@ private:
     void reportFailure();
     // Status 3 and no objective, the other outputs as they were.
     void switchOff();
+    // Writes the objective output and keeps the environment's count of
+    // programs without a solution.
+    void setObjective(const DataStructures::Value& value);
+    bool unsolved = false;  // the objective output is undefined
 
     std::unique_ptr<LpSolver> solver;
     std::vector<double> cost, colLower, colUpper, rowLower, rowUpper, value;  // scratch of passModel

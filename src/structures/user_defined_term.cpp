@@ -21,9 +21,8 @@ Value UserDefinedTerm::evaluate(bool full) {
     if (!answersIncrementally(*evaluator, *this, full)) return evaluateFull();
     previous = current;
     InputChanges changes = inputChanges(*this);
-    current = Value(evaluator->inc_evaluate(std::move(changes.positions), std::move(changes.previous),
-                                            std::move(changes.current)),
-                    0);
+    current = userResult(evaluator->inc_evaluate(std::move(changes.positions), std::move(changes.previous),
+                                                 std::move(changes.current)));
     changedInputs.clear();
     notifyDependents();
     return current;
@@ -32,7 +31,7 @@ Value UserDefinedTerm::evaluate(bool full) {
 Value UserDefinedTerm::evaluateFull() {
     const UserCall call(env);
     previous = current;
-    current = Value(evaluator->evaluate(inputValues(*this)), 0);
+    current = userResult(evaluator->evaluate(inputValues(*this)));
     changedInputs.clear();
     notifyDependents();
     return current;

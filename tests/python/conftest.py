@@ -70,3 +70,12 @@ def run_script(script, timeout=60, **variables):
     environment = dict(os.environ, **variables)
     return subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=timeout,
                           env=environment)
+
+
+def value_or_none(term):
+    """The term's value, or None when it has none (reading it raises)."""
+    try:
+        return term.get_value()
+    except zentrivox.PyExp as error:
+        assert "undefined" in str(error)
+        return None

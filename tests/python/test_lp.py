@@ -6,6 +6,7 @@ import zentrivox
 from zentrivox import PyExp
 
 import highs_reference
+from conftest import value_or_none
 
 LP = "Error when creating LP Term\n"
 INF = 1e20
@@ -32,15 +33,6 @@ def make_lp(env, costs, col_bounds, row_bounds, matrix, maximize, **keywords):
     c = lambda xs: [x if isinstance(x, zentrivox.Term) else env.convert(float(x)) for x in xs]
     return env.lp(c(costs), c(flat(col_bounds)), c(flat(row_bounds)), [c(row) for row in matrix], maximize,
                   **keywords)
-
-
-def value_or_none(term):
-    """The term's value, or None when it has none (reading it raises)."""
-    try:
-        return term.get_value()
-    except PyExp as error:
-        assert "undefined" in str(error)
-        return None
 
 
 def outputs(lp):
@@ -309,19 +301,20 @@ def every_start(test):
     return test
 
 
+# A program without solution at an assignment the search tries ranks below
+# every solved one: the search goes on, and ends on a solved assignment or
+# says it found none.
 @every_start
 def test_a_solve_never_reports_a_program_without_solution_as_a_result(stage, start):
     env, cap, lp, target = staged(stage, start)
-    try:
-        found = env.minimize(target, 0.5)
-    except PyExp as error:
-        assert "Term value is undefined!" in str(error)
-        assert env.get_status() not in (zentrivox.timeout, zentrivox.bounded)
-    else:
-        statuses = lp.get_solution_status().get_values() if not lp.get_solution_status().is_deterministic() \
-            else [lp.get_solution_status().get_value()]
-        assert set(statuses) == {1}
+    found = env.minimize(target, 0.5)
+    statuses = lp.get_solution_status().get_values() if not lp.get_solution_status().is_deterministic() \
+        else [lp.get_solution_status().get_value()]
+    if set(statuses) == {1}:
         assert found == target.get_value()
+        assert env.get_status() in (zentrivox.timeout, zentrivox.bounded)
+    else:
+        assert found == math.inf and env.get_status() == zentrivox.infeasibleSolution
     env.end()
 
 

@@ -4,13 +4,16 @@ After a callback raises during a solve (or the search meets a refused move), eve
 term's value must equal a fresh evaluation of the same model at the values the
 variables hold, evaluate() must work and a new solve must start from there.
 """
+import contextlib
+import io
 import math
 import random
-import sys
+import re
 
 import pytest
 
 import zentrivox
+from conftest import run_script, value_or_none
 from zentrivox import PyExp
 
 FUTURES = 6
@@ -21,13 +24,17 @@ class Refused(Exception):
 
 
 class Arm:
-    """Decides when the callbacks of one model fail; disarmed, they never do."""
+    """Decides when the callbacks of one model fail; disarmed, they never do.
+    A sticky arm, once it failed, fails at every call (a lost connection)."""
 
-    def __init__(self):
-        self.on = True
+    def __init__(self, sticky=False):
+        self.on, self.sticky, self.broken = True, sticky, False
 
     def fails(self, value):
-        return self.on and value > 0.5
+        if not self.on or not (self.broken or value > 0.5):
+            return False
+        self.broken = self.sticky
+        return True
 
 
 class Armed:
@@ -67,6 +74,8 @@ class Running(zentrivox.UserEvalTerm):
         return True
 
     def evaluate(self, xs):
+        if self.arm.fails(0.0):  # only a broken sticky arm
+            raise Refused("evaluate")
         self.total = sum(xs)
         return self.total
 
@@ -238,6 +247,30 @@ def test_a_callback_that_raises_during_a_solve_leaves_the_model_whole(name):
     held = assert_whole(stochastic, build, variables, terms)
     assert best == pytest.approx(terms[-1].get_value())
     assert all(0 <= value <= max(1, *starts) for value in held)
+    env.end()
+
+
+@pytest.mark.parametrize("name", RAISING_MODELS)
+def test_a_callback_that_keeps_failing_leaves_the_model_whole_once_it_recovers(name):
+    stochastic, build, starts = RAISING_MODELS[name]
+    env = make_env(stochastic)
+    arm = Arm(sticky=True)
+    variables, terms = build(env, starts, arm)
+    with pytest.raises(Exception) as info:
+        env.maximize(terms[-1], 1.0)
+    assert not isinstance(info.value, (AssertionError, SystemError))
+    # The restore met the failure again: the note says so, the first failure is raised.
+    notes = getattr(info.value, "__notes__", [])
+    assert len(notes) == 1 and "could not be recomputed" in notes[0], notes
+    held = [v.get_value() for v in variables]
+    with pytest.raises(Exception):
+        env.evaluate()  # still failing: the terms it left wait
+    arm.on = False
+    env.evaluate()
+    assert assert_whole(stochastic, build, variables, terms) == held
+    best = env.maximize(terms[-1], 0.2)
+    assert_whole(stochastic, build, variables, terms)
+    assert best == pytest.approx(terms[-1].get_value())
     env.end()
 
 
@@ -431,3 +464,227 @@ def test_random_models_stay_whole_when_their_evaluator_raises():
         env.end()
     print("raised", raised)
     assert raised > 10
+
+
+# ---- each failure alone, in a fresh interpreter: a fault may crash or hang it ----
+
+def capped_order_source():
+    return """
+def capped_order(env, cap):
+    c = lambda x: x if isinstance(x, zentrivox.Term) else env.convert(float(x))
+    # min 2 y  s.t.  y >= 8,  0 <= y <= cap: solvable only while cap >= 8.
+    return env.lp([c(2)], [c(0), c(cap)], [c(8), c(1e30)], [[c(1)]], False)
+"""
+
+
+ALONE = {
+    # Once it has raised, the evaluator raises at every call: the restore
+    # recomputes every other term and notes the second failure.
+    "a callback that keeps failing": """
+state = {"armed": True, "broken": False}
+class G(zentrivox.UserEvalTerm):
+    def incremental(self): return False
+    def evaluate(self, xs):
+        if state["broken"] or (state["armed"] and xs[0] > 0.5):
+            state["broken"] = True
+            raise ValueError("refused")
+        return xs[0]
+env = zentrivox.Env(); v = env.continuous(0, 1, 0.1)
+g = env.user_defined_term([v], G()); h = v * 10; square = v * v
+try:
+    env.maximize(g + h + square, 0.3)
+    raise AssertionError("no failure")
+except ValueError as error:
+    assert str(error) == "refused" and len(error.__notes__) == 1 and "refused" in error.__notes__[0]
+x = v.get_value()
+assert x <= 0.5 and h.get_value() == 10 * x and square.get_value() == x * x
+state.update(armed=False, broken=False)
+env.evaluate()
+assert g.get_value() == x and v.get_value() == x
+assert env.maximize(g + h + square, 0.1) == g.get_value() + h.get_value() + square.get_value()
+""",
+    # The search tries x >= 5, where the objective has no value.
+    "an undefined objective met during the search": """
+env = zentrivox.Env(); x = env.ordinal(0, 10, 0)
+objective = env.log(env.convert(5) - x)
+try:
+    env.minimize(objective, 0.3)
+    raise AssertionError("no failure")
+except zentrivox.PyExp as error:
+    assert str(error).startswith("S4: Term value is undefined!")
+assert x.get_value() < 5 and objective.get_value() <= math.log(5)
+env.evaluate()
+assert objective.get_value() == math.log(5 - x.get_value())
+""",
+    # A user evaluator answers NaN above 3: no value there, as for log(-1).
+    "NaN from a user evaluator": """
+class N(zentrivox.UserEvalTerm):
+    def incremental(self): return False
+    def evaluate(self, xs): return math.nan if xs[0] > 3 else xs[0]
+env = zentrivox.Env(); x = env.continuous(0, 10, 1)
+g = env.user_defined_term([x], N())
+try:
+    found = env.maximize(g, 0.3)
+    assert not math.isnan(found) and found == g.get_value() <= 3
+except zentrivox.PyExp as error:
+    assert "Term value is undefined!" in str(error)
+assert x.get_value() <= 3 and g.get_value() == x.get_value()
+start = env.continuous(0, 10, 5)
+try:
+    env.maximize(env.user_defined_term([start], N()) + g, 0.1)
+    raise AssertionError("no failure")
+except zentrivox.PyExp as error:
+    assert str(error).startswith("S3: Term value is undefined!")
+assert env.get_status() == zentrivox.malformed
+""",
+    "NaN from a user stochastic term": """
+class N(zentrivox.UserStochTerm):
+    def sample_n(self, xs, n): return [math.nan if xs[0] > 3 else xs[0] + j for j in range(n)]
+env = zentrivox.Env(True); env.set_stochastic_parameters(6, 0.99)
+x = env.continuous(0, 10, 1)
+mean = env.aggregate_mean(env.user_defined_stochastic_term([x], N()))
+try:
+    found = env.maximize(mean, 0.3)
+    assert not math.isnan(found) and found == mean.get_value()
+except zentrivox.PyExp as error:
+    assert "Term value is undefined!" in str(error)
+assert x.get_value() <= 3 and mean.get_value() == x.get_value() + 2.5
+""",
+    # The capacity starts where the program is solved; trial moves below 8
+    # leave it without solution, which ranks below every solved one.
+    "a linear program without solution": capped_order_source() + """
+env = zentrivox.Env(); cap = env.continuous(0, 20, 12)
+target = cap + capped_order(env, cap).get_objective()
+found = env.minimize(target, 1.0)
+assert abs(cap.get_value() - 8) < 1e-3 and found == target.get_value()
+assert env.get_status() in (zentrivox.timeout, zentrivox.bounded)
+""",
+    "a linear program without solution, stochastic": capped_order_source() + """
+env = zentrivox.Env(True); env.set_stochastic_parameters(6, 0.99)
+cap = env.continuous(0, 20, 12)
+target = cap + capped_order(env, cap).get_objective()
+found = env.minimize(target, 1.0)
+assert abs(cap.get_value() - 8) < 1e-3 and found == target.get_value()
+""",
+    "a linear program never solved": capped_order_source() + """
+env = zentrivox.Env(); cap = env.continuous(0, 5, 5)
+found = env.minimize(cap + capped_order(env, cap).get_objective(), 0.3)
+assert found == math.inf and env.get_status() == zentrivox.infeasibleSolution
+""",
+}
+
+
+@pytest.mark.parametrize("name", ALONE)
+def test_each_failure_alone(name):
+    done = run_script("import math\nimport zentrivox\n" + ALONE[name] + "\nprint('done')\n", timeout=120)
+    assert done.returncode == 0 and done.stdout.endswith("done\n"), done.stderr[-3000:]
+
+
+# ---- seeded random models: callbacks that fail once, repeatedly or for good, and undefined regions ----
+
+class Moody(zentrivox.UserEvalTerm):
+    """The sum of the inputs squared. From call `fail_at` on it raises by its
+    mode: at that call only, at every third call, or at every call."""
+
+    def __init__(self):
+        super().__init__()
+        self.calls, self.fail_at, self.mode = 0, None, "once"
+
+    def incremental(self):
+        return False
+
+    def evaluate(self, xs):
+        self.calls += 1
+        if self.fail_at is not None and self.calls >= self.fail_at:
+            since = self.calls - self.fail_at
+            if self.mode == "forever" or since == 0 or (self.mode == "repeatedly" and since % 3 == 0):
+                raise Refused(self.calls)
+        return sum(v * v for v in xs)
+
+
+def with_undefined_region(spec, rng):
+    """The spec with log(a - b + c) terms: no value where a - b <= -c."""
+    variables, operations = spec
+    logs = [("log", [rng.randrange(len(variables)) for _ in range(2)] + [rng.randint(2, 6)])
+            for _ in range(rng.randint(0, 2))]
+    return variables, operations + logs
+
+
+def build_moody(spec, env, starts, evaluator):
+    variables, operations = spec
+    plain = [op for op in operations if op[0] != "log"]
+    made, terms = build_random((variables, plain), env, starts, evaluator)
+    logs = [env.log(made[a] - made[b] + c) for name, (a, b, c) in operations if name == "log"]
+    objective = env.sum([terms[-1]] + logs) if logs else terms[-1]
+    return made, terms[:-1] + logs + [objective]
+
+
+def fresh_objective(spec, starts):
+    env = make_env(False)
+    _, terms = build_moody(spec, env, starts, Moody())
+    value = value_or_none(terms[-1])
+    env.end()
+    return value
+
+
+def announced_best(text):
+    """The best objective the last progress line announced, or None."""
+    found = re.findall(r"Objective = (\S+);", text)
+    return float(found[-1]) if found else None
+
+
+def test_seeded_random_failures_keep_the_best_and_leave_the_model_whole():
+    rng = random.Random(20261214)
+    seen = {"once": 0, "repeatedly": 0, "forever": 0, "undefined": 0}
+    for model in range(60):
+        spec = with_undefined_region(random_spec(rng), rng)
+        starts = random_starts(rng, spec)
+        while fresh_objective(spec, starts) is None:
+            starts = random_starts(rng, spec)
+        env = make_env(False)
+        env.set_report(0.0)
+        evaluator = Moody()
+        variables, terms = build_moody(spec, env, starts, evaluator)
+
+        def build(fresh, at, _arm):
+            return build_moody(spec, fresh, at, Moody())
+
+        for _ in range(3):
+            maximize = rng.random() < 0.5
+            better = (lambda a, b: a >= b - 1e-6) if maximize else (lambda a, b: a <= b + 1e-6)
+            start = fresh_objective(spec, [v.get_value() for v in variables])
+            evaluator.mode = rng.choice(["once", "repeatedly", "forever"])
+            evaluator.fail_at = evaluator.calls + rng.randint(1, 3000)
+            progress = io.StringIO()
+            try:
+                with contextlib.redirect_stdout(progress):
+                    (env.maximize if maximize else env.minimize)(terms[-1], rng.uniform(0.01, 0.04))
+            except (Refused, PyExp) as error:
+                kind = "undefined" if isinstance(error, PyExp) else evaluator.mode
+                seen[kind] += 1
+                notes = getattr(error, "__notes__", [])
+                if kind == "forever":
+                    assert len(notes) == 1, (model, notes)
+                elif kind in ("once", "undefined"):
+                    assert notes == [], (model, notes)
+                held = [v.get_value() for v in variables]
+                evaluator.fail_at = None
+                env.evaluate()
+                assert [v.get_value() for v in variables] == held
+                assert_whole(False, build, variables, terms)
+                objective = terms[-1].get_value()
+                assert better(objective, start), (model, kind, objective, start)
+                announced = announced_best(progress.getvalue())
+                if announced is not None:
+                    assert better(objective, announced), (model, kind, objective, announced)
+            evaluator.fail_at = None
+            try:
+                with contextlib.redirect_stdout(io.StringIO()):
+                    best = (env.maximize if maximize else env.minimize)(terms[-1], rng.uniform(0.01, 0.03))
+                assert best == pytest.approx(terms[-1].get_value(), rel=1e-9, abs=1e-9), model
+            except PyExp as error:  # an undefined region met again
+                assert "Term value is undefined!" in str(error)
+            assert_whole(False, build, variables, terms)
+        env.end()
+    print(seen)
+    assert all(count > 0 for count in seen.values()), seen

@@ -150,7 +150,7 @@ TEST(Notification, EveryConsumerRegisteredWhenTheWalkBeginsIsToldOnceNewestFirst
     }
 }
 
-TEST(Notification, OnlyANumericMoveOfAtLeastTheToleranceIsAChange) {
+TEST(Notification, OnlyAMoveOfAtLeastTheToleranceOrOfTheUndefinedFlagIsAChange) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {
         const char* name;
@@ -161,7 +161,8 @@ TEST(Notification, OnlyANumericMoveOfAtLeastTheToleranceIsAChange) {
     const std::vector<Case> cases = {
         {"move below tolerance", Value(1.0, 0), Value(1.0 + 0.5e-8, 0), false},
         {"move of exactly the tolerance", Value(0.0, 0), Value(1e-8, 0), true},
-        {"undefined flag alone", Value(3.0, 0), Value(3.0, 1), false},
+        {"undefined flag set alone", Value(3.0, 0), Value(3.0, 1), true},
+        {"undefined flag cleared alone", Value(3.0, 1), Value(3.0, 0), true},
         {"kind alone", Value(1LL, 0), Value(1.0, 0), false},
         {"bool to integer of the same number", Value(true), Value(1LL, 0), false},
         {"NaN after a number", Value(1.0, 0), Value(nan, 0), true},

@@ -158,9 +158,8 @@ TEST(MutableData, SetValueWithinTheToleranceChangesTheValueButTellsNobody) {
     EXPECT_EQ(d->layer, 1);
     new testsupport::LoggingSum(&env, {d});
     env.allocateChangeStacks();
-    d->setValue(Value(1.0 + 5e-9, 1));
+    d->setValue(Value(1.0 + 5e-9, 0));
     EXPECT_EQ(d->current.toDouble(), 1.0 + 5e-9);
-    EXPECT_EQ(d->current.undefined, 1);
     EXPECT_EQ(d->previous.toDouble(), 1.0);
     EXPECT_EQ(env.scheduledTerms->count, 0);
 }

@@ -62,11 +62,13 @@ struct Model {
     }
 };
 
-// A completed step, then a failing one; each write is (variable, value).
+// A completed step whose assignment is held (the best of a search), steps
+// completed after it, then a failing one; each write is (variable, value).
 struct FailedStep {
     const char* name;
     std::vector<std::pair<int, double>> completed;
     std::vector<std::pair<int, double>> failing;
+    std::vector<std::pair<int, double>> later = {};
 };
 
 class HeldAssignment : public ::testing::TestWithParam<FailedStep> {};
@@ -75,16 +77,17 @@ TEST_P(HeldAssignment, AFailedStepIsUndoneAndTheNextOneWorks) {
     Model m;
     for (const auto& [i, v] : GetParam().completed) m.xs[i]->setValue(v);
     m.env.propagate();
-    m.env.commitHeldValues();
-    std::vector<double> held;
-    for (int i = 0; i < 6; ++i) held.push_back(m.x(i));
+    const std::vector<double> held = m.env.assignment();
+    for (const auto& [i, v] : GetParam().later) m.xs[i]->setValue(v);
+    m.env.propagate();
 
     for (const auto& [i, v] : GetParam().failing) m.xs[i]->setValue(v);
     EXPECT_THROW(m.env.propagate(), std::runtime_error);
-    m.env.restoreHeldAssignment();
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(m.x(i), held[i]) << "x" << i;
+    m.env.restoreAssignment(held);
+    EXPECT_EQ(m.env.assignment(), held);
     m.expectWhole("restored");
-    EXPECT_TRUE(m.env.heldValues.empty());
+    EXPECT_FALSE(m.env.recomputePending());
+    EXPECT_TRUE(m.env.failureNotes.empty());
 
     // Incremental updates go on from the recomputed values.
     for (const auto& [i, v] : GetParam().failing)
@@ -99,17 +102,49 @@ INSTANTIATE_TEST_SUITE_P(
         ::testing::Values(FailedStep{"OneVariable", {{0, 3}}, {{0, 15}}},
                           FailedStep{"RefusedAfterOthersChanged", {{1, 4}}, {{1, -6}, {5, 3}, {4, 2}, {3, 12}}},
                           FailedStep{"SetTwiceBeforeTheFailure", {{3, 2}}, {{0, 5}, {2, 7}, {0, 12}}},
-                          FailedStep{"NothingCompletedBefore", {}, {{2, 9}, {3, 11}}}),
+                          FailedStep{"NothingCompletedBefore", {}, {{2, 9}, {3, 11}}},
+                          FailedStep{"StepsCompletedAfterTheHeldOne", {{1, 4}}, {{0, 15}}, {{1, -3}, {4, 6}}}),
         [](const ::testing::TestParamInfo<FailedStep>& info) { return std::string(info.param.name); });
 
 TEST(HeldAssignment, RestoringWithNothingChangedKeepsEveryValue) {
     Model m;
     m.xs[2]->setValue(4);
     m.env.propagate();
-    m.env.commitHeldValues();
-    m.env.restoreHeldAssignment();
+    m.env.restoreAssignment(m.env.assignment());
     EXPECT_EQ(m.x(2), 4);
     m.expectWhole("restored");
+}
+
+// A term that refuses again at the restored assignment (a callback that
+// keeps failing) is left undefined, with its consumers, while every other
+// term is recomputed; the next recomputation retries it.
+TEST(HeldAssignment, ATermThatFailsAgainIsRetriedLater) {
+    Model m;
+    m.xs[0]->setValue(3);
+    m.env.propagate();
+    const std::vector<double> held = m.env.assignment();
+    auto* refusing = static_cast<RefusingSum*>(m.r);
+    m.xs[0]->setValue(15);
+    m.xs[5]->setValue(2);
+    EXPECT_THROW(m.env.propagate(), std::runtime_error);
+    refusing->limit = 2;
+    m.env.restoreAssignment(held);
+    EXPECT_EQ(m.env.assignment(), held);
+    EXPECT_DOUBLE_EQ(m.a->current.toDouble(), m.x(0) + m.x(1) + m.x(2));
+    EXPECT_DOUBLE_EQ(m.c->current.toDouble(), (m.x(0) + m.x(1) + m.x(2)) * m.x(5));
+    EXPECT_TRUE(m.r->current.undefined);
+    EXPECT_TRUE(m.b->current.undefined);
+    ASSERT_EQ(m.env.failureNotes.size(), 1u);
+    EXPECT_NE(m.env.failureNotes[0].find("refused"), std::string::npos);
+    EXPECT_TRUE(m.env.recomputePending());
+    EXPECT_THROW(m.env.recomputeWhereFailed(), std::runtime_error);
+    EXPECT_TRUE(m.env.recomputePending());
+
+    refusing->limit = 10;
+    m.env.recomputeWhereFailed();
+    EXPECT_FALSE(m.env.recomputePending());
+    EXPECT_FALSE(m.b->current.undefined);
+    m.expectWhole("recomputed");
 }
 
 }  // namespace

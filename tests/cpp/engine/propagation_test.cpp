@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/binary.h"
 #include "core/mutable_data.h"
 #include "core/prod.h"
 #include "core/sum.h"
@@ -198,5 +200,30 @@ INSTANTIATE_TEST_SUITE_P(
                           RepeatedWrite{"AwayThenNearlyBack", {5, 1 + 1e-9}}, RepeatedWrite{"ThreeWrites", {5, -3, 2}},
                           RepeatedWrite{"ZeroThenAway", {0, 4}}),
         [](const ::testing::TestParamInfo<RepeatedWrite>& info) { return std::string(info.param.name); });
+
+// A term whose value keeps its number but gains or loses the undefined flag
+// (x % y is 0 and undefined for y = 0) tells its consumers: each reads as a
+// fresh computation after every step.
+TEST(Propagation, AChangeOfTheUndefinedFlagAloneIsTold) {
+    Env env{false};
+    auto* x = new VariableTerm(&env, Vekton_Impl::ordinalKind, -5, 5, 0);
+    auto* y = new VariableTerm(&env, Vekton_Impl::ordinalKind, -5, 5, 3);
+    auto* one = new MutableData(&env, 0, 0, Value(1LL, 0));
+    auto* rest = new Vekton_Impl::Binary(&env, 4, x, y);
+    auto* difference = new Vekton_Impl::Binary(&env, 0, rest, one);
+    env.allocateChangeStacks();
+    const std::vector<std::pair<int, int>> steps = {{0, 0}, {0, 3}, {4, 0}, {4, 2}, {0, 0}, {3, 3}, {3, 0}, {2, 5}};
+    for (const auto& [xv, yv] : steps) {
+        x->setValue(xv);
+        y->setValue(yv);
+        env.propagate();
+        const bool none = yv == 0;
+        EXPECT_EQ(rest->current.undefined != 0, none) << xv << " % " << yv;
+        EXPECT_EQ(difference->current.undefined != 0, none) << xv << " % " << yv;
+        if (!none) {
+            EXPECT_EQ(difference->current.toDouble(), xv % yv - 1) << xv << " % " << yv;
+        }
+    }
+}
 
 }  // namespace

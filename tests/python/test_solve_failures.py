@@ -503,6 +503,31 @@ env.evaluate()
 assert g.get_value() == x and v.get_value() == x
 assert env.maximize(g + h + square, 0.1) == g.get_value() + h.get_value() + square.get_value()
 """,
+    # The callback raises at a trial long after the search improved on its
+    # start: the values held are the best it announced, not the trial's.
+    "a callback that raises after the search improved": """
+class Late(zentrivox.UserEvalTerm):
+    calls = 0
+    def incremental(self): return False
+    def evaluate(self, xs):
+        Late.calls += 1
+        if Late.calls == 400:
+            raise ValueError("late")
+        return -(xs[0] - 3) ** 2 - (xs[1] + 1) ** 2
+env = zentrivox.Env(); env.set_report(0.0)
+x = env.continuous(-10, 10, 9); y = env.continuous(-10, 10, -9)
+g = env.user_defined_term([x, y], Late())
+progress = io.StringIO()
+try:
+    with contextlib.redirect_stdout(progress):
+        env.maximize(g, 5.0)
+    raise AssertionError("no failure")
+except ValueError:
+    pass
+announced = float(re.findall(r"Objective = (\\S+);", progress.getvalue())[-1])
+assert g.get_value() >= announced - 1e-6 and g.get_value() > -100, (g.get_value(), announced)
+assert g.get_value() == -(x.get_value() - 3) ** 2 - (y.get_value() + 1) ** 2
+""",
     # The search tries x >= 5, where the objective has no value.
     "an undefined objective met during the search": """
 env = zentrivox.Env(); x = env.ordinal(0, 10, 0)
@@ -537,18 +562,20 @@ except zentrivox.PyExp as error:
     assert str(error).startswith("S3: Term value is undefined!")
 assert env.get_status() == zentrivox.malformed
 """,
+    # Started where the samples are NaN, the solve says the objective has no
+    # value there instead of returning NaN.
     "NaN from a user stochastic term": """
 class N(zentrivox.UserStochTerm):
     def sample_n(self, xs, n): return [math.nan if xs[0] > 3 else xs[0] + j for j in range(n)]
 env = zentrivox.Env(True); env.set_stochastic_parameters(6, 0.99)
-x = env.continuous(0, 10, 1)
+x = env.continuous(0, 10, 5)
 mean = env.aggregate_mean(env.user_defined_stochastic_term([x], N()))
 try:
-    found = env.maximize(mean, 0.3)
-    assert not math.isnan(found) and found == mean.get_value()
+    found = env.minimize(mean, 0.3)
+    raise AssertionError(f"returned {found}")
 except zentrivox.PyExp as error:
     assert "Term value is undefined!" in str(error)
-assert x.get_value() <= 3 and mean.get_value() == x.get_value() + 2.5
+assert x.get_value() == 5
 """,
     # The capacity starts where the program is solved; trial moves below 8
     # leave it without solution, which ranks below every solved one.
@@ -576,7 +603,8 @@ assert found == math.inf and env.get_status() == zentrivox.infeasibleSolution
 
 @pytest.mark.parametrize("name", ALONE)
 def test_each_failure_alone(name):
-    done = run_script("import math\nimport zentrivox\n" + ALONE[name] + "\nprint('done')\n", timeout=120)
+    script = "import contextlib, io, math, re\nimport zentrivox\n" + ALONE[name] + "\nprint('done')\n"
+    done = run_script(script, timeout=120)
     assert done.returncode == 0 and done.stdout.endswith("done\n"), done.stderr[-3000:]
 
 

@@ -342,6 +342,9 @@ public:
     // value and is listed in unrecomputed; the others are recomputed all the
     // same. Returns the first failure, null when there was none.
     std::exception_ptr recomputeValues();
+    // True when a linear program of this environment has no solution now or
+    // had none in a future of the last layered evaluation.
+    bool programUnsolved() const { return unsolvedPrograms > 0 || unsolvedInFutures; }
 
     // --- the assignment a failed solve leaves ---
     // Undoes a failed step: the variables of this and the scenario
@@ -354,9 +357,6 @@ public:
     // True when a term of this or the scenario environment waits for the
     // recomputation a failed restore left to do.
     bool recomputePending() const;
-    // True when a linear program of this environment has no solution now or
-    // had none in a future of the last layered evaluation.
-    bool programUnsolved() const { return unsolvedPrograms > 0 || unsolvedInFutures; }
     // The value of every decision variable, in the order of variableTerms.
     std::vector<double> assignment() const;
     // When a recomputation waits, recomputes every term of this and the

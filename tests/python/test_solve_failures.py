@@ -647,8 +647,8 @@ def build_moody(spec, env, starts, evaluator):
     return made, terms[:-1] + logs + [objective]
 
 
-def fresh_objective(spec, starts):
-    env = make_env(False)
+def fresh_objective(spec, starts, stochastic=False):
+    env = make_env(stochastic)
     _, terms = build_moody(spec, env, starts, Moody())
     value = value_or_none(terms[-1])
     env.end()
@@ -666,10 +666,11 @@ def test_seeded_random_failures_keep_the_best_and_leave_the_model_whole():
     seen = {"once": 0, "repeatedly": 0, "forever": 0, "undefined": 0}
     for model in range(60):
         spec = with_undefined_region(random_spec(rng), rng)
+        stochastic = rng.random() < 0.3  # searched on sampled copies of the model
         starts = random_starts(rng, spec)
-        while fresh_objective(spec, starts) is None:
+        while fresh_objective(spec, starts, stochastic) is None:
             starts = random_starts(rng, spec)
-        env = make_env(False)
+        env = make_env(stochastic)
         env.set_report(0.0)
         evaluator = Moody()
         variables, terms = build_moody(spec, env, starts, evaluator)
@@ -680,7 +681,7 @@ def test_seeded_random_failures_keep_the_best_and_leave_the_model_whole():
         for _ in range(3):
             maximize = rng.random() < 0.5
             better = (lambda a, b: a >= b - 1e-6) if maximize else (lambda a, b: a <= b + 1e-6)
-            start = fresh_objective(spec, [v.get_value() for v in variables])
+            start = fresh_objective(spec, [v.get_value() for v in variables], stochastic)
             evaluator.mode = rng.choice(["once", "repeatedly", "forever"])
             evaluator.fail_at = evaluator.calls + rng.randint(1, 3000)
             progress = io.StringIO()
@@ -699,7 +700,7 @@ def test_seeded_random_failures_keep_the_best_and_leave_the_model_whole():
                 evaluator.fail_at = None
                 env.evaluate()
                 assert [v.get_value() for v in variables] == held
-                assert_whole(False, build, variables, terms)
+                assert_whole(stochastic, build, variables, terms)
                 objective = terms[-1].get_value()
                 assert better(objective, start), (model, kind, objective, start)
                 announced = announced_best(progress.getvalue())
@@ -712,7 +713,7 @@ def test_seeded_random_failures_keep_the_best_and_leave_the_model_whole():
                 assert best == pytest.approx(terms[-1].get_value(), rel=1e-9, abs=1e-9), model
             except PyExp as error:  # an undefined region met again
                 assert "Term value is undefined!" in str(error)
-            assert_whole(False, build, variables, terms)
+            assert_whole(stochastic, build, variables, terms)
         env.end()
     print(seen)
     assert all(count > 0 for count in seen.values()), seen

@@ -25,7 +25,7 @@ long long roundedInteger(double x) {
 }  // namespace
 
 VariableTerm::VariableTerm(Env* e, int k, double lower, double upper)
-    : BaseTerm(DataStructures::Value(lower, 0)), kind(static_cast<unsigned>(k)), toldChange(false), held(false),
+    : BaseTerm(DataStructures::Value(lower, 0)), kind(static_cast<unsigned>(k)), toldChange(false),
       lowerBound(lower), upperBound(upper) {
     if (isIntegralKind(kind)) {
         current = DataStructures::Value(roundedInteger(current.toDouble()), current.undefined);
@@ -43,14 +43,14 @@ VariableTerm::VariableTerm(Env* e, int k, double lower, double upper)
 
 VariableTerm::VariableTerm(Env* e, double lower, double upper, int initial)
     : BaseTerm(DataStructures::Value(static_cast<long long>(initial), 0)),
-      kind(permutationKind), toldChange(false), held(false), lowerBound(lower), upperBound(upper) {
+      kind(permutationKind), toldChange(false), lowerBound(lower), upperBound(upper) {
     repairStart();
     requireStartInRange();
     if (e != nullptr) setEnv(e);
 }
 
 VariableTerm::VariableTerm(Env* e, int k, double lower, double upper, double initial)
-    : BaseTerm(DataStructures::Value(initial, 0)), kind(static_cast<unsigned>(k)), toldChange(false), held(false),
+    : BaseTerm(DataStructures::Value(initial, 0)), kind(static_cast<unsigned>(k)), toldChange(false),
       lowerBound(lower), upperBound(upper) {
     if (isIntegralKind(kind)) {
         current = DataStructures::Value(roundedInteger(initial), 0);
@@ -92,7 +92,7 @@ bool VariableTerm::holds(double x) const {
 }
 
 void VariableTerm::setValue(double x) {
-    // Nothing moves: no consumer to tell, no value to hold for an undo.
+    // Nothing moves: no consumer to tell.
     if (holds(x)) return;
     const bool again = env != nullptr && changedIn == env->propagations;
     if (env != nullptr) changedIn = env->propagations;

@@ -51,6 +51,10 @@ public:
     // True when an update by `count` changed inputs reads their order, so
     // that its rounding may depend on it.
     virtual bool readsChangeOrder(int) const { return false; }
+    // True when evaluate(false) tells only this composite's own consumers and
+    // keeps its inputs and registrations, so that a block of futures without
+    // its column form may evaluate it future by future between the columns.
+    virtual bool keepsItsLinks() const { return true; }
     // True when evaluate(false) reads only the inputs and this composite's
     // own state, empties the change list, tells only its own consumers and
     // cannot fail, so that a propagation trace may replay it.

@@ -13,6 +13,8 @@ class Function : public Composite {
 public:
     // Registers with every input; deterministic when every input is.
     Function(Env* env, std::vector<Term*> inputs);
+    // A function tells through its result leaves or its rows, not its consumers.
+    bool keepsItsLinks() const override { return false; }
 };
 
 }  // namespace Vekton_Impl

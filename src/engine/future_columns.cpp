@@ -7,6 +7,7 @@
 #include "core/future_values.h"
 #include "core/term.h"
 #include "engine/env.h"
+#include "engine/propagation_traces.h"
 
 namespace Vekton_Impl {
 
@@ -63,9 +64,12 @@ bool FutureColumns::plan(Env& e, int c) {
             const auto id = static_cast<std::size_t>(consumer->id);
             if (consumer->env != &e || id >= memberOfComposite.size()) return false;
             if (memberOfComposite[id] >= 0) continue;
-            if (e.compositeLayers[id] != layer || !consumer->hasColumnForm() || consumer->untold) return false;
+            if (e.compositeLayers[id] != layer || consumer->untold) return false;
+            const bool columnar = consumer->hasColumnForm();
+            if (!columnar && !consumer->keepsItsLinks()) return false;
             memberOfComposite[id] = static_cast<int>(members.size());
             members.push_back(Member{consumer, consumer});
+            members.back().columnar = columnar;
         }
     }
     if (members.empty()) return false;
@@ -181,8 +185,11 @@ long FutureColumns::evaluateBlock(Env& e, int first, int end) {
         Value* col = column(m);
         col[-1] = member.term->current;
         gatherChanges(m, width);
-        member.composite->evaluateColumn(&sources[static_cast<std::size_t>(member.sourcesAt)], changes.data(), col,
-                                         width);
+        if (member.columnar)
+            member.composite->evaluateColumn(&sources[static_cast<std::size_t>(member.sourcesAt)], changes.data(),
+                                             col, width);
+        else
+            evaluateAlone(e, m, first, width);
         noteMoves(m, width, false);
     }
     commit(e, first, width);
@@ -201,7 +208,7 @@ void FutureColumns::gatherChanges(int m, long width) {
     if (regular) {
         // Every input moves as in the pattern, in every future.
         const ColumnChanges each = member.evaluated ? asRecorded : ColumnChanges{nullptr, 0};
-        if (each.count < 2 || !member.composite->readsChangeOrder(each.count)) {
+        if (!readsOrder(member, each.count)) {
             std::fill(changes.begin(), changes.begin() + width, each);
             return;
         }
@@ -232,10 +239,9 @@ void FutureColumns::gatherChanges(int m, long width) {
         replayedAt[f] = -1;
         // Below an update that reads the order, some term moved otherwise
         // than in the pattern: the propagation popped in another order.
-        const bool readsOrder = count >= 2 && departed[f] != 0 && member.composite->readsChangeOrder(count);
         if (count == 0) {
             changes[f] = ColumnChanges{nullptr, 0};
-        } else if (readsOrder) {
+        } else if (departed[f] != 0 && readsOrder(member, count)) {
             replayedAt[f] = replayOrder(m, k);
             replayed = true;
         } else if (departures[f] == 0) {
@@ -250,6 +256,44 @@ void FutureColumns::gatherChanges(int m, long width) {
     for (long k = 0; k < width && replayed; ++k) {
         const auto f = static_cast<std::size_t>(k);
         if (replayedAt[f] >= 0) changes[f] = ColumnChanges{ordered.data() + replayedAt[f], counts[f]};
+    }
+}
+
+bool FutureColumns::readsOrder(const Member& member, int count) {
+    return count >= 2 && (!member.columnar || member.composite->readsChangeOrder(count));
+}
+
+void FutureColumns::evaluateAlone(Env& e, int m, int first, long width) {
+    Composite* composite = members[static_cast<std::size_t>(m)].composite;
+    Value* out = column(m);
+    const int inputCount = static_cast<int>(composite->inputs.size());
+    const int* from = &sourceMembers[static_cast<std::size_t>(members[static_cast<std::size_t>(m)].sourcesAt)];
+    // Its telling reaches no consumer: they read its column.
+    TellWatch muted{false, true};
+    struct Unmute {
+        Env& e;
+        ~Unmute() { e.tellWatch = nullptr; }
+    } unmute{e};
+    e.tellWatch = &muted;
+    for (long k = 0; k < width; ++k) {
+        const ColumnChanges given = changes[static_cast<std::size_t>(k)];
+        if (given.count == 0) {
+            out[k] = out[k - 1];
+            continue;
+        }
+        // Each moving input holds its value of this future, and the value
+        // before its last evaluation as previous.
+        for (int i = 0; i < inputCount; ++i) {
+            if (from[i] < 0) continue;
+            Term* input = composite->inputs[i];
+            const Value* values = column(from[i]);
+            input->current = values[k];
+            if ((stateOf(from[i])[k] & evaluatedBit) != 0) input->previous = values[k - 1];
+        }
+        e.currentFuture = e.futureAt(first + static_cast<int>(k));
+        for (int c = 0; c < given.count; ++c) composite->inputChanged(given.list[c]);
+        e.drainScheduled();
+        out[k] = composite->current;
     }
 }
 
@@ -325,6 +369,7 @@ void FutureColumns::commit(Env& e, int first, long width) {
         }
     }
     e.propagations += width;
+    ++blocks;
     e.currentFuture = e.futureAt(first + static_cast<int>(width) - 1);
 }
 

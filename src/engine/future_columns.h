@@ -17,7 +17,10 @@ class Term;
 // The futures of a layer evaluated a block at a time, term by term: every
 // term the layer's random data reach is evaluated across the block in one
 // loop of its kind's column form, where the scheduler would run once per
-// future.
+// future. A term without a column form is evaluated future by future
+// within the block, as the propagation would evaluate it: its inputs' terms
+// take their values in that future, the changes are reported to it and it
+// tells nobody; the rest of the block keeps its columns.
 //
 // In each future a term is evaluated when an input moved, and its value
 // then depends on its inputs' values alone, except for an update that adds
@@ -40,10 +43,12 @@ public:
 
     // False: every future runs alone, as the evaluation the blocks must equal.
     bool enabled = true;
+    // Blocks evaluated so far.
+    long blocks = 0;
 
     // Finds the terms the random data of `layer` reach and how each reads
-    // its inputs; false when one has no column form, lies on another layer,
-    // or the layer's futures carry messages. The terms outside keep their
+    // its inputs; false when one lies on another layer, has no column form
+    // and does not keep its links, or the layer's futures carry messages. The terms outside keep their
     // values while the layer's futures run: they are read once, now.
     bool plan(Env& env, int layer);
     // Starts recording the pattern of the next future.
@@ -69,6 +74,7 @@ private:
         int changedAt = 0;          // its changed inputs in the pattern, in `changed` from here
         int changedCount = 0;       // how many
         int sourcesAt = 0;          // its inputs' sources in `sources`, from here
+        bool columnar = true;       // evaluated by its kind's column form, else future by future
         bool evaluated = false;     // evaluated in the pattern (random data: always loaded)
         bool moves = false;         // told its consumers in the pattern
         bool departs = false;       // in some future of this block, evaluated or told otherwise than in the pattern
@@ -84,6 +90,12 @@ private:
     unsigned char* stateOf(int m) { return &states[static_cast<std::size_t>(m) * static_cast<std::size_t>(blockWidth)]; }
     // The member a term is, or -1.
     int memberOf(const Term* term) const;
+    // True when the update of member m by `count` changed inputs reads their order.
+    static bool readsOrder(const Member& member, int count);
+    // Evaluates composite member m without a column form future by future
+    // over futures first.. of the block: its inputs' terms take their
+    // values, the changes are reported to it and its telling is muted.
+    void evaluateAlone(Env& e, int m, int first, long width);
     // Fills `changes` with the changed inputs of composite member m in futures 0..width-1.
     void gatherChanges(int m, long width);
     // Appends to `ordered` the changed inputs of composite member m in

@@ -31,6 +31,8 @@ public:
     DataStructures::Value evaluateFull() override;
     // Follows the element again without registering anew.
     void refresh() override;
+    // The followed term's input and registration follow the element.
+    bool keepsItsLinks() const override { return false; }
 
     ReferenceTerm* element;               // the element read
     TermWrapper* lastTarget = nullptr;    // the element's target when last looked at
@@ -54,6 +56,8 @@ public:
     DataStructures::Value evaluateFull() override;
     // The same as evaluateFull().
     void refresh() override;
+    // The followed term's input and registration follow the selection.
+    bool keepsItsLinks() const override { return false; }
 
     const NdArray<ReferenceTerm*>* array;  // the canvas's references, borrowed
     ReferenceTerm* selected = nullptr;     // the element at currentIndex

@@ -25,6 +25,8 @@ public:
     DataStructures::Value evaluateFull() override;
     // The same as evaluate(false): the registrations stay as they are.
     void refresh() override;
+    // The registration follows the chosen branch.
+    bool keepsItsLinks() const override { return false; }
 
     bool thenActive = false;  // registered with then (true) or with otherwise (false)
 };

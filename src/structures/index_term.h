@@ -54,6 +54,8 @@ public:
     DataStructures::Value evaluateFull() override;
     // The same as evaluate(false): the registration stays with the element.
     void refresh() override;
+    // The selected element's input and registration follow the index.
+    bool keepsItsLinks() const override { return false; }
 
     const NdArray<Term*>* array;  // the element terms read
 };

@@ -51,6 +51,7 @@ void expectSameState(const Env& blocks, const Env& alone, unsigned seed, int rou
 }
 
 TEST(FutureColumns, BlocksOfFuturesLeaveWhatFuturesOneAtATimeLeaveBitForBit) {
+    int seedsInBlocks = 0;
     for (unsigned seed = 1; seed <= 400; ++seed) {
         const bool withUnsupported = seed % 10 == 0;
         Env blocks(true);
@@ -75,7 +76,10 @@ TEST(FutureColumns, BlocksOfFuturesLeaveWhatFuturesOneAtATimeLeaveBitForBit) {
             for (std::size_t p = 0; p < model.probes.size(); ++p)
                 ASSERT_EQ(model.probes[p]->lists, reference.probes[p]->lists) << "seed " << seed << ", probe " << p;
         }
+        if (blocks.futureColumns && blocks.futureColumns->blocks > 0) ++seedsInBlocks;
     }
+    // Most models, terms without a column form among them, run in blocks.
+    EXPECT_GT(seedsInBlocks, 300);
 }
 
 }  // namespace

@@ -33,19 +33,21 @@ inline bool sameBits(const Value& a, const Value& b) {
 }
 
 // A composite that reads the order of its changes: it keeps each list it is
-// given, future after future, and never moves.
+// given, future after future, and never moves. One without a column form
+// stands for a term a block of futures evaluates future by future (a
+// user-defined term).
 class OrderProbe : public Vekton_Impl::Composite {
 public:
     // A probe not `alone` claims no pure update, so that no propagation trace holds it.
-    OrderProbe(Env* env, std::vector<Term*> inputs, bool alone = true)
-        : Composite(env, std::move(inputs), Value(0LL, 0), true), alone(alone) {}
+    OrderProbe(Env* env, std::vector<Term*> inputs, bool alone = true, bool columnar = true)
+        : Composite(env, std::move(inputs), Value(0LL, 0), true), alone(alone), columnar(columnar) {}
     Value evaluate(bool full) override {
         if (!full) lists.emplace_back(changedInputs.begin(), changedInputs.end());
         changedInputs.clear();
         return current;
     }
     Value evaluateFull() override { return evaluate(true); }
-    bool hasColumnForm() const override { return true; }
+    bool hasColumnForm() const override { return columnar; }
     void evaluateColumn(const Vekton_Impl::ColumnSource*, const Vekton_Impl::ColumnChanges* changes, Value* out,
                         long width) override {
         for (long k = 0; k < width; ++k) {
@@ -65,6 +67,7 @@ public:
 
     std::vector<std::vector<int>> lists;  // the changes of every evaluation, in the order given
     bool alone;
+    bool columnar;
 };
 
 // A random model, built alike in every environment given the same seed.
@@ -138,7 +141,7 @@ struct RandomModel {
         for (int p = 1 + below(3); p > 0; --p) {
             std::vector<Term*> inputs;
             for (int k = 2 + below(8); k > 0; --k) inputs.push_back(pool[below(static_cast<int>(pool.size()))]->main);
-            probes.push_back(new OrderProbe(&env, inputs));
+            probes.push_back(new OrderProbe(&env, inputs, true, below(2) == 0));
         }
         for (int p = 1 + below(3); p > 0; --p) {
             const auto slot = static_cast<std::size_t>(below(env.sampledCount));

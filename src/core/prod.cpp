@@ -24,12 +24,19 @@ Value Prod::evaluate(bool full) {
 }
 
 void Prod::evaluateColumn(const ColumnSource* sources, const ColumnChanges* changes, Value* out, long width) {
-    // With a change listed, the update multiplies the pair afresh.
-    evaluateWhereChanged(sources, changes, out, width, [](const ColumnInputs& in) {
-        Value product;
-        multiplyPair(product, in.seen(0), in.seen(1));
-        return product;
-    });
+    if (keepsNoState() && inputs.size() == 2) {
+        // With a change listed, the update multiplies the pair afresh.
+        evaluateWhereChanged(sources, changes, out, width, [](const ColumnInputs& in) {
+            Value product;
+            multiplyPair(product, in.seen(0), in.seen(1));
+            return product;
+        });
+        return;
+    }
+    for (long k = 0; k < width; ++k) {
+        if (changes[k].count > 0) updateProduct(current, ColumnInputs(sources, k), changes[k], false);
+        out[k].storeFrom(current);
+    }
 }
 
 Value Prod::evaluateFull() {

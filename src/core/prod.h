@@ -17,13 +17,15 @@ public:
 
     // Full product in active order, or the changed inputs' ratios times the pending factor.
     DataStructures::Value evaluate(bool full) override;
-    // A product of two inputs that never switch multiplies future after future.
-    bool hasColumnForm() const override { return inputs.size() == 2 && keepsNoState(); }
+    // A product whose inputs never switch updates future after future.
+    bool hasColumnForm() const override { return !switches(); }
     // The product reads its inputs and its own factors alone.
     bool updatesAlone() const override { return true; }
-    // The pair's product in each future of the block.
+    // Updates by the changed inputs (or in full) in each future of the block.
     void evaluateColumn(const ColumnSource* sources, const ColumnChanges* changes, DataStructures::Value* out,
                         long width) override;
+    // An incremental update of two or more changes multiplies their ratios in order.
+    bool readsChangeOrder(int count) const override { return keepsNoState() ? false : ratiosInOrder(count); }
     // Full product in input order, then tells the dependents.
     DataStructures::Value evaluateFull() override;
 };

@@ -66,6 +66,8 @@ protected:
 
     // True for a product that keeps no state: fewer than three inputs that never switch.
     bool keepsNoState() const { return !kept; }
+    // True once an input may switch: which inputs count is kept.
+    bool switches() const { return kept && kept->switches; }
     // product := a * b as multiplyOut forms it over the two values: zero when
     // either is, else the running product 1 * a * b.
     static void multiplyPair(DataStructures::Value& product, const DataStructures::Value& a,
@@ -87,52 +89,64 @@ protected:
     // or forced, else by the changed inputs' ratios and the pending factor;
     // then clears the pending state and the change list.
     void updateProduct(DataStructures::Value& product, bool full) {
+        updateProduct(product, TermInputs(inputs.data()), changedInputs, full);
+    }
+    // updateProduct by the changed inputs `changes` (the change list or
+    // ColumnChanges), reading the inputs through `in` (TermInputs or
+    // ColumnInputs). Inlined, so that the evaluation one future at a time
+    // makes no call for it.
+    template <class Inputs, class Changes>
+    [[gnu::always_inline]] void updateProduct(DataStructures::Value& product, const Inputs& in,
+                                              const Changes& changes, bool full) {
         if (!kept) {
             // Fewer than three inputs that never switch: any change is more
             // than a third of them, and without one only the factor 1 applies.
-            if (full || !changedInputs.empty() || isZero(product)) {
-                if (inputs.size() == 2) multiplyPair(product, valueOf(0, full), valueOf(1, full));
-                else multiplyOut(product, full, static_cast<int>(inputs.size()), [](int k) { return k; });
+            if (full || changes.size() > 0 || isZero(product)) {
+                if (inputs.size() == 2) multiplyPair(product, inputValue(in, 0, full), inputValue(in, 1, full));
+                else multiplyOut(product, in, full, static_cast<int>(inputs.size()), [](int k) { return k; });
             } else {
                 product = Times()(product, none.factor);
             }
             changedInputs.clear();
             return;
         }
-        updateRunningProduct(product, full);
+        updateRunningProduct(product, in, changes, full);
     }
+    // An incremental update of two or more changes multiplies their ratios in order.
+    bool ratiosInOrder(int count) const { return count >= 2 && !manyChanged(static_cast<std::size_t>(count)); }
     // product := the product over the active inputs in input order; clears the pending state.
     void recomputeInInputOrder(DataStructures::Value& product) {
         const State& switched = kept ? *kept : none;
-        multiplyOut(product, true, static_cast<int>(inputs.size()),
+        multiplyOut(product, TermInputs(inputs.data()), true, static_cast<int>(inputs.size()),
                     [&switched](int k) { return !switched.switches || switched.active.contains(k) ? k : -1; });
         clearPending();
     }
 
 private:
     // updateProduct for a product that keeps a state: a running product.
-    void updateRunningProduct(DataStructures::Value& product, bool full) {
+    template <class Inputs, class Changes>
+    void updateRunningProduct(DataStructures::Value& product, const Inputs& in, const Changes& changes, bool full) {
         const State& switched = *kept;
         const int activeCount = switched.switches ? switched.active.count : static_cast<int>(inputs.size());
-        if (full || switched.mustRecompute || isZero(product) || manyChanged() || ratioMissing() ||
-            switched.ratioCount >= std::max(activeCount, refreshPeriod)) {
+        if (full || switched.mustRecompute || isZero(product) || manyChanged(changes.size()) ||
+            ratioMissing(in, changes) || switched.ratioCount >= std::max(activeCount, refreshPeriod)) {
             if (switched.switches) {
                 const int* members = switched.active.items();
-                multiplyOut(product, full, activeCount, [members](int k) { return members[k]; });
+                multiplyOut(product, in, full, activeCount, [members](int k) { return members[k]; });
             } else {
-                multiplyOut(product, full, activeCount, [](int k) { return k; });
+                multiplyOut(product, in, full, activeCount, [](int k) { return k; });
             }
         } else {
-            if (!changedInputs.empty()) state().ratioCount += static_cast<int>(changedInputs.size());
+            if (changes.size() > 0) state().ratioCount += static_cast<int>(changes.size());
             bool zero = false;
-            for (int i : changedInputs) {
-                const DataStructures::Value& v = inputs[i]->current;
+            for (std::size_t c = 0; c < changes.size(); ++c) {
+                const DataStructures::Value& v = in.current(changes[c]);
                 if (isZero(v)) {
                     product = DataStructures::Value(0LL, 0);
                     zero = true;
                     break;
                 }
-                product = Times()(product, v / inputs[i]->previous);
+                product = Times()(product, v / in.previous(changes[c]));
             }
             if (!zero) product = Times()(product, switched.factor);
         }
@@ -164,23 +178,29 @@ private:
         return std::fabs(v.toDouble()) < DataStructures::valueTolerance;
     }
     // True when a changed input's move has no ratio.
-    bool ratioMissing() const {
-        for (int i : changedInputs) {
-            if (std::fabs(inputs[i]->previous.toDouble()) < DataStructures::orderMargin) return true;
+    template <class Inputs, class Changes>
+    static bool ratioMissing(const Inputs& in, const Changes& changes) {
+        for (std::size_t c = 0; c < changes.size(); ++c) {
+            if (std::fabs(in.previous(changes[c]).toDouble()) < DataStructures::orderMargin) return true;
         }
         return false;
+    }
+    // Input i's value as valueOf(i, fresh) reads it, through `in`.
+    template <class Inputs>
+    static DataStructures::Value inputValue(const Inputs& in, int i, bool fresh) {
+        return fresh ? in.current(i) : in.seen(i);
     }
     // product := the product over the inputs listed by position p(k), k < n
     // (skipping -1), of their values as valueOf(i, fresh) reads them.
     // The product grows in a local, which no input can alias, and is stored once.
-    template <typename Position>
-    void multiplyOut(DataStructures::Value& product, bool fresh, int n, Position p) {
+    template <class Inputs, typename Position>
+    void multiplyOut(DataStructures::Value& product, const Inputs& in, bool fresh, int n, Position p) {
         if (kept) kept->ratioCount = 0;
         DataStructures::Value running(1LL, 0);
         for (int k = 0; k < n; ++k) {
             const int i = p(k);
             if (i < 0) continue;
-            const DataStructures::Value v = valueOf(i, fresh);
+            const DataStructures::Value v = inputValue(in, i, fresh);
             if (isZero(v)) {
                 product = DataStructures::Value(0LL, 0);
                 return;

@@ -28,10 +28,14 @@ ExtremeTerm<Order, Positional>::ExtremeTerm(Env* e, std::vector<Term*> in, const
 }
 
 template <class Order, bool Positional>
-void ExtremeTerm<Order, Positional>::scan(bool fresh) {
+template <class Inputs>
+void ExtremeTerm<Order, Positional>::scan(const Inputs& in, bool fresh) {
     extreme = Order::start();
     witness = -1;
-    for (int k = 0; k < active.count; ++k) challengeBy(active.items()[k], valueOf(active.items()[k], fresh));
+    for (int k = 0; k < active.count; ++k) {
+        const int i = active.items()[k];
+        challengeBy(i, fresh ? in.current(i) : in.seen(i));
+    }
 }
 
 template <class Order, bool Positional>
@@ -56,32 +60,58 @@ template <class Order, bool Positional>
 void ExtremeTerm<Order, Positional>::noteChange(int i) {
     // The pending best was read before this change, and a witness that
     // moved without beating the extreme may no longer hold it.
-    if (i == pendingWitness || (i == witness && !Order::beats(inputs[i]->current, extreme))) mustRecompute = true;
+    if (unsettledBy(i, inputs[i]->current)) mustRecompute = true;
 }
 
 template <class Order, bool Positional>
-Value ExtremeTerm<Order, Positional>::evaluate(bool full) {
-    previous = current;
-    if (full || mustRecompute || manyChanged()) {
-        scan(full);
+template <class Inputs, class Changes>
+void ExtremeTerm<Order, Positional>::update(const Inputs& in, const Changes& changes, bool full) {
+    if (full || mustRecompute || manyChanged(changes.size())) {
+        scan(in, full);
     } else {
         if (Order::beats(pendingBest, extreme)) {
             extreme = pendingBest;
             witness = pendingWitness;
         }
-        for (int i : changedInputs) {
-            if (active.contains(i)) challengeBy(i, inputs[i]->current);
+        for (std::size_t c = 0; c < changes.size(); ++c) {
+            const int i = changes[c];
+            if (active.contains(i)) challengeBy(i, in.current(i));
         }
     }
     settle();
+}
+
+template <class Order, bool Positional>
+Value ExtremeTerm<Order, Positional>::evaluate(bool full) {
+    previous = current;
+    update(TermInputs(inputs.data()), changedInputs, full);
     if (!full) notifyDependents();
     return current;
 }
 
 template <class Order, bool Positional>
+void ExtremeTerm<Order, Positional>::evaluateColumn(const ColumnSource* sources, const ColumnChanges* changes,
+                                                    Value* out, long width) {
+    for (long k = 0; k < width; ++k) {
+        const ColumnChanges& given = changes[k];
+        if (given.count > 0) {
+            const ColumnInputs in(sources, k);
+            // Many changes scan in full, whatever their notes: the list is then not read.
+            if (!manyChanged(given.size())) {
+                for (std::size_t c = 0; c < given.size(); ++c) {
+                    if (unsettledBy(given[c], in.current(given[c]))) mustRecompute = true;
+                }
+            }
+            update(in, given, false);
+        }
+        out[k].storeFrom(current);
+    }
+}
+
+template <class Order, bool Positional>
 Value ExtremeTerm<Order, Positional>::evaluateFull() {
     previous = current;
-    scan(true);
+    scan(TermInputs(inputs.data()), true);
     settle();
     notifyDependents();
     return current;

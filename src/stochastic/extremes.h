@@ -42,6 +42,15 @@ public:
     DataStructures::Value evaluate(bool full) override;
     // Full scan, then tells the dependents.
     DataStructures::Value evaluateFull() override;
+    // Updates future after future: within a block no condition switches an input.
+    bool hasColumnForm() const override { return true; }
+    // Takes each future's changes as told, then updates as evaluate(false), in each future of the block.
+    void evaluateColumn(const ColumnSource* sources, const ColumnChanges* changes, DataStructures::Value* out,
+                        long width) override;
+    // Ties keep the incumbent: challengers taken in another order may leave another witness.
+    bool readsChangeOrder(int count) const override {
+        return count >= 2 && !manyChanged(static_cast<std::size_t>(count));
+    }
     // Switches input i on; a new best one becomes the pending witness.
     void activate(int i) override;
     // Switches input i off; switching off a witness forces a scan.
@@ -61,8 +70,17 @@ protected:
 private:
     // A witness that may no longer be best forces a scan.
     void noteChange(int i) override;
-    // Scans the active inputs' values as valueOf(i, fresh) reads them.
-    void scan(bool fresh);
+    // True when input i, told of its move to `now`, may have unseated the pending best or the extreme.
+    bool unsettledBy(int i, const DataStructures::Value& now) const {
+        return i == pendingWitness || (i == witness && !Order::beats(now, extreme));
+    }
+    // The update of evaluate by the changed inputs `changes` (the change
+    // list or ColumnChanges), reading the inputs through `in` (TermInputs or ColumnInputs).
+    template <class Inputs, class Changes>
+    void update(const Inputs& in, const Changes& changes, bool full);
+    // Scans the active inputs' values as valueOf(i, fresh) reads them, through `in`.
+    template <class Inputs>
+    void scan(const Inputs& in, bool fresh);
     // Takes input i's value v when it beats the extreme.
     void challengeBy(int i, const DataStructures::Value& v);
     // Clears the pending fields and sets current from the extreme.

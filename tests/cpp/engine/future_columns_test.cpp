@@ -13,8 +13,12 @@
 
 #include <memory>
 #include <random>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
+#include "ZORBELIB/random.h"
+#include "api/term_wrapper.h"
 #include "core/future_values.h"
 #include "engine/env.h"
 #include "engine/future_columns.h"
@@ -50,14 +54,41 @@ void expectSameState(const Env& blocks, const Env& alone, unsigned seed, int rou
     EXPECT_EQ(blocks.currentFuture, alone.currentFuture);
 }
 
+// Every scenario slot's terms agree bit for bit.
+void expectSameSlots(const Env& blocks, const Env& alone, unsigned seed) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed << ", slots");
+    const Env& a = *blocks.scenarioEnv;
+    const Env& b = *alone.scenarioEnv;
+    ASSERT_EQ(a.composites.size(), b.composites.size());
+    for (std::size_t id = 0; id < a.composites.size(); ++id)
+        ASSERT_TRUE(sameBits(a.composites[id]->current, b.composites[id]->current)) << "composite " << id;
+}
+
+// A search of fixed length (its clock counts evaluations) minimising a mean
+// over the futures; the text of its refusal (an objective undefined), if any.
+std::string search(Env& env, const RandomModel& model, unsigned seed) {
+    auto* objective = new Vekton_Impl::TermWrapper(&env);
+    objective->main = model.reductions.front()->main;
+    objective->scenarioTerms = model.reductions.front()->scenarioTerms;
+    env.objective = objective;
+    env.secondsPerEvaluation = 1e-3;
+    Corrobane::seedRandom(static_cast<int>(seed));
+    try {
+        env.optimize(0.4, Value(-1e20, 0), false);
+    } catch (const std::exception& refusal) {
+        return refusal.what();
+    }
+    return "";
+}
+
 TEST(FutureColumns, BlocksOfFuturesLeaveWhatFuturesOneAtATimeLeaveBitForBit) {
     int seedsInBlocks = 0;
     for (unsigned seed = 1; seed <= 400; ++seed) {
         const bool withUnsupported = seed % 10 == 0;
         Env blocks(true);
         Env alone(true);
-        const RandomModel model(blocks, seed, withUnsupported);
-        const RandomModel reference(alone, seed, withUnsupported);
+        const RandomModel model(blocks, seed, withUnsupported, true);
+        const RandomModel reference(alone, seed, withUnsupported, true);
         alone.futureColumns = std::make_unique<Vekton_Impl::FutureColumns>();
         alone.futureColumns->enabled = false;
         std::mt19937 moves(seed * 7919u);
@@ -80,6 +111,43 @@ TEST(FutureColumns, BlocksOfFuturesLeaveWhatFuturesOneAtATimeLeaveBitForBit) {
     }
     // Most models, terms without a column form among them, run in blocks.
     EXPECT_GT(seedsInBlocks, 300);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FutureColumns, ASearchOverBlocksOfFuturesTakesTheStepsOfASearchOverFuturesOneAtATime) {
+    int searched = 0;
+    for (unsigned seed = 1; seed <= 80; ++seed) {
+        Env blocks(true);
+        Env alone(true);
+        const RandomModel model(blocks, seed, false, true);
+        const RandomModel reference(alone, seed, false, true);
+        if (model.reductions.empty()) continue;
+        alone.futureColumns = std::make_unique<Vekton_Impl::FutureColumns>();
+        alone.futureColumns->enabled = false;
+        blocks.evaluate(false);
+        alone.evaluate(false);
+        expectSameState(blocks, alone, seed, -1);
+        const std::string refused = search(blocks, model, seed);
+        ASSERT_EQ(refused, search(alone, reference, seed)) << "seed " << seed;
+        if (!refused.empty()) continue;
+        ++searched;
+        ASSERT_EQ(blocks.evaluationCount, alone.evaluationCount) << "seed " << seed;
+        for (std::size_t v = 0; v < model.variables.size(); ++v)
+            ASSERT_TRUE(sameBits(model.variables[v]->main->current, reference.variables[v]->main->current))
+                    << "seed " << seed << ", variable " << v;
+        blocks.evaluate(false);
+        alone.evaluate(false);
+        expectSameState(blocks, alone, seed, -2);
+        expectSameSlots(blocks, alone, seed);
+        if (HasFatalFailure()) return;
+        for (std::size_t p = 0; p < model.probes.size(); ++p)
+            ASSERT_EQ(model.probes[p]->lists, reference.probes[p]->lists) << "seed " << seed << ", probe " << p;
+    }
+    // Most models are defined wherever the search goes.
+    EXPECT_GT(searched, 50);
 }
 
 }  // namespace

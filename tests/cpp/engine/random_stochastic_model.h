@@ -1,9 +1,13 @@
 #pragma once
 
 // Random stochastic models built alike in every environment given the same
-// seed: products and sums over random data (continuous, with repeated
-// values, with zeros) and decision variables, means over the futures, and
-// probes that keep every list of changes they are given.
+// seed: products of any arity, sums, extremes and their positions,
+// differences, quotients, comparisons and unary functions, logic and other
+// aggregations over random data (continuous, with repeated values, with
+// zeros) and decision variables, means over the futures, and probes that
+// keep every list of changes they are given. The kinds beyond products,
+// sums and operators are asked for apart, and so are kinds that keep a
+// layer off the blocks of futures (`if_`, sums conditioned on the data).
 
 #include <cstring>
 #include <memory>
@@ -17,6 +21,7 @@
 #include "core/transductor.h"
 #include "core/variable_term.h"
 #include "engine/env.h"
+#include "structures/condition_wrapper.h"
 #include "stochastic/mean.h"
 
 namespace random_stochastic_model {
@@ -77,7 +82,7 @@ struct RandomModel {
     std::vector<OrderProbe*> probes;       // over random terms of the model
     std::vector<OrderProbe*> slotProbes;   // over random terms' copies in one scenario slot each
 
-    RandomModel(Env& env, unsigned seed, bool withUnsupported) {
+    RandomModel(Env& env, unsigned seed, bool withUnsupported, bool everyKind = false) {
         std::mt19937 draw(seed);
         auto below = [&draw](int n) { return static_cast<int>(draw() % static_cast<unsigned>(n)); };
         Corrobane::seedRandom(static_cast<int>(seed));
@@ -104,9 +109,32 @@ struct RandomModel {
         }
         const int compositeCount = 3 + below(30);
         for (int t = 0; t < compositeCount; ++t) {
-            const int kind = below(14);
+            const int kind = below(everyKind ? 20 : 14);
             auto any = [&] { return pool[static_cast<std::size_t>(below(static_cast<int>(pool.size())))]; };
-            if (kind >= 10) {
+            auto some = [&](int fewest, int most) {
+                std::vector<TermWrapper*> inputs;
+                for (int n = fewest + below(most - fewest + 1); n > 0; --n) inputs.push_back(any());
+                return inputs;
+            };
+            if (kind >= 14) {
+                static const int extremes[] = {Vekton::Min, Vekton::Max, Vekton::ArgMin, Vekton::ArgMax};
+                static const int others[] = {Vekton::And, Vekton::Or, Vekton::Mean, Vekton::Norm_1, Vekton::Variance,
+                                             Vekton::Geometric_Mean};
+                if (kind < 16) {
+                    pool.push_back(env.aggregate(extremes[below(4)], some(1, 6)));
+                } else if (kind < 18) {
+                    pool.push_back(env.aggregate(Vekton::Product, some(3, 10)));
+                } else if (kind == 18 || !withUnsupported) {
+                    pool.push_back(env.aggregate(others[below(6)], some(1, 5)));
+                } else if (below(2) == 0) {
+                    pool.push_back(env.if_({TermWrapper::makeBinary(13, any(), any()), any(), any()}));
+                } else {
+                    std::vector<TermWrapper*> inputs = some(2, 6);
+                    std::vector<Vekton_Impl::IntervalConditionWrapper*> conditions;
+                    for (std::size_t i = 0; i < inputs.size(); ++i) conditions.push_back(env.intervalCondition(any()));
+                    pool.push_back(env.aggregateIf(Vekton::Sum, inputs, conditions, -0.5, 0.5));
+                }
+            } else if (kind >= 10) {
                 // Differences, quotients, powers, comparisons; negation, abs, log, exp, sqrt.
                 static const int binaries[] = {0, 1, 4, 6, 8, 10, 13, 14, 16};
                 static const int unaries[] = {0, 1, 2, 3, 13};
@@ -121,7 +149,7 @@ struct RandomModel {
                 for (int i = 0; i < n; ++i) inputs.push_back(pool[below(static_cast<int>(pool.size()))]);
                 pool.push_back(env.aggregate(Vekton::Sum, inputs));
             } else {
-                // A product of three keeps a running state: no column form.
+                // A product of three over the first term of the pool.
                 pool.push_back(env.aggregate(Vekton::Product, {pool[0], pool[below(static_cast<int>(pool.size()))],
                                                                pool[below(static_cast<int>(pool.size()))]}));
             }

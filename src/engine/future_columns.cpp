@@ -74,8 +74,7 @@ bool FutureColumns::plan(Env& e, int c) {
     }
     if (members.empty()) return false;
     const auto fit = static_cast<long>(columnBytes / sizeof(Value) / members.size()) - 1;
-    blockWidth = std::min(widest, fit);
-    if (blockWidth < narrowest) return false;
+    blockWidth = std::max(narrowest, std::min(widest, fit));
     values.assign(members.size() * static_cast<std::size_t>(blockWidth + 1), Value());
     states.assign(members.size() * static_cast<std::size_t>(blockWidth), 0);
     scheduledIn.assign(members.size(), 0);

@@ -36,9 +36,10 @@ class FutureColumns {
 public:
     // Most futures evaluated per block.
     static constexpr long widest = 32;
-    // Fewest futures per block worth evaluating so; fewer leave every future alone.
+    // Fewest futures per block worth evaluating so: a layer too large for
+    // `columnBytes` at this width takes its columns larger.
     static constexpr long narrowest = 4;
-    // Most bytes the columns of one block take.
+    // Most bytes the columns of one block take, unless the narrowest block needs more.
     static constexpr std::size_t columnBytes = std::size_t{8} << 20;
 
     // False: every future runs alone, as the evaluation the blocks must equal.

@@ -150,4 +150,39 @@ TEST(FutureColumns, ASearchOverBlocksOfFuturesTakesTheStepsOfASearchOverFuturesO
     EXPECT_GT(searched, 50);
 }
 
+// A layer whose columns outgrow the block bytes at the narrowest width
+// takes them larger and stays on blocks.
+TEST(FutureColumns, ALayerTooLargeForTheBlockBytesStaysOnBlocks) {
+    constexpr int products = 140000;
+    Env blocks(true);
+    Env alone(true);
+    for (Env* env : {&blocks, &alone}) {
+        Corrobane::seedRandom(3);
+        env->futureCount = 24;
+        env->sampledCount = 2;
+        env->sampleIndices = {0, 1};
+        Vekton_Impl::TermWrapper* x = env->makeVariable(Vekton_Impl::continuousKind, -10, 10, true, 0);
+        Vekton_Impl::TermWrapper* r = env->continuousUniform(0, 1);
+        std::vector<Vekton_Impl::TermWrapper*> terms;
+        for (int i = 0; i < products; ++i)
+            terms.push_back(env->aggregate(Vekton::Product, {r, env->makeConstant(Value(1.0 + i % 7, 0))}));
+        terms.push_back(x);
+        Vekton_Impl::TermWrapper* sum = env->aggregate(Vekton::Sum, terms);
+        env->aggregateScenarios(sum, Vekton::Mean);
+        env->allocateChangeStacks();
+    }
+    alone.futureColumns = std::make_unique<Vekton_Impl::FutureColumns>();
+    alone.futureColumns->enabled = false;
+    for (int round = 0; round < 3; ++round) {
+        blocks.setVariable(0, round * 1.5);
+        alone.setVariable(0, round * 1.5);
+        blocks.evaluate(false);
+        alone.evaluate(false);
+        expectSameState(blocks, alone, 0, round);
+        if (HasFatalFailure()) return;
+    }
+    ASSERT_TRUE(blocks.futureColumns);
+    EXPECT_GT(blocks.futureColumns->blocks, 0);
+}
+
 }  // namespace

@@ -12,24 +12,36 @@
 // last row draws the data from Bernoulli(0.3) instead of uniformly: from
 // one future to the next a datum keeps its value as often as not, so the
 // products that move differ between futures.
+//
+// With the argument `kinds` it prints instead one row per model shape and
+// number of futures: the same variables, data and products p_i, the terms
+// users write over them, and the mean over the futures of what they sum to.
+// `ns/changed term/future` divides a full evaluation by the futures and by
+// the terms the data reach; `ns/changed term/slot` divides a sampled move by
+// the slots and by the terms a variable reaches in one slot.
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "api/aggregator_type.h"
 #include "api/term_wrapper.h"
+#include "api/user_callbacks.h"
 #include "bench_support.h"
+#include "core/composite.h"
 #include "core/future_values.h"
 #include "core/term.h"
 #include "core/transductor.h"
 #include "core/variable_term.h"
 #include "engine/env.h"
 #include "stochastic/mean.h"
+#include "structures/condition_wrapper.h"
 
 namespace {
 
@@ -136,9 +148,173 @@ Figures measure(int futures, bool bernoulli) {
     return f;
 }
 
+// The model shapes of the kinds table: over the variables x_i, the data r_j
+// and the products p_i = x_i * r_(i mod 10), the terms whose mean over the
+// futures the table evaluates.
+enum class Shape { products, cvar, quotients, roots, wideProducts, sumIf, mixed, extremes, ifThen, userTerm };
+
+// Passes its one input through, as a user-defined term in C++ (no Python call).
+class PassThrough : public Vekton::UserEvalTerm {
+public:
+    double evaluate(std::vector<double> inputs) override { return inputs[0]; }
+    bool incremental() override { return false; }
+};
+
+// The terms of `shape` over the variables, data and products, made in env; their sum and reducer go on top.
+TermWrapper* shapeTerm(Env& env, Shape shape, const std::vector<TermWrapper*>& x, const std::vector<TermWrapper*>& r,
+                       const std::vector<TermWrapper*>& p, PassThrough& user) {
+    constexpr int quotient = 1, greater = 12, squareRoot = 13;
+    auto each = [&](const std::function<TermWrapper*(int)>& make) {
+        std::vector<TermWrapper*> terms;
+        for (int i = 0; i < variableCount; ++i) terms.push_back(make(i));
+        return terms;
+    };
+    auto sumIf = [&] {
+        std::vector<Vekton_Impl::IntervalConditionWrapper*> conditions;
+        for (TermWrapper* datum : r) conditions.push_back(env.intervalCondition(datum));
+        std::vector<Vekton_Impl::IntervalConditionWrapper*> rows;
+        for (int i = 0; i < variableCount; ++i) rows.push_back(conditions[static_cast<std::size_t>(i % randomCount)]);
+        return env.aggregateIf(Vekton::Sum, p, rows, 0.2, 0.8);
+    };
+    // x_i times the ten data but the one after its own.
+    auto wide = [&](int i) {
+        std::vector<TermWrapper*> inputs{x[static_cast<std::size_t>(i)]};
+        for (int j = 0; j < randomCount; ++j)
+            if (j != (i + 1) % randomCount) inputs.push_back(r[static_cast<std::size_t>(j)]);
+        return env.aggregate(Vekton::Product, inputs);
+    };
+    switch (shape) {
+        case Shape::quotients:
+            return env.aggregate(Vekton::Sum, each([&](int i) {
+                return TermWrapper::makeBinary(quotient, p[static_cast<std::size_t>(i)],
+                                               r[static_cast<std::size_t>((i + 1) % randomCount)]);
+            }));
+        case Shape::roots:
+            return env.aggregate(Vekton::Sum,
+                                 each([&](int i) { return TermWrapper::makeUnary(squareRoot, p[static_cast<std::size_t>(i)]); }));
+        case Shape::wideProducts:
+            return env.aggregate(Vekton::Sum, {env.aggregate(Vekton::Sum, p), env.aggregate(Vekton::Sum, each(wide))});
+        case Shape::sumIf:
+            return sumIf();
+        case Shape::mixed:
+            return env.aggregate(Vekton::Sum,
+                                 {env.aggregate(Vekton::Sum, p), sumIf(), env.aggregate(Vekton::Sum, each(wide))});
+        case Shape::extremes:
+            return env.aggregate(Vekton::Sum, {TermWrapper::makeBinary(0, env.aggregate(Vekton::Max, p),
+                                                                       env.aggregate(Vekton::Min, p)),
+                                               env.aggregate(Vekton::Sum, p)});
+        case Shape::ifThen:
+            return env.aggregate(Vekton::Sum, each([&](int i) {
+                const auto k = static_cast<std::size_t>(i);
+                TermWrapper* high = TermWrapper::makeBinaryConstRight(greater, r[k % randomCount],
+                                                                      DataStructures::Value(0.75, 0));
+                return env.if_({high, p[k], x[k]});
+            }));
+        case Shape::userTerm: {
+            std::vector<TermWrapper*> inputs(p.begin() + 1, p.end());
+            inputs.push_back(env.userDefinedTerm({p[0]}, &user));
+            return env.aggregate(Vekton::Sum, inputs);
+        }
+        default:
+            return env.aggregate(Vekton::Sum, p);
+    }
+}
+
+// Composites of `env` reachable from `term` through the dependents lists.
+long long reached(const Vekton_Impl::Term* term) {
+    std::unordered_set<const Vekton_Impl::Term*> seen;
+    std::vector<const Vekton_Impl::Term*> open{term};
+    while (!open.empty()) {
+        const Vekton_Impl::Term* t = open.back();
+        open.pop_back();
+        const Vekton_Impl::DependentList& consumers = t->dependents;
+        if (!consumers) continue;
+        for (int s = consumers.next(0); s != 0; s = consumers.next(s)) {
+            const Vekton_Impl::Composite* c = consumers.entry(s).consumer;
+            if (seen.insert(c).second) open.push_back(c);
+        }
+    }
+    return static_cast<long long>(seen.size());
+}
+
+struct ShapeFigures {
+    double nsPerTermFuture = 0;  // full evaluation per future and term the data reach
+    double nsPerTermSlot = 0;    // sampled move per slot and term a variable reaches there
+};
+
+ShapeFigures measureShape(Shape shape, int futures) {
+    auto env = std::make_unique<Env>(true);
+    env->futureCount = futures;
+    PassThrough user;
+    std::vector<TermWrapper*> r, x, p;
+    for (int j = 0; j < randomCount; ++j) r.push_back(env->continuousUniform(0, 1));
+    for (int i = 0; i < variableCount; ++i) {
+        x.push_back(env->makeVariable(Vekton_Impl::continuousKind, 0, 10, true, 1));
+        p.push_back(env->aggregate(Vekton::Product, {x.back(), r[static_cast<std::size_t>(i % randomCount)]}));
+    }
+    TermWrapper* top = shapeTerm(*env, shape, x, r, p, user);
+    env->aggregateScenarios(top, Vekton::Mean);
+    if (shape == Shape::cvar) env->aggregateCvar(top, 0.1, true);
+    env->allocateChangeStacks();
+    long long randomTerms = 0;
+    for (std::size_t id = 0; id < env->composites.size(); ++id)
+        if (env->compositeLayers[id] == 0 && !env->composites[id]->deterministic) ++randomTerms;
+    const double perSlot = static_cast<double>(reached(x[1]->scenarioTerm(0))) / env->sampledCount;
+
+    bench::FastRandom random(7);
+    env->setVariable(0, 2.0);
+    env->evaluate(false);
+    int runs = 0;
+    double elapsed = 0;
+    do {
+        env->setVariable(static_cast<int>(random.below(variableCount)), random.uniform(0, 10));
+        const double start = bench::now();
+        env->evaluate(false);
+        elapsed += bench::now() - start;
+        ++runs;
+    } while (elapsed < minSeconds && runs < 50);
+    ShapeFigures f;
+    f.nsPerTermFuture = elapsed / runs / futures / static_cast<double>(randomTerms) * 1e9;
+    const double sampled = bench::secondsPerCall(minSeconds, [&] {
+        env->setVariable(static_cast<int>(random.below(variableCount)), random.uniform(0, 10));
+        env->evaluate(true);
+    });
+    f.nsPerTermSlot = sampled * 1e9 / env->sampledCount / perSlot;
+    return f;
+}
+
+// One row per model shape and number of futures.
+int printShapes() {
+    struct Named {
+        Shape shape;
+        const char* name;
+    };
+    const Named shapes[] = {{Shape::products, "products+sum+mean"},
+                            {Shape::cvar, "+CVaR"},
+                            {Shape::quotients, "p/r"},
+                            {Shape::roots, "sqrt(p)"},
+                            {Shape::wideProducts, "10-input products beside the sum"},
+                            {Shape::sumIf, "sum_if over interval conditions"},
+                            {Shape::mixed, "sum+sum_if+10-input products"},
+                            {Shape::extremes, "max(p)-min(p)+sum"},
+                            {Shape::ifThen, "if_(r>0.75, x*r, x)"},
+                            {Shape::userTerm, "one user-defined term"}};
+    bench::Table table({"model, futures", "ns/changed term/future", "ns/changed term/slot"});
+    for (const Named& s : shapes) {
+        for (int futures : {1000, 10000}) {
+            const ShapeFigures f = measureShape(s.shape, futures);
+            table.add({std::string(s.name) + ", " + std::to_string(futures), bench::fixed(f.nsPerTermFuture, 1),
+                       bench::fixed(f.nsPerTermSlot, 1)});
+        }
+    }
+    table.print();
+    return EXIT_SUCCESS;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "kinds") return printShapes();
     const int terms = variableCount + 1;
     bench::Table table({"futures", "terms/future", "full eval ms", "ns/future", "ns/term/future",
                         "heap growth B", "sampled move us (300 slots)", "ns/changed term/slot", "search evals/s", "check"});

@@ -22,6 +22,7 @@ ExtremeTerm<Order, Positional>::ExtremeTerm(Env* e, std::vector<Term*> in, const
       extreme(Order::start()),
       pendingBest(Order::start()) {
     watchesChanges = true;
+    conditioned = true;
     tieInputs(conditions, active);
     evaluate(true);
     previous = current;
@@ -58,15 +59,23 @@ void ExtremeTerm<Order, Positional>::settle() {
 
 template <class Order, bool Positional>
 void ExtremeTerm<Order, Positional>::noteChange(int i) {
-    // The pending best was read before this change, and a witness that
-    // moved without beating the extreme may no longer hold it.
-    if (unsettledBy(i, inputs[i]->current)) mustRecompute = true;
+    // The pending best was read before this change.
+    if (i == pendingWitness) mustRecompute = true;
+}
+
+template <class Order, bool Positional>
+template <class Inputs, class Changes>
+bool ExtremeTerm<Order, Positional>::witnessUnseated(const Inputs& in, const Changes& changes) const {
+    for (std::size_t c = 0; c < changes.size(); ++c) {
+        if (changes[c] == witness && !Order::beats(in.current(witness), extreme)) return true;
+    }
+    return false;
 }
 
 template <class Order, bool Positional>
 template <class Inputs, class Changes>
 void ExtremeTerm<Order, Positional>::update(const Inputs& in, const Changes& changes, bool full) {
-    if (full || mustRecompute || manyChanged(changes.size())) {
+    if (full || mustRecompute || manyChanged(changes.size()) || witnessUnseated(in, changes)) {
         scan(in, full);
     } else {
         if (Order::beats(pendingBest, extreme)) {
@@ -94,16 +103,7 @@ void ExtremeTerm<Order, Positional>::evaluateColumn(const ColumnSource* sources,
                                                     Value* out, long width) {
     for (long k = 0; k < width; ++k) {
         const ColumnChanges& given = changes[k];
-        if (given.count > 0) {
-            const ColumnInputs in(sources, k);
-            // Many changes scan in full, whatever their notes: the list is then not read.
-            if (!manyChanged(given.size())) {
-                for (std::size_t c = 0; c < given.size(); ++c) {
-                    if (unsettledBy(given[c], in.current(given[c]))) mustRecompute = true;
-                }
-            }
-            update(in, given, false);
-        }
+        if (given.count > 0) update(ColumnInputs(sources, k), given, false);
         out[k].storeFrom(current);
     }
 }

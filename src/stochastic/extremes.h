@@ -23,10 +23,12 @@ struct Smallest {
 // Positional (current is then `witness` as a defined long long, -1 when no
 // input beats the start value). Between evaluations `extreme` is the value
 // of the active input `witness` as last seen, `pendingBest` / `pendingWitness`
-// the best input switched on since. A move of the witness that the extreme
-// now beats, any change of the pending witness and the switch-off of either
-// set `mustRecompute`, which forces a full scan; changed inputs switched off
-// before the evaluation are skipped. Scans other than a from-scratch
+// the best input switched on since. Any change of the pending witness and
+// the switch-off of either set `mustRecompute`, which forces a full scan, and
+// so does a changed witness whose value at the evaluation the extreme beats
+// (an input is evaluated once per propagation, so that is its value when
+// told; a variable told twice ends where a scan would); changed inputs
+// switched off before the evaluation are skipped. Scans other than a from-scratch
 // evaluation read the values the consumers were told, so the extreme is
 // always an input's told value. Ties keep the incumbent; a full scan
 // takes the first of tied inputs in active-set order.
@@ -44,9 +46,11 @@ public:
     DataStructures::Value evaluateFull() override;
     // Updates future after future: within a block no condition switches an input.
     bool hasColumnForm() const override { return true; }
-    // Takes each future's changes as told, then updates as evaluate(false), in each future of the block.
+    // Updates as evaluate(false) by each future's changes, in each future of the block.
     void evaluateColumn(const ColumnSource* sources, const ColumnChanges* changes, DataStructures::Value* out,
                         long width) override;
+    // Without conditions, the update reads its inputs and its own state alone.
+    bool updatesAlone() const override { return !conditioned; }
     // Ties keep the incumbent: challengers taken in another order may leave another witness.
     bool readsChangeOrder(int count) const override {
         return count >= 2 && !manyChanged(static_cast<std::size_t>(count));
@@ -60,6 +64,7 @@ public:
     DataStructures::Value extreme;      // best active value; the start value when none beats it
     DataStructures::Value pendingBest;  // best value switched on since the last evaluation
     bool mustRecompute = false;         // the next evaluation scans in full
+    bool conditioned = false;           // conditions switch the inputs
     int witness = -1;                   // active input holding `extreme`; -1: none
     int pendingWitness = -1;            // input holding pendingBest; -1: none
 
@@ -68,12 +73,11 @@ protected:
     static DataStructures::Value reduce(const FutureValues& values);
 
 private:
-    // A witness that may no longer be best forces a scan.
+    // A change of the pending witness, read before it, forces a scan.
     void noteChange(int i) override;
-    // True when input i, told of its move to `now`, may have unseated the pending best or the extreme.
-    bool unsettledBy(int i, const DataStructures::Value& now) const {
-        return i == pendingWitness || (i == witness && !Order::beats(now, extreme));
-    }
+    // True when a changed input is the witness and the extreme beats its value now.
+    template <class Inputs, class Changes>
+    bool witnessUnseated(const Inputs& in, const Changes& changes) const;
     // The update of evaluate by the changed inputs `changes` (the change
     // list or ColumnChanges), reading the inputs through `in` (TermInputs or ColumnInputs).
     template <class Inputs, class Changes>

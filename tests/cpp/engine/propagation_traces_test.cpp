@@ -64,8 +64,8 @@ TEST(PropagationTraces, ReplayedPropagationsLeaveWhatPropagationsFromTheHeapLeav
         const bool withUnsupported = seed % 10 == 0;
         Env traced(true);
         Env plain(true);
-        const RandomModel model(traced, seed, withUnsupported);
-        const RandomModel reference(plain, seed, withUnsupported);
+        const RandomModel model(traced, seed, withUnsupported, true);
+        const RandomModel reference(plain, seed, withUnsupported, true);
         plain.scenarioEnv->traces->enabled = false;
         std::mt19937 moves(seed * 7919u);
         auto below = [&moves](int n) { return static_cast<int>(moves() % static_cast<unsigned>(n)); };

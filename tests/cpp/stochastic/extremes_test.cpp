@@ -27,7 +27,6 @@ TEST_F(Extremes, ATieKeepsTheIncumbentUntilAFullEvaluation) {
 TEST_F(Extremes, AFallingWitnessForcesAScan) {
     auto* max = static_cast<MaxTerm*>(plain(maker<MaxTerm>(), {i(5), i(3), i(1)}));
     set(0, i(2));
-    EXPECT_TRUE(max->mustRecompute);
     propagate();
     EXPECT_TRUE(matches(max->current, I(3)));
     EXPECT_EQ(max->witness, 1);

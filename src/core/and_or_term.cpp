@@ -22,7 +22,7 @@ AbsorbingCollection<Absorbing>::AbsorbingCollection(Env* e, std::vector<Term*> i
 
 template <bool Absorbing>
 void AbsorbingCollection<Absorbing>::start() {
-    scan();
+    scan(TermInputs(inputs.data()));
     settle();
     changedInputs.clear();
     previous = current;
@@ -43,11 +43,12 @@ void AbsorbingCollection<Absorbing>::absorbBy(long long i) {
 }
 
 template <bool Absorbing>
-void AbsorbingCollection<Absorbing>::scan() {
+template <class Inputs>
+void AbsorbingCollection<Absorbing>::scan(const Inputs& in) {
     current = Value(!Absorbing);
     witness = -1;
     for (int k = 0; k < active.count; ++k) {
-        if (absorbs(active.items()[k])) {
+        if (absorbs(in, active.items()[k])) {
             absorbBy(active.items()[k]);
             return;
         }
@@ -63,20 +64,16 @@ void AbsorbingCollection<Absorbing>::settle() {
 }
 
 template <bool Absorbing>
-void AbsorbingCollection<Absorbing>::noteChange(int i) {
-    if (i == pendingWitness || (i == witness && !absorbs(i))) witnessLost = true;
-}
-
-template <bool Absorbing>
-Value AbsorbingCollection<Absorbing>::evaluate(bool full) {
-    previous = current;
-    if (full || witnessLost || manyChanged()) {
-        scan();
+template <class Inputs, class Changes>
+void AbsorbingCollection<Absorbing>::update(const Inputs& in, const Changes& changes, bool full) {
+    if (full || witnessLost || manyChanged(changes.size())) {
+        scan(in);
     } else if (pendingValue == Absorbing) {
         absorbBy(pendingWitness);
     } else {
-        for (int i : changedInputs) {
-            if (active.contains(i) && absorbs(i)) {
+        for (std::size_t c = 0; c < changes.size(); ++c) {
+            const int i = changes[c];
+            if (active.contains(i) && absorbs(in, i)) {
                 absorbBy(i);
                 break;
             }
@@ -84,13 +81,36 @@ Value AbsorbingCollection<Absorbing>::evaluate(bool full) {
     }
     settle();
     changedInputs.clear();
+}
+
+template <bool Absorbing>
+Value AbsorbingCollection<Absorbing>::evaluate(bool full) {
+    previous = current;
+    update(TermInputs(inputs.data()), changedInputs, full);
     if (!full) notifyDependents();
     return current;
 }
 
 template <bool Absorbing>
+void AbsorbingCollection<Absorbing>::evaluateColumn(const ColumnSource* sources, const ColumnChanges* changes,
+                                                    Value* out, long width) {
+    for (long k = 0; k < width; ++k) {
+        const ColumnChanges& given = changes[k];
+        if (given.count > 0) {
+            const ColumnInputs in(sources, k);
+            // In a block each input has one value per future: the value it was told with.
+            // Many changes scan in full whatever their notes, and the list is then not read.
+            if (!manyChanged(given.size()))
+                for (std::size_t c = 0; c < given.size(); ++c) noteChange(in, given[c]);
+            update(in, given, false);
+        }
+        out[k].storeFrom(current);
+    }
+}
+
+template <bool Absorbing>
 Value AbsorbingCollection<Absorbing>::evaluateFull() {
-    scan();
+    scan(TermInputs(inputs.data()));
     settle();
     changedInputs.clear();
     notifyDependents();

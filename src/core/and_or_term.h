@@ -27,6 +27,15 @@ public:
     DataStructures::Value evaluate(bool full) override;
     // Full scan, then tells the dependents.
     DataStructures::Value evaluateFull() override;
+    // Updates future after future: within a block no condition switches an input.
+    bool hasColumnForm() const override { return true; }
+    // Takes each future's changes as told, then updates as evaluate(false), in each future of the block.
+    void evaluateColumn(const ColumnSource* sources, const ColumnChanges* changes, DataStructures::Value* out,
+                        long width) override;
+    // The first changed input that absorbs becomes the witness: the order decides which.
+    bool readsChangeOrder(int count) const override {
+        return count >= 2 && !manyChanged(static_cast<std::size_t>(count));
+    }
     // Switches input i on; an absorbing input becomes the pending witness.
     void activate(int i) override;
     // Switches input i off; switching off a witness loses it.
@@ -42,13 +51,28 @@ public:
 
 private:
     // A witness that may no longer absorb is lost.
-    void noteChange(int i) override;
+    void noteChange(int i) override { noteChange(TermInputs(inputs.data()), i); }
+    // noteChange reading the inputs through `in` (TermInputs or ColumnInputs).
+    template <class Inputs>
+    void noteChange(const Inputs& in, int i) {
+        if (i == pendingWitness || (i == witness && !absorbs(in, i))) witnessLost = true;
+    }
     // True when input i's value is the absorbing truth value.
-    bool absorbs(int i) const { return inputs[i]->current.toBool() == Absorbing; }
+    bool absorbs(int i) const { return absorbs(TermInputs(inputs.data()), i); }
+    // absorbs reading the inputs through `in`.
+    template <class Inputs>
+    static bool absorbs(const Inputs& in, int i) {
+        return in.current(i).toBool() == Absorbing;
+    }
     // current := the absorbing value, decided by input i.
     void absorbBy(long long i);
-    // Scans the active inputs for the first absorbing one.
-    void scan();
+    // The update of evaluate by the changed inputs `changes` (the change
+    // list or ColumnChanges), reading the inputs through `in`.
+    template <class Inputs, class Changes>
+    void update(const Inputs& in, const Changes& changes, bool full);
+    // Scans the active inputs for the first absorbing one, through `in`.
+    template <class Inputs>
+    void scan(const Inputs& in);
     // Clears the pending fields and the witness of a non-absorbing value.
     void settle();
     // First value from the active inputs, as the last evaluation.

@@ -25,7 +25,7 @@ public:
     void evaluateColumn(const ColumnSource* sources, const ColumnChanges* changes, DataStructures::Value* out,
                         long width) override;
     // An incremental update of two or more changes multiplies their ratios in order.
-    bool readsChangeOrder(int count) const override { return keepsNoState() ? false : ratiosInOrder(count); }
+    bool readsChangeOrder(int count) const override { return ratiosInOrder(count); }
     // Full product in input order, then tells the dependents.
     DataStructures::Value evaluateFull() override;
 };

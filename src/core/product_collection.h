@@ -112,8 +112,10 @@ protected:
         }
         updateRunningProduct(product, in, changes, full);
     }
-    // An incremental update of two or more changes multiplies their ratios in order.
-    bool ratiosInOrder(int count) const { return count >= 2 && !manyChanged(static_cast<std::size_t>(count)); }
+    // True when an incremental update of `count` changes multiplies their ratios in order.
+    bool ratiosInOrder(int count) const {
+        return kept && count >= 2 && !manyChanged(static_cast<std::size_t>(count));
+    }
     // product := the product over the active inputs in input order; clears the pending state.
     void recomputeInInputOrder(DataStructures::Value& product) {
         const State& switched = kept ? *kept : none;

@@ -31,6 +31,16 @@ Value GeoMean::evaluate(bool full) {
     return current;
 }
 
+void GeoMean::evaluateColumn(const ColumnSource* sources, const ColumnChanges* changes, Value* out, long width) {
+    for (long k = 0; k < width; ++k) {
+        if (changes[k].count > 0) {
+            updateProduct(runningProduct, ColumnInputs(sources, k), changes[k], false);
+            computeValue();
+        }
+        out[k].storeFrom(current);
+    }
+}
+
 Value GeoMean::evaluateFull() {
     previous = current;
     recomputeInInputOrder(runningProduct);

@@ -26,6 +26,13 @@ public:
     DataStructures::Value evaluate(bool full) override;
     // Full product in input order, then tells the dependents.
     DataStructures::Value evaluateFull() override;
+    // A geometric mean whose inputs never switch updates future after future.
+    bool hasColumnForm() const override { return !switches(); }
+    // Updates by the changed inputs (or in full) in each future of the block.
+    void evaluateColumn(const ColumnSource* sources, const ColumnChanges* changes, DataStructures::Value* out,
+                        long width) override;
+    // An incremental update of two or more changes multiplies their ratios in order.
+    bool readsChangeOrder(int count) const override { return ratiosInOrder(count); }
     // current := exp(log(runningProduct) / n), or the long long 0 for a product that is not positive.
     void computeValue();
     // The geometric mean over the futures; undefined near 0 for a value below 1e-7.

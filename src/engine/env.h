@@ -660,7 +660,9 @@ public:
     DirtyHeap dirtyHeap{10};                   // composites waiting for re-evaluation, by depth
     VariableTerm* heldRoot = nullptr;          // a variable whose consumers the next propagation tells first
     TellWatch* tellWatch = nullptr;            // notes the telling of the composite a traced propagation evaluates
-    TellingHook* tellingHook = nullptr;        // `traces` while heldRoot or tellWatch is set; null otherwise
+    // Hears of every telling first: `traces` while heldRoot or tellWatch is
+    // set, `futureColumns` while a block evaluates a term alone; else null.
+    TellingHook* tellingHook = nullptr;
     std::unique_ptr<PropagationTraces> traces;  // the scenario environment's propagation traces; null elsewhere
     std::unique_ptr<ScheduledSet> scheduledTerms;  // composite ids now in dirtyHeap
     std::vector<Composite*> composites;        // every composite, by id

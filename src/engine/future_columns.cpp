@@ -7,7 +7,6 @@
 #include "core/future_values.h"
 #include "core/term.h"
 #include "engine/env.h"
-#include "engine/propagation_traces.h"
 
 namespace Vekton_Impl {
 
@@ -267,13 +266,14 @@ void FutureColumns::evaluateAlone(Env& e, int m, int first, long width) {
     Value* out = column(m);
     const int inputCount = static_cast<int>(composite->inputs.size());
     const int* from = &sourceMembers[static_cast<std::size_t>(members[static_cast<std::size_t>(m)].sourcesAt)];
-    // Its telling reaches no consumer: they read its column.
-    TellWatch muted{false, true};
-    struct Unmute {
+    // Its telling reaches no consumer: they read its column. The layers hold
+    // no moves back and keep no traces, so no other hook is set meanwhile.
+    struct Muting {
         Env& e;
-        ~Unmute() { e.tellWatch = nullptr; }
-    } unmute{e};
-    e.tellWatch = &muted;
+        TellingHook* before;
+        ~Muting() { e.tellingHook = before; }
+    } muting{e, e.tellingHook};
+    e.tellingHook = this;
     for (long k = 0; k < width; ++k) {
         const ColumnChanges given = changes[static_cast<std::size_t>(k)];
         if (given.count == 0) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/column_inputs.h"
+#include "core/telling_hook.h"
 #include "core/value.h"
 #include "engine/dirty_heap.h"
 
@@ -32,7 +33,10 @@ class Term;
 // same order, and the update takes the recorded list. Elsewhere the
 // propagation is replayed on a heap of its own, from which terms moved, up
 // to the update's depth.
-class FutureColumns {
+//
+// While it evaluates a term future by future, the block is its
+// environment's telling hook and stops every telling.
+class FutureColumns final : public TellingHook {
 public:
     // Most futures evaluated per block.
     static constexpr long widest = 32;
@@ -67,6 +71,9 @@ public:
     long evaluateBlock(Env& env, int first, int end);
 
 private:
+    // A term evaluated future by future inside a block tells nobody: its consumers read its column.
+    bool beforeTelling() override { return false; }
+
     // What a term moving with the futures holds.
     struct Member {
         Term* term;                 // the random data or composite
@@ -95,7 +102,7 @@ private:
     static bool readsOrder(const Member& member, int count);
     // Evaluates composite member m without a column form future by future
     // over futures first.. of the block: its inputs' terms take their
-    // values, the changes are reported to it and its telling is muted.
+    // values, the changes are reported to it and its telling stops here.
     void evaluateAlone(Env& e, int m, int first, long width);
     // Fills `changes` with the changed inputs of composite member m in futures 0..width-1.
     void gatherChanges(int m, long width);

@@ -61,6 +61,9 @@ public:
     std::vector<double> best;
     // True once a run or clean-up has read its start into `best`.
     bool holdsBest() const { return started; }
+    // The best solution whose full score was taken: `best`, or while that
+    // waits for its full score, the best before it.
+    const std::vector<double>& confirmedBest() const { return bestConfirmed ? best : confirmed; }
     // Full score, objective and total violation of `best`.
     double bestScore = 0;
     double bestObjective = 0;

@@ -237,9 +237,9 @@ double Env::optimize(double timeLimit, DataStructures::Value bound, bool maximiz
                                   parameterModels.data(), reportInterval, reportNames, firstCoordination,
                                   coordinationInterval, envID, processID, runID, pruneSeeds);
     search.clock = workClock;
-    // A solve that fails leaves the best assignment it found (the start,
-    // before the search has read one), every term recomputed at it; the
-    // first failure is the one reported.
+    // A solve that fails leaves the best assignment it found and scored in
+    // full (the start, before the search has read one), every term
+    // recomputed at it; the first failure is the one reported.
     struct FailedStepUndo {
         Env& env;
         const Corrobane::LocalSearch& search;
@@ -247,7 +247,7 @@ double Env::optimize(double timeLimit, DataStructures::Value bound, bool maximiz
         ~FailedStepUndo() {
             if (std::uncaught_exceptions() == failures) return;
             try {
-                env.restoreAssignment(search.holdsBest() ? search.best : env.assignment());
+                env.restoreAssignment(search.holdsBest() ? search.confirmedBest() : env.assignment());
             } catch (...) {
                 // Only the copy of the start can fail (no memory); the values stay as they are.
             }

@@ -182,8 +182,9 @@ TEST_F(Redirection, TwoSolvesInTwoThreadsThatEndInTheOrderTheyStarted)
     });
     std::thread b([&] {
         firstInside.wait();
-        // It waits for the first solve to end: its limit leaves time after that.
-        solveWithProgress("b", 0.6, interpreter, second, secondInside, firstDone);
+        // It waits for the first solve to end: its limit leaves time after that,
+        // also for a search that counts the wait as the cost of a step.
+        solveWithProgress("b", 1.5, interpreter, second, secondInside, firstDone);
     });
     a.join();
     b.join();

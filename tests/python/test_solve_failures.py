@@ -631,7 +631,7 @@ class Moody(zentrivox.UserEvalTerm):
 
 
 def with_undefined_region(spec, rng):
-    """The spec with log(a - b + c) terms: no value where a - b <= -c."""
+    """The model `spec` describes, with log(a - b + c) terms: no value where a - b <= -c."""
     variables, operations = spec
     logs = [("log", [rng.randrange(len(variables)) for _ in range(2)] + [rng.randint(2, 6)])
             for _ in range(rng.randint(0, 2))]

@@ -11,18 +11,19 @@ Term::Term(const DataStructures::Value& initial)
     : current(initial), previous(initial) {}
 
 bool Term::settleSmallMove() {
-    // The numbers and the undefined flag count: a change of kind alone is no
-    // change; a change of the flag alone always is, and so is a NaN on either
-    // side. The consumers last saw `told` while a move is held back, else
-    // `previous`; when they are told, `previous` becomes the value they saw,
-    // which their updates rely on. Only a single-layer environment holds
-    // moves back: its values are refreshed from scratch when a solve ends.
-    // Layers below the top are re-run future by future, where a held-back
-    // move would be lost, so there every move is told.
+    // What passesOn passes on is told, except a move of the number alone
+    // below the tolerance, held back. The consumers last saw `told` while a
+    // move is held back, else `previous`; when they are told, `previous`
+    // becomes the value they saw, which their updates rely on. Only a
+    // single-layer environment holds moves back: its values are refreshed
+    // from scratch when a solve ends. Layers below the top are re-run future
+    // by future, where a held-back move would be lost, so there every move
+    // passesOn passes is told.
     const DataStructures::Value seen = untold ? DataStructures::Value(told) : previous;
     const double move = current.toDouble() - seen.toDouble();
     const bool flagChanged = (current.undefined != 0) != (seen.undefined != 0);
-    if (!flagChanged && (move == 0 || (std::fabs(move) < DataStructures::valueTolerance && holdsBackSmallMoves()))) {
+    if (!passesOn(current, seen) ||
+        (!flagChanged && std::fabs(move) < DataStructures::valueTolerance && holdsBackSmallMoves())) {
         if (!untold && move != 0) {
             told = previous;
             untold = true;

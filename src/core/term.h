@@ -37,6 +37,14 @@ public:
     }
     // mustTell where a move is held back or the move is below the tolerance.
     bool settleSmallMove();
+    // True when a move from `seen` to `now` is passed on to the consumers
+    // where no move is held back (in an environment of layers): the number
+    // changed, a NaN on either side always counting, or the undefined flag
+    // alone changed; a change of kind alone is no move. settleSmallMove
+    // holds back no other move, and the futures' columns decide by it too.
+    static bool passesOn(const DataStructures::Value& now, const DataStructures::Value& seen) {
+        return !(now.toDouble() - seen.toDouble() == 0) || (now.undefined != 0) != (seen.undefined != 0);
+    }
     // Forgets a held-back move: every consumer has read `current` afresh.
     void markTold() { untold = false; }
     // The value the consumers last saw: the base of the moves they will be told.

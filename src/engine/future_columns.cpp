@@ -12,17 +12,6 @@ namespace Vekton_Impl {
 
 using DataStructures::Value;
 
-namespace {
-
-// True when a term set from `before` to `now` tells its consumers: in an
-// environment of layers every move is told, and so is a change of the
-// undefined flag alone.
-bool tells(const Value& now, const Value& before) {
-    return !(now.toDouble() - before.toDouble() == 0) || (now.undefined != 0) != (before.undefined != 0);
-}
-
-}  // namespace
-
 bool FutureColumns::plan(Env& e, int c) {
     env = &e;
     layer = c;
@@ -162,7 +151,7 @@ void FutureColumns::noteEvaluation(const Composite& composite) {
 bool FutureColumns::endPattern() {
     for (Member& m : members) {
         if (m.term->untold) patternFit = false;
-        m.moves = m.evaluated && tells(m.term->current, m.term->previous);
+        m.moves = m.evaluated && Term::passesOn(m.term->current, m.term->previous);
     }
     return patternFit;
 }
@@ -339,7 +328,7 @@ void FutureColumns::noteMoves(int m, long width, bool evaluatedAlways) {
     for (long k = 0; k < width; ++k) {
         const auto f = static_cast<std::size_t>(k);
         const bool evaluated = evaluatedAlways || changes[f].count > 0;
-        const bool moved = evaluated && tells(col[k], col[k - 1]);
+        const bool moved = evaluated && Term::passesOn(col[k], col[k - 1]);
         state[k] = static_cast<unsigned char>((moved ? movedBit : 0) | (evaluated ? evaluatedBit : 0));
         const unsigned char differs = state[k] != asPattern ? 1 : 0;
         departed[f] |= differs;

@@ -18,7 +18,7 @@ bool FutureColumns::plan(Env& e, int c) {
     members.clear();
     steadyData.clear();
     sources.clear();
-    kept.clear();
+    outsideValues.clear();
     changed.clear();
     feeds.clear();
     feedTerms.clear();
@@ -71,16 +71,16 @@ bool FutureColumns::plan(Env& e, int c) {
     const auto futures = static_cast<std::size_t>(blockWidth);
     changes.assign(futures, ColumnChanges{nullptr, 0});
     counts.assign(futures, 0);
-    departures.assign(futures, 0);
+    inputsOffPattern.assign(futures, 0);
     lastMoved.assign(futures, -1);
-    departed.assign(futures, 0);
+    futureOffPattern.assign(futures, 0);
     replayedAt.assign(futures, -1);
     // Inputs outside the members keep their values, none holding a move back.
-    // `kept` is reserved whole, so the sources' pointers into it stay valid.
+    // `outsideValues` is reserved whole, so the sources' pointers into it stay valid.
     std::size_t inputCount = 0;
     for (const Member& m : members)
         if (m.composite != nullptr) inputCount += m.composite->inputs.size();
-    kept.reserve(inputCount);
+    outsideValues.reserve(inputCount);
     order.clear();
     sourceMembers.clear();
     for (std::size_t m = 0; m < members.size(); ++m) {
@@ -97,8 +97,8 @@ bool FutureColumns::plan(Env& e, int c) {
             } else {
                 // Without a held-back move, the value last seen is the current one.
                 if (input->untold) return false;
-                kept.push_back(input->current);
-                sources.push_back(ColumnSource{&kept.back(), 0});
+                outsideValues.push_back(input->current);
+                sources.push_back(ColumnSource{&outsideValues.back(), 0});
             }
         }
     }
@@ -158,7 +158,7 @@ bool FutureColumns::endPattern() {
 
 long FutureColumns::evaluateBlock(Env& e, int first, int end) {
     const long width = std::min<long>(blockWidth, end - first);
-    std::fill(departed.begin(), departed.begin() + width, 0);
+    std::fill(futureOffPattern.begin(), futureOffPattern.begin() + width, 0);
     for (std::size_t m = 0; m < members.size() && members[m].composite == nullptr; ++m) {
         Value* col = column(static_cast<int>(m));
         col[-1] = members[m].term->current;
@@ -190,7 +190,7 @@ void FutureColumns::gatherChanges(int m, long width) {
     bool regular = true;
     for (int i = 0; i < inputCount && regular; ++i) {
         const int from = sourceMembers[static_cast<std::size_t>(member.sourcesAt + i)];
-        regular = from < 0 || !members[static_cast<std::size_t>(from)].departs;
+        regular = from < 0 || !members[static_cast<std::size_t>(from)].offPattern;
     }
     if (regular) {
         // Every input moves as in the pattern, in every future.
@@ -200,10 +200,10 @@ void FutureColumns::gatherChanges(int m, long width) {
             return;
         }
         std::fill(counts.begin(), counts.begin() + width, each.count);
-        std::fill(departures.begin(), departures.begin() + width, 0);
+        std::fill(inputsOffPattern.begin(), inputsOffPattern.begin() + width, 0);
     } else {
         std::fill(counts.begin(), counts.begin() + width, 0);
-        std::fill(departures.begin(), departures.begin() + width, 0);
+        std::fill(inputsOffPattern.begin(), inputsOffPattern.begin() + width, 0);
         for (int i = 0; i < inputCount; ++i) {
             const int from = sourceMembers[static_cast<std::size_t>(member.sourcesAt + i)];
             if (from < 0) continue;
@@ -213,7 +213,7 @@ void FutureColumns::gatherChanges(int m, long width) {
                 const auto f = static_cast<std::size_t>(k);
                 const int moved = moves[k] & movedBit;
                 counts[f] += moved;
-                departures[f] += moved ^ inPattern;
+                inputsOffPattern[f] += moved ^ inPattern;
                 lastMoved[f] = moved != 0 ? i : lastMoved[f];
             }
         }
@@ -228,10 +228,10 @@ void FutureColumns::gatherChanges(int m, long width) {
         // than in the pattern: the propagation popped in another order.
         if (count == 0) {
             changes[f] = ColumnChanges{nullptr, 0};
-        } else if (departed[f] != 0 && readsOrder(member, count)) {
+        } else if (futureOffPattern[f] != 0 && readsOrder(member, count)) {
             replayedAt[f] = replayOrder(m, k);
             replayed = true;
-        } else if (departures[f] == 0) {
+        } else if (inputsOffPattern[f] == 0) {
             changes[f] = asRecorded;
         } else if (count == 1) {
             changes[f] = ColumnChanges{&lastMoved[f], 1};
@@ -324,17 +324,17 @@ void FutureColumns::noteMoves(int m, long width, bool evaluatedAlways) {
     unsigned char* state = stateOf(m);
     const unsigned char asPattern =
         static_cast<unsigned char>((member.moves ? movedBit : 0) | (member.evaluated ? evaluatedBit : 0));
-    unsigned char departs = 0;
+    unsigned char anyOffPattern = 0;
     for (long k = 0; k < width; ++k) {
         const auto f = static_cast<std::size_t>(k);
         const bool evaluated = evaluatedAlways || changes[f].count > 0;
         const bool moved = evaluated && Term::passesOn(col[k], col[k - 1]);
         state[k] = static_cast<unsigned char>((moved ? movedBit : 0) | (evaluated ? evaluatedBit : 0));
         const unsigned char differs = state[k] != asPattern ? 1 : 0;
-        departed[f] |= differs;
-        departs |= differs;
+        futureOffPattern[f] |= differs;
+        anyOffPattern |= differs;
     }
-    member.departs = departs != 0;
+    member.offPattern = anyOffPattern != 0;
 }
 
 void FutureColumns::commit(Env& e, int first, long width) {

@@ -85,7 +85,7 @@ private:
         bool columnar = true;       // evaluated by its kind's column form, else future by future
         bool evaluated = false;     // evaluated in the pattern (random data: always loaded)
         bool moves = false;         // told its consumers in the pattern
-        bool departs = false;       // in some future of this block, evaluated or told otherwise than in the pattern
+        bool offPattern = false;    // in some future of this block, evaluated or told otherwise than in the pattern
     };
     // Bits of a member's state in one future of a block.
     enum : unsigned char { movedBit = 1, evaluatedBit = 2 };
@@ -110,7 +110,7 @@ private:
     // future k in order of report, replaying the future's propagation up
     // to m's depth; returns where they start.
     long replayOrder(int m, long k);
-    // Sets member m's state bits from its column; marks the futures in which it departs from the pattern.
+    // Sets member m's state bits from its column; marks the futures in which it is off the pattern.
     void noteMoves(int m, long width, bool evaluatedAlways);
     // Sets every member's current and previous as future width-1 left them and records the stores.
     void commit(Env& e, int first, long width);
@@ -125,7 +125,7 @@ private:
     std::vector<Term*> steadyData;               // data terms loaded with one value for every future
     std::vector<ColumnSource> sources;           // inputs of the composite members, by input position
     std::vector<int> sourceMembers;              // the member each source is, or -1
-    std::vector<DataStructures::Value> kept;     // values of inputs outside the members
+    std::vector<DataStructures::Value> outsideValues;  // values of inputs outside the members
     std::vector<int> changed;                    // the pattern's changed inputs, member after member
     std::vector<DataStructures::Value> values;   // the columns, blockWidth + 1 values per member
     std::vector<unsigned char> states;           // state bits, blockWidth per member
@@ -134,9 +134,9 @@ private:
     // Scratch of one block, by future.
     std::vector<ColumnChanges> changes;          // a composite's changed inputs
     std::vector<int> counts;                     // how many of its inputs moved
-    std::vector<int> departures;                 // how many of them moved otherwise than in the pattern
+    std::vector<int> inputsOffPattern;           // how many of them moved otherwise than in the pattern
     std::vector<int> lastMoved;                  // the last of them that moved
-    std::vector<unsigned char> departed;         // some member so far departs from the pattern
+    std::vector<unsigned char> futureOffPattern; // some member so far is off the pattern
     std::vector<long> replayedAt;                // where a replayed list starts in `ordered`, or -1
     std::vector<int> ordered;                    // changed inputs in order of report, as replayed
     DirtyHeap replayHeap{16};                    // the heap of a replayed propagation

@@ -12,7 +12,7 @@ namespace Vekton_Impl {
 bool PropagationTraces::beforeTelling() {
     if (TellWatch* noted = env.tellWatch) {
         noted->told = true;
-        return !noted->mute;
+        return !noted->stopsTelling;
     }
     env.releaseHeldRoot();
     return true;
@@ -20,18 +20,19 @@ bool PropagationTraces::beforeTelling() {
 
 namespace {
 
-// While alive, a replay's muted watch is installed in `env`; however the
-// replay ends, the environment is left without a watch and the watch
-// unmuted, so that every later telling reaches its consumers.
+// While alive, a replay's watch, stopping the telling, is installed in
+// `env`; however the replay ends, the environment is left without a watch
+// and the watch lets the telling through, so that every later telling
+// reaches its consumers.
 class WatchScope {
 public:
     WatchScope(Env& env, TellWatch& watch) : env(env), watch(watch) {
-        watch.mute = true;
+        watch.stopsTelling = true;
         env.setTellWatch(&watch);
     }
     ~WatchScope() {
         env.setTellWatch(nullptr);
-        watch.mute = false;
+        watch.stopsTelling = false;
     }
     WatchScope(const WatchScope&) = delete;
     WatchScope& operator=(const WatchScope&) = delete;
@@ -48,13 +49,13 @@ void PropagationTraces::propagateFrom(Env& env, VariableTerm& root) {
     const auto at = static_cast<std::size_t>(root.position);
     if (at >= byVariable.size()) byVariable.resize(env.variableTerms.size());
     Trace& trace = byVariable[at];
-    if (trace.kept) {
+    if (trace.replayable) {
         ++replays;
         replay(env, root, trace);
         return;
     }
     root.dependents.notifyAll(&env);
-    if (trace.refused || stepsKept >= room() || idle > 0) {
+    if (trace.refused || replayableSteps >= room() || idle > 0) {
         if (idle > 0) --idle;
         env.propagate();
         return;
@@ -73,9 +74,9 @@ void PropagationTraces::propagateFrom(Env& env, VariableTerm& root) {
         throw;
     }
     recording = nullptr;
-    if (!trace.refused && stepsKept + trace.steps.size() <= room()) {
-        trace.kept = true;
-        stepsKept += trace.steps.size();
+    if (!trace.refused && replayableSteps + trace.steps.size() <= room()) {
+        trace.replayable = true;
+        replayableSteps += trace.steps.size();
         return;
     }
     // A trace refused, or without room, is tried again once the graph changes.
@@ -107,9 +108,9 @@ void PropagationTraces::replay(Env& env, VariableTerm& root, Trace& trace) {
     ++env.propagations;
     env.evaluated = true;
     std::size_t k = 0;
-    bool departed = false;
+    bool toldOtherwise = false;
     try {
-        departed = replaySteps(env, trace, k);
+        toldOtherwise = replaySteps(env, trace, k);
     } catch (...) {
         // Step k failed: what waits is rebuilt as the propagation from the
         // heap leaves it, the failed composite waiting again with the inputs
@@ -119,7 +120,7 @@ void PropagationTraces::replay(Env& env, VariableTerm& root, Trace& trace) {
         env.evaluated = false;
         throw;
     }
-    if (departed) {
+    if (toldOtherwise) {
         rejoinHeap(env, root, trace, k + 1, watch.told);
         env.drainScheduled();
     }
@@ -184,16 +185,16 @@ bool PropagationTraces::popTraced(Env& env, int id) {
 }
 
 void PropagationTraces::dropTrace(Trace& trace) {
-    if (!trace.kept) return;
-    trace.kept = false;
+    if (!trace.replayable) return;
+    trace.replayable = false;
     trace.refused = true;
-    stepsKept -= trace.steps.size();
+    replayableSteps -= trace.steps.size();
 }
 
 void PropagationTraces::release() {
     std::vector<Trace>().swap(byVariable);
     std::vector<int>().swap(made);
-    stepsKept = 0;
+    replayableSteps = 0;
     recordings = 0;
     replays = 0;
 }
@@ -216,11 +217,11 @@ void PropagationTraces::forgetIfChanged() {
         Trace& trace = byVariable[static_cast<std::size_t>(position)];
         trace.steps.clear();
         trace.changes.clear();
-        trace.kept = false;
+        trace.replayable = false;
         trace.refused = false;
     }
     made.clear();
-    stepsKept = 0;
+    replayableSteps = 0;
 }
 
 }  // namespace Vekton_Impl

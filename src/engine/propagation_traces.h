@@ -14,10 +14,10 @@ class Term;
 class VariableTerm;
 
 // What the telling of the composite a traced propagation evaluates does:
-// it is noted in `told`, and does not reach the consumers while `mute`.
+// it is noted in `told`, and does not reach the consumers while `stopsTelling`.
 struct TellWatch {
     bool told = false;
-    bool mute = false;
+    bool stopsTelling = false;
 };
 
 // The propagations that one variable's move starts, kept as traces and
@@ -58,7 +58,7 @@ public:
     // Traces of env's propagations.
     explicit PropagationTraces(Env& env) : env(env) {}
     // Releases a held move before anything else tells; notes a watched
-    // telling, and stops it while muted.
+    // telling, and stops it where the watch says so.
     bool beforeTelling() override;
 
     // Most steps all traces keep together, however large the model; a
@@ -80,7 +80,7 @@ public:
     bool enabled = true;
 
     // Runs the propagation of `env` that starts from the held move of
-    // `root`: replays its trace when one is kept, else tells the root's
+    // `root`: replays its trace when it is replayable, else tells the root's
     // consumers and propagates, keeping the trace when it can.
     void propagateFrom(Env& env, VariableTerm& root);
     // Frees every trace and the room the traces took, when a solve ends:
@@ -104,14 +104,14 @@ private:
     struct Trace {
         std::vector<Step> steps;
         std::vector<int> changes;  // the steps' changed inputs, step after step
-        bool kept = false;         // complete and replayable
+        bool replayable = false;   // complete, and counted in replayableSteps
         bool refused = false;      // reaches a composite that cannot be replayed, or found no room
     };
 
     // Replays `trace` for the move of `root`; where the propagation departs
     // from it or an evaluation fails, goes on from the heap.
     void replay(Env& env, VariableTerm& root, Trace& trace);
-    // Evaluates the steps of `trace` from step k on, muted; returns true when
+    // Evaluates the steps of `trace` from step k on, their telling stopped; returns true when
     // step k told otherwise than in the trace (k is then that step).
     bool replaySteps(Env& env, const Trace& trace, std::size_t& k);
     // Rebuilds what waits after the first `done` steps of `trace`, the last
@@ -133,7 +133,7 @@ private:
     std::vector<Trace> byVariable;    // by the variable's position in its environment
     std::vector<int> made;            // the positions whose traces were recorded since the graph changed
     std::uint64_t graphSeen = 0;      // DependentList::graphChanges when the traces were made
-    std::size_t stepsKept = 0;        // steps in every kept trace
+    std::size_t replayableSteps = 0;  // steps in every replayable trace
     Trace* recording = nullptr;       // the trace of the propagation being recorded
     long recordings = 0;              // traces recorded since the graph last changed
     long replays = 0;                 // traces replayed since then

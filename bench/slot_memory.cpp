@@ -1,0 +1,85 @@
+// What the scenario slots of a stochastic model cost: the heap a model takes
+// per term the random data reach and per scenario slot, and the time of a
+// sampled move per changed term and slot.
+//
+// The model: 10 random data r_j (uniform), n decision variables x_i, the
+// products p_i = x_i * r_(i mod 10), their sum s and the mean of s over the
+// futures. The data reach the n products and the sum, each held in every
+// one of the 300 slots. `bytes/term/slot` divides the heap the whole model
+// holds after its first sampled evaluation (both environments, stores and
+// handles included) by (n + 1) * slots; `ns/changed term/slot` divides a
+// sampled move (one variable set, then the slots evaluated) by the slots and
+// by the two terms it changes in each (one product and the sum).
+//
+//     zentrivox_bench_slot_memory [terms...]     (default 1000 10000 50000)
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "api/aggregator_type.h"
+#include "api/term_wrapper.h"
+#include "bench_support.h"
+#include "core/variable_term.h"
+#include "engine/env.h"
+
+namespace {
+
+using Vekton_Impl::Env;
+using Vekton_Impl::TermWrapper;
+
+constexpr int randomCount = 10;
+constexpr double minSeconds = 0.3;
+constexpr int changedPerSlot = 2;  // a move changes one product and the sum in each slot
+
+struct Figures {
+    double bytesPerTermSlot = 0;  // heap of the model per random-reached term and slot
+    double heapMiB = 0;           // heap of the model
+    double nsPerChangedTermSlot = 0;
+};
+
+Figures measure(int terms) {
+    const int variables = terms - 1;
+    const std::size_t before = bench::heapInUse();
+    auto env = std::make_unique<Env>(true);
+    std::vector<TermWrapper*> data;
+    for (int j = 0; j < randomCount; ++j) data.push_back(env->continuousUniform(0, 1));
+    std::vector<TermWrapper*> products;
+    for (int i = 0; i < variables; ++i) {
+        TermWrapper* x = env->makeVariable(Vekton_Impl::continuousKind, 0, 10, true, 1);
+        products.push_back(env->aggregate(Vekton::Product, {x, data[static_cast<std::size_t>(i % randomCount)]}));
+    }
+    env->aggregateScenarios(env->aggregate(Vekton::Sum, products), Vekton::Mean);
+    env->allocateChangeStacks();
+    env->evaluate(true);
+
+    Figures f;
+    const double held = static_cast<double>(bench::heapInUse()) - static_cast<double>(before);
+    f.heapMiB = held / (1 << 20);
+    f.bytesPerTermSlot = held / terms / env->sampledCount;
+    bench::FastRandom random(7);
+    const double move = bench::secondsPerCall(minSeconds, [&] {
+        env->setVariable(static_cast<int>(random.below(static_cast<std::size_t>(variables))), random.uniform(0, 10));
+        env->evaluate(true);
+    });
+    f.nsPerChangedTermSlot = move * 1e9 / env->sampledCount / changedPerSlot;
+    return f;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<int> sizes;
+    for (int k = 1; k < argc; ++k) sizes.push_back(std::atoi(argv[k]));
+    if (sizes.empty()) sizes = {1000, 10000, 50000};
+    bench::Table table({"random-reached terms, 300 slots", "heap MiB", "bytes/term/slot", "ns/changed term/slot"});
+    for (int terms : sizes) {
+        const Figures f = measure(terms);
+        table.add({std::to_string(terms), bench::fixed(f.heapMiB, 0), bench::fixed(f.bytesPerTermSlot, 1),
+                   bench::fixed(f.nsPerChangedTermSlot, 1)});
+    }
+    table.print();
+    return EXIT_SUCCESS;
+}

@@ -15,6 +15,13 @@ solve: the model of `stochastic_search.py` widened to 10^4 variables over
 100 futures, the heap in use (malloc's count, which memory given back to the
 allocator leaves) after the build, after a solve of one second and after
 `evaluate()`.
+
+With `--slots [terms...]` it prints instead what the scenario slots cost:
+the model of `futures.cpp` (10 uniform random data, products x_i * r_(i mod
+10), their sum and its mean over the futures) with n + 1 terms the data
+reach, each held in every one of the 300 scenario slots, built from Python
+in a fresh interpreter per size; the heap in use over the import after the
+build, in MiB and per reached term and slot.
 """
 import ctypes
 import random
@@ -122,12 +129,43 @@ def stochastic_holdings():
     print(*((m - before) / 2**20 for m in (built, solved, evaluated)))
 
 
+def slot_holdings(terms):
+    """Prints `heap-MiB bytes-per-term-and-slot` of the futures model with `terms` random-reached terms."""
+    import zentrivox
+
+    before = heap_in_use()
+    env = zentrivox.Env(True)
+    data = [env.continuous_uniform(0, 1) for _ in range(10)]
+    xs = [env.continuous(0, 10, 1.0) for _ in range(terms - 1)]
+    mean = env.aggregate_mean(env.sum([x * data[i % 10] for i, x in enumerate(xs)]))
+    held = heap_in_use() - before
+    print(held / 2**20, held / terms / 300)
+    del mean
+
+
+def print_slots(sizes):
+    """The table of --slots, one fresh interpreter per size."""
+    print("| random-reached terms, 300 slots | heap MiB (Python) | bytes/term/slot (Python) |")
+    print("| ------------------------------- | ----------------- | ------------------------ |")
+    for terms in sizes:
+        done = subprocess.run([sys.executable, __file__, "--slot-model", str(terms)], capture_output=True, text=True,
+                              check=True)
+        held, per_term_slot = (float(m) for m in done.stdout.split())
+        print(f"| {terms} | {held:.0f} | {per_term_slot:.1f} |")
+
+
 def main():
     if len(sys.argv) == 4 and sys.argv[1] == "--one":
         measure(sys.argv[2], int(sys.argv[3]))
         return
     if len(sys.argv) == 2 and sys.argv[1] == "--stochastic":
         stochastic_holdings()
+        return
+    if len(sys.argv) == 3 and sys.argv[1] == "--slot-model":
+        slot_holdings(int(sys.argv[2]))
+        return
+    if len(sys.argv) >= 2 and sys.argv[1] == "--slots":
+        print_slots([int(s) for s in sys.argv[2:]] or [1000, 10000, 50000])
         return
     sizes = [int(s) for s in sys.argv[1:]] or [100000, 1000000]
     print("| model, terms | bytes/term (RSS over import) |")

@@ -187,9 +187,16 @@ void FutureColumns::gatherChanges(int m, long width) {
     const Member& member = members[static_cast<std::size_t>(m)];
     const ColumnChanges asRecorded{changed.data() + member.changedAt, member.changedCount};
     const int inputCount = static_cast<int>(member.composite->inputs.size());
+    // The member each input is, or -1 where the input's moves do not reach
+    // the composite: outside the members, or not registered (a collection is
+    // registered with its active inputs alone).
+    auto reporting = [&](int i) {
+        const int from = sourceMembers[static_cast<std::size_t>(member.sourcesAt + i)];
+        return from >= 0 && member.composite->dependentSlots[static_cast<std::size_t>(i)] != 0 ? from : -1;
+    };
     bool regular = true;
     for (int i = 0; i < inputCount && regular; ++i) {
-        const int from = sourceMembers[static_cast<std::size_t>(member.sourcesAt + i)];
+        const int from = reporting(i);
         regular = from < 0 || !members[static_cast<std::size_t>(from)].offPattern;
     }
     if (regular) {
@@ -205,7 +212,7 @@ void FutureColumns::gatherChanges(int m, long width) {
         std::fill(counts.begin(), counts.begin() + width, 0);
         std::fill(inputsOffPattern.begin(), inputsOffPattern.begin() + width, 0);
         for (int i = 0; i < inputCount; ++i) {
-            const int from = sourceMembers[static_cast<std::size_t>(member.sourcesAt + i)];
+            const int from = reporting(i);
             if (from < 0) continue;
             const unsigned char* moves = stateOf(from);
             const int inPattern = members[static_cast<std::size_t>(from)].moves ? 1 : 0;

@@ -7,6 +7,9 @@
 #include "core/future_values.h"
 #include "core/term.h"
 #include "engine/env.h"
+#ifdef ZENTRIVOX_CHECK_FAST_PATHS
+#include "engine/fast_path_checks.h"
+#endif
 
 namespace Vekton_Impl {
 
@@ -157,6 +160,9 @@ bool FutureColumns::endPattern() {
 }
 
 long FutureColumns::evaluateBlock(Env& e, int first, int end) {
+#ifdef ZENTRIVOX_CHECK_FAST_PATHS
+    if (blocks % FastPathChecks::every == 0) return checkedBlock(e, first, end);
+#endif
     const long width = std::min<long>(blockWidth, end - first);
     std::fill(futureOffPattern.begin(), futureOffPattern.begin() + width, 0);
     for (std::size_t m = 0; m < members.size() && members[m].composite == nullptr; ++m) {

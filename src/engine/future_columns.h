@@ -114,6 +114,12 @@ private:
     void noteMoves(int m, long width, bool evaluatedAlways);
     // Sets every member's current and previous as future width-1 left them and records the stores.
     void commit(Env& e, int first, long width);
+#ifdef ZENTRIVOX_CHECK_FAST_PATHS
+    // Evaluates the futures first.. of the block one at a time from the
+    // heap, as a block would, and stops the process where the block's
+    // changes, moves, previous values or recorded values differ; returns how many.
+    long checkedBlock(Env& e, int first, int end);
+#endif
 
     Env* env = nullptr;
     int layer = 0;

@@ -6,6 +6,9 @@
 #include "core/dependent_list.h"
 #include "core/variable_term.h"
 #include "engine/env.h"
+#ifdef ZENTRIVOX_CHECK_FAST_PATHS
+#include "engine/fast_path_checks.h"
+#endif
 
 namespace Vekton_Impl {
 
@@ -51,6 +54,12 @@ void PropagationTraces::propagateFrom(Env& env, VariableTerm& root) {
     Trace& trace = byVariable[at];
     if (trace.replayable) {
         ++replays;
+#ifdef ZENTRIVOX_CHECK_FAST_PATHS
+        if ((replays - 1) % FastPathChecks::every == 0) {
+            checkedReplay(env, root, trace);
+            return;
+        }
+#endif
         replay(env, root, trace);
         return;
     }
@@ -64,16 +73,7 @@ void PropagationTraces::propagateFrom(Env& env, VariableTerm& root) {
     made.push_back(root.position);
     trace.steps.clear();
     trace.changes.clear();
-    recording = &trace;
-    try {
-        env.propagateTracing(*this);
-    } catch (...) {
-        // Only a composite outside the trace can fail: the trace is refused already.
-        recording = nullptr;
-        env.setTellWatch(nullptr);
-        throw;
-    }
-    recording = nullptr;
+    record(env, trace);
     if (!trace.refused && replayableSteps + trace.steps.size() <= room()) {
         trace.replayable = true;
         replayableSteps += trace.steps.size();
@@ -83,6 +83,19 @@ void PropagationTraces::propagateFrom(Env& env, VariableTerm& root) {
     trace.refused = true;
     std::vector<Step>().swap(trace.steps);
     std::vector<int>().swap(trace.changes);
+}
+
+void PropagationTraces::record(Env& env, Trace& trace) {
+    recording = &trace;
+    try {
+        env.propagateTracing(*this);
+    } catch (...) {
+        // A failed evaluation ends the recording; the trace, incomplete, is not made replayable.
+        recording = nullptr;
+        env.setTellWatch(nullptr);
+        throw;
+    }
+    recording = nullptr;
 }
 
 void PropagationTraces::beforeEvaluation(Env& env, Composite& composite) {

@@ -108,6 +108,15 @@ private:
         bool refused = false;      // reaches a composite that cannot be replayed, or found no room
     };
 
+    // Propagates from the heap, noting the evaluations in `trace`; the
+    // refused parts are not noted.
+    void record(Env& env, Trace& trace);
+#ifdef ZENTRIVOX_CHECK_FAST_PATHS
+    // Runs from the heap the propagation that `trace` would replay for the
+    // move of `root`, and stops the process where the trace's evaluations,
+    // changes or tellings differ from the heap's before the two part.
+    void checkedReplay(Env& env, VariableTerm& root, const Trace& trace);
+#endif
     // Replays `trace` for the move of `root`; where the propagation departs
     // from it or an evaluation fails, goes on from the heap.
     void replay(Env& env, VariableTerm& root, Trace& trace);

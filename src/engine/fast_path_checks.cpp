@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/column_inputs.h"
 #include "core/composite.h"
 #include "core/future_values.h"
 #include "core/telling_hook.h"
@@ -73,6 +74,19 @@ std::string text(const int* list, int count) {
     return out.str();
 }
 
+// True when the `given.count` changes of a block are those the heap gave
+// (`heap`): in the same order where the update reads it, else the same
+// inputs; a block may give the count alone only where the order is not read.
+bool sameChanges(const ColumnChanges& given, const int* heap, bool inOrder) {
+    if (given.list == nullptr) return !inOrder;
+    if (inOrder) return std::equal(heap, heap + given.count, given.list);
+    std::vector<int> a(given.list, given.list + given.count);
+    std::vector<int> b(heap, heap + given.count);
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    return a == b;
+}
+
 // While alive, `hook` is the environment's telling hook.
 class HookScope {
 public:
@@ -111,11 +125,7 @@ long FutureColumns::checkedBlock(Env& e, int first, int end) {
     const long width = std::min<long>(blockWidth, end - first);
     const std::size_t count = members.size();
     const auto futures = static_cast<std::size_t>(width);
-    std::vector<Value> previousBefore(count);
-    for (std::size_t m = 0; m < count; ++m) {
-        column(static_cast<int>(m))[-1] = members[m].term->current;
-        previousBefore[m] = members[m].term->previous;
-    }
+    for (std::size_t m = 0; m < count; ++m) column(static_cast<int>(m))[-1] = members[m].term->current;
     std::vector<std::size_t> storedBefore(e.stochasticStores.size());
     for (std::size_t s = 0; s < storedBefore.size(); ++s) storedBefore[s] = e.stochasticStores[s].values.size();
 
@@ -178,17 +188,17 @@ long FutureColumns::checkedBlock(Env& e, int first, int end) {
     std::vector<int> dataMoves(futures, 0);
     for (std::size_t m = 0; m < count && members[m].composite == nullptr; ++m) {
         noteMoves(static_cast<int>(m), width, true);
-        for (long k = 0; k < width; ++k) dataMoves[static_cast<std::size_t>(k)] += stateOf(static_cast<int>(m))[k] & movedBit;
+        const unsigned char* state = stateOf(static_cast<int>(m));
+        for (long k = 0; k < width; ++k) dataMoves[static_cast<std::size_t>(k)] += state[k] & movedBit;
     }
     for (long k = 0; k < width; ++k) {
         const auto f = static_cast<std::size_t>(k);
         if (dataTellings[f] != dataMoves[f])
             FastPathChecks::fail("block of futures", nullptr,
-                                 where(k) + ": " + std::to_string(dataTellings[f]) + " random data told their consumers, " +
-                                         std::to_string(dataMoves[f]) + " moved by the columns");
+                                 where(k) + ": " + std::to_string(dataTellings[f]) +
+                                         " random data told their consumers, " + std::to_string(dataMoves[f]) +
+                                         " moved by the columns");
     }
-    std::vector<int> sorted;
-    std::vector<int> sortedHeap;
     for (int m : order) {
         const Member& member = members[static_cast<std::size_t>(m)];
         gatherChanges(m, width);
@@ -196,19 +206,7 @@ long FutureColumns::checkedBlock(Env& e, int first, int end) {
             const ColumnChanges given = changes[static_cast<std::size_t>(k)];
             const HeapEvaluation& h = heap[static_cast<std::size_t>(m) * futures + static_cast<std::size_t>(k)];
             const int* heapList = heapChanges.data() + h.at;
-            bool same = given.count == h.count;
-            if (same && given.list == nullptr) {
-                same = !readsOrder(member, given.count);
-            } else if (same && readsOrder(member, given.count)) {
-                same = std::equal(heapList, heapList + h.count, given.list);
-            } else if (same) {
-                // An update that does not read the order reads which inputs changed.
-                sorted.assign(given.list, given.list + given.count);
-                sortedHeap.assign(heapList, heapList + h.count);
-                std::sort(sorted.begin(), sorted.end());
-                std::sort(sortedHeap.begin(), sortedHeap.end());
-                same = sorted == sortedHeap;
-            }
+            const bool same = given.count == h.count && sameChanges(given, heapList, readsOrder(member, given.count));
             if (!same)
                 FastPathChecks::fail("block of futures", member.term,
                                      where(k) + ": the block gives the changes " + text(given.list, given.count) +
@@ -226,35 +224,47 @@ long FutureColumns::checkedBlock(Env& e, int first, int end) {
         }
     }
 
-    // What the block's commit leaves: each term's previous value and the stores' values.
+    // The block's commit, over the heap's values, leaves every term and
+    // store as the heap left them; what it recorded a second time goes.
+    std::vector<Value> heapLeft;
+    for (const Member& member : members) heapLeft.insert(heapLeft.end(), {member.term->current, member.term->previous});
+    for (const Term* data : steadyData) heapLeft.push_back(data->previous);
+    std::vector<std::size_t> heapStored(e.stochasticStores.size());
+    for (std::size_t s = 0; s < heapStored.size(); ++s) heapStored[s] = e.stochasticStores[s].values.size();
+    commit(e, first, width);
+    e.propagations -= width;
+    auto expectLeft = [](const Term* term, const char* what, const Value& block, const Value& heap) {
+        if (!sameBits(block, heap))
+            FastPathChecks::fail("block of futures", term,
+                                 std::string("the block leaves the ") + what + " value " + text(block) +
+                                         ", the heap left " + text(heap));
+    };
     for (std::size_t m = 0; m < count; ++m) {
-        const Value* col = column(static_cast<int>(m));
-        const unsigned char* state = stateOf(static_cast<int>(m));
-        long last = width - 1;
-        while (last >= 0 && (state[last] & evaluatedBit) == 0) --last;
-        const Value& previous = last >= 0 ? col[last - 1] : previousBefore[m];
-        if (!sameBits(previous, members[m].term->previous))
-            FastPathChecks::fail("block of futures", members[m].term,
-                                 "the block leaves the previous value " + text(previous) + ", the heap left " +
-                                         text(members[m].term->previous));
+        const Term* term = members[m].term;
+        expectLeft(term, "current", term->current, heapLeft[2 * m]);
+        expectLeft(term, "previous", term->previous, heapLeft[2 * m + 1]);
     }
-    std::vector<std::size_t> stored = storedBefore;
-    for (long k = 0; k < width; ++k) {
-        for (std::size_t f = 0; f < feeds.size(); ++f) {
-            const auto s = static_cast<std::size_t>(feeds[f].first);
-            const FutureValues& store = e.stochasticStores[s];
-            // A store of one value keeps the first.
-            if (!store.stochastic && stored[s] > 0) continue;
-            const int m = feeds[f].second;
-            const Value& recorded = m >= 0 ? column(m)[k] : feedTerms[f]->current;
-            const Value& fromHeap = store.values[stored[s]++];
-            if (!sameBits(recorded, fromHeap))
-                FastPathChecks::fail("block of futures", feedTerms[f],
-                                     where(k) + ": the block records " + text(recorded) + " in store " +
-                                             std::to_string(s) + ", the heap recorded " + text(fromHeap));
+    for (std::size_t d = 0; d < steadyData.size(); ++d)
+        expectLeft(steadyData[d], "previous", steadyData[d]->previous, heapLeft[2 * count + d]);
+    for (std::size_t s = 0; s < heapStored.size(); ++s) {
+        std::vector<Value>& values = e.stochasticStores[s].values;
+        const std::size_t recorded = values.size() - heapStored[s];
+        if (recorded != heapStored[s] - storedBefore[s])
+            FastPathChecks::fail("block of futures", nullptr,
+                                 "the block records " + std::to_string(recorded) + " values in store " +
+                                         std::to_string(s) + ", the heap recorded " +
+                                         std::to_string(heapStored[s] - storedBefore[s]));
+        for (std::size_t j = 0; j < recorded; ++j) {
+            const Value& block = values[heapStored[s] + j];
+            const Value& heap = values[storedBefore[s] + j];
+            if (!sameBits(block, heap))
+                FastPathChecks::fail("block of futures", nullptr,
+                                     "the block records " + text(block) + " as value " + std::to_string(j) +
+                                             " of the block in store " + std::to_string(s) + ", the heap recorded " +
+                                             text(heap));
         }
+        values.resize(heapStored[s]);
     }
-    ++blocks;
     ++FastPathChecks::blocksChecked;
     return width;
 }
@@ -266,7 +276,8 @@ void PropagationTraces::checkedReplay(Env& env, VariableTerm& root, const Trace&
     ++FastPathChecks::replaysChecked;
     // The trace's steps by composite.
     std::vector<std::pair<const Composite*, int>> stepOf;
-    for (std::size_t j = 0; j < trace.steps.size(); ++j) stepOf.emplace_back(trace.steps[j].composite, static_cast<int>(j));
+    for (std::size_t j = 0; j < trace.steps.size(); ++j)
+        stepOf.emplace_back(trace.steps[j].composite, static_cast<int>(j));
     std::sort(stepOf.begin(), stepOf.end());
     auto stepIn = [&stepOf](const Composite* composite) {
         const auto found = std::lower_bound(stepOf.begin(), stepOf.end(), std::make_pair(composite, -1));

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds with the checks of the propagation's two shortcuts compiled in
+# (-DZENTRIVOX_CHECK_FAST_PATHS=ON: now and then a block of futures or a
+# replayed propagation runs from the heap instead, and whatever the shortcut
+# would have taken from its own model of the scheduler is compared with what
+# the heap took) into BUILD_DIR (default: build-check), then runs the C++
+# and Python tests there. A check that fails stops the test's process with a
+# text that begins "zentrivox: the block of futures parted" or "zentrivox:
+# the replayed propagation parted". The tests that count allocations are
+# left out: the checks allocate. Extra arguments go to pytest.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build-check}
+PYTHON=${PYTHON:-python3}
+BUILD_DIR="$build" bash "$root/scripts/build.sh" -DZENTRIVOX_CHECK_FAST_PATHS=ON -DZENTRIVOX_BENCH=OFF
+(cd "$build" && ctest --output-on-failure -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" \
+    -E 'WithoutAllocating|AllocatesNothing|AllocateNothing')
+PYTHONPATH="$build/python${PYTHONPATH:+:$PYTHONPATH}" "$PYTHON" -m pytest -q "$root/tests/python" "$@"

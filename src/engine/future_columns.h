@@ -115,9 +115,9 @@ private:
     // Sets every member's current and previous as future width-1 left them and records the stores.
     void commit(Env& e, int first, long width);
 #ifdef ZENTRIVOX_CHECK_FAST_PATHS
-    // Evaluates the futures first.. of the block one at a time from the
-    // heap, as a block would, and stops the process where the block's
-    // changes, moves, previous values or recorded values differ; returns how many.
+    // Evaluates the futures of evaluateBlock one at a time from the heap
+    // instead, and stops the process where what the block would take from
+    // them (changes, moves, values left and recorded) differs; returns how many.
     long checkedBlock(Env& e, int first, int end);
 #endif
 

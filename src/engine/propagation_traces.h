@@ -108,8 +108,8 @@ private:
         bool refused = false;      // reaches a composite that cannot be replayed, or found no room
     };
 
-    // Propagates from the heap, noting the evaluations in `trace`; the
-    // refused parts are not noted.
+    // Propagates from the heap, noting its evaluations in `trace` up to the
+    // first composite the trace refuses.
     void record(Env& env, Trace& trace);
 #ifdef ZENTRIVOX_CHECK_FAST_PATHS
     // Runs from the heap the propagation that `trace` would replay for the

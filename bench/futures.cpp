@@ -13,12 +13,14 @@
 // one future to the next a datum keeps its value as often as not, so the
 // products that move differ between futures.
 //
-// With the argument `kinds` it prints instead one row per model shape and
+// With the argument `kinds` (and a second one, the rows whose name holds it) it prints instead one row per model shape and
 // number of futures: the same variables, data and products p_i, the terms
 // users write over them, and the mean over the futures of what they sum to.
 // `ns/changed term/future` divides a full evaluation by the futures and by
 // the terms the data reach; `ns/changed term/slot` divides a sampled move by
-// the slots and by the terms a variable reaches in one slot.
+// the slots and by the terms a variable reaches in one slot. Its last rows
+// take large layers: the plain products with 10^5 and 10^6 variables, at
+// fewer futures and scenario slots so that the model fits in memory.
 
 #include <cmath>
 #include <cstdint>
@@ -164,16 +166,17 @@ public:
 TermWrapper* shapeTerm(Env& env, Shape shape, const std::vector<TermWrapper*>& x, const std::vector<TermWrapper*>& r,
                        const std::vector<TermWrapper*>& p, PassThrough& user) {
     constexpr int quotient = 1, greater = 12, squareRoot = 13;
+    const int n = static_cast<int>(x.size());
     auto each = [&](const std::function<TermWrapper*(int)>& make) {
         std::vector<TermWrapper*> terms;
-        for (int i = 0; i < variableCount; ++i) terms.push_back(make(i));
+        for (int i = 0; i < n; ++i) terms.push_back(make(i));
         return terms;
     };
     auto sumIf = [&] {
         std::vector<Vekton_Impl::IntervalConditionWrapper*> conditions;
         for (TermWrapper* datum : r) conditions.push_back(env.intervalCondition(datum));
         std::vector<Vekton_Impl::IntervalConditionWrapper*> rows;
-        for (int i = 0; i < variableCount; ++i) rows.push_back(conditions[static_cast<std::size_t>(i % randomCount)]);
+        for (int i = 0; i < n; ++i) rows.push_back(conditions[static_cast<std::size_t>(i % randomCount)]);
         return env.aggregateIf(Vekton::Sum, p, rows, 0.2, 0.8);
     };
     // x_i times the ten data but the one after its own.
@@ -242,13 +245,16 @@ struct ShapeFigures {
     double nsPerTermSlot = 0;    // sampled move per slot and term a variable reaches there
 };
 
-ShapeFigures measureShape(Shape shape, int futures) {
+// The figures of `shape` over `variables` decision variables at `futures` futures and `slots` scenario slots.
+ShapeFigures measureShape(Shape shape, int futures, int variables = variableCount, int slots = 300) {
     auto env = std::make_unique<Env>(true);
     env->futureCount = futures;
+    env->sampledCount = slots;
+    env->sampleIndices.resize(static_cast<std::size_t>(slots));
     PassThrough user;
     std::vector<TermWrapper*> r, x, p;
     for (int j = 0; j < randomCount; ++j) r.push_back(env->continuousUniform(0, 1));
-    for (int i = 0; i < variableCount; ++i) {
+    for (int i = 0; i < variables; ++i) {
         x.push_back(env->makeVariable(Vekton_Impl::continuousKind, 0, 10, true, 1));
         p.push_back(env->aggregate(Vekton::Product, {x.back(), r[static_cast<std::size_t>(i % randomCount)]}));
     }
@@ -267,7 +273,7 @@ ShapeFigures measureShape(Shape shape, int futures) {
     int runs = 0;
     double elapsed = 0;
     do {
-        env->setVariable(static_cast<int>(random.below(variableCount)), random.uniform(0, 10));
+        env->setVariable(static_cast<int>(random.below(variables)), random.uniform(0, 10));
         const double start = bench::now();
         env->evaluate(false);
         elapsed += bench::now() - start;
@@ -276,15 +282,15 @@ ShapeFigures measureShape(Shape shape, int futures) {
     ShapeFigures f;
     f.nsPerTermFuture = elapsed / runs / futures / static_cast<double>(randomTerms) * 1e9;
     const double sampled = bench::secondsPerCall(minSeconds, [&] {
-        env->setVariable(static_cast<int>(random.below(variableCount)), random.uniform(0, 10));
+        env->setVariable(static_cast<int>(random.below(variables)), random.uniform(0, 10));
         env->evaluate(true);
     });
     f.nsPerTermSlot = sampled * 1e9 / env->sampledCount / perSlot;
     return f;
 }
 
-// One row per model shape and number of futures.
-int printShapes() {
+// One row per model shape and number of futures, those whose name holds `only`.
+int printShapes(const std::string& only) {
     struct Named {
         Shape shape;
         const char* name;
@@ -301,11 +307,22 @@ int printShapes() {
                             {Shape::userTerm, "one user-defined term"}};
     bench::Table table({"model, futures", "ns/changed term/future", "ns/changed term/slot"});
     for (const Named& s : shapes) {
-        for (int futures : {1000, 10000}) {
+        for (int futures : {1000, 10000, 100000}) {
+            const std::string name = std::string(s.name) + ", " + std::to_string(futures);
+            if (name.find(only) == std::string::npos) continue;
             const ShapeFigures f = measureShape(s.shape, futures);
-            table.add({std::string(s.name) + ", " + std::to_string(futures), bench::fixed(f.nsPerTermFuture, 1),
-                       bench::fixed(f.nsPerTermSlot, 1)});
+            table.add({name, bench::fixed(f.nsPerTermFuture, 1), bench::fixed(f.nsPerTermSlot, 1)});
         }
+    }
+    struct Layer {
+        int variables, futures, slots;
+        const char* name;
+    };
+    for (const Layer& l : {Layer{100000, 1000, 30, "products+sum+mean, 10^5 variables, 1000"},
+                           Layer{1000000, 100, 3, "products+sum+mean, 10^6 variables, 100"}}) {
+        if (std::string(l.name).find(only) == std::string::npos) continue;
+        const ShapeFigures f = measureShape(Shape::products, l.futures, l.variables, l.slots);
+        table.add({l.name, bench::fixed(f.nsPerTermFuture, 1), bench::fixed(f.nsPerTermSlot, 1)});
     }
     table.print();
     return EXIT_SUCCESS;
@@ -314,7 +331,7 @@ int printShapes() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::string(argv[1]) == "kinds") return printShapes();
+    if (argc > 1 && std::string(argv[1]) == "kinds") return printShapes(argc > 2 ? argv[2] : "");
     const int terms = variableCount + 1;
     bench::Table table({"futures", "terms/future", "full eval ms", "ns/future", "ns/term/future",
                         "heap growth B", "sampled move us (300 slots)", "ns/changed term/slot", "search evals/s", "check"});

@@ -125,7 +125,12 @@ long FutureColumns::checkedBlock(Env& e, int first, int end) {
     const long width = std::min<long>(blockWidth, end - first);
     const std::size_t count = members.size();
     const auto futures = static_cast<std::size_t>(width);
-    for (std::size_t m = 0; m < count; ++m) column(static_cast<int>(m))[-1] = members[m].term->current;
+    // The heap reads the terms: they take what the blocks before left in the columns.
+    if (carried > 0) settleTerms(carried);
+    for (std::size_t m = 0; m < count; ++m) {
+        column(static_cast<int>(m))[-1] = members[m].term->current;
+        members[m].evaluatedInRun = false;
+    }
     std::vector<std::size_t> storedBefore(e.stochasticStores.size());
     for (std::size_t s = 0; s < storedBefore.size(); ++s) storedBefore[s] = e.stochasticStores[s].values.size();
 
@@ -231,7 +236,8 @@ long FutureColumns::checkedBlock(Env& e, int first, int end) {
     for (const Term* data : steadyData) heapLeft.push_back(data->previous);
     std::vector<std::size_t> heapStored(e.stochasticStores.size());
     for (std::size_t s = 0; s < heapStored.size(); ++s) heapStored[s] = e.stochasticStores[s].values.size();
-    commit(e, first, width);
+    const bool runEnds = first + width == end;
+    commit(e, first, width, true);
     e.propagations -= width;
     auto expectLeft = [](const Term* term, const char* what, const Value& block, const Value& heap) {
         if (!sameBits(block, heap))
@@ -265,6 +271,9 @@ long FutureColumns::checkedBlock(Env& e, int first, int end) {
         }
         values.resize(heapStored[s]);
     }
+    // The terms hold the futures' values now; the next block starts from this one's columns.
+    for (Member& member : members) member.evaluatedInRun = false;
+    carried = runEnds ? 0 : width;
     ++FastPathChecks::blocksChecked;
     return width;
 }

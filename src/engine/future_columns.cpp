@@ -86,11 +86,13 @@ bool FutureColumns::plan(Env& e, int c) {
     outsideValues.reserve(inputCount);
     order.clear();
     sourceMembers.clear();
+    carried = 0;
     for (std::size_t m = 0; m < members.size(); ++m) {
         Member& member = members[m];
         if (member.composite == nullptr) continue;
         order.push_back(static_cast<int>(m));
         member.sourcesAt = static_cast<int>(sources.size());
+        member.inputCount = static_cast<int>(member.composite->inputs.size());
         for (Term* input : member.composite->inputs) {
             if (input == nullptr) return false;
             const int from = memberOf(input);
@@ -106,11 +108,13 @@ bool FutureColumns::plan(Env& e, int c) {
         }
     }
     // A composite is deeper than its inputs: by depth, each reads columns already filled.
-    std::sort(order.begin(), order.end(), [this](int a, int b) {
-        const int da = env->compositeDepths[static_cast<std::size_t>(members[a].composite->id)];
-        const int db = env->compositeDepths[static_cast<std::size_t>(members[b].composite->id)];
-        return da != db ? da < db : a < b;
-    });
+    byDepth.clear();
+    for (int m : order) {
+        const auto id = static_cast<std::size_t>(members[static_cast<std::size_t>(m)].composite->id);
+        byDepth.emplace_back(env->compositeDepths[id], m);
+    }
+    std::sort(byDepth.begin(), byDepth.end());
+    for (std::size_t o = 0; o < order.size(); ++o) order[o] = byDepth[o].second;
     for (const std::pair<Term*, int>& feed : e.storeFeeds[static_cast<std::size_t>(c)]) {
         feeds.emplace_back(feed.second, memberOf(feed.first));
         feedTerms.push_back(feed.first);
@@ -165,18 +169,37 @@ long FutureColumns::evaluateBlock(Env& e, int first, int end) {
 #endif
     const long width = std::min<long>(blockWidth, end - first);
     std::fill(futureOffPattern.begin(), futureOffPattern.begin() + width, 0);
+    // Each column starts from the value its member ended the block before
+    // with; the first block of a run, from the value its term holds.
+    auto start = [this](int m) {
+        Member& member = members[static_cast<std::size_t>(m)];
+        Value* col = column(m);
+        if (carried > 0) {
+            col[-1] = col[carried - 1];
+        } else {
+            col[-1] = member.term->current;
+            member.evaluatedInRun = false;
+        }
+        return col;
+    };
     for (std::size_t m = 0; m < members.size() && members[m].composite == nullptr; ++m) {
-        Value* col = column(static_cast<int>(m));
-        col[-1] = members[m].term->current;
+        Value* col = start(static_cast<int>(m));
         const std::vector<Value>& store = e.stochasticStores[static_cast<std::size_t>(members[m].store)].values;
         for (long k = 0; k < width; ++k)
             col[k] = store[static_cast<std::size_t>(e.futureAt(first + static_cast<int>(k)))];
         noteMoves(static_cast<int>(m), width, true);
     }
-    for (int m : order) {
+    for (std::size_t o = 0; o < order.size(); ++o) {
+        // The terms lie apart in memory: the next ones are fetched while this one is evaluated.
+        if (o + prefetchAhead < order.size()) {
+            const auto next = static_cast<std::size_t>(order[o + prefetchAhead]);
+            const char* ahead = reinterpret_cast<const char*>(members[next].term);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);
+        }
+        const int m = order[o];
         const Member& member = members[static_cast<std::size_t>(m)];
-        Value* col = column(m);
-        col[-1] = member.term->current;
+        Value* col = start(m);
         gatherChanges(m, width);
         if (member.columnar)
             member.composite->evaluateColumn(&sources[static_cast<std::size_t>(member.sourcesAt)], changes.data(),
@@ -185,14 +208,16 @@ long FutureColumns::evaluateBlock(Env& e, int first, int end) {
             evaluateAlone(e, m, first, width);
         noteMoves(m, width, false);
     }
-    commit(e, first, width);
+    const bool runEnds = first + width == end;
+    commit(e, first, width, runEnds);
+    carried = runEnds ? 0 : width;
     return width;
 }
 
 void FutureColumns::gatherChanges(int m, long width) {
     const Member& member = members[static_cast<std::size_t>(m)];
     const ColumnChanges asRecorded{changed.data() + member.changedAt, member.changedCount};
-    const int inputCount = static_cast<int>(member.composite->inputs.size());
+    const int inputCount = member.inputCount;
     // The member each input is, or -1 where the input's moves do not reach
     // the composite: outside the members, or not registered (a collection is
     // registered with its active inputs alone).
@@ -338,6 +363,7 @@ void FutureColumns::noteMoves(int m, long width, bool evaluatedAlways) {
     const unsigned char asPattern =
         static_cast<unsigned char>((member.moves ? movedBit : 0) | (member.evaluated ? evaluatedBit : 0));
     unsigned char anyOffPattern = 0;
+    long last = -1;
     for (long k = 0; k < width; ++k) {
         const auto f = static_cast<std::size_t>(k);
         const bool evaluated = evaluatedAlways || changes[f].count > 0;
@@ -346,20 +372,26 @@ void FutureColumns::noteMoves(int m, long width, bool evaluatedAlways) {
         const unsigned char differs = state[k] != asPattern ? 1 : 0;
         futureOffPattern[f] |= differs;
         anyOffPattern |= differs;
+        last = evaluated ? k : last;
     }
     member.offPattern = anyOffPattern != 0;
+    if (last >= 0) {
+        member.before = col[last - 1];
+        member.evaluatedInRun = true;
+    }
 }
 
-void FutureColumns::commit(Env& e, int first, long width) {
+void FutureColumns::settleTerms(long width) {
     for (std::size_t m = 0; m < members.size(); ++m) {
-        const Value* col = column(static_cast<int>(m));
-        const unsigned char* state = stateOf(static_cast<int>(m));
-        long last = width - 1;
-        while (last >= 0 && (state[last] & evaluatedBit) == 0) --last;
-        if (last < 0) continue;
-        members[m].term->previous = col[last - 1];
-        members[m].term->current = col[width - 1];
+        const Member& member = members[m];
+        if (!member.evaluatedInRun) continue;
+        member.term->previous = member.before;
+        member.term->current = column(static_cast<int>(m))[width - 1];
     }
+}
+
+void FutureColumns::commit(Env& e, int first, long width, bool runEnds) {
+    if (runEnds) settleTerms(width);
     // A data term loaded with the same value every future keeps it.
     for (Term* data : steadyData) data->previous = data->current;
     for (long k = 0; k < width; ++k) {

@@ -36,18 +36,27 @@ class Term;
 //
 // While it evaluates a term future by future, the block is its
 // environment's telling hook and stops every telling.
+//
+// The blocks from a pattern to the layer's last future make a run. From one
+// block to the next a member's value passes in its column, not in its term:
+// a block reads each term only through its column form, and the terms take
+// their values when the run ends. A term evaluated future by future is given
+// its inputs' values in each future it is evaluated in.
 class FutureColumns final : public TellingHook {
 public:
     // Most futures evaluated per block.
     static constexpr long widest = 32;
-    // Fewest futures per block worth evaluating so: a layer too large for
-    // `columnBytes` at this width takes its columns larger.
-    static constexpr long narrowest = 4;
-    // Most bytes the columns of one block take, unless the narrowest block needs more.
-    static constexpr std::size_t columnBytes = std::size_t{8} << 20;
+    // Fewest futures per block: each block reads every member's term once
+    // (its kind's column form is called on it), and the terms of a large
+    // layer lie far apart in memory, so a block must be wide enough to share
+    // that cost among many futures. A layer too large for `columnBytes` at
+    // this width takes its columns larger.
+    static constexpr long narrowest = 16;
 
     // False: every future runs alone, as the evaluation the blocks must equal.
     bool enabled = true;
+    // Most bytes the columns of one block take, unless the narrowest block needs more.
+    std::size_t columnBytes = std::size_t{64} << 20;
     // Blocks evaluated so far.
     long blocks = 0;
 
@@ -86,7 +95,12 @@ private:
         bool evaluated = false;     // evaluated in the pattern (random data: always loaded)
         bool moves = false;         // told its consumers in the pattern
         bool offPattern = false;    // in some future of this block, evaluated or told otherwise than in the pattern
+        bool evaluatedInRun = false;  // evaluated in some block of the run so far
+        int inputCount = 0;         // how many inputs the composite has
+        DataStructures::Value before{};  // its value before its last evaluation in the run so far
     };
+    // How many members ahead of the one evaluated the next terms are fetched.
+    static constexpr std::size_t prefetchAhead = 8;
     // Bits of a member's state in one future of a block.
     enum : unsigned char { movedBit = 1, evaluatedBit = 2 };
 
@@ -112,8 +126,12 @@ private:
     long replayOrder(int m, long k);
     // Sets member m's state bits from its column; marks the futures in which it is off the pattern.
     void noteMoves(int m, long width, bool evaluatedAlways);
-    // Sets every member's current and previous as future width-1 left them and records the stores.
-    void commit(Env& e, int first, long width);
+    // Records the stores' values of the block; once the run ends, sets
+    // every member's current and previous as the last future left them.
+    void commit(Env& e, int first, long width, bool runEnds);
+    // Sets the current and previous of every member evaluated in the run so
+    // far as the last future of a block `width` wide left them.
+    void settleTerms(long width);
 #ifdef ZENTRIVOX_CHECK_FAST_PATHS
     // Evaluates the futures of evaluateBlock one at a time from the heap
     // instead, and stops the process where what the block would take from
@@ -124,8 +142,10 @@ private:
     Env* env = nullptr;
     int layer = 0;
     long blockWidth = widest;                    // futures per block, as many as the column bytes allow
+    long carried = 0;                            // width of the block before in this run, 0 before the first
     std::vector<Member> members;                 // random data first, then composites
     std::vector<int> order;                      // the composite members in depth order
+    std::vector<std::pair<int, int>> byDepth;    // (depth, member) of the composite members, as plan sorts them
     std::vector<int> memberOfComposite;          // by composite id: the member, or -1
     std::vector<std::pair<const Term*, int>> memberOfData;  // the loaded data terms, sorted: member, or -1 when steady
     std::vector<Term*> steadyData;               // data terms loaded with one value for every future

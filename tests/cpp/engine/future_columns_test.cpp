@@ -173,6 +173,9 @@ TEST(FutureColumns, ALayerTooLargeForTheBlockBytesStaysOnBlocks) {
     }
     alone.futureColumns = std::make_unique<Vekton_Impl::FutureColumns>();
     alone.futureColumns->enabled = false;
+    // A megabyte of columns: the narrowest blocks take more.
+    blocks.futureColumns = std::make_unique<Vekton_Impl::FutureColumns>();
+    blocks.futureColumns->columnBytes = std::size_t{1} << 20;
     for (int round = 0; round < 3; ++round) {
         blocks.setVariable(0, round * 1.5);
         alone.setVariable(0, round * 1.5);

@@ -66,6 +66,13 @@ Value SumOf<KeepsDigits>::evaluate(bool full) {
 template <bool KeepsDigits>
 void SumOf<KeepsDigits>::evaluateColumn(const ColumnSource* sources, const ColumnChanges* changes, Value* out,
                                         long width) {
+    // Where every future of the block adds the inputs afresh, they are added input after input across it.
+    bool addedAfresh = !switching;
+    for (long k = 0; k < width && addedAfresh; ++k) addedAfresh = changes[k].count > 0 && manyChanged(changes[k].size());
+    if (addedAfresh) {
+        addColumns(sources, out, width);
+        return;
+    }
     for (long k = 0; k < width; ++k) {
         if (changes[k].count > 0) update(ColumnInputs(sources, k), changes[k], false);
         out[k].storeFrom(current);
@@ -85,6 +92,18 @@ void SumOf<KeepsDigits>::addActive(const Inputs& in, bool fresh) {
         for (int i = 0; i < static_cast<int>(inputs.size()); ++i) total += fresh ? in.current(i) : in.seen(i);
     }
     current = total;
+    resetDigits();
+}
+
+template <bool KeepsDigits>
+void SumOf<KeepsDigits>::addColumns(const ColumnSource* sources, Value* out, long width) {
+    for (long k = 0; k < width; ++k) out[k] = Value(0LL, 0);
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        const Value* at = sources[i].at;
+        const long step = sources[i].step;
+        for (long k = 0; k < width; ++k) out[k] += at[k * step];
+    }
+    current = out[width - 1];
     resetDigits();
 }
 

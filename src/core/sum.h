@@ -94,6 +94,11 @@ private:
     // current value when `fresh`, else the value its consumers last saw.
     template <class Inputs>
     void addActive(const Inputs& in, bool fresh);
+    // out[k] := the sum of every input in future k of a block, for each k,
+    // as addActive forms it in that future: the inputs are added one after
+    // another across the block, each column read along its length; current
+    // and its digits are left as the last future's sum leaves them.
+    void addColumns(const ColumnSource* sources, DataStructures::Value* out, long width);
     // Widens the pending scale to a switched input's value and the pending delta.
     void widenPendingScale(const DataStructures::Value& v);
     // Empties the pending delta and the change list.

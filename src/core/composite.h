@@ -85,6 +85,13 @@ public:
     bool manyChanged() const { return manyChanged(changedInputs.size()); }
     // True when `count` reported changes are more than a third of the inputs.
     bool manyChanged(std::size_t count) const { return count > inputs.size() / 3; }
+    // True when every future of a block of `width` reports changes to more
+    // than a third of the inputs: each recomputes in full.
+    bool manyChangedThroughout(const ColumnChanges* changes, long width) const {
+        for (long k = 0; k < width; ++k)
+            if (changes[k].count == 0 || !manyChanged(changes[k].size())) return false;
+        return true;
+    }
 
     InputList inputs;                              // ordered inputs; an entry may be null
     Corrobane::InlineList<int, 2> dependentSlots;  // slot held in each input's list; 0: none

@@ -33,6 +33,12 @@ void Prod::evaluateColumn(const ColumnSource* sources, const ColumnChanges* chan
         });
         return;
     }
+    // Where every future of the block multiplies the inputs afresh, several futures are multiplied side by side.
+    if (!keepsNoState() && manyChangedThroughout(changes, width)) {
+        multiplyColumns(sources, out, width);
+        current = out[width - 1];
+        return;
+    }
     for (long k = 0; k < width; ++k) {
         if (changes[k].count > 0) updateProduct(current, ColumnInputs(sources, k), changes[k], false);
         out[k].storeFrom(current);

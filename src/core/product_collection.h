@@ -116,6 +116,17 @@ protected:
     bool ratiosInOrder(int count) const {
         return kept && count >= 2 && !manyChanged(static_cast<std::size_t>(count));
     }
+    // out[k] := the product over every input in future k of a block, for
+    // each k, as multiplyOut forms it there. For a product that keeps a
+    // state and whose inputs never switch; the state is left as the last
+    // future's recomputation leaves it.
+    void multiplyColumns(const ColumnSource* sources, DataStructures::Value* out, long width) {
+        long k = 0;
+        for (; k + 4 <= width; k += 4) multiplyFutures<4>(sources, out, k);
+        for (; k < width; ++k) multiplyFutures<1>(sources, out, k);
+        kept->ratioCount = 0;
+        clearPending();
+    }
     // product := the product over the active inputs in input order; clears the pending state.
     void recomputeInInputOrder(DataStructures::Value& product) {
         const State& switched = kept ? *kept : none;
@@ -211,6 +222,30 @@ private:
         }
         product = running;
     }
+    // multiplyOut in futures k..k+F-1 of a block, each into out[k]: the
+    // futures' products grow side by side, so that their multiplications overlap.
+    template <int F>
+    void multiplyFutures(const ColumnSource* sources, DataStructures::Value* out, long k) {
+        DataStructures::Value running[F];
+        bool zero[F];
+#pragma GCC unroll 4
+        for (int f = 0; f < F; ++f) {
+            running[f] = DataStructures::Value(1LL, 0);
+            zero[f] = false;
+        }
+        for (std::size_t i = 0; i < inputs.size(); ++i) {
+            const DataStructures::Value* at = sources[i].at + k * sources[i].step;
+            const long step = sources[i].step;
+#pragma GCC unroll 4
+            for (int f = 0; f < F; ++f) {
+                const DataStructures::Value& v = at[f * step];
+                if (zero[f] || isZero(v)) zero[f] = true;
+                else Times().into(running[f], v);
+            }
+        }
+#pragma GCC unroll 4
+        for (int f = 0; f < F; ++f) out[k + f].storeFrom(zero[f] ? DataStructures::Value(0LL, 0) : running[f]);
+    }
     // Empties the pending factor and the change list.
     void clearPending() {
         if (kept) {
@@ -226,6 +261,8 @@ private:
 // Plain multiplication of values.
 struct PlainTimes {
     DataStructures::Value operator()(DataStructures::Value a, const DataStructures::Value& b) const { return a *= b; }
+    // a := a * b in place: the product's pieces are stored where a lies, never gathered into a copy.
+    void into(DataStructures::Value& a, const DataStructures::Value& b) const { a *= b; }
 };
 
 }  // namespace Vekton_Impl

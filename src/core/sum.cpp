@@ -67,9 +67,7 @@ template <bool KeepsDigits>
 void SumOf<KeepsDigits>::evaluateColumn(const ColumnSource* sources, const ColumnChanges* changes, Value* out,
                                         long width) {
     // Where every future of the block adds the inputs afresh, they are added input after input across it.
-    bool addedAfresh = !switching;
-    for (long k = 0; k < width && addedAfresh; ++k) addedAfresh = changes[k].count > 0 && manyChanged(changes[k].size());
-    if (addedAfresh) {
+    if (!switching && manyChangedThroughout(changes, width)) {
         addColumns(sources, out, width);
         return;
     }

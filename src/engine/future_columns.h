@@ -75,8 +75,9 @@ public:
     // Futures per block of the planned layer.
     long width() const { return blockWidth; }
     // Evaluates the futures at positions first.. (at most width(), fewer
-    // than end) of the planned layer of `env`, records the stores' values
-    // and leaves every term as the last of them left it; returns how many.
+    // than end) of the planned layer of `env` and records the stores'
+    // values; the block that reaches end leaves every term as the last
+    // future left it. Returns how many futures it evaluated.
     long evaluateBlock(Env& env, int first, int end);
 
 private:

@@ -9,6 +9,8 @@
 
 namespace Vekton_Impl {
 
+class ConditionRows;
+
 // A composite's inputs: one or two kept inside the composite, more on the heap.
 using InputList = Corrobane::InlineList<Term*, 2>;
 
@@ -55,6 +57,9 @@ public:
     // keeps its inputs and registrations, so that a block of futures without
     // its column form may evaluate it future by future between the columns.
     virtual bool keepsItsLinks() const { return true; }
+    // The rows whose dependents evaluate(false) switches on and off (a
+    // condition's), or null: besides them it tells nobody.
+    virtual const ConditionRows* switchedRows() const { return nullptr; }
     // True when evaluate(false) reads only the inputs and this composite's
     // own state, empties the change list, tells only its own consumers and
     // cannot fail, so that a propagation trace may replay it.

@@ -138,8 +138,9 @@ long FutureColumns::checkedBlock(Env& e, int first, int end) {
     // evaluation's changes; the pattern is kept aside meanwhile.
     struct HeapEvaluation {
         std::size_t at = 0;  // its changes in `heapChanges`, from here
-        int count = 0;       // how many; 0: not evaluated
+        int count = 0;       // how many
         bool told = false;
+        bool evaluated = false;
     };
     std::vector<HeapEvaluation> heap(count * futures);
     std::vector<int> heapChanges;
@@ -177,8 +178,9 @@ long FutureColumns::checkedBlock(Env& e, int first, int end) {
                 if (member.composite == nullptr || !member.evaluated) continue;
                 const auto from = static_cast<std::size_t>(member.changedAt);
                 HeapEvaluation& h = heap[m * futures + static_cast<std::size_t>(k)];
-                h = HeapEvaluation{heapChanges.size(), member.changedCount,
-                                   tellings.toldAt(from + static_cast<std::size_t>(member.changedCount))};
+                // A switched member's telling follows its mark.
+                const auto noted = from + static_cast<std::size_t>(member.changedCount) + (member.switched ? 1 : 0);
+                h = HeapEvaluation{heapChanges.size(), member.changedCount, tellings.toldAt(noted), true};
                 heapChanges.insert(heapChanges.end(), changed.begin() + static_cast<long>(from),
                                    changed.begin() + static_cast<long>(from) + member.changedCount);
             }
@@ -206,6 +208,14 @@ long FutureColumns::checkedBlock(Env& e, int first, int end) {
     }
     for (int m : order) {
         const Member& member = members[static_cast<std::size_t>(m)];
+        if (member.switched) {
+            // It runs its own evaluation in the block too: as the heap evaluated it.
+            for (long k = 0; k < width; ++k) {
+                const HeapEvaluation& h = heap[static_cast<std::size_t>(m) * futures + static_cast<std::size_t>(k)];
+                stateOf(m)[k] = static_cast<unsigned char>((h.evaluated ? evaluatedBit : 0) | (h.told ? movedBit : 0));
+            }
+            continue;
+        }
         gatherChanges(m, width);
         for (long k = 0; k < width; ++k) {
             const ColumnChanges given = changes[static_cast<std::size_t>(k)];

@@ -4,9 +4,11 @@
 #include <climits>
 
 #include "core/composite.h"
+#include "core/composite_term.h"
 #include "core/future_values.h"
 #include "core/term.h"
 #include "engine/env.h"
+#include "structures/condition_rows.h"
 #ifdef ZENTRIVOX_CHECK_FAST_PATHS
 #include "engine/fast_path_checks.h"
 #endif
@@ -46,22 +48,18 @@ bool FutureColumns::plan(Env& e, int c) {
     std::sort(memberOfData.begin(), memberOfData.end());
     for (std::size_t d = 1; d < memberOfData.size(); ++d)
         if (memberOfData[d].first == memberOfData[d - 1].first) return false;
-    // Every consumer of a member is a member: the terms the data reach.
+    // Every consumer of a member is a member, and so is every dependent a
+    // member condition switches on this layer: the terms the data reach.
     for (std::size_t m = 0; m < members.size(); ++m) {
         const DependentList& consumers = members[m].term->dependents;
-        if (!consumers) continue;
-        for (int s = consumers.next(0); s != 0; s = consumers.next(s)) {
-            Composite* consumer = consumers.entry(s).consumer;
-            const auto id = static_cast<std::size_t>(consumer->id);
-            if (consumer->env != &e || id >= memberOfComposite.size()) return false;
-            if (memberOfComposite[id] >= 0) continue;
-            if (e.compositeLayers[id] != layer || consumer->untold) return false;
-            const bool columnar = consumer->hasColumnForm();
-            if (!columnar && !consumer->keepsItsLinks()) return false;
-            memberOfComposite[id] = static_cast<int>(members.size());
-            members.push_back(Member{consumer, consumer});
-            members.back().columnar = columnar;
+        if (consumers) {
+            for (int s = consumers.next(0); s != 0; s = consumers.next(s))
+                if (!enlist(e, consumers.entry(s).consumer)) return false;
         }
+        const ConditionRows* rows = members[m].composite != nullptr ? members[m].composite->switchedRows() : nullptr;
+        if (rows == nullptr) continue;
+        for (DynamicCompositeTerm* dependent : rows->rowDependents)
+            if (dependent->layer == layer && !enlist(e, dependent)) return false;
     }
     if (members.empty()) return false;
     const auto fit = static_cast<long>(columnBytes / sizeof(Value) / members.size()) - 1;
@@ -115,11 +113,72 @@ bool FutureColumns::plan(Env& e, int c) {
     }
     std::sort(byDepth.begin(), byDepth.end());
     for (std::size_t o = 0; o < order.size(); ++o) order[o] = byDepth[o].second;
+    markSwitched();
     for (const std::pair<Term*, int>& feed : e.storeFeeds[static_cast<std::size_t>(c)]) {
         feeds.emplace_back(feed.second, memberOf(feed.first));
         feedTerms.push_back(feed.first);
     }
     return true;
+}
+
+bool FutureColumns::enlist(Env& e, Composite* consumer) {
+    const auto id = static_cast<std::size_t>(consumer->id);
+    if (consumer->env != &e || id >= memberOfComposite.size()) return false;
+    if (memberOfComposite[id] >= 0) return true;
+    if (e.compositeLayers[id] != layer || consumer->untold) return false;
+    const bool columnar = consumer->hasColumnForm();
+    if (!columnar && !consumer->keepsItsLinks() && consumer->switchedRows() == nullptr) return false;
+    memberOfComposite[id] = static_cast<int>(members.size());
+    members.push_back(Member{consumer, consumer});
+    members.back().columnar = columnar;
+    return true;
+}
+
+void FutureColumns::markSwitched() {
+    switchedOrder.clear();
+    switchedById.assign(memberOfComposite.size(), 0);
+    bool conditions = false;
+    for (int m : order) conditions = conditions || members[static_cast<std::size_t>(m)].composite->switchedRows() != nullptr;
+    if (!conditions) return;
+    for (int m : order) {
+        Member& member = members[static_cast<std::size_t>(m)];
+        const Composite& composite = *member.composite;
+        const auto inputCount = static_cast<int>(composite.inputs.size());
+        bool switched = member.switched || composite.switchedRows() != nullptr ||
+                        !member.columnar || (composite.readsChangeOrder(2) && inputsTie(m));
+        for (int i = 0; i < inputCount && !switched; ++i) {
+            const int from = sourceMembers[static_cast<std::size_t>(member.sourcesAt + i)];
+            switched = from >= 0 && members[static_cast<std::size_t>(from)].switched;
+        }
+        if (!switched) continue;
+        member.switched = true;
+        switchedOrder.push_back(m);
+        switchedById[static_cast<std::size_t>(composite.id)] = 1;
+        // The dependents a condition switches lie above it: marked now, they come later in depth order.
+        if (const ConditionRows* rows = composite.switchedRows()) {
+            for (const DynamicCompositeTerm* dependent : rows->rowDependents) {
+                const int d = memberOf(dependent);
+                if (d >= 0) members[static_cast<std::size_t>(d)].switched = true;
+            }
+        }
+    }
+}
+
+bool FutureColumns::inputsTie(int m) {
+    const Member& member = members[static_cast<std::size_t>(m)];
+    const auto inputCount = static_cast<int>(member.composite->inputs.size());
+    const int* from = &sourceMembers[static_cast<std::size_t>(member.sourcesAt)];
+    depthsOfInputs.clear();
+    for (int i = 0; i < inputCount; ++i) {
+        const Composite* input = from[i] >= 0 ? members[static_cast<std::size_t>(from[i])].composite : nullptr;
+        if (input != nullptr) depthsOfInputs.emplace_back(env->compositeDepths[static_cast<std::size_t>(input->id)], from[i]);
+    }
+    std::sort(depthsOfInputs.begin(), depthsOfInputs.end());
+    for (std::size_t i = 1; i < depthsOfInputs.size(); ++i) {
+        if (depthsOfInputs[i].first == depthsOfInputs[i - 1].first && depthsOfInputs[i].second != depthsOfInputs[i - 1].second)
+            return true;
+    }
+    return false;
 }
 
 int FutureColumns::memberOf(const Term* term) const {
@@ -144,7 +203,8 @@ void FutureColumns::beginPattern() {
 void FutureColumns::noteEvaluation(const Composite& composite) {
     const auto id = static_cast<std::size_t>(composite.id);
     const int m = id < memberOfComposite.size() ? memberOfComposite[id] : -1;
-    if (m < 0 || members[static_cast<std::size_t>(m)].evaluated || composite.changedInputs.empty()) {
+    if (m < 0 || members[static_cast<std::size_t>(m)].evaluated ||
+        (composite.changedInputs.empty() && !members[static_cast<std::size_t>(m)].switched)) {
         patternFit = false;
         return;
     }
@@ -153,6 +213,10 @@ void FutureColumns::noteEvaluation(const Composite& composite) {
     member.changedAt = static_cast<int>(changed.size());
     member.changedCount = static_cast<int>(composite.changedInputs.size());
     changed.insert(changed.end(), composite.changedInputs.begin(), composite.changedInputs.end());
+    // A switched member, which each future's replayed propagation evaluates,
+    // may have no change noted: a mark of its own keeps its telling apart
+    // from the last noted member's.
+    if (member.switched) changed.push_back(-1);
 }
 
 bool FutureColumns::endPattern() {
@@ -199,6 +263,7 @@ long FutureColumns::evaluateBlock(Env& e, int first, int end) {
         }
         const int m = order[o];
         const Member& member = members[static_cast<std::size_t>(m)];
+        if (member.switched) continue;
         Value* col = start(m);
         gatherChanges(m, width);
         if (member.columnar)
@@ -208,6 +273,7 @@ long FutureColumns::evaluateBlock(Env& e, int first, int end) {
             evaluateAlone(e, m, first, width);
         noteMoves(m, width, false);
     }
+    if (!switchedOrder.empty()) evaluateSwitched(e, first, width);
     const bool runEnds = first + width == end;
     commit(e, first, width, runEnds);
     carried = runEnds ? 0 : width;

@@ -42,6 +42,18 @@ class Term;
 // a block reads each term only through its column form, and the terms take
 // their values when the run ends. A term evaluated future by future is given
 // its inputs' values in each future it is evaluated in.
+//
+// A condition switches the inputs of its rows' dependents on and off, and
+// whether an input's move reaches such a dependent then depends on whether
+// the input was popped before or after the condition. The conditions, the
+// dependents they switch and every term above them are therefore evaluated
+// by their own evaluation, future after future, in the propagation of each
+// future replayed on the environment's own heap: the terms below them take
+// their values from their columns as they are popped and tell as they moved
+// there. So are the terms whose updates may read the order of changes from
+// inputs of one depth: the heap pops those in an order that the switches'
+// schedulings change. Inputs of different depths are popped in depth order
+// whatever the heap holds.
 class FutureColumns final : public TellingHook {
 public:
     // Most futures evaluated per block.
@@ -62,8 +74,9 @@ public:
 
     // Finds the terms the random data of `layer` reach and how each reads
     // its inputs; false when one lies on another layer, has no column form
-    // and does not keep its links, or the layer's futures carry messages. The terms outside keep their
-    // values while the layer's futures run: they are read once, now.
+    // and neither keeps its links nor switches rows, or the layer's futures
+    // carry messages. The terms outside keep their values while the layer's
+    // futures run: they are read once, now.
     bool plan(Env& env, int layer);
     // Starts recording the pattern of the next future.
     void beginPattern();
@@ -99,6 +112,7 @@ private:
         bool evaluatedInRun = false;  // evaluated in some block of the run so far
         int inputCount = 0;         // how many inputs the composite has
         DataStructures::Value before{};  // its value before its last evaluation in the run so far
+        bool switched = false;      // evaluated by its own evaluation in each future's replayed propagation
     };
     // How many members ahead of the one evaluated the next terms are fetched.
     static constexpr std::size_t prefetchAhead = 8;
@@ -125,6 +139,22 @@ private:
     // future k in order of report, replaying the future's propagation up
     // to m's depth; returns where they start.
     long replayOrder(int m, long k);
+    // Adds `consumer` as a member evaluated beside the others; false when it lies outside the layer.
+    bool enlist(Env& e, Composite* consumer);
+    // Marks the members evaluated in the replayed propagations: the
+    // conditions, and where a condition is the members that may read the
+    // order of changes from inputs of one depth, then every member above
+    // one of them.
+    void markSwitched();
+    // True when two inputs of composite member m are other members of one
+    // depth: the order in which they are popped is the heap's.
+    bool inputsTie(int m);
+    // Evaluates the switched members over futures first.. of the block, in
+    // each future's propagation replayed on the environment's heap.
+    void evaluateSwitched(Env& e, int first, long width);
+    // In future k of a replayed propagation, tells the consumers of member m,
+    // which moved there: a switched one is told, the others are scheduled.
+    void tellFromColumn(Env& e, int m);
     // Sets member m's state bits from its column; marks the futures in which it is off the pattern.
     void noteMoves(int m, long width, bool evaluatedAlways);
     // Records the stores' values of the block; once the run ends, sets
@@ -147,6 +177,9 @@ private:
     std::vector<Member> members;                 // random data first, then composites
     std::vector<int> order;                      // the composite members in depth order
     std::vector<std::pair<int, int>> byDepth;    // (depth, member) of the composite members, as plan sorts them
+    std::vector<int> switchedOrder;              // the switched members in depth order
+    std::vector<unsigned char> switchedById;     // by composite id: 1 for a switched member
+    std::vector<std::pair<int, int>> depthsOfInputs;  // scratch of inputsTie: (depth, member) of each input
     std::vector<int> memberOfComposite;          // by composite id: the member, or -1
     std::vector<std::pair<const Term*, int>> memberOfData;  // the loaded data terms, sorted: member, or -1 when steady
     std::vector<Term*> steadyData;               // data terms loaded with one value for every future

@@ -40,6 +40,8 @@ public:
     // Rebuilds the orders for the current value, giving every row one call,
     // then refreshes the dependents.
     DataStructures::Value evaluateFull() override;
+    // The rows it switches.
+    const ConditionRows* switchedRows() const override { return &rows; }
     // Switches row `row` on at its dependent.
     void activateRow(int row);
     // Switches row `row` off at its dependent.

@@ -24,6 +24,8 @@ public:
     // Over `inputs` with `caseCount` cases whose values the class knows.
     SwitchConditional(Env* env, std::vector<Term*> inputs, int caseCount);
 
+    // The rows it switches.
+    const ConditionRows* switchedRows() const override { return &rows; }
     // evaluate(true), then refreshDependents.
     DataStructures::Value evaluateFull() override;
     // Tells every row's dependent to evaluate again (inputChanged(-1) or a

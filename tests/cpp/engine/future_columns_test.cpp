@@ -81,14 +81,18 @@ std::string search(Env& env, const RandomModel& model, unsigned seed) {
     return "";
 }
 
-TEST(FutureColumns, BlocksOfFuturesLeaveWhatFuturesOneAtATimeLeaveBitForBit) {
+// Evaluates the random models of `seeds` (those of `conditioned` kinds, or
+// every tenth with terms without a column form) over changing assignments,
+// in blocks and future by future, and checks they agree after every
+// evaluation; returns how many models ran in blocks.
+int evaluateAlike(unsigned seeds, bool conditioned) {
     int seedsInBlocks = 0;
-    for (unsigned seed = 1; seed <= 400; ++seed) {
-        const bool withUnsupported = seed % 10 == 0;
+    for (unsigned seed = 1; seed <= seeds; ++seed) {
+        const bool withUnsupported = !conditioned && seed % 10 == 0;
         Env blocks(true);
         Env alone(true);
-        const RandomModel model(blocks, seed, withUnsupported, true);
-        const RandomModel reference(alone, seed, withUnsupported, true);
+        const RandomModel model(blocks, seed, withUnsupported, true, conditioned);
+        const RandomModel reference(alone, seed, withUnsupported, true, conditioned);
         alone.futureColumns = std::make_unique<Vekton_Impl::FutureColumns>();
         alone.futureColumns->enabled = false;
         std::mt19937 moves(seed * 7919u);
@@ -103,51 +107,68 @@ TEST(FutureColumns, BlocksOfFuturesLeaveWhatFuturesOneAtATimeLeaveBitForBit) {
             blocks.evaluate(false);
             alone.evaluate(false);
             expectSameState(blocks, alone, seed, round);
-            if (HasFatalFailure()) return;
-            for (std::size_t p = 0; p < model.probes.size(); ++p)
-                ASSERT_EQ(model.probes[p]->lists, reference.probes[p]->lists) << "seed " << seed << ", probe " << p;
+            if (testing::Test::HasFatalFailure()) return seedsInBlocks;
+            for (std::size_t p = 0; p < model.probes.size(); ++p) {
+                EXPECT_EQ(model.probes[p]->lists, reference.probes[p]->lists) << "seed " << seed << ", probe " << p;
+                if (model.probes[p]->lists != reference.probes[p]->lists) return seedsInBlocks;
+            }
         }
         if (blocks.futureColumns && blocks.futureColumns->blocks > 0) ++seedsInBlocks;
     }
-    // Most models, terms without a column form among them, run in blocks.
-    EXPECT_GT(seedsInBlocks, 300);
+    return seedsInBlocks;
 }
 
-}  // namespace
+TEST(FutureColumns, BlocksOfFuturesLeaveWhatFuturesOneAtATimeLeaveBitForBit) {
+    // Most models, terms without a column form among them, run in blocks.
+    EXPECT_GT(evaluateAlike(400, false), 300);
+}
 
-namespace {
+// Conditions switching the inputs of their dependents in some futures and
+// not in others, the dependents registered and scheduled as they switch.
+TEST(FutureColumns, ConditionedModelsInBlocksOfFuturesLeaveWhatFuturesOneAtATimeLeaveBitForBit) {
+    EXPECT_GT(evaluateAlike(300, true), 200);
+}
 
-TEST(FutureColumns, ASearchOverBlocksOfFuturesTakesTheStepsOfASearchOverFuturesOneAtATime) {
+// A search of the random models of `seeds` in blocks and future by future
+// takes the same steps and leaves the same values in every future and slot.
+void searchAlike(unsigned seeds, bool conditioned) {
     int searched = 0;
-    for (unsigned seed = 1; seed <= 80; ++seed) {
+    for (unsigned seed = 1; seed <= seeds; ++seed) {
         Env blocks(true);
         Env alone(true);
-        const RandomModel model(blocks, seed, false, true);
-        const RandomModel reference(alone, seed, false, true);
+        const RandomModel model(blocks, seed, false, true, conditioned);
+        const RandomModel reference(alone, seed, false, true, conditioned);
         if (model.reductions.empty()) continue;
         alone.futureColumns = std::make_unique<Vekton_Impl::FutureColumns>();
         alone.futureColumns->enabled = false;
         blocks.evaluate(false);
         alone.evaluate(false);
         expectSameState(blocks, alone, seed, -1);
+        if (testing::Test::HasFatalFailure()) return;
         const std::string refused = search(blocks, model, seed);
         ASSERT_EQ(refused, search(alone, reference, seed)) << "seed " << seed;
         if (!refused.empty()) continue;
         ++searched;
         ASSERT_EQ(blocks.evaluationCount, alone.evaluationCount) << "seed " << seed;
-        for (std::size_t v = 0; v < model.variables.size(); ++v)
-            ASSERT_TRUE(sameBits(model.variables[v]->main->current, reference.variables[v]->main->current))
+        for (std::size_t v = 0; v < blocks.variableTerms.size(); ++v)
+            ASSERT_TRUE(sameBits(blocks.variableTerms[v]->current, alone.variableTerms[v]->current))
                     << "seed " << seed << ", variable " << v;
         blocks.evaluate(false);
         alone.evaluate(false);
         expectSameState(blocks, alone, seed, -2);
         expectSameSlots(blocks, alone, seed);
-        if (HasFatalFailure()) return;
+        if (testing::Test::HasFatalFailure()) return;
         for (std::size_t p = 0; p < model.probes.size(); ++p)
             ASSERT_EQ(model.probes[p]->lists, reference.probes[p]->lists) << "seed " << seed << ", probe " << p;
     }
     // Most models are defined wherever the search goes.
     EXPECT_GT(searched, 50);
+}
+
+TEST(FutureColumns, ASearchOverBlocksOfFuturesTakesTheStepsOfASearchOverFuturesOneAtATime) { searchAlike(80, false); }
+
+TEST(FutureColumns, ASearchOverConditionedModelsInBlocksTakesTheStepsOfOneOverFuturesOneAtATime) {
+    searchAlike(80, true);
 }
 
 // A layer whose columns outgrow the block bytes at the narrowest width

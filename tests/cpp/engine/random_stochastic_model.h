@@ -6,8 +6,11 @@
 // aggregations over random data (continuous, with repeated values, with
 // zeros) and decision variables, means over the futures, and probes that
 // keep every list of changes they are given. The kinds beyond products,
-// sums and operators are asked for apart, and so are kinds that keep a
-// layer off the blocks of futures (`if_`, sums conditioned on the data).
+// sums and operators are asked for apart, and so are kinds without a column
+// form (`if_`, sums conditioned on the data) and the conditioned kinds:
+// aggregations whose inputs interval, switch and partition conditions switch
+// on and off, and indicators of such conditions, the conditions shared
+// between several of them.
 
 #include <cstring>
 #include <memory>
@@ -82,7 +85,7 @@ struct RandomModel {
     std::vector<OrderProbe*> probes;       // over random terms of the model
     std::vector<OrderProbe*> slotProbes;   // over random terms' copies in one scenario slot each
 
-    RandomModel(Env& env, unsigned seed, bool withUnsupported, bool everyKind = false) {
+    RandomModel(Env& env, unsigned seed, bool withUnsupported, bool everyKind = false, bool conditioned = false) {
         std::mt19937 draw(seed);
         auto below = [&draw](int n) { return static_cast<int>(draw() % static_cast<unsigned>(n)); };
         Corrobane::seedRandom(static_cast<int>(seed));
@@ -107,16 +110,66 @@ struct RandomModel {
                                                  -10, 10, true, 0));
             pool.push_back(variables.back());
         }
+        std::vector<Vekton_Impl::IntervalConditionWrapper*> intervals;
+        std::vector<Vekton_Impl::SwitchConditionWrapper*> switches;
+        Vekton_Impl::PartitionWrapper* partition = nullptr;
         const int compositeCount = 3 + below(30);
         for (int t = 0; t < compositeCount; ++t) {
-            const int kind = below(everyKind ? 20 : 14);
+            const int kind = below(conditioned ? 26 : everyKind ? 20 : 14);
             auto any = [&] { return pool[static_cast<std::size_t>(below(static_cast<int>(pool.size())))]; };
             auto some = [&](int fewest, int most) {
                 std::vector<TermWrapper*> inputs;
                 for (int n = fewest + below(most - fewest + 1); n > 0; --n) inputs.push_back(any());
                 return inputs;
             };
-            if (kind >= 14) {
+            // A condition made anew, or one made before: conditions shared between dependents.
+            auto interval = [&] {
+                if (intervals.empty() || below(2) == 0) intervals.push_back(env.intervalCondition(any()));
+                return intervals[static_cast<std::size_t>(below(static_cast<int>(intervals.size())))];
+            };
+            auto switchOn = [&] {
+                if (switches.empty() || below(2) == 0) {
+                    // Cases 0, 1, 2, or the values of three terms of the pool.
+                    switches.push_back(below(2) == 0 ? env.switchCondition(any(), 3)
+                                                     : env.switchCondition({any(), any(), any(), any()}));
+                }
+                return switches[static_cast<std::size_t>(below(static_cast<int>(switches.size())))];
+            };
+            if (kind >= 20) {
+                static const int aggregations[] = {Vekton::Sum, Vekton::Sum, Vekton::Product, Vekton::Min,
+                                                   Vekton::Max, Vekton::ArgMax, Vekton::And, Vekton::Or, Vekton::Mean};
+                static const double bounds[][2] = {{-0.5, 0.5}, {0, 1}, {0.2, 0.8}, {-1e6, 0}, {1, 2}};
+                const int aggregation = aggregations[below(9)];
+                const double* range = bounds[below(5)];
+                std::vector<TermWrapper*> inputs = some(1, 8);
+                if (kind < 22) {
+                    std::vector<Vekton_Impl::IntervalConditionWrapper*> conditions;
+                    for (std::size_t i = 0; i < inputs.size(); ++i) conditions.push_back(interval());
+                    pool.push_back(env.aggregateIf(aggregation, inputs, conditions, range[0], range[1]));
+                } else if (kind < 24) {
+                    std::vector<Vekton_Impl::SwitchConditionWrapper*> conditions;
+                    std::vector<int> cases;
+                    for (std::size_t i = 0; i < inputs.size(); ++i) {
+                        conditions.push_back(switchOn());
+                        cases.push_back(below(3));
+                    }
+                    pool.push_back(env.aggregateIf(aggregation, inputs, conditions, cases));
+                } else if (kind == 24) {
+                    pool.push_back(below(2) == 0 ? env.bool_(interval(), range[0], range[1])
+                                                 : env.bool_(switchOn(), below(3)));
+                } else {
+                    // Items of a partition of the decision variables' own, its sets switching random inputs.
+                    constexpr int items = 4;
+                    if (partition == nullptr) partition = env.partition(3, items);
+                    if (below(3) == 0) {
+                        pool.push_back(env.bool_(partition, below(items), below(3)));
+                    } else {
+                        std::vector<TermWrapper*> each;
+                        for (int i = 0; i < items; ++i) each.push_back(any());
+                        pool.push_back(env.aggregateIf(aggregation, each, partition, below(3)));
+                    }
+                }
+            } else if (kind >= 14) {
                 static const int extremes[] = {Vekton::Min, Vekton::Max, Vekton::ArgMin, Vekton::ArgMax};
                 static const int others[] = {Vekton::And, Vekton::Or, Vekton::Mean, Vekton::Norm_1, Vekton::Variance,
                                              Vekton::Geometric_Mean};

@@ -114,6 +114,7 @@ bool FutureColumns::plan(Env& e, int c) {
     std::sort(byDepth.begin(), byDepth.end());
     for (std::size_t o = 0; o < order.size(); ++o) order[o] = byDepth[o].second;
     markSwitched();
+    if (!switchedOrder.empty()) planTells();
     for (const std::pair<Term*, int>& feed : e.storeFeeds[static_cast<std::size_t>(c)]) {
         feeds.emplace_back(feed.second, memberOf(feed.first));
         feedTerms.push_back(feed.first);
@@ -138,14 +139,15 @@ void FutureColumns::markSwitched() {
     switchedOrder.clear();
     switchedById.assign(memberOfComposite.size(), 0);
     bool conditions = false;
-    for (int m : order) conditions = conditions || members[static_cast<std::size_t>(m)].composite->switchedRows() != nullptr;
+    for (int m : order)
+        conditions = conditions || members[static_cast<std::size_t>(m)].composite->switchedRows() != nullptr;
     if (!conditions) return;
     for (int m : order) {
         Member& member = members[static_cast<std::size_t>(m)];
         const Composite& composite = *member.composite;
         const auto inputCount = static_cast<int>(composite.inputs.size());
         bool switched = member.switched || composite.switchedRows() != nullptr ||
-                        !member.columnar || (composite.readsChangeOrder(2) && inputsTie(m));
+                        ((!member.columnar || composite.readsChangeOrder(2)) && inputsTie(m));
         for (int i = 0; i < inputCount && !switched; ++i) {
             const int from = sourceMembers[static_cast<std::size_t>(member.sourcesAt + i)];
             switched = from >= 0 && members[static_cast<std::size_t>(from)].switched;
@@ -167,18 +169,25 @@ void FutureColumns::markSwitched() {
 bool FutureColumns::inputsTie(int m) {
     const Member& member = members[static_cast<std::size_t>(m)];
     const auto inputCount = static_cast<int>(member.composite->inputs.size());
-    const int* from = &sourceMembers[static_cast<std::size_t>(member.sourcesAt)];
     depthsOfInputs.clear();
     for (int i = 0; i < inputCount; ++i) {
-        const Composite* input = from[i] >= 0 ? members[static_cast<std::size_t>(from[i])].composite : nullptr;
-        if (input != nullptr) depthsOfInputs.emplace_back(env->compositeDepths[static_cast<std::size_t>(input->id)], from[i]);
+        const int from = telling(member, i);
+        const Composite* input = from >= 0 ? members[static_cast<std::size_t>(from)].composite : nullptr;
+        if (input != nullptr)
+            depthsOfInputs.emplace_back(env->compositeDepths[static_cast<std::size_t>(input->id)], from);
     }
     std::sort(depthsOfInputs.begin(), depthsOfInputs.end());
     for (std::size_t i = 1; i < depthsOfInputs.size(); ++i) {
-        if (depthsOfInputs[i].first == depthsOfInputs[i - 1].first && depthsOfInputs[i].second != depthsOfInputs[i - 1].second)
-            return true;
+        const std::pair<int, int>& before = depthsOfInputs[i - 1];
+        if (depthsOfInputs[i].first == before.first && depthsOfInputs[i].second != before.second) return true;
     }
     return false;
+}
+
+int FutureColumns::telling(const Member& member, int i) const {
+    // Outside the members, or not registered (a collection is registered with its active inputs alone): -1.
+    const int from = sourceMembers[static_cast<std::size_t>(member.sourcesAt + i)];
+    return from >= 0 && member.composite->dependentSlots[static_cast<std::size_t>(i)] != 0 ? from : -1;
 }
 
 int FutureColumns::memberOf(const Term* term) const {
@@ -284,16 +293,9 @@ void FutureColumns::gatherChanges(int m, long width) {
     const Member& member = members[static_cast<std::size_t>(m)];
     const ColumnChanges asRecorded{changed.data() + member.changedAt, member.changedCount};
     const int inputCount = member.inputCount;
-    // The member each input is, or -1 where the input's moves do not reach
-    // the composite: outside the members, or not registered (a collection is
-    // registered with its active inputs alone).
-    auto reporting = [&](int i) {
-        const int from = sourceMembers[static_cast<std::size_t>(member.sourcesAt + i)];
-        return from >= 0 && member.composite->dependentSlots[static_cast<std::size_t>(i)] != 0 ? from : -1;
-    };
     bool regular = true;
     for (int i = 0; i < inputCount && regular; ++i) {
-        const int from = reporting(i);
+        const int from = telling(member, i);
         regular = from < 0 || !members[static_cast<std::size_t>(from)].offPattern;
     }
     if (regular) {
@@ -309,7 +311,7 @@ void FutureColumns::gatherChanges(int m, long width) {
         std::fill(counts.begin(), counts.begin() + width, 0);
         std::fill(inputsOffPattern.begin(), inputsOffPattern.begin() + width, 0);
         for (int i = 0; i < inputCount; ++i) {
-            const int from = reporting(i);
+            const int from = telling(member, i);
             if (from < 0) continue;
             const unsigned char* moves = stateOf(from);
             const int inPattern = members[static_cast<std::size_t>(from)].moves ? 1 : 0;

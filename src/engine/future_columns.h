@@ -113,6 +113,16 @@ private:
         int inputCount = 0;         // how many inputs the composite has
         DataStructures::Value before{};  // its value before its last evaluation in the run so far
         bool switched = false;      // evaluated by its own evaluation in each future's replayed propagation
+        bool feedsSwitched = false; // an input of a switched member, which reads its value as it is popped
+        int tellsAt = -1;           // its consumers in `tells` from here; -1: switches change them, read its list
+        int tellsCount = 0;         // how many
+    };
+    // A registration with a member whose consumers stay, as a replayed propagation tells it.
+    struct Tell {
+        int id;         // the consumer's composite id
+        int input;      // its input position
+        int depth;      // its depth
+        bool switched;  // a switched member, told; else only scheduled
     };
     // How many members ahead of the one evaluated the next terms are fetched.
     static constexpr std::size_t prefetchAhead = 8;
@@ -127,6 +137,8 @@ private:
     unsigned char* stateOf(int m) { return &states[static_cast<std::size_t>(m) * static_cast<std::size_t>(blockWidth)]; }
     // The member a term is, or -1.
     int memberOf(const Term* term) const;
+    // The member that input i of composite member `member` is and whose moves reach it, or -1.
+    int telling(const Member& member, int i) const;
     // True when the update of member m by `count` changed inputs reads their order.
     static bool readsOrder(const Member& member, int count);
     // Evaluates composite member m without a column form future by future
@@ -146,9 +158,12 @@ private:
     // order of changes from inputs of one depth, then every member above
     // one of them.
     void markSwitched();
-    // True when two inputs of composite member m are other members of one
-    // depth: the order in which they are popped is the heap's.
+    // True when two inputs that composite member m hears are other members
+    // of one depth: the order in which they are popped is the heap's.
     bool inputsTie(int m);
+    // Notes the inputs of switched members, and lists in `tells` the
+    // consumers of every member that no switch registers or frees.
+    void planTells();
     // Evaluates the switched members over futures first.. of the block, in
     // each future's propagation replayed on the environment's heap.
     void evaluateSwitched(Env& e, int first, long width);
@@ -179,6 +194,7 @@ private:
     std::vector<std::pair<int, int>> byDepth;    // (depth, member) of the composite members, as plan sorts them
     std::vector<int> switchedOrder;              // the switched members in depth order
     std::vector<unsigned char> switchedById;     // by composite id: 1 for a switched member
+    std::vector<Tell> tells;                     // the consumers of members whose registrations stay, member by member
     std::vector<std::pair<int, int>> depthsOfInputs;  // scratch of inputsTie: (depth, member) of each input
     std::vector<int> memberOfComposite;          // by composite id: the member, or -1
     std::vector<std::pair<const Term*, int>> memberOfData;  // the loaded data terms, sorted: member, or -1 when steady

@@ -38,7 +38,7 @@ BuildScope::~BuildScope() {
         const bool wasUndoing = env.undoing;
         env.undoing = true;
         while (env.buildSteps.size() > mark) {
-            Env::BuildStep step = env.buildSteps.back();
+            BuildJournal::BuildStep step = env.buildSteps.back();
             env.buildSteps.pop_back();
             if (step.registers) {
                 if (!step.destroyed) step.undo();
@@ -53,7 +53,7 @@ BuildScope::~BuildScope() {
     if (--env.openBuildScopes > 0) return;
     if (!committed) env.trimOutgrownRegistries();
     env.buildSteps.clear();
-    if (env.buildSteps.capacity() > keptJournalRoom) std::vector<Env::BuildStep>().swap(env.buildSteps);
+    if (env.buildSteps.capacity() > keptJournalRoom) std::vector<BuildJournal::BuildStep>().swap(env.buildSteps);
 }
 
 FactoryScope::FactoryScope(Env& env) : main(env) {
@@ -65,31 +65,19 @@ void FactoryScope::commit() {
     if (scenario) scenario->commit();
 }
 
-void Env::journal(EnvObject* owned, UndoAction undo) {
-    if (openBuildScopes == 0) return;
-    buildSteps.push_back({owned, false, false, undo});
-    keepJournalRoom();
-}
-
-void Env::keepJournalRoom() {
-    if (buildSteps.size() == buildSteps.capacity()) buildSteps.reserve(2 * buildSteps.size() + 8);
-}
-
 void Env::recordRegistrations(Composite* c) {
     if (openBuildScopes == 0) return;
     // A composite is journalled before it registers, so the rollback frees
     // its slots before it deletes it; one step for all its inputs keeps the
     // journal of a long list short.
-    buildSteps.push_back({c, false, true, [c] { c->detachInputs(); }});
-    keepJournalRoom();
+    journal({c, false, true, [c] { c->detachInputs(); }});
 }
 
 void Env::recordRegistration(Composite* c, int position) {
     if (openBuildScopes == 0 || c->dependentSlots[position] == 0) return;
-    buildSteps.push_back({c, false, true, [c, position] {
-                              if (c->dependentSlots[position] != 0) c->leaveInput(position);
-                          }});
-    keepJournalRoom();
+    journal({c, false, true, [c, position] {
+                 if (c->dependentSlots[position] != 0) c->leaveInput(position);
+             }});
 }
 
 void Env::dropFailedComposite(Composite* c) {

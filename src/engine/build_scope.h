@@ -20,7 +20,8 @@ class Env;
 // unlisted), each step in constant time. The environment is then exactly as
 // before the call; the outermost scope also gives back the arena chunks and
 // the registries' room the build took. Journalling cannot fail (see
-// Env::journal), so no registration escapes the journal, whatever runs out.
+// BuildJournal::journal), so no registration escapes the journal, whatever
+// runs out.
 // Scopes nest: an inner commit keeps its steps for the outer scope to undo.
 // Every model-building entry point opens one. Outside a scope only a
 // composite whose own constructor throws withdraws itself; what the call

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -19,10 +18,12 @@
 #include "core/transductor.h"
 #include "core/value.h"
 #include "core/variable_records.h"
+#include "engine/build_journal.h"
 #include "engine/dirty_heap.h"
 #include "engine/index_sample.h"
 #include "engine/layer_message.h"
 #include "engine/move_selection_scratch.h"
+#include "engine/parameter_table.h"
 #include "engine/scheduled_set.h"
 #include "engine/undo_action.h"
 
@@ -37,7 +38,6 @@ class UserVectorFactory;
 }
 
 namespace Corrobane {
-class LP;
 class LocalSearch;
 }
 
@@ -82,7 +82,7 @@ struct CategoricalRemoval {
 // environment), keeps the evaluation state of the term graph, the search
 // settings, the parameter table and the result status. Member definitions
 // are split by concern over src/engine and src/model.
-class Env : public Corrobane::Eval {
+class Env : public Corrobane::Eval, public ParameterTable, public BuildJournal {
 public:
     // A new environment; a stochastic one also makes its scenario environment.
     explicit Env(bool stochastic);
@@ -97,29 +97,6 @@ public:
     // Stores value as the seed of this and the scenario environment and
     // reseeds the random engine once for each.
     void seed(int value);
-    // Fills the parameter table from 15 row probabilities (weights 0);
-    // refuses fewer than 15 values without changing the table.
-    void setDefaultParameters(const std::vector<double>& probabilities);
-
-    // --- search parameter table ---
-    // The default probability of each of the 15 rows, in row order.
-    static const std::vector<double>& defaultParameterProbabilities();
-    // Sets the bias of one row to the logit of p; its weights stay.
-    void setParameterProbability(double p, int row);
-    // Sets the bias of each (row, p) as above; a NaN p changes no row.
-    void setParameterProbabilities(const std::vector<std::pair<int, double>>& rows);
-    // Sets the table from 0 (the defaults), 180 (the raw table) or 191 values
-    // (the raw table with scores as biases, then 11 weight scales in thousandths).
-    void setParameters(int count, const double values[]);
-    // Reads the table from a parameter file; an unreadable file or one with
-    // fewer than 191 numbers leaves the table unchanged.
-    void setParameters(const std::string& path);
-    // The table as scores (bias entries) and zeros (weights); prints each row's score.
-    std::vector<double> getParameters() const;
-    // Makes the 15 learned parameter models of a solve from the table.
-    void createParameterModels();
-    // Deletes the models of a solve.
-    void deleteParameterModels();
 
     // --- move-variable selection ---
     // Adds a priority term to a decision variable (higher: picked more often).
@@ -728,9 +705,6 @@ public:
     // Search settings and statistics.
     double initialCoordinationAfter = -1;  // first synchronisation (s); not positive: derived
     double coordinationInterval = 5;       // time between synchronisations (s)
-    std::array<Corrobane::LP*, 15> parameterModels{};  // learned parameters, owned during a solve only
-    std::vector<double> parameterTable;   // 15 rows of 11 weights and a bias
-    int parameterCount = 180;             // number of table entries
     double reportInterval = 50;           // time between progress lines (s)
     std::vector<TermWrapper*> reportTerms;  // terms reported with each progress line
     std::vector<std::string> reportNames;   // their names, parallel to reportTerms
@@ -783,23 +757,6 @@ private:
     // A new handle over a mutable penalty weight (and its scenario copy).
     TermWrapper* makePenaltyWeightTerm(double weight);
 
-    // One registration or change made while a build scope is open.
-    struct BuildStep {
-        EnvObject* owned;  // object to delete on rollback, or the composite whose registrations undo frees; null: none
-        bool destroyed;    // the object died already (its constructor threw)
-        bool registers;    // undo frees registrations of `owned`, which it does not own: skipped once owned died
-        UndoAction undo;   // reverts the registration
-    };
-
-    // Journals a step when a build scope is open. The journal always has
-    // room for one more step, so the step goes in without allocating: a
-    // registration made just before is never left out. Room for the next
-    // step is made afterwards; if that fails, the step is in and the
-    // failure unwinds it with the rest.
-    void journal(EnvObject* owned, UndoAction undo);
-    // Grows the journal when it has no room for one more step.
-    void keepJournalRoom();
-
     // Gives back the room the registries of objects keep beyond their
     // entries and the few a solve adds: a model about to be searched holds
     // what it uses, and the solve's own terms copy no registry.
@@ -826,10 +783,6 @@ private:
     void moveBound(double value);
 
     std::vector<TermWrapper*> solveTerms;  // terms the running solve built for its search; retired when it ends
-    std::vector<BuildStep> buildSteps;  // journal of the open build scopes
-    int openBuildScopes = 0;
-    int userCallsAtBuild = 0;  // userCalls when the outermost open build scope opened
-    bool undoing = false;  // a build scope is replaying the journal
     bool ending = false;  // the destructor is deleting the owned objects
 };
 

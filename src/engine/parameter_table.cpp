@@ -1,7 +1,7 @@
 // The search parameter table: 15 rows of 11 weights and a bias, one row per
 // learned parameter of the local search. A row with all weights 0 yields the
 // constant 100 p where bias = log(1/p - 1).
-#include "engine/env.h"
+#include "engine/parameter_table.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,13 +56,13 @@ bool usableTable(const std::vector<double>& table) {
 
 }  // namespace
 
-const std::vector<double>& Env::defaultParameterProbabilities() {
+const std::vector<double>& ParameterTable::defaultParameterProbabilities() {
     static const std::vector<double> probabilities = {
         0.15, 1, 1, 0.1, 0.1, 0, 0.15, 0.5, 0.15, 0.25, 1, 0.1, 0.001, 0.01, 0.2};
     return probabilities;
 }
 
-void Env::setDefaultParameters(const std::vector<double>& probabilities) {
+void ParameterTable::setDefaultParameters(const std::vector<double>& probabilities) {
     if (probabilities.size() < rowCount ||
             std::any_of(probabilities.begin(), probabilities.begin() + rowCount, [](double p) { return std::isnan(p); }))
         throw std::runtime_error(parameterStructureError);
@@ -72,15 +72,15 @@ void Env::setDefaultParameters(const std::vector<double>& probabilities) {
         parameterTable[r * rowLength + biasColumn] = logit(probabilities[r]);
 }
 
-void Env::setParameterProbability(double p, int row) { setParameterProbabilities({{row, p}}); }
+void ParameterTable::setParameterProbability(double p, int row) { setParameterProbabilities({{row, p}}); }
 
-void Env::setParameterProbabilities(const std::vector<std::pair<int, double>>& rows) {
+void ParameterTable::setParameterProbabilities(const std::vector<std::pair<int, double>>& rows) {
     for (const auto& [row, p] : rows)
         if (std::isnan(p)) throw std::runtime_error(parameterStructureError);
     for (const auto& [row, p] : rows) parameterTable[row * rowLength + biasColumn] = logit(p);
 }
 
-void Env::setParameters(int count, const double values[]) {
+void ParameterTable::setParameters(int count, const double values[]) {
     if (count != 0 && count != tableSize && count != scaledListSize)
         throw std::runtime_error(parameterStructureError);
     parameterCount = tableSize;
@@ -103,7 +103,7 @@ void Env::setParameters(int count, const double values[]) {
     parameterTable = std::move(table);
 }
 
-void Env::setParameters(const std::string& path) {
+void ParameterTable::setParameters(const std::string& path) {
     parameterCount = tableSize;
     std::ifstream file(path);
     std::vector<double> numbers;
@@ -128,7 +128,7 @@ void Env::setParameters(const std::string& path) {
     }
 }
 
-std::vector<double> Env::getParameters() const {
+std::vector<double> ParameterTable::getParameters() const {
     std::vector<double> scores(tableSize, 0.0);
     for (int i = biasColumn; i < tableSize; i += rowLength) {
         const double bias = parameterTable[i];
@@ -143,12 +143,12 @@ std::vector<double> Env::getParameters() const {
     return scores;
 }
 
-void Env::createParameterModels() {
+void ParameterTable::createParameterModels() {
     for (int r = 0; r < rowCount; ++r)
         parameterModels[r] = new Corrobane::LP(parameterTable.data() + r * rowLength);
 }
 
-void Env::deleteParameterModels() {
+void ParameterTable::deleteParameterModels() {
     for (int r = 0; r < rowCount; ++r) {
         delete parameterModels[r];
         parameterModels[r] = nullptr;

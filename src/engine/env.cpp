@@ -30,17 +30,7 @@ void roomForOneMore(std::vector<T>& v) {
 
 Env::Env(bool stochastic) : Env(-1, 0, stochastic) {}
 
-Env::Env(int pid, int rid, bool stochastic)
-    : sampleIndices(sampledCount),
-      loadPairs(1),
-      storeFeeds(1),
-      scenarioTransductors(1),
-      copyTransductors(1),
-      layerMessages(1),
-      envID(nextEnvID++),
-      processID(pid),
-      runID(rid) {
-    for (int i = 0; i < sampledCount; ++i) sampleIndices[i] = i;
+Env::Env(int pid, int rid, bool stochastic) : envID(nextEnvID++), processID(pid), runID(rid) {
     if (stochastic) {
         scenarioEnv = std::make_unique<Env>(false);
         scenarioEnv->objectArena = objectArena;

@@ -20,11 +20,15 @@
 #include "core/variable_records.h"
 #include "engine/build_journal.h"
 #include "engine/dirty_heap.h"
+#include "engine/evaluation_layers.h"
+#include "engine/futures.h"
 #include "engine/index_sample.h"
 #include "engine/layer_message.h"
 #include "engine/move_selection_scratch.h"
 #include "engine/parameter_table.h"
+#include "engine/propagation_state.h"
 #include "engine/scheduled_set.h"
+#include "engine/term_registries.h"
 #include "engine/undo_action.h"
 
 namespace Vekton {
@@ -82,7 +86,13 @@ struct CategoricalRemoval {
 // environment), keeps the evaluation state of the term graph, the search
 // settings, the parameter table and the result status. Member definitions
 // are split by concern over src/engine and src/model.
-class Env : public Corrobane::Eval, public ParameterTable, public BuildJournal {
+class Env : public Corrobane::Eval,
+            public TermRegistries,
+            public PropagationState,
+            public Futures,
+            public EvaluationLayers,
+            public ParameterTable,
+            public BuildJournal {
 public:
     // A new environment; a stochastic one also makes its scenario environment.
     explicit Env(bool stochastic);
@@ -596,18 +606,10 @@ public:
     // Storage of the objects made in this environment's build scopes, shared
     // with the scenario environment; declared first so it goes last.
     std::shared_ptr<ObjectArena> objectArena = std::make_shared<ObjectArena>();
-    // Evaluation state and futures.
+    // The scenario environment and the evaluation state.
     std::unique_ptr<Env> scenarioEnv;  // the model's copies for the scenario slots; null when not stochastic
     bool evaluated = false;            // the graph is current for the present assignment
     int status = 0;                    // result status, a StatusType code (0: unoptimized)
-    int layerCount = 1;                // number of evaluation layers
-    int futureCount = 100000;          // number of futures N
-    int sampledCount = 300;            // number of scenario slots S
-    std::vector<int> sampleIndices;    // the future held by each scenario slot
-    IndexSample futureSample{0, 0};    // scratch of resampleFutures, sized on its first use
-    std::vector<FutureValues> stochasticStores;           // per-future values, by store index
-    std::map<std::pair<Term*, int>, Term*> layerCopies;  // (term, layer) -> its copy on that layer
-    std::map<Term*, int> storeIndexOfTerm;               // store of each recorded stochastic term
     int maxPermutationSize = 0;                           // largest permutation made so far
     std::vector<int> movePositions;                       // scratch position values of a permutation move
     std::vector<int> moveElements;                        // scratch element values of a permutation move
@@ -617,39 +619,9 @@ public:
     std::unique_ptr<Corrobane::IndexSet> appliedElements;
     std::vector<std::vector<TermWrapper*>> permutationPositions;  // per permutation, its position variables
     std::vector<std::vector<TermWrapper*>> permutationElements;   // per permutation, its element terms
-    std::vector<std::vector<MutableData*>> randomDataCopies;      // per random data, its scenario-slot copies
-    std::vector<std::vector<std::pair<int, int>>> loadPairs;      // per layer: (data term, store) reloaded per future
-    std::vector<std::vector<std::pair<Term*, int>>> storeFeeds;   // per layer: (term, store) recorded per future
-    std::vector<std::vector<ScenarioTransductor*>> scenarioTransductors;  // per layer, owned reducers
-    std::vector<std::vector<Transductor>> copyTransductors;              // per layer, copies onto it
-    int currentFuture = 0;                                               // the future being evaluated
-    int evaluationLayer = 0;          // the layer the running layered evaluation is on
-    bool evaluationSampled = false;   // the running layered evaluation covers the sampled futures only
-    // A solve's last layered evaluation over all futures completed and is
-    // kept: unless a variable moved since, the next one only updates the top layer.
-    bool futuresEvaluationKept = false;
-    std::vector<double> futuresEvaluatedAt;  // the assignment that evaluation was taken at
-    std::vector<std::vector<std::vector<LayerMessage>>> layerMessages;   // [layer][future] queued messages
-    std::unique_ptr<FutureColumns> futureColumns;  // scratch of evaluateLayerFutures, made on its first use
     std::vector<CategoricalRemoval> categoricalRemovals;                 // rules of remove_categorical
 
-    // Term registries; the environment owns every object listed.
-    DirtyHeap dirtyHeap{10};                   // composites waiting for re-evaluation, by depth
-    VariableTerm* heldRoot = nullptr;          // a variable whose consumers the next propagation tells first
-    TellWatch* tellWatch = nullptr;            // notes the telling of the composite a traced propagation evaluates
-    // Hears of every telling first: `traces` while heldRoot or tellWatch is
-    // set, `futureColumns` while a block evaluates a term alone; else null.
-    TellingHook* tellingHook = nullptr;
-    std::unique_ptr<PropagationTraces> traces;  // the scenario environment's propagation traces; null elsewhere
-    std::unique_ptr<ScheduledSet> scheduledTerms;  // composite ids now in dirtyHeap
-    std::vector<Composite*> composites;        // every composite, by id
-    std::vector<int> compositeDepths;          // depth of each composite, by id
-    std::vector<int> compositeLayers;          // layer of each composite, by id
-    std::vector<bool> retiredComposites;       // by id: composites that retire() took out of the graph
-    std::vector<Term*> dataTerms;              // constants, mutable data, references
-    std::vector<EnvObject*> wrappers;          // handles and structure wrappers
-    std::vector<VariableTerm*> variableTerms;  // decision variables in creation order
-    std::int64_t propagations = 0;             // propagations started
+    // Failures and the calls now running.
     // Linear programs whose objective output is undefined now (no optimal
     // solution, or switched off): an undefined search target then ranks
     // below every solved one instead of ending the search.
@@ -676,13 +648,9 @@ public:
     int blockFlagsBuilt = 0;               // variables blockFlags covers; 0 forces a rebuild
     bool blockIndexValid = false;          // variableBlocks covers every variable
     MoveSelectionScratch moveSelection;    // buffers of selectMoveVariables and the list it returns
-    std::vector<ZorbeVariable*> searchVariables;       // owned search records, parallel to variableTerms
-    VariableRecords variableRecords{searchVariables};  // main term of a variable -> its record
 
     // Constraints, structures and the objective.
     std::vector<TermWrapper*> constraints;                      // violation terms in posting order
-    std::vector<CanvasWrapper*> canvases;                       // one entry per (canvas, layer)
-    std::map<std::pair<CanvasWrapper*, int>, int> canvasIndex;  // (canvas, layer) -> position in canvases
     // Names given when posting, by constraint position, ascending; a
     // constraint posted without one is named by its position.
     std::vector<std::pair<std::size_t, std::string>> constraintNames;

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "core/future_values.h"
+#include "engine/index_sample.h"
+
+namespace Vekton_Impl {
+
+class FutureColumns;
+class MutableData;
+class Term;
+
+// The futures of the environment: how many there are, which one each
+// scenario slot holds, the stores that record stochastic terms' values per
+// future, and what the last layered evaluation over all of them left.
+struct Futures {
+    // 100000 futures, the 300 scenario slots holding the first 300.
+    Futures();
+    Futures(const Futures&) = delete;
+    Futures& operator=(const Futures&) = delete;
+    ~Futures();
+
+    int futureCount = 100000;        // number of futures N
+    int sampledCount = 300;          // number of scenario slots S
+    std::vector<int> sampleIndices;  // the future held by each scenario slot
+    IndexSample futureSample{0, 0};  // scratch of resampleFutures, sized on its first use
+    std::vector<FutureValues> stochasticStores;               // per-future values, by store index
+    std::map<Term*, int> storeIndexOfTerm;                    // store of each recorded stochastic term
+    std::vector<std::vector<MutableData*>> randomDataCopies;  // per random data, its scenario-slot copies
+    int currentFuture = 0;                                    // the future being evaluated
+    // A solve's last layered evaluation over all futures completed and is
+    // kept: unless a variable moved since, the next one only updates the top layer.
+    bool futuresEvaluationKept = false;
+    std::vector<double> futuresEvaluatedAt;        // the assignment that evaluation was taken at
+    std::unique_ptr<FutureColumns> futureColumns;  // scratch of evaluateLayerFutures, made on its first use
+};
+
+}  // namespace Vekton_Impl

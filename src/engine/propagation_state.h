@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/dirty_heap.h"
+#include "engine/scheduled_set.h"
+
+namespace Vekton_Impl {
+
+class PropagationTraces;
+class TellingHook;
+class VariableTerm;
+struct TellWatch;
+
+// What the propagation of changes through the term graph works from: the
+// composites waiting for re-evaluation, ordered by depth, and the fast
+// paths' state that hears of each telling before the dependents do. Between
+// propagations the heap is empty unless changes wait for the next one.
+struct PropagationState {
+    DirtyHeap dirtyHeap{10};                       // composites waiting for re-evaluation, by depth
+    std::unique_ptr<ScheduledSet> scheduledTerms;  // composite ids now in dirtyHeap
+    VariableTerm* heldRoot = nullptr;  // a variable whose consumers the next propagation tells first
+    TellWatch* tellWatch = nullptr;    // notes the telling of the composite a traced propagation evaluates
+    // Hears of every telling first: `traces` while heldRoot or tellWatch is
+    // set, `futureColumns` while a block evaluates a term alone; else null.
+    TellingHook* tellingHook = nullptr;
+    std::unique_ptr<PropagationTraces> traces;  // the scenario environment's propagation traces; null elsewhere
+    std::int64_t propagations = 0;              // propagations started
+};
+
+}  // namespace Vekton_Impl

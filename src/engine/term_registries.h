@@ -1,0 +1,30 @@
+#pragma once
+
+#include <vector>
+
+#include "core/variable_records.h"
+
+namespace Vekton_Impl {
+
+class Composite;
+class EnvObject;
+class Term;
+class VariableTerm;
+class ZorbeVariable;
+
+// The lists through which the environment owns the objects of its model, one
+// list per kind; a composite's position in `composites` is its id, and the
+// depth and layer lists run parallel to it.
+struct TermRegistries {
+    std::vector<Composite*> composites;        // every composite, by id
+    std::vector<int> compositeDepths;          // depth of each composite, by id
+    std::vector<int> compositeLayers;          // layer of each composite, by id
+    std::vector<bool> retiredComposites;       // by id: composites that retire() took out of the graph
+    std::vector<Term*> dataTerms;              // constants, mutable data, references
+    std::vector<EnvObject*> wrappers;          // handles and structure wrappers
+    std::vector<VariableTerm*> variableTerms;  // decision variables in creation order
+    std::vector<ZorbeVariable*> searchVariables;       // owned search records, parallel to variableTerms
+    VariableRecords variableRecords{searchVariables};  // main term of a variable -> its record
+};
+
+}  // namespace Vekton_Impl

@@ -30,7 +30,7 @@ void roomForOneMore(std::vector<T>& v) {
 
 Env::Env(bool stochastic) : Env(-1, 0, stochastic) {}
 
-Env::Env(int pid, int rid, bool stochastic) : envID(nextEnvID++), processID(pid), runID(rid) {
+Env::Env(int pid, int rid, bool stochastic) : SearchSettings(nextEnvID++, pid, rid) {
     if (stochastic) {
         scenarioEnv = std::make_unique<Env>(false);
         scenarioEnv->objectArena = objectArena;

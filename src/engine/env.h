@@ -10,26 +10,22 @@
 #include <vector>
 
 #include "ZORBELIB/eval.h"
-#include "ZORBELIB/index_set.h"
 #include "core/composite.h"
-#include "core/future_values.h"
 #include "core/object_arena.h"
-#include "core/telling_hook.h"
 #include "core/transductor.h"
 #include "core/value.h"
-#include "core/variable_records.h"
 #include "engine/build_journal.h"
-#include "engine/dirty_heap.h"
 #include "engine/evaluation_layers.h"
 #include "engine/futures.h"
-#include "engine/index_sample.h"
-#include "engine/layer_message.h"
-#include "engine/move_selection_scratch.h"
 #include "engine/parameter_table.h"
+#include "engine/penalty_weights.h"
+#include "engine/permutation_moves.h"
 #include "engine/propagation_state.h"
-#include "engine/scheduled_set.h"
+#include "engine/search_settings.h"
+#include "engine/solve_targets.h"
 #include "engine/term_registries.h"
 #include "engine/undo_action.h"
+#include "engine/variable_selection.h"
 
 namespace Vekton {
 class UserEvalTerm;
@@ -53,18 +49,18 @@ class DynamicCompositeTerm;
 class EfficientPermutationWrapper;
 class EnvObject;
 class FutureColumns;
-class PropagationTraces;
-struct TellWatch;
 class InputConditions;
 class IntervalConditionWrapper;
 class LPWrapper;
 class LUFactWrapper;
 class MutableData;
 class PartitionWrapper;
+class PropagationTraces;
 class ReferenceTerm;
 class SolveClock;
 class SortingWrapper;
 class SwitchConditionWrapper;
+struct TellWatch;
 class TensorWrapper;
 class Term;
 class TermWrapper;
@@ -73,24 +69,33 @@ class ZorbeVariable;
 template <class T>
 class NdArray;
 
-// A rule of Env.remove_categorical: while `condition` holds, `variable` may
-// not take `value`.
-struct CategoricalRemoval {
-    long long value = 0;
-    TermWrapper* variable = nullptr;
-    TermWrapper* condition = nullptr;
-};
-
 // The implementation environment: owns every term, handle, structure wrapper
 // and variable record made through it (and, when stochastic, its scenario
 // environment), keeps the evaluation state of the term graph, the search
-// settings, the parameter table and the result status. Member definitions
-// are split by concern over src/engine and src/model.
+// settings, the parameter table and the result status. Its state is grouped
+// by concern in the structs it derives from:
+//   TermRegistries     the lists through which it owns the model's objects
+//   PropagationState   the dirty heap and the fast paths of propagation
+//   Futures            the futures, the scenario slots and the stochastic stores
+//   EvaluationLayers   the per-layer tables of the layered evaluation
+//   PermutationMoves   the permutations and the scratch of a move within one
+//   VariableSelection  priorities, blocks and removal rules that steer moves
+//   SolveTargets       the constraints, the objective and the driver's terms
+//   PenaltyWeights     the weights a constrained search puts on violations
+//   SearchSettings     coordination, reports, seed, clean-up and statistics
+//   ParameterTable     the search parameter table and a solve's learned models
+//   BuildJournal       the journal that makes a model-building call all or nothing
+// Member functions are defined by concern over src/engine and src/model.
 class Env : public Corrobane::Eval,
             public TermRegistries,
             public PropagationState,
             public Futures,
             public EvaluationLayers,
+            public PermutationMoves,
+            public VariableSelection,
+            public SolveTargets,
+            public PenaltyWeights,
+            public SearchSettings,
             public ParameterTable,
             public BuildJournal {
 public:
@@ -186,7 +191,8 @@ public:
     // Propagates the side whose variables were set and reads the penalised objective there.
     double evaluatePenalised(bool checkUndefined);
 
-    // --- registries (called by the objects' setEnv) ---
+    // --- registries and the build journal: called as objects are made,
+    // registered and deleted ---
     // Enters a composite in composites/compositeDepths/compositeLayers; returns its id.
     int addComposite(Composite* c);
     // Appends a constant, mutable datum or reference to dataTerms.
@@ -233,6 +239,11 @@ public:
     // A new value copy of a deterministic term on `layer`, listed in
     // layerCopies and in the layer's copy transductors.
     MutableData* valueCopy(Term* term, int layer);
+    // Sizes the per-layer tables to layerCount; a new layer gets one message
+    // list per future.
+    void resizeLayers();
+    // Raises layerCount to `count` when it is lower, growing the per-layer tables.
+    void raiseLayerCount(int count);
 
     // --- stochastic stores ---
     // The store recording term's per-future values (made with its store feed
@@ -243,11 +254,6 @@ public:
     // The term's values over the futures, evaluating them first when needed;
     // refuses a deterministic term.
     std::vector<double> getValues(Term* term);
-    // Sizes the per-layer tables to layerCount; a new layer gets one message
-    // list per future.
-    void resizeLayers();
-    // Raises layerCount to `count` when it is lower, growing the per-layer tables.
-    void raiseLayerCount(int count);
     // The frame of every reduction over the futures: makes make(store of
     // term), a reduction whose output lies on `layer` above the term's, on a
     // layer raised into existence first; the environment takes it and applies
@@ -604,24 +610,14 @@ public:
     void writeSolution(const std::string& path);
 
     // Storage of the objects made in this environment's build scopes, shared
-    // with the scenario environment; declared first so it goes last.
+    // with the scenario environment; the destructor deletes every object in
+    // it before the storage goes.
     std::shared_ptr<ObjectArena> objectArena = std::make_shared<ObjectArena>();
-    // The scenario environment and the evaluation state.
     std::unique_ptr<Env> scenarioEnv;  // the model's copies for the scenario slots; null when not stochastic
     bool evaluated = false;            // the graph is current for the present assignment
     int status = 0;                    // result status, a StatusType code (0: unoptimized)
-    int maxPermutationSize = 0;                           // largest permutation made so far
-    std::vector<int> movePositions;                       // scratch position values of a permutation move
-    std::vector<int> moveElements;                        // scratch element values of a permutation move
-    std::unique_ptr<Corrobane::IndexSet> pendingPositions;  // change sets of a permutation move
-    std::unique_ptr<Corrobane::IndexSet> pendingElements;
-    std::unique_ptr<Corrobane::IndexSet> appliedPositions;
-    std::unique_ptr<Corrobane::IndexSet> appliedElements;
-    std::vector<std::vector<TermWrapper*>> permutationPositions;  // per permutation, its position variables
-    std::vector<std::vector<TermWrapper*>> permutationElements;   // per permutation, its element terms
-    std::vector<CategoricalRemoval> categoricalRemovals;                 // rules of remove_categorical
 
-    // Failures and the calls now running.
+    // Programs without a solution, failed recomputations and the calls now running.
     // Linear programs whose objective output is undefined now (no optimal
     // solution, or switched off): an undefined search target then ranks
     // below every solved one instead of ending the search.
@@ -637,55 +633,6 @@ public:
     std::vector<std::shared_ptr<void>> callbackOwners;  // owners of borrowed user objects, released last
     int userCalls = 0;  // calls into user code now running (see UserCall)
     int runningSolves = 0;  // solves of this environment now running (see optimize)
-
-    // Search-variable registries and move selection.
-    std::map<VariableTerm*, std::vector<TermWrapper*>> variablePriorities;  // priority terms of each variable
-    std::vector<TermWrapper*> priorityScores;                               // per variable, the sum of its priorities
-    std::map<VariableTerm*, std::vector<TermWrapper*>> variableBlocks;      // blocking conditions of each variable
-    std::vector<TermWrapper*> blockFlags;  // per variable, true when any of its blocks holds
-    int priorityScoresBuilt = 0;           // variables priorityScores covers; 0 forces a rebuild
-    bool variableIndexValid = false;       // variablePriorities covers every variable
-    int blockFlagsBuilt = 0;               // variables blockFlags covers; 0 forces a rebuild
-    bool blockIndexValid = false;          // variableBlocks covers every variable
-    MoveSelectionScratch moveSelection;    // buffers of selectMoveVariables and the list it returns
-
-    // Constraints, structures and the objective.
-    std::vector<TermWrapper*> constraints;                      // violation terms in posting order
-    // Names given when posting, by constraint position, ascending; a
-    // constraint posted without one is named by its position.
-    std::vector<std::pair<std::size_t, std::string>> constraintNames;
-    std::vector<TermWrapper*> objectiveBounds;                  // bound-violation terms of the bound phase
-    std::vector<TermWrapper*> boundHolders;                     // their bound values, parallel to objectiveBounds
-    int envID = 0;                             // number of this environment in the process
-    int processID = -1;                        // coordinated process id; negative: no coordination
-    int runID = 0;                             // coordinated run id
-    TermWrapper* searchTarget = nullptr;       // what the local search minimises during a solve
-    TermWrapper* penalisedObjective = nullptr;  // objective of the penalty-weight operations
-    double penaltyWeightTotal = 0;             // sum of penaltyWeights
-    std::vector<double> penaltyWeights;        // one weight per constraint
-    std::vector<TermWrapper*> penaltyWeightTerms;  // one mutable weight term per constraint
-    double penaltyGrowth = 1.03;               // factor on the weight of a violated constraint
-    TermWrapper* objective = nullptr;          // the user's objective
-    bool minimizing = true;                    // the running solve minimises
-    bool noInitialSolution = true;             // no initial solution is waiting
-    std::vector<double> initialSolution;       // one value per decision variable, from a file
-
-    // Search settings and statistics.
-    double initialCoordinationAfter = -1;  // first synchronisation (s); not positive: derived
-    double coordinationInterval = 5;       // time between synchronisations (s)
-    double reportInterval = 50;           // time between progress lines (s)
-    std::vector<TermWrapper*> reportTerms;  // terms reported with each progress line
-    std::vector<std::string> reportNames;   // their names, parallel to reportTerms
-    bool feasibilityPhase = false;          // the driver is in its feasibility phase
-    TermWrapper* totalViolation = nullptr;  // sum of all violations during a solve
-    TermWrapper* boundTerm = nullptr;       // bound-violation term of the running solve
-    std::int64_t evaluationCount = 0;       // number of search-target evaluations
-    double secondsPerEvaluation = 0;        // > 0: a solve's clock counts evaluations, each these seconds
-    bool cleanUp = false;                   // run the clean-up pass after a solve
-    int cleanUpRounds = 0;                  // iterations of the clean-up pass
-    int seedValue = 12177;                  // the environment's random seed
-    bool boundPenalty = false;              // read by the penalty operations
-    bool pruneSeeds = false;                // passed to the local search
 
 private:
     friend class BuildScope;

@@ -3,13 +3,13 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/telling_hook.h"
 #include "engine/dirty_heap.h"
 #include "engine/scheduled_set.h"
 
 namespace Vekton_Impl {
 
 class PropagationTraces;
-class TellingHook;
 class VariableTerm;
 struct TellWatch;
 

@@ -10,8 +10,9 @@ class EnvObject;
 
 // The environment's journal of the registrations and changes made while a
 // build scope is open, which a scope that ends without commit replays
-// backwards (see BuildScope). Between builds it is empty and keeps a little
-// room; it always has room for one more step, so journalling never fails.
+// backwards (see BuildScope). While a scope is open the journal has room for
+// one more step, so journalling never fails; between builds it is empty and
+// keeps at most a little room.
 class BuildJournal {
 protected:
     friend class BuildScope;

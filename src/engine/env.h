@@ -262,6 +262,7 @@ public:
     // deterministic term; a refused call changes nothing.
     TermWrapper* reduceOverFutures(Term* term, int layer, const std::function<ScenarioTransductor*(int)>& make,
                                    Term* scenarioTerm);
+
     // --- scenario aggregators: a deterministic handle over a statistic of a
     // stochastic term over the futures (and over its scenario copies) ---
     // The statistic of an AggregatorType code that has a reducer.

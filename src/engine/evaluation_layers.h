@@ -12,8 +12,9 @@ namespace Vekton_Impl {
 class CanvasWrapper;
 class Term;
 
-// The evaluation layers: the copies of terms and canvases on the layers
-// above their own, and per layer the data reloaded and the terms recorded
+// The evaluation layers: the versions of terms and canvases by layer (a
+// term's copies on the layers above its own, each canvas on its own layer
+// and those above), and per layer the data reloaded and the terms recorded
 // for each future, the transductors that carry values up to it and the
 // messages queued for its dependents (resizeLayers keeps every per-layer
 // table at layerCount entries); and where the running layered evaluation

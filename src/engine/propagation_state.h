@@ -14,9 +14,10 @@ class VariableTerm;
 struct TellWatch;
 
 // What the propagation of changes through the term graph works from: the
-// composites waiting for re-evaluation, ordered by depth, and the fast
-// paths' state that hears of each telling before the dependents do. Between
-// propagations the heap is empty unless changes wait for the next one.
+// composites waiting for re-evaluation, in a heap by depth and in a set that
+// keeps each from waiting twice (the two hold the same composites), and the
+// state of the fast paths (a held variable move, a watched telling) with the
+// hook that hears of each telling before the dependents do.
 struct PropagationState {
     DirtyHeap dirtyHeap{10};                       // composites waiting for re-evaluation, by depth
     std::unique_ptr<ScheduledSet> scheduledTerms;  // composite ids now in dirtyHeap

@@ -54,7 +54,7 @@ void LocalSearch::prepare() {
     prepared = true;
     const int n = variableCount;
     const auto size = static_cast<std::size_t>(n);
-    for (std::vector<double>* x : {&best, &current, &candidate, &work, &passOrigin, &direction}) x->resize(size);
+    for (std::vector<double>* x : {&best, &current, &candidate, &work, &passOrigin}) x->resize(size);
     if (evaluator->isStochastic()) confirmed.resize(size);
     if (processID >= 0) record.resize(size + 3);
     differing = IndexSet(n, false);
@@ -62,10 +62,11 @@ void LocalSearch::prepare() {
     for (auto& set : unchanged) set = IndexSet(n, false);
     visitOrder = std::make_unique<ShuffleOrder>(n);
     secondOrder = std::make_unique<ShuffleOrder>(n);
-    walkSteps.resize(size);
-    lineSwaps.resize(3 * size);
-    savedVariables.resize(2 * size);
-    savedValues.resize(2 * size);
+    walkSteps.reset(new WalkStep[size]);
+    direction.reset(new double[size]);
+    lineSwaps.reset(new int[3 * size]);
+    savedVariables.reset(new int[2 * size]);
+    savedValues.reset(new double[2 * size]);
 
     permutationSizes = evaluator->permutationSizes();
     for (int permutationSize : permutationSizes) {
@@ -97,7 +98,7 @@ bool LocalSearch::pastDeadline() {
     const double now = clock.coarseSeconds();
     const double step = now - lastClockReading;
     const double next = std::max(step, clock.resolution());
-    deadlinePassed = now + 2 * next + (deferConfirmation ? 0 : fullScoreSeconds) >= deadline;
+    deadlinePassed = now + 2 * next + closingRoom() >= deadline;
     lastClockReading = now;
     return deadlinePassed;
 }
@@ -110,10 +111,14 @@ void LocalSearch::startPhase(double until) {
 
 bool LocalSearch::fullScoreFits() const { return clock.seconds() + fullScoreSeconds <= deadline; }
 
+double LocalSearch::closingRoom() const { return deferConfirmation ? 0 : fullScoreSeconds; }
+
 double LocalSearch::fullScore(const double x[]) {
     const double before = clock.seconds();
     const double score = evaluator->evaluateSolution(x, false, false);
-    fullScoreSeconds = std::max(fullScoreSeconds, clock.seconds() - before);
+    const double took = clock.seconds() - before;
+    fullScoreSeconds = std::max(fullScoreSeconds, took);
+    if (evaluator->isStochastic()) futuresScoringSeconds += took;
     // A full score is budgeted on its own: it is no step of a pass.
     lastClockReading = clock.coarseSeconds();
     return score;
@@ -192,8 +197,9 @@ bool LocalSearch::accept(std::vector<double>& x, double& xScore, double& xObject
         takeSampled(x, xScore, xObjective, evaluator->infeasibilityValue(true));
         return true;
     }
-    // A new best that the time left cannot confirm ends the phase unconfirmed.
-    if (!fullScoreFits()) {
+    // A new best that the time left cannot confirm, beside the closing score
+    // the passes keep room for, ends the phase unconfirmed.
+    if (clock.seconds() + fullScoreSeconds + closingRoom() > deadline) {
         deadlinePassed = true;
         return false;
     }
@@ -202,9 +208,11 @@ bool LocalSearch::accept(std::vector<double>& x, double& xScore, double& xObject
     confirmingSeconds += clock.seconds() - before;
     const double fullObjective = evaluator->objectiveValue(false);
     const double fullViolation = evaluator->infeasibilityValue(false);
-    xScore = evaluator->evaluateSolution(x.data(), true, false);
-    xObjective = evaluator->objectiveValue(true);
-    const double sampledViolation = evaluator->infeasibilityValue(true);
+    // Without futures the full score is the sampled one.
+    const bool futures = evaluator->isStochastic();
+    xScore = futures ? evaluator->evaluateSolution(x.data(), true, false) : score;
+    xObjective = futures ? evaluator->objectiveValue(true) : fullObjective;
+    const double sampledViolation = futures ? evaluator->infeasibilityValue(true) : fullViolation;
     const double bestSampled = bestConfirmed ? bestSampledViolation : confirmedSampledViolation;
     if (!beatsBest(score, fullObjective, bestSampled) || xScore > bestSampledScore) return false;
     bestConfirmed = true;
@@ -321,6 +329,7 @@ void LocalSearch::readStart() {
 }
 
 double LocalSearch::run(double timeLimit_, double target_, bool resume) {
+    runEntered = clock.seconds();
     bestShared = false;
     timeLimit = timeLimit_;
     target = target_;
@@ -337,6 +346,8 @@ double LocalSearch::run(double timeLimit_, double target_, bool resume) {
     }
     resetStatistics();
     readStart();
+    passesFrom = clock.seconds();
+    futuresScoringBeforePasses = futuresScoringSeconds;
     if (resume) {
         // The statistics count from here; the deadline stays where the run began.
         runStart = clock.seconds();
@@ -367,9 +378,9 @@ bool LocalSearch::searchLoop() {
     for (;;) {
         // An iteration of a large model costs as much as a full score: the
         // next one starts only when one as long as the last still ends
-        // before the deadline.
+        // before the deadline, with the closing score the passes keep room for.
         const double reading = clock.coarseSeconds();
-        const bool noTimeForAnother = 2 * reading - iterationStart >= deadline;
+        const bool noTimeForAnother = 2 * reading - iterationStart + closingRoom() >= deadline;
         iterationStart = reading;
         if (evaluator->isStochastic() && iteration % 100 == 0) {
             if (pastDeadline()) return false;
@@ -500,6 +511,8 @@ void LocalSearch::randomiseCurrent() {
 }
 
 double LocalSearch::finishRun(bool reachedTarget) {
+    const double passesEnd = clock.seconds();
+    moveSeconds += passesEnd - passesFrom - (futuresScoringSeconds - futuresScoringBeforePasses);
     if (!reachedTarget || processID >= 0) synchronize(current, currentScore, true, false);
     if (processID == 1) {
         std::cout << (reachedTarget ? "Terminating Aggregator\n" : "Please Terminate Aggregator!\n");
@@ -519,6 +532,7 @@ double LocalSearch::finishRun(bool reachedTarget) {
                                : bestScore;
     bestSampledObjective = evaluator->objectiveValue(false);
     bestSampledViolation = evaluator->infeasibilityValue(true);
+    runFrameSeconds = std::max(runFrameSeconds, passesFrom - runEntered + clock.seconds() - passesEnd);
     return bestScore;
 }
 

@@ -74,6 +74,12 @@ public:
     double cleanUpUntil = std::numeric_limits<double>::infinity();
     // Longest time one full score over all futures took, in seconds: a full score starts only when this fits.
     double fullScoreSeconds = 0;
+    // Seconds the runs and the clean-up spent in moves: their passes, less the
+    // full scores over all futures taken among them (without futures, a full
+    // score is one more evaluation of a move).
+    double moveSeconds = 0;
+    // Longest time a run took beside its passes: reading its start, and its closing full scores.
+    double runFrameSeconds = 0;
     // The clock the time limits and the statistics are measured with.
     WorkClock clock;
 
@@ -133,6 +139,8 @@ private:
     bool pastDeadline();
     void startPhase(double until);
     bool fullScoreFits() const;
+    // Seconds the passes keep free before the deadline for the run's closing full score (none while it may come on top).
+    double closingRoom() const;
     double fullScore(const double x[]);
     bool targetReached() const { return target >= (bestConfirmed ? bestScore : bestSampledScore); }
 
@@ -227,6 +235,13 @@ private:
     double confirmedSampledViolation = 0;
     // Seconds the full scores confirming new bests took since the run read its start.
     double confirmingSeconds = 0;
+    // Seconds all full scores over futures took so far.
+    double futuresScoringSeconds = 0;
+    // Clock readings of the running run: when it began and when its passes
+    // began, with the seconds of full scores over futures until then.
+    double runEntered = 0;
+    double passesFrom = 0;
+    double futuresScoringBeforePasses = 0;
     // The scratch below and the solutions are sized.
     bool prepared = false;
 
@@ -262,19 +277,20 @@ private:
     bool countingTrials = true;
     double passScore = 0;
 
-    // scratch, sized by prepare()
+    // scratch, sized by prepare(); the plain arrays are left uninitialised,
+    // so the pages of a large model that no pass writes cost nothing
     IndexSet differing;
     IndexSet changed[2];
     IndexSet unchanged[2];
     std::unique_ptr<ShuffleOrder> visitOrder;
     std::unique_ptr<ShuffleOrder> secondOrder;
-    std::vector<WalkStep> walkSteps;
+    std::unique_ptr<WalkStep[]> walkSteps;
     std::vector<double> passOrigin;
-    std::vector<double> direction;
-    std::vector<int> lineSwaps;  // per swap of a line point: variable, its old position, partner
+    std::unique_ptr<double[]> direction;
+    std::unique_ptr<int[]> lineSwaps;  // per swap of a line point: variable, its old position, partner
     int lineSwapCount = 0;
-    std::vector<int> savedVariables;
-    std::vector<double> savedValues;
+    std::unique_ptr<int[]> savedVariables;
+    std::unique_ptr<double[]> savedValues;
     int savedCount = 0;
     double lineBestScore = 0;
     double lineBestObjective = 0;

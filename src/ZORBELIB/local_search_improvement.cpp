@@ -237,6 +237,7 @@ double LocalSearch::cleanSolution(int rounds, double resolution, double stepScal
     beginPass(PassKind::none, current.data(), &currentScore, &currentObjective);
     countingTrials = false;
 
+    const double sweepsFrom = clock.seconds();
     bool timeUp = false;
     for (int r = 0; r < rounds && !timeUp; ++r) {
         const int c = r % 2;
@@ -265,6 +266,7 @@ double LocalSearch::cleanSolution(int rounds, double resolution, double stepScal
         }
         if (changed[x].count == 0) break;
     }
+    moveSeconds += clock.seconds() - sweepsFrom;
     countingTrials = true;
     bool holdsBest = false;
     if (currentScore < bestSampledScore && (deferConfirmation || !raisesViolation(current))) {

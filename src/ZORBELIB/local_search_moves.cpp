@@ -31,6 +31,7 @@ int LocalSearch::partnerOf(int v, double position) const {
 }
 
 void LocalSearch::syncPermutations(const double* x) {
+    if (permutationSizes.empty()) return;
     for (int v = 0; v < variableCount; ++v) {
         const Variable& var = *variables[v];
         if (var.type != positionType) continue;

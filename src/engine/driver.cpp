@@ -72,9 +72,10 @@ private:
 // start before the limit, and the last full score, which makes the returned
 // values true, may come on top of it. The work of a run outside its own
 // limit (reading its start, its closing scores) is measured, and a later run
-// is given the time left less that work. So the solve returns within the
-// limit and one full evaluation whatever the size of the model or the
-// number of futures. A limit of 0 or less, like one too short for anything
+// is given the time left less that work; it starts only when that time holds
+// more than an earlier run took to read its start and close. So the solve
+// returns within the limit and one full evaluation whatever the size of the
+// model or the number of futures. A limit of 0 or less, like one too short for anything
 // but the start's evaluation, runs no search.
 class SolveClock {
 public:
@@ -84,8 +85,11 @@ public:
     double elapsed() const { return clock.seconds() - start; }
     // Seconds the next run may search.
     double runLimit() const { return limit - elapsed() - overrunSeconds; }
-    // True while the limit leaves time for a run.
-    bool allowsRun() const { return limit > 0 && runLimit() > 0; }
+    // True while the limit leaves time for a run: for the first, any; for a
+    // later one, more than an earlier run took to read its start and close.
+    bool allowsRun(const Corrobane::LocalSearch& search) const {
+        return limit > 0 && runLimit() > search.runFrameSeconds;
+    }
     // Seconds on `clock` at which a clean-up sweep must stop.
     double cleanUpUntil() const { return start + std::max(limit, 0.0); }
 
@@ -216,11 +220,12 @@ double Env::optimize(double timeLimit, DataStructures::Value bound, bool maximiz
     boundTerm = nullptr;
     minimizing = !maximize;
     ParameterModelsGuard models(*this);
-    std::vector<Corrobane::Variable*> records(searchVariables.begin(), searchVariables.end());
+    searchRecords.assign(searchVariables.begin(), searchVariables.end());
     const Corrobane::WorkClock workClock{secondsPerEvaluation > 0 ? &evaluationCount : nullptr,
                                          secondsPerEvaluation};
     SolveClock clock(workClock, timeLimit);
     futuresEvaluationKept = false;  // the model may have changed since the last solve
+    moveSeconds = 0;
 
     totalViolation = nullptr;  // no violation of an earlier solve reaches this one
     if (constrained) {
@@ -233,7 +238,7 @@ double Env::optimize(double timeLimit, DataStructures::Value bound, bool maximiz
     }
     allocateChangeStacks();
 
-    Corrobane::LocalSearch search(static_cast<int>(variableTerms.size()), records.data(), this,
+    Corrobane::LocalSearch search(static_cast<int>(variableTerms.size()), searchRecords.data(), this,
                                   parameterModels.data(), reportInterval, reportNames, firstCoordination,
                                   coordinationInterval, envID, processID, runID, pruneSeeds);
     search.clock = workClock;
@@ -268,10 +273,10 @@ double Env::optimize(double timeLimit, DataStructures::Value bound, bool maximiz
     bool feasible = true;
     if (hasVariables) {
         if (!constrained) {
-            if (clock.allowsRun()) clock.run(search, maximize ? -userBound : userBound, false);
+            if (clock.allowsRun(search)) clock.run(search, maximize ? -userBound : userBound, false);
         } else {
             if (!(valueOf(searchTarget) < feasibleViolation)) {
-                if (clock.allowsRun()) clock.run(search, feasibleViolation, false);
+                if (clock.allowsRun(search)) clock.run(search, feasibleViolation, false);
                 feasible = valueOf(searchTarget) < feasibleViolation;
             }
             if (feasible) tightenBound(search, clock, userBound, objectiveValue(false), maximize);
@@ -281,6 +286,7 @@ double Env::optimize(double timeLimit, DataStructures::Value bound, bool maximiz
             search.cleanSolution(cleanUpRounds, 10000, 2.0);
         }
     }
+    moveSeconds = search.moveSeconds;
     // The kept values are made true once, at the end: the verdicts read them.
     const double obj = freshObjective();
     if (!hasVariables)
@@ -318,7 +324,7 @@ double Env::tightenBound(Corrobane::LocalSearch& search, SolveClock& clock, doub
     solveTerms.push_back(searchTarget);
     allocateChangeStacks();
     for (;;) {
-        if (!clock.allowsRun()) break;
+        if (!clock.allowsRun(search)) break;
         if (maximize ? !(userBound > obj + boundReached) : !(obj > userBound + boundReached)) break;
         const double gap = std::max(maximize ? userBound - obj : obj - userBound, 0.0);
         search.timeOffset = clock.elapsed();

@@ -33,6 +33,7 @@ struct SearchSettings {
     std::vector<double> initialSolution;    // one value per decision variable, from a file
     std::int64_t evaluationCount = 0;       // number of search-target evaluations
     double secondsPerEvaluation = 0;        // > 0: a solve's clock counts evaluations, each these seconds
+    double moveSeconds = 0;                 // seconds the last solve's search spent in moves
 };
 
 }  // namespace Vekton_Impl

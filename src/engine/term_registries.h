@@ -4,6 +4,10 @@
 
 #include "core/variable_records.h"
 
+namespace Corrobane {
+struct Variable;
+}
+
 namespace Vekton_Impl {
 
 class Composite;
@@ -24,6 +28,9 @@ struct TermRegistries {
     std::vector<EnvObject*> wrappers;          // handles and structure wrappers
     std::vector<VariableTerm*> variableTerms;  // decision variables in creation order
     std::vector<ZorbeVariable*> searchVariables;       // owned search records, parallel to variableTerms
+    // The search records as the local search reads them, kept between solves:
+    // freeing them at the end of each solve of a large model cost as much as a step.
+    std::vector<Corrobane::Variable*> searchRecords;
     VariableRecords variableRecords{searchVariables};  // main term of a variable -> its record
 };
 

@@ -22,7 +22,10 @@
 // keep their domains, draw or move must leave them exactly as they were.
 // Recorded again when a run without futures stopped scoring its start a
 // second time on the same model: one score fewer, the steps after it the same
-// draws from a shifted point.
+// draws from a shifted point. And again when a new best without futures
+// stopped being scored a second time as its sampled score: "small" and
+// "medium" ask for fewer scores per new best and go on further in the same
+// number of evaluations; "wide" asks for the same scores as before.
 
 namespace {
 
@@ -141,10 +144,10 @@ TEST_P(SearchTrajectory, IsTheRecordedOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     PermutationAndPartition, SearchTrajectory,
-    testing::Values(TrajectoryCase{"small", 5, 6, 4, 400, 2352012664070174711ULL, 0x1.70000001f330fp+4,
-                                   63714517537773597ULL},
-                    TrajectoryCase{"medium", 17, 40, 25, 4000, 9944009211323421109ULL, 0x1.9600000034cbcp+9,
-                                   13497125160678945926ULL},
+    testing::Values(TrajectoryCase{"small", 5, 6, 4, 400, 479612486020904186ULL, 0x1.30000001f330fp+4,
+                                   11856997349168117469ULL},
+                    TrajectoryCase{"medium", 17, 40, 25, 4000, 7859245876018477578ULL, 0x1.9c00000034cbcp+9,
+                                   7016174242440436454ULL},
                     TrajectoryCase{"wide", 2024, 300, 10, 3000, 13953950169720863617ULL, 0x1.6e9b48p+15,
                                    1976223360695084215ULL}),
     [](const testing::TestParamInfo<TrajectoryCase>& info) { return info.param.name; });

@@ -23,6 +23,13 @@
 // dispersion aggregates came to keep their sums about a reference value: the
 // variance over the sampled futures changed in its last bits, which the
 // trace holds; the search took the same moves to the same values and result.
+// The two deterministic cases were recorded once more when a later run
+// began to start only when the time left holds more than an earlier run took
+// to read its start and close (the knapsack's last run read its start and
+// closed without a move), and a new best without futures stopped being
+// scored a second time as its sampled score: the squares took the same
+// steps with one evaluation fewer, the knapsack's saved evaluations made
+// room for more steps, which reached a better result.
 
 #include <gtest/gtest.h>
 
@@ -292,9 +299,9 @@ TEST(SeededSearch, FixedLengthSearchesTakeTheRecordedSteps)
             {"lp per future", true, 17, 1.0, lpModel,
              {0xe77119df971d14b6ULL, 796, 0x397393722dea0573ULL, 964, 2.5998076667388128, 4}},
             {"10^4 squares", false, 18, 3.0, wideDeterministicModel,
-             {0x81472dea72de63f7ULL, 2676, 0xe1e8b1c35394a81dULL, 3001, 283413.48793520418, 4}},
+             {0x81472dea72de63f7ULL, 2676, 0xe1e8b1c35394a81dULL, 3000, 283413.48793520418, 4}},
             {"10^4 knapsack", false, 19, 3.0, knapsackModel,
-             {0xd49768a692d218ccULL, 1093, 0x32441f3611c0e965ULL, 3000, 61140, 4}},
+             {0x9082a89f38852f8bULL, 1094, 0x16bc93e92aeb3bf8ULL, 2999, 61210, 4}},
     };
     for (const Case& c : cases) {
         const Figures f = solve(c);

@@ -13,16 +13,29 @@ One full evaluation F: for a model over futures, the wall time of
 `Env.evaluate()` (every term over every future), the longer of the one
 before the solve and the one after it, at the returned plan. A model
 without futures propagates only what changed there, so its F is the wall
-time of a second solve with a limit of 1e-9 right after the first: every
-build refreshes every value of the model at least once in it, so it costs
-at least one full evaluation (and, in builds that score more, more).
+time of a solve with a limit of 1e-9 right after the first, the longer of
+two: every build refreshes every value of the model at least once in it, so
+it costs at least one full evaluation (and, in builds that score more,
+more).
 
-Allowance: what a solve may take when no phase runs past the limit by more
-than one full evaluation and the final full score comes on top, and a limit
-shorter than one full evaluation still takes its opening one: max(L, F) + F.
+Allowance: a full score over all futures starts only when the time left
+holds it, except the final one that makes the returned values true, and no
+phase may end later than one full evaluation past the limit; a limit
+shorter than one full evaluation (zero and below included, or with a
+clean-up) still takes its opening full score and nothing more beside the
+final one. So every phase ends by max(L, F), and the final full score comes
+on top: max(L, F) + F, the figure the column "allowance s" prints and
+"wall / allowance" checks (at most 1).
 
-Share of the wall time in moves, measured from outside so that any build
-can be measured alike: the solve prints a progress line every 10 ms
+Share of the wall time in moves ("move share"): the seconds the engine
+counted in the passes of its runs and the sweeps of its clean-up, less the
+full scores taken among them, over the wall time. Every preparation, every
+run's reading of its start and closing scores and the final refresh count
+against it. Builds that do not count it (it is read through a C symbol of
+the module, not a member) print "-" there.
+
+Share estimated from outside ("lines share"), for every build alike: the
+solve prints a progress line every 10 ms
 (`set_report`), and only the search loop and its passes print them, between
 moves. The bench timestamps every line as it reaches `sys.stdout`, and
 splits the solve at its start, at every line and at its end. A stretch
@@ -32,9 +45,9 @@ hold the preparation, the opening and the closing scores and refreshes):
 its excess over 20 ms, rounded up to whole full evaluations, is taken off
 it. Whatever a long stretch held beside its moves thus counts as full
 evaluations, and the share errs low, alike in every build; a model whose
-every step takes longer than F/2 shows almost none (its evaluations show
-its moves).
+every step takes longer than F/2 shows almost none.
 """
+import ctypes
 import math
 import sys
 import time
@@ -60,7 +73,7 @@ class LineClock:
         pass
 
 
-def move_seconds(start, times, end, full):
+def lines_move_seconds(start, times, end, full):
     """Seconds of the solve from start to end that its progress lines at `times` show spent in moves."""
     if not times:
         return 0.0  # no line, no sign of a move
@@ -72,6 +85,21 @@ def move_seconds(start, times, end, full):
             gap -= full * math.ceil((gap - 2 * REPORT_INTERVAL) / full) if full > 0 else gap
         moves += max(gap, 0.0)
     return moves
+
+
+def engine_move_seconds():
+    """The engine's count of the seconds an environment's last solve spent in
+    moves, as a function of the environment, or None when the build lacks it."""
+    try:
+        count = ctypes.PyDLL(zentrivox.__file__).zentrivox_last_solve_move_seconds
+    except AttributeError:
+        return None
+    count.restype = ctypes.c_double
+    count.argtypes = [ctypes.py_object]
+    return count
+
+
+MOVE_SECONDS = engine_move_seconds()
 
 
 def evaluate_seconds(env):
@@ -163,6 +191,12 @@ def solve(env, objective, maximize, limit):
     return env.maximize(objective, limit) if maximize else env.minimize(objective, limit)
 
 
+def solve_seconds(env, objective, maximize, limit):
+    start = time.perf_counter()
+    solve(env, objective, maximize, limit)
+    return time.perf_counter() - start
+
+
 def measure(futures, build, limit, rounds):
     env = zentrivox.Env(futures > 0)
     if futures:
@@ -186,32 +220,32 @@ def measure(futures, build, limit, rounds):
         sys.stdout = out
     wall = end - start
     evaluations = env.get_number_evaluations() - before
+    counted = MOVE_SECONDS(env) if MOVE_SECONDS is not None else None
     if futures:
         full = max(full, evaluate_seconds(env))
     else:
         env.set_report(1e9)
-        again = time.perf_counter()
-        solve(env, objective, maximize, 1e-9)
-        full = time.perf_counter() - again
+        full = max(solve_seconds(env, objective, maximize, 1e-9) for _ in range(2))
     env.end()
-    return limit, full, wall, move_seconds(start, lines.times, end, full), reached, evaluations
+    return limit, full, wall, counted, lines_move_seconds(start, lines.times, end, full), reached, evaluations
 
 
 def main():
     only = sys.argv[1] if len(sys.argv) > 1 else ""
-    print("| row | limit s | F s | wall s | allowance s | wall / allowance | move share | goal share "
+    print("| row | limit s | F s | wall s | allowance s | wall / allowance | move share | lines share | goal share "
           "| objective | evaluations | evaluations/s |")
-    print("| --- | ------: | --: | -----: | ----------: | ---------------: | ---------: | ---------: "
+    print("| --- | ------: | --: | -----: | ----------: | ---------------: | ---------: | ----------: | ---------: "
           "| --------: | ----------: | ------------: |")
     for name, futures, build, limit, rounds in ROWS:
         if only not in name:
             continue
-        limit, full, wall, moves, reached, evaluations = measure(futures, build, limit, rounds)
+        limit, full, wall, counted, lines, reached, evaluations = measure(futures, build, limit, rounds)
         allowance = max(limit, full) + full
         goal = (limit - 2 * full) / limit if limit >= 3 * full and limit > 0 else math.nan
+        share = "-" if counted is None else f"{counted / wall:.3f}"
         print(f"| {name} | {limit:.3g} | {full:.3f} | {wall:.3f} | {allowance:.3f} | {wall / allowance:.2f} "
-              f"| {moves / wall:.3f} | {goal:.3f} | {reached:.6g} | {evaluations} | {evaluations / wall:.3g} |",
-              flush=True)
+              f"| {share} | {lines / wall:.3f} | {goal:.3f} | {reached:.6g} | {evaluations} "
+              f"| {evaluations / wall:.3g} |", flush=True)
 
 
 if __name__ == "__main__":

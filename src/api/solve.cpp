@@ -68,4 +68,10 @@ std::vector<std::string> takeFailureNotes(Env& env)
     return notes;
 }
 
+double lastSolveMoveSeconds(const Env& env)
+{
+    const Vekton_Impl::Env* impl = env.impl();
+    return impl != nullptr ? impl->moveSeconds : 0;
+}
+
 }  // namespace Vekton

@@ -19,5 +19,8 @@ double maximize(Env& env, const Term& target, double timeLimit, double upperBoun
 // Takes the texts of the failures met while the last failed solve restored
 // its best assignment (empty when there were none): notes for its exception.
 std::vector<std::string> takeFailureNotes(Env& env);
+// Seconds the last solve spent in moves (0 for an ended environment): the
+// benchmarks set it against the solve's wall time.
+double lastSolveMoveSeconds(const Env& env);
 
 }  // namespace Vekton

@@ -74,9 +74,7 @@ public:
     double cleanUpUntil = std::numeric_limits<double>::infinity();
     // Longest time one full score over all futures took, in seconds: a full score starts only when this fits.
     double fullScoreSeconds = 0;
-    // Seconds the runs and the clean-up spent in moves: their passes, less the
-    // full scores over all futures taken among them (without futures, a full
-    // score is one more evaluation of a move).
+    // Seconds spent in moves: the passes of the runs and the clean-up's sweeps, less their full scores over futures.
     double moveSeconds = 0;
     // Longest time a run took beside its passes: reading its start, and its closing full scores.
     double runFrameSeconds = 0;
@@ -139,7 +137,7 @@ private:
     bool pastDeadline();
     void startPhase(double until);
     bool fullScoreFits() const;
-    // Seconds the passes keep free before the deadline for the run's closing full score (none while it may come on top).
+    // Seconds the passes keep free for the run's closing full score (none while it may come on top).
     double closingRoom() const;
     double fullScore(const double x[]);
     bool targetReached() const { return target >= (bestConfirmed ? bestScore : bestSampledScore); }

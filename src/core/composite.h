@@ -60,6 +60,23 @@ public:
     // The rows whose dependents evaluate(false) switches on and off (a
     // condition's), or null: besides them it tells nobody.
     virtual const ConditionRows* switchedRows() const { return nullptr; }
+    // The inputs whose registrations evaluate(false) moves, as bits by input
+    // position (inputs 0..31): a block of futures evaluating the column form
+    // follows them with `links` and `linksAfter` and leaves them with
+    // `settleLinks`. 0 for a kind that keeps its links.
+    virtual unsigned movingLinks() const { return 0; }
+    // The inputs registered with now, as bits by input position.
+    virtual unsigned links() const { return 0; }
+    // The inputs registered with after evaluate(false) in the inputs `in`,
+    // when `before` were registered with. It reads only the inputs outside
+    // `movingLinks`, which stay registered, and gives the same for values
+    // between which no move is passed on (Term::passesOn): between the
+    // evaluations, the registrations are those it gives for the inputs now.
+    virtual unsigned linksAfter(const ColumnInputs&, unsigned before) const { return before; }
+    // Leaves the registrations as evaluations future by future would have:
+    // registered with `after`, those in `remade` registered afresh (the
+    // newest in their lists).
+    virtual void settleLinks(unsigned, unsigned) {}
     // True when evaluate(false) reads only the inputs and this composite's
     // own state, empties the change list, tells only its own consumers and
     // cannot fail, so that a propagation trace may replay it.

@@ -105,14 +105,14 @@ bool FutureColumns::plan(Env& e, int c) {
             }
         }
     }
-    // A composite is deeper than its inputs: by depth, each reads columns already filled.
-    byDepth.clear();
-    for (int m : order) {
-        const auto id = static_cast<std::size_t>(members[static_cast<std::size_t>(m)].composite->id);
-        byDepth.emplace_back(env->compositeDepths[id], m);
-    }
-    std::sort(byDepth.begin(), byDepth.end());
-    for (std::size_t o = 0; o < order.size(); ++o) order[o] = byDepth[o].second;
+    // The replays of a condition's futures follow no moving registrations.
+    const bool switches = std::any_of(members.begin(), members.end(), [](const Member& member) {
+        return member.composite != nullptr && member.composite->switchedRows() != nullptr;
+    });
+    const bool movingLinks =
+            std::any_of(members.begin(), members.end(), [](const Member& member) { return member.movingLinks != 0; });
+    if (switches && movingLinks) return false;
+    if (!planLinks() || !orderMembers()) return false;
     markSwitched();
     if (!switchedOrder.empty()) planTells();
     for (const std::pair<Term*, int>& feed : e.storeFeeds[static_cast<std::size_t>(c)]) {
@@ -132,15 +132,18 @@ bool FutureColumns::enlist(Env& e, Composite* consumer) {
     memberOfComposite[id] = static_cast<int>(members.size());
     members.push_back(Member{consumer, consumer});
     members.back().columnar = columnar;
+    members.back().movingLinks = consumer->movingLinks();
     return true;
 }
 
 void FutureColumns::markSwitched() {
     switchedOrder.clear();
     switchedById.assign(memberOfComposite.size(), 0);
+    // Without a condition among the members no member is switched (and
+    // `order` may hold follows of moving registrations).
     bool conditions = false;
-    for (int m : order)
-        conditions = conditions || members[static_cast<std::size_t>(m)].composite->switchedRows() != nullptr;
+    for (const Member& member : members)
+        conditions = conditions || (member.composite != nullptr && member.composite->switchedRows() != nullptr);
     if (!conditions) return;
     for (int m : order) {
         Member& member = members[static_cast<std::size_t>(m)];
@@ -188,6 +191,159 @@ int FutureColumns::telling(const Member& member, int i) const {
     // Outside the members, or not registered (a collection is registered with its active inputs alone): -1.
     const int from = sourceMembers[static_cast<std::size_t>(member.sourcesAt + i)];
     return from >= 0 && member.composite->dependentSlots[static_cast<std::size_t>(i)] != 0 ? from : -1;
+}
+
+bool FutureColumns::planLinks() {
+    relinking = false;
+    followers.clear();
+    linkedAs.clear();
+    linkMasks.clear();
+    linksRemade.clear();
+    const bool anyMoving =
+            std::any_of(members.begin(), members.end(), [](const Member& member) { return member.movingLinks != 0; });
+    if (!anyMoving) return true;
+    linkedAs.resize(members.size());
+    // Each moving registration: (the term it goes to, (the member's depth, the member)).
+    std::vector<std::pair<const Term*, std::pair<int, int>>> moving;
+    const std::vector<int>& depths = env->compositeDepths;
+    std::size_t linked = 0;
+    for (std::size_t m = 0; m < members.size(); ++m) {
+        Member& member = members[m];
+        if (member.movingLinks == 0) continue;
+        const int inputCount = static_cast<int>(member.composite->inputs.size());
+        if (inputCount > 32) return false;
+        member.linksAt = static_cast<int>(linked * static_cast<std::size_t>(blockWidth + 1));
+        ++linked;
+        const int depth = depths[static_cast<std::size_t>(member.composite->id)];
+        bool follows = false;
+        int shallowest = INT_MAX;
+        for (int i = 0; i < inputCount; ++i) {
+            const int from = sourceMembers[static_cast<std::size_t>(member.sourcesAt + i)];
+            const Term* input = member.composite->inputs[i];
+            if ((member.movingLinks & (1u << i)) == 0) {
+                follows = follows || from >= 0;
+                continue;
+            }
+            if (input->dependents) moving.push_back({input, {depth, static_cast<int>(m)}});
+            if (from < 0) continue;
+            linkedAs[static_cast<std::size_t>(from)].emplace_back(static_cast<int>(m), i);
+            const Composite* source = members[static_cast<std::size_t>(from)].composite;
+            shallowest = std::min(shallowest, source == nullptr ? -1 : depths[static_cast<std::size_t>(source->id)]);
+        }
+        relinking = relinking || follows;
+        if (!follows) continue;
+        // The registrations are those the inputs give now, so that each
+        // future's follow from the values of the one before.
+        held.clear();
+        for (const Term* input : member.composite->inputs) held.push_back(ColumnSource{&input->current, 0});
+        const unsigned links = member.composite->links();
+        if (member.composite->linksAfter(ColumnInputs(held.data(), 0), links) != links) return false;
+        followers.emplace_back(shallowest, static_cast<int>(m));
+    }
+    // Registrations that join one list in one future take their places in
+    // the order of their members' evaluations: by depth, and at one depth
+    // in an order the block does not follow.
+    std::sort(moving.begin(), moving.end());
+    for (std::size_t r = 1; r < moving.size(); ++r)
+        if (moving[r].first == moving[r - 1].first && moving[r].second.first == moving[r - 1].second.first &&
+            moving[r].second.second != moving[r - 1].second.second)
+            return false;
+    for (const Member& member : members) {
+        if (member.linksAt < 0) continue;
+        // Their changes carry no order.
+        const int inputCount = static_cast<int>(member.composite->inputs.size());
+        for (int count = 2; count <= inputCount; ++count)
+            if (readsOrder(member, count)) return false;
+    }
+    linkMasks.assign(linked * static_cast<std::size_t>(blockWidth + 1), 0);
+    linksRemade.assign(linkMasks.size(), 0);
+    settling.clear();
+    settling.reserve(linked);
+    return true;
+}
+
+bool FutureColumns::orderMembers() {
+    // A composite is deeper than its inputs: by depth, each reads columns
+    // already filled. A term pushed or not by a moving registration
+    // reorders the later pops of shallower terms at equal depths, so an
+    // update whose order a replay may read comes after the registrations
+    // that move with terms shallower than it, of members as deep or deeper,
+    // are followed: they are known in each future by then. Each composite
+    // member takes a level, past its depth and its inputs' levels, and each
+    // follow of registrations one past the inputs it reads; an update that
+    // may read its order lies past the follows that reach its depth and past
+    // every shallower member, which its replays pop. No such levels (a
+    // cycle) keep the layer off the blocks.
+    const std::vector<int>& depths = env->compositeDepths;
+    auto depthOf = [&](int m) {
+        return depths[static_cast<std::size_t>(members[static_cast<std::size_t>(m)].composite->id)];
+    };
+    byDepth.clear();
+    for (int m : order) byDepth.emplace_back(depthOf(m), m);
+    std::sort(byDepth.begin(), byDepth.end());
+    for (std::size_t o = 0; o < order.size(); ++o) order[o] = byDepth[o].second;
+    if (followers.empty()) return true;
+    levels.assign(members.size(), -1);
+    linkLevels.assign(members.size(), -1);
+    for (int m : order) levels[static_cast<std::size_t>(m)] = depthOf(m);
+    int deepest = 0;
+    for (int m : order) deepest = std::max(deepest, depthOf(m));
+    // By depth: the highest level of a follow that reaches it.
+    std::vector<int> covered(static_cast<std::size_t>(deepest) + 1);
+    auto mayReadOrder = [this](const Member& member) {
+        const int inputCount = static_cast<int>(member.composite->inputs.size());
+        for (int count = 2; count <= inputCount; ++count)
+            if (readsOrder(member, count)) return true;
+        return false;
+    };
+    bool changed = true;
+    for (int sweep = 0; changed; ++sweep) {
+        if (sweep > 16) return false;
+        changed = false;
+        std::fill(covered.begin(), covered.end(), -1);
+        for (const std::pair<int, int>& follower : followers) {
+            const int level = linkLevels[static_cast<std::size_t>(follower.second)];
+            for (int d = std::max(follower.first + 1, 0); d <= depthOf(follower.second); ++d)
+                covered[static_cast<std::size_t>(d)] = std::max(covered[static_cast<std::size_t>(d)], level);
+        }
+        int shallower = -1;  // the highest level of the members shallower than the current one
+        int reached = -1;
+        int atDepth = -1;
+        for (int m : order) {
+            if (depthOf(m) != atDepth) {
+                shallower = std::max(shallower, reached);
+                atDepth = depthOf(m);
+            }
+            const Member& member = members[static_cast<std::size_t>(m)];
+            int level = depthOf(m);
+            int linkLevel = -1;
+            const int inputCount = static_cast<int>(member.composite->inputs.size());
+            for (int i = 0; i < inputCount; ++i) {
+                const int from = sourceMembers[static_cast<std::size_t>(member.sourcesAt + i)];
+                if (from < 0) continue;
+                level = std::max(level, levels[static_cast<std::size_t>(from)] + 1);
+                if ((member.movingLinks & (1u << i)) == 0)
+                    linkLevel = std::max(linkLevel, levels[static_cast<std::size_t>(from)] + 1);
+            }
+            if (member.linksAt >= 0) level = std::max(level, linkLevel + 1);
+            if (mayReadOrder(member))
+                level = std::max({level, covered[static_cast<std::size_t>(depthOf(m))] + 1, shallower + 1});
+            const bool linkMoved = member.linksAt >= 0 && linkLevel != linkLevels[static_cast<std::size_t>(m)];
+            if (level != levels[static_cast<std::size_t>(m)] || linkMoved) {
+                levels[static_cast<std::size_t>(m)] = level;
+                if (member.linksAt >= 0) linkLevels[static_cast<std::size_t>(m)] = linkLevel;
+                changed = true;
+            }
+            reached = std::max(reached, level);
+        }
+    }
+    // The follows of registrations, then the evaluations, by level.
+    for (const std::pair<int, int>& follower : followers) order.push_back(~follower.second);
+    auto levelOf = [this](int entry) {
+        return entry < 0 ? linkLevels[static_cast<std::size_t>(~entry)] : levels[static_cast<std::size_t>(entry)];
+    };
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return levelOf(a) < levelOf(b); });
+    return true;
 }
 
 int FutureColumns::memberOf(const Term* term) const {
@@ -238,10 +394,20 @@ bool FutureColumns::endPattern() {
 
 long FutureColumns::evaluateBlock(Env& e, int first, int end) {
 #ifdef ZENTRIVOX_CHECK_FAST_PATHS
-    if (blocks % FastPathChecks::every == 0) return checkedBlock(e, first, end);
+    // The check runs the futures from the heap first, which moves the
+    // registrations a block follows: a block holding them goes unchecked.
+    if (blocks % FastPathChecks::every == 0 && linkMasks.empty()) return checkedBlock(e, first, end);
 #endif
     const long width = std::min<long>(blockWidth, end - first);
-    std::fill(futureOffPattern.begin(), futureOffPattern.begin() + width, 0);
+    // Registrations that move push the futures' terms otherwise than the pattern did.
+    std::fill(futureOffPattern.begin(), futureOffPattern.begin() + width, relinking ? 1 : 0);
+    // A member whose registrations stay keeps those it has; the others follow theirs when evaluated.
+    for (std::size_t m = 0; m < members.size() && !linkMasks.empty(); ++m) {
+        if (members[m].linksAt < 0) continue;
+        unsigned* masks = linksOf(static_cast<int>(m));
+        std::fill(masks, masks + width + 1, members[m].composite->links());
+        std::fill(remadeOf(static_cast<int>(m)), remadeOf(static_cast<int>(m)) + width + 1, 0u);
+    }
     // Each column starts from the value its member ended the block before
     // with; the first block of a run, from the value its term holds.
     auto start = [this](int m) {
@@ -264,13 +430,17 @@ long FutureColumns::evaluateBlock(Env& e, int first, int end) {
     }
     for (std::size_t o = 0; o < order.size(); ++o) {
         // The terms lie apart in memory: the next ones are fetched while this one is evaluated.
-        if (o + prefetchAhead < order.size()) {
+        if (o + prefetchAhead < order.size() && order[o + prefetchAhead] >= 0) {
             const auto next = static_cast<std::size_t>(order[o + prefetchAhead]);
             const char* ahead = reinterpret_cast<const char*>(members[next].term);
             __builtin_prefetch(ahead);
             __builtin_prefetch(ahead + 64);
         }
         const int m = order[o];
+        if (m < 0) {
+            followLinks(~m, width);
+            continue;
+        }
         const Member& member = members[static_cast<std::size_t>(m)];
         if (member.switched) continue;
         Value* col = start(m);
@@ -291,6 +461,10 @@ long FutureColumns::evaluateBlock(Env& e, int first, int end) {
 
 void FutureColumns::gatherChanges(int m, long width) {
     const Member& member = members[static_cast<std::size_t>(m)];
+    if (member.linksAt >= 0) {
+        hearLinks(m, width);
+        return;
+    }
     const ColumnChanges asRecorded{changed.data() + member.changedAt, member.changedCount};
     const int inputCount = member.inputCount;
     bool regular = true;
@@ -352,6 +526,71 @@ void FutureColumns::gatherChanges(int m, long width) {
     }
 }
 
+void FutureColumns::followLinks(int m, long width) {
+    const Member& member = members[static_cast<std::size_t>(m)];
+    const ColumnSource* in = &sources[static_cast<std::size_t>(member.sourcesAt)];
+    unsigned* masks = linksOf(m);
+    unsigned* remade = remadeOf(m);
+    // An evaluation in future k leaves the registrations its inputs there
+    // give; a future without one leaves those of the inputs unmoved.
+    for (long k = 0; k < width; ++k) {
+        const unsigned after = member.composite->linksAfter(ColumnInputs(in, k), masks[k]);
+        remade[k + 1] = remade[k] | (after & ~masks[k]);
+        masks[k + 1] = after;
+    }
+}
+
+void FutureColumns::hearLinks(int m, long width) {
+    const Member& member = members[static_cast<std::size_t>(m)];
+    const int inputCount = static_cast<int>(member.composite->inputs.size());
+    const int* from = &sourceMembers[static_cast<std::size_t>(member.sourcesAt)];
+    const unsigned* masks = linksOf(m);
+    for (long k = 0; k < width; ++k) {
+        const auto f = static_cast<std::size_t>(k);
+        int count = 0;
+        for (int i = 0; i < inputCount; ++i) {
+            if (from[i] < 0 || (masks[k] & (1u << i)) == 0 || (stateOf(from[i])[k] & movedBit) == 0) continue;
+            ++count;
+            lastMoved[f] = i;
+        }
+        changes[f] = ColumnChanges{count == 1 ? &lastMoved[f] : nullptr, count};
+    }
+}
+
+long FutureColumns::lastJoin(int m, long k, unsigned inputs) {
+    const unsigned* masks = linksOf(m);
+    long j = k - 1;
+    while (j > 0 && (masks[j + 1] & ~masks[j] & inputs) == 0) --j;
+    return j;
+}
+
+template <class Notify>
+void FutureColumns::notifyRemade(const std::vector<std::pair<int, int>>& linked, long k, Notify notify) {
+    // Remade in the block before future k: the newest registrations, the last made first.
+    long newest = LONG_MAX;
+    for (;;) {
+        long best = -1;
+        int chosen = -1;
+        for (std::size_t l = 0; l < linked.size(); ++l) {
+            const int c = linked[l].first;
+            const unsigned input = 1u << linked[l].second;
+            if ((linksOf(c)[k] & remadeOf(c)[k] & input) == 0) continue;
+            const long when = lastJoin(c, k, input);
+            // Joins of one future come in the order of their members' depths.
+            const Composite* member = members[static_cast<std::size_t>(c)].composite;
+            const long depth = env->compositeDepths[static_cast<std::size_t>(member->id)];
+            const long order = when * (static_cast<long>(INT_MAX) + 1) + depth;
+            if (order < newest && order > best) {
+                best = order;
+                chosen = static_cast<int>(l);
+            }
+        }
+        if (chosen < 0) return;
+        newest = best;
+        notify(linked[static_cast<std::size_t>(chosen)].first, linked[static_cast<std::size_t>(chosen)].second);
+    }
+}
+
 bool FutureColumns::readsOrder(const Member& member, int count) {
     return count >= 2 && (!member.columnar || member.composite->readsChangeOrder(count));
 }
@@ -400,26 +639,41 @@ long FutureColumns::replayOrder(int m, long k) {
         std::fill(scheduledIn.begin(), scheduledIn.end(), 0);
         replays = 1;
     }
-    // What a told term's notifications do: list the change, schedule the consumer once.
-    auto tell = [&](const Term* term) {
-        const DependentList& consumers = term->dependents;
+    // What one notification does: list the change, schedule the consumer once.
+    auto notify = [&](int c, int inputIndex) {
+        const Composite* consumer = members[static_cast<std::size_t>(c)].composite;
+        if (consumer == target) ordered.push_back(inputIndex);
+        unsigned& scheduled = scheduledIn[static_cast<std::size_t>(c)];
+        if (scheduled == replays) return;
+        scheduled = replays;
+        replayHeap.push(consumer->id, depths[static_cast<std::size_t>(consumer->id)]);
+    };
+    // Whether input i of member c is registered in future k as the lists hold it (else it is absent or the newest).
+    auto listed = [&](int c, int i) {
+        if (linkedAs.empty()) return true;
+        const Member& consumer = members[static_cast<std::size_t>(c)];
+        if ((consumer.movingLinks & (1u << i)) == 0) return true;
+        return (linksOf(c)[k] & ~remadeOf(c)[k] & (1u << i)) != 0;
+    };
+    // What member d's telling does in future k: its consumers, newest registration first.
+    auto tell = [&](int d) {
+        if (!linkedAs.empty() && !linkedAs[static_cast<std::size_t>(d)].empty())
+            notifyRemade(linkedAs[static_cast<std::size_t>(d)], k, notify);
+        const DependentList& consumers = members[static_cast<std::size_t>(d)].term->dependents;
         for (int s = consumers.next(0); s != 0; s = consumers.next(s)) {
             const Registration& r = consumers.entry(s);
-            if (r.consumer == target) ordered.push_back(r.inputIndex);
-            unsigned& scheduled = scheduledIn[static_cast<std::size_t>(memberOfComposite[static_cast<std::size_t>(r.consumer->id)])];
-            if (scheduled == replays) continue;
-            scheduled = replays;
-            replayHeap.push(r.consumer->id, depths[static_cast<std::size_t>(r.consumer->id)]);
+            const int c = memberOfComposite[static_cast<std::size_t>(r.consumer->id)];
+            if (listed(c, r.inputIndex)) notify(c, r.inputIndex);
         }
     };
     for (std::size_t d = 0; d < members.size() && members[d].composite == nullptr; ++d)
-        if ((stateOf(static_cast<int>(d))[k] & movedBit) != 0) tell(members[d].term);
+        if ((stateOf(static_cast<int>(d))[k] & movedBit) != 0) tell(static_cast<int>(d));
     // The target's inputs lie below it: once the pops reach its depth, its list is complete.
     while (replayHeap.size > 0) {
         const int id = replayHeap.popMin();
         const int c = memberOfComposite[static_cast<std::size_t>(id)];
         if (depths[static_cast<std::size_t>(id)] < targetDepth && (stateOf(c)[k] & movedBit) != 0)
-            tell(members[static_cast<std::size_t>(c)].term);
+            tell(c);
     }
     return at;
 }
@@ -460,6 +714,18 @@ void FutureColumns::settleTerms(long width) {
 
 void FutureColumns::commit(Env& e, int first, long width, bool runEnds) {
     if (runEnds) settleTerms(width);
+    for (std::size_t m = 0; m < members.size() && !linkMasks.empty(); ++m) {
+        if (members[m].linksAt >= 0 && remadeOf(static_cast<int>(m))[width] != 0)
+            settling.push_back({{lastJoin(static_cast<int>(m), width),
+                                 env->compositeDepths[static_cast<std::size_t>(members[m].composite->id)]},
+                                static_cast<int>(m)});
+    }
+    // The registrations made afresh join their lists in the order the futures made them.
+    std::sort(settling.begin(), settling.end());
+    for (const std::pair<std::pair<long, int>, int>& s : settling)
+        members[static_cast<std::size_t>(s.second)].composite->settleLinks(linksOf(s.second)[width],
+                                                                           remadeOf(s.second)[width]);
+    settling.clear();
     // A data term loaded with the same value every future keeps it.
     for (Term* data : steadyData) data->previous = data->current;
     for (long k = 0; k < width; ++k) {

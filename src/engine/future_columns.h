@@ -34,6 +34,13 @@ class Term;
 // propagation is replayed on a heap of its own, from which terms moved, up
 // to the update's depth.
 //
+// A term whose registrations follow its inputs' values (an `if_`'s branch)
+// is told in a future only by the inputs it is registered with there: the
+// block follows its registrations future by future from the values of the
+// inputs that decide them, replays each future's propagation with them, and
+// leaves them as the last future left them, those made afresh the newest in
+// their lists.
+//
 // While it evaluates a term future by future, the block is its
 // environment's telling hook and stops every telling.
 //
@@ -75,8 +82,10 @@ public:
     // Finds the terms the random data of `layer` reach and how each reads
     // its inputs; false when one lies on another layer, has no column form
     // and neither keeps its links nor switches rows, or the layer's futures
-    // carry messages. The terms outside keep their values while the layer's
-    // futures run: they are read once, now.
+    // carry messages, or moving registrations cannot be followed (see
+    // planLinks, orderMembers) or meet a condition's switches. The terms
+    // outside keep their values while the layer's futures run: they are
+    // read once, now.
     bool plan(Env& env, int layer);
     // Starts recording the pattern of the next future.
     void beginPattern();
@@ -112,6 +121,8 @@ private:
         bool evaluatedInRun = false;  // evaluated in some block of the run so far
         int inputCount = 0;         // how many inputs the composite has
         DataStructures::Value before{};  // its value before its last evaluation in the run so far
+        unsigned movingLinks = 0;   // the inputs whose registrations its evaluations move (Composite::movingLinks)
+        int linksAt = -1;           // with moving links: its registrations in `linkMasks` and `linksRemade` from here
         bool switched = false;      // evaluated by its own evaluation in each future's replayed propagation
         bool feedsSwitched = false; // an input of a switched member, which reads its value as it is popped
         int tellsAt = -1;           // its consumers in `tells` from here; -1: switches change them, read its list
@@ -135,6 +146,12 @@ private:
     }
     // Member m's state bits, future by future.
     unsigned char* stateOf(int m) { return &states[static_cast<std::size_t>(m) * static_cast<std::size_t>(blockWidth)]; }
+    // Finds the members whose registrations move and the terms they move
+    // between; false when two such registrations go to one term.
+    bool planLinks();
+    // Orders the composite members for evaluation; false when no order lets
+    // every replay of an update's order see what it needs.
+    bool orderMembers();
     // The member a term is, or -1.
     int memberOf(const Term* term) const;
     // The member that input i of composite member `member` is and whose moves reach it, or -1.
@@ -147,6 +164,27 @@ private:
     void evaluateAlone(Env& e, int m, int first, long width);
     // Fills `changes` with the changed inputs of composite member m in futures 0..width-1.
     void gatherChanges(int m, long width);
+    // Follows the registrations of member m whose links move with its other
+    // inputs, future by future, from those it holds before the block.
+    void followLinks(int m, long width);
+    // Fills `changes` for member m with moving links: in each future the
+    // inputs it is registered with that moved.
+    void hearLinks(int m, long width);
+    // The registrations of member m with moving links at the start of future k (k = width: after the block).
+    unsigned* linksOf(int m) {
+        return &linkMasks[static_cast<std::size_t>(members[static_cast<std::size_t>(m)].linksAt)];
+    }
+    // The future in which member m with moving links last joined one of
+    // `inputs` before future k (one it holds remade there).
+    long lastJoin(int m, long k, unsigned inputs = ~0u);
+    // Calls notify(member, input position) for each of the moving links
+    // `linked` to one term that future k holds remade, the newest first.
+    template <class Notify>
+    void notifyRemade(const std::vector<std::pair<int, int>>& linked, long k, Notify notify);
+    // Of them, those made afresh in the block before future k.
+    unsigned* remadeOf(int m) {
+        return &linksRemade[static_cast<std::size_t>(members[static_cast<std::size_t>(m)].linksAt)];
+    }
     // Appends to `ordered` the changed inputs of composite member m in
     // future k in order of report, replaying the future's propagation up
     // to m's depth; returns where they start.
@@ -190,7 +228,8 @@ private:
     long blockWidth = widest;                    // futures per block, as many as the column bytes allow
     long carried = 0;                            // width of the block before in this run, 0 before the first
     std::vector<Member> members;                 // random data first, then composites
-    std::vector<int> order;                      // the composite members in depth order
+    // The composite members in evaluation order; ~m: member m's registrations followed.
+    std::vector<int> order;
     std::vector<std::pair<int, int>> byDepth;    // (depth, member) of the composite members, as plan sorts them
     std::vector<int> switchedOrder;              // the switched members in depth order
     std::vector<unsigned char> switchedById;     // by composite id: 1 for a switched member
@@ -203,6 +242,18 @@ private:
     std::vector<int> sourceMembers;              // the member each source is, or -1
     std::vector<DataStructures::Value> outsideValues;  // values of inputs outside the members
     std::vector<int> changed;                    // the pattern's changed inputs, member after member
+    std::vector<unsigned> linkMasks;             // by member with moving links: its registrations, blockWidth + 1
+    std::vector<unsigned> linksRemade;           // the same, those made afresh in the block so far
+    // By member: (member, input position) of the moving registrations with it.
+    std::vector<std::vector<std::pair<int, int>>> linkedAs;
+    // ((last join, depth), member) of the registrations to settle after a block.
+    std::vector<std::pair<std::pair<long, int>, int>> settling;
+    bool relinking = false;                      // some member's registrations may move within the layer
+    // (shallowest depth they move to, member) of the registrations that move with other inputs.
+    std::vector<std::pair<int, int>> followers;
+    std::vector<int> levels;                     // by member: its place in `order` (see orderMembers)
+    std::vector<int> linkLevels;                 // by member: the place of its registrations' follow in `order`
+    std::vector<ColumnSource> held;              // scratch: a composite's inputs as its terms hold them
     std::vector<DataStructures::Value> values;   // the columns, blockWidth + 1 values per member
     std::vector<unsigned char> states;           // state bits, blockWidth per member
     std::vector<std::pair<int, int>> feeds;      // (store, member or -1 for the term's one value) per store feed

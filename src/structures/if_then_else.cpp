@@ -12,6 +12,9 @@ constexpr int conditionInput = 0;
 constexpr int thenInput = 1;
 constexpr int otherwiseInput = 2;
 
+// Input position i as a bit of a set of registrations.
+constexpr unsigned bit(int i) { return 1u << i; }
+
 }  // namespace
 
 IfTerm::IfTerm(Env* e, std::vector<Term*> in) : CompositeTerm(e, std::move(in), Value(0LL, 0), false) {
@@ -19,19 +22,25 @@ IfTerm::IfTerm(Env* e, std::vector<Term*> in) : CompositeTerm(e, std::move(in), 
     previous = current;
 }
 
+template <class Inputs>
+int IfTerm::chosen(const Inputs& in) {
+    return in.current(conditionInput).toBool() ? thenInput : otherwiseInput;
+}
+
 Value IfTerm::evaluate(bool full) {
     previous = current;
-    const bool truth = inputs[conditionInput]->current.toBool();
+    const int branch = chosen(TermInputs(inputs.data()));
+    const bool truth = branch == thenInput;
     if (full) {
         joinInput(conditionInput);
         thenActive = truth;
-        joinInput(truth ? thenInput : otherwiseInput);
+        joinInput(branch);
     } else if (truth != thenActive) {
         leaveInput(thenActive ? thenInput : otherwiseInput);
-        joinInput(truth ? thenInput : otherwiseInput);
+        joinInput(branch);
         thenActive = truth;
     }
-    current = inputs[truth ? thenInput : otherwiseInput]->current;
+    current = inputs[branch]->current;
     changedInputs.clear();
     if (!full) notifyDependents();
     return current;
@@ -40,5 +49,25 @@ Value IfTerm::evaluate(bool full) {
 Value IfTerm::evaluateFull() { return evaluate(false); }
 
 void IfTerm::refresh() { evaluate(false); }
+
+void IfTerm::evaluateColumn(const ColumnSource* sources, const ColumnChanges* changes, Value* out, long width) {
+    evaluateWhereChanged(sources, changes, out, width,
+                         [](const ColumnInputs& in) -> const Value& { return in.current(chosen(in)); });
+}
+
+unsigned IfTerm::movingLinks() const { return bit(thenInput) | bit(otherwiseInput); }
+
+unsigned IfTerm::links() const { return bit(conditionInput) | bit(thenActive ? thenInput : otherwiseInput); }
+
+unsigned IfTerm::linksAfter(const ColumnInputs& in, unsigned) const {
+    return bit(conditionInput) | bit(chosen(in));
+}
+
+void IfTerm::settleLinks(unsigned after, unsigned remade) {
+    if ((remade & movingLinks()) == 0) return;
+    leaveInput(thenActive ? thenInput : otherwiseInput);
+    thenActive = (after & bit(thenInput)) != 0;
+    joinInput(thenActive ? thenInput : otherwiseInput);
+}
 
 }  // namespace Vekton_Impl

@@ -27,8 +27,26 @@ public:
     void refresh() override;
     // The registration follows the chosen branch.
     bool keepsItsLinks() const override { return false; }
+    // Copies the chosen branch future after future.
+    bool hasColumnForm() const override { return true; }
+    // Copies the chosen branch in each future of the block with a change.
+    void evaluateColumn(const ColumnSource* sources, const ColumnChanges* changes, DataStructures::Value* out,
+                        long width) override;
+    // The registrations with the two branches move.
+    unsigned movingLinks() const override;
+    // The condition and the chosen branch.
+    unsigned links() const override;
+    // The condition and the branch the condition chooses in `in`.
+    unsigned linksAfter(const ColumnInputs& in, unsigned before) const override;
+    // Moves the registration to the branch in `after` when a branch is in `remade`.
+    void settleLinks(unsigned after, unsigned remade) override;
 
     bool thenActive = false;  // registered with then (true) or with otherwise (false)
+
+private:
+    // The position of the branch the condition chooses in `in` (TermInputs or ColumnInputs).
+    template <class Inputs>
+    static int chosen(const Inputs& in);
 };
 
 }  // namespace Vekton_Impl

@@ -56,7 +56,8 @@ public:
         : Collection(env, std::move(inputs), false),
           active(static_cast<int>(this->inputs.size()), false),
           runningSum(Rule::zero()),
-          pendingDelta(Rule::zero()) {
+          pendingDelta(Rule::zero()),
+          switches(true) {
         tieInputs(conditions, active);
         evaluate(true);
         previous = current;
@@ -65,26 +66,23 @@ public:
     // Full sums in active-set order, or the changed inputs' moves plus the pending delta.
     DataStructures::Value evaluate(bool full) override {
         previous = current;
-        Pass pass = Pass::scan;
-        if (full || manyChanged()) {
-            addActive(full);
-        } else {
-            pass = Pass::incremental;
-            double scale = std::max(pendingScale, Rule::size(runningSum));
-            for (int i : changedInputs) {
-                const Term* t = inputs[i];
-                Rule::move(runningSum, t->current, t->previous);
-                scale = std::max({scale, Rule::magnitude(runningSum, t->current), Rule::magnitude(runningSum, t->previous)});
-            }
-            Rule::merge(runningSum, pendingDelta);
-            if (Rule::cancelled(runningSum, active.count, scale)) {
-                pass = Pass::scan;
-                addActive(false);
-            }
-        }
-        settle(pass);
+        settle(update(TermInputs(inputs.data()), changedInputs, full));
         if (!full) notifyDependents();
         return current;
+    }
+    // Without switched inputs, aggregates future after future.
+    bool hasColumnForm() const override { return !switches; }
+    // Updates by the changed inputs in each future of the block.
+    void evaluateColumn(const ColumnSource* sources, const ColumnChanges* changes, DataStructures::Value* out,
+                        long width) override {
+        for (long k = 0; k < width; ++k) {
+            if (changes[k].count > 0) settle(update(ColumnInputs(sources, k), changes[k], false));
+            out[k].storeFrom(current);
+        }
+    }
+    // An incremental update of two or more moves adds them in order.
+    bool readsChangeOrder(int count) const override {
+        return count >= 2 && !manyChanged(static_cast<std::size_t>(count));
     }
     // The aggregate reads its inputs and its own sums alone.
     bool updatesAlone() const override { return true; }
@@ -119,10 +117,40 @@ public:
     Sums pendingDelta;           // net contributions of switched inputs since
 
 private:
-    // runningSum := the contributions of the active inputs in active-set order (see valueOf).
-    void addActive(bool fresh) {
+    // runningSum := the sums updated by the changed inputs `changes` (the
+    // change list or ColumnChanges) and the pending delta, or in full when
+    // `full` or when many changed, reading the inputs through `in`
+    // (TermInputs or ColumnInputs); returns the pass that formed them.
+    template <class Inputs, class Changes>
+    [[gnu::always_inline]] Pass update(const Inputs& in, const Changes& changes, bool full) {
+        if (full || manyChanged(changes.size())) {
+            addActive(in, full);
+            return Pass::scan;
+        }
+        double scale = std::max(pendingScale, Rule::size(runningSum));
+        for (std::size_t c = 0; c < changes.size(); ++c) {
+            const DataStructures::Value& now = in.current(changes[c]);
+            const DataStructures::Value& before = in.previous(changes[c]);
+            Rule::move(runningSum, now, before);
+            scale = std::max({scale, Rule::magnitude(runningSum, now), Rule::magnitude(runningSum, before)});
+        }
+        Rule::merge(runningSum, pendingDelta);
+        if (!Rule::cancelled(runningSum, active.count, scale)) return Pass::incremental;
+        addActive(in, false);
+        return Pass::scan;
+    }
+    // runningSum := the contributions of the active inputs in active-set
+    // order, each its current value when `fresh`, else the value its
+    // consumers last saw (see Collection::valueOf).
+    template <class Inputs>
+    void addActive(const Inputs& in, bool fresh) {
         runningSum = Rule::zero();
-        for (int k = 0; k < active.count; ++k) Rule::add(runningSum, valueOf(active.items()[k], fresh));
+        const int* items = active.items();
+        if (fresh) {
+            for (int k = 0; k < active.count; ++k) Rule::add(runningSum, in.current(items[k]));
+        } else {
+            for (int k = 0; k < active.count; ++k) Rule::add(runningSum, in.seen(items[k]));
+        }
     }
     // current from the sums; the pending delta and the change list emptied.
     void settle(Pass pass) {
@@ -133,6 +161,7 @@ private:
     }
 
     double pendingScale = 0;  // largest contribution that entered the pending delta
+    bool switches = false;    // made with conditions that switch its inputs
 };
 
 // Fraction of the contributions' size below which an incremental double

@@ -18,28 +18,41 @@ ScalarProduct::ScalarProduct(Env* env, std::vector<Term*> in)
     previous = current;
 }
 
+template <class Inputs, class Changes>
+inline void ScalarProduct::update(const Inputs& in, const Changes& changes, bool full) {
+    if (full || manyChanged(changes.size())) {
+        addAll(in, full);
+        return;
+    }
+    double scale = std::fabs(current.toDouble());
+    for (std::size_t c = 0; c < changes.size(); ++c) {
+        const int p = changes[c];
+        const int i = p < pairCount ? p : p - pairCount;
+        if (!touched.insert(i)) continue;
+        Value& product = products[static_cast<std::size_t>(i)];
+        const Value before = product;
+        product = wideTimes(in.seen(i), in.seen(pairCount + i));
+        running.move(product, before);
+        scale = std::max({scale, std::fabs(before.toDouble()), std::fabs(product.toDouble())});
+    }
+    touched.clear();
+    current = running.total;
+    if (lostDigits(current, scale)) addAll(in, false);
+}
+
 Value ScalarProduct::evaluate(bool full) {
     previous = current;
-    if (full || manyChanged()) {
-        addAll(full);
-    } else {
-        double scale = std::fabs(current.toDouble());
-        for (int p : changedInputs) {
-            const int i = p < pairCount ? p : p - pairCount;
-            if (!touched.insert(i)) continue;
-            Value& product = products[static_cast<std::size_t>(i)];
-            const Value before = product;
-            product = wideTimes(inputs[i]->seen(), inputs[pairCount + i]->seen());
-            running.move(product, before);
-            scale = std::max({scale, std::fabs(before.toDouble()), std::fabs(product.toDouble())});
-        }
-        touched.clear();
-        current = running.total;
-        if (lostDigits(current, scale)) addAll(false);
-    }
+    update(TermInputs(inputs.data()), changedInputs, full);
     changedInputs.clear();
     if (!full) notifyDependents();
     return current;
+}
+
+void ScalarProduct::evaluateColumn(const ColumnSource* sources, const ColumnChanges* changes, Value* out, long width) {
+    for (long k = 0; k < width; ++k) {
+        if (changes[k].count > 0) update(ColumnInputs(sources, k), changes[k], false);
+        out[k].storeFrom(current);
+    }
 }
 
 Value ScalarProduct::evaluateFull() {
@@ -48,13 +61,13 @@ Value ScalarProduct::evaluateFull() {
     return current;
 }
 
-void ScalarProduct::addAll(bool fresh) {
+template <class Inputs>
+void ScalarProduct::addAll(const Inputs& in, bool fresh) {
     running.reset(Value(0LL, 0));
     for (int i = 0; i < pairCount; ++i) {
         Value& product = products[static_cast<std::size_t>(i)];
-        const Term* x = inputs[i];
-        const Term* y = inputs[pairCount + i];
-        product = fresh ? wideTimes(x->current, y->current) : wideTimes(x->seen(), y->seen());
+        product = fresh ? wideTimes(in.current(i), in.current(pairCount + i))
+                        : wideTimes(in.seen(i), in.seen(pairCount + i));
         running.add(product);
     }
     current = running.total;

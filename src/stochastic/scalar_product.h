@@ -28,6 +28,15 @@ public:
     DataStructures::Value evaluate(bool full) override;
     // Every pair in order, then tells the dependents.
     DataStructures::Value evaluateFull() override;
+    // Sums the pairs' products future after future.
+    bool hasColumnForm() const override { return true; }
+    // Updates by the reported pairs in each future of the block.
+    void evaluateColumn(const ColumnSource* sources, const ColumnChanges* changes, DataStructures::Value* out,
+                        long width) override;
+    // An incremental update of two or more moves adds them in order.
+    bool readsChangeOrder(int count) const override {
+        return count >= 2 && !manyChanged(static_cast<std::size_t>(count));
+    }
 
     int pairCount;                               // n, half the number of inputs
     std::vector<DataStructures::Value> products;  // x_i * y_i at the last evaluation
@@ -35,10 +44,16 @@ public:
     WideTotal running;                            // current, with the digits its updates rounded away
 
 private:
+    // current := the value updated by the reported pairs `changes` (the
+    // change list or ColumnChanges), or in full when `full` or when many
+    // changed, reading the inputs through `in` (TermInputs or ColumnInputs).
+    template <class Inputs, class Changes>
+    [[gnu::always_inline]] void update(const Inputs& in, const Changes& changes, bool full);
     // Recomputes every product and the value from them: from the inputs'
     // current values when `fresh`, else from the values they last told, which
     // every update reads, so a held-back move of one side never enters.
-    void addAll(bool fresh);
+    template <class Inputs>
+    void addAll(const Inputs& in, bool fresh);
 };
 
 }  // namespace Vekton_Impl

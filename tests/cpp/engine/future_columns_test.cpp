@@ -11,10 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ZORBELIB/random.h"
@@ -31,7 +33,18 @@ using random_stochastic_model::sameBits;
 using random_stochastic_model::Value;
 using Vekton_Impl::Env;
 
-// Every recorded value and every term's value and previous value agree bit for bit.
+// The consumers of `term` as its notifications reach them: (composite id, input position), newest first.
+std::vector<std::pair<int, int>> consumersOf(const Vekton_Impl::Term& term) {
+    std::vector<std::pair<int, int>> consumers;
+    const Vekton_Impl::DependentList& list = term.dependents;
+    if (!list) return consumers;
+    for (int s = list.next(0); s != 0; s = list.next(s))
+        consumers.emplace_back(list.entry(s).consumer->id, list.entry(s).inputIndex);
+    return consumers;
+}
+
+// Every recorded value and every term's value and previous value agree bit
+// for bit, and every term tells its consumers in the same order.
 void expectSameState(const Env& blocks, const Env& alone, unsigned seed, int round) {
     SCOPED_TRACE(testing::Message() << "seed " << seed << ", round " << round);
     ASSERT_EQ(blocks.stochasticStores.size(), alone.stochasticStores.size());
@@ -45,11 +58,15 @@ void expectSameState(const Env& blocks, const Env& alone, unsigned seed, int rou
     for (std::size_t id = 0; id < blocks.composites.size(); ++id) {
         ASSERT_TRUE(sameBits(blocks.composites[id]->current, alone.composites[id]->current)) << "composite " << id;
         ASSERT_TRUE(sameBits(blocks.composites[id]->previous, alone.composites[id]->previous)) << "composite " << id;
+        ASSERT_EQ(consumersOf(*blocks.composites[id]), consumersOf(*alone.composites[id])) << "composite " << id;
     }
     for (std::size_t d = 0; d < blocks.dataTerms.size(); ++d) {
         ASSERT_TRUE(sameBits(blocks.dataTerms[d]->current, alone.dataTerms[d]->current)) << "data " << d;
         ASSERT_TRUE(sameBits(blocks.dataTerms[d]->previous, alone.dataTerms[d]->previous)) << "data " << d;
+        ASSERT_EQ(consumersOf(*blocks.dataTerms[d]), consumersOf(*alone.dataTerms[d])) << "data " << d;
     }
+    for (std::size_t v = 0; v < blocks.variableTerms.size(); ++v)
+        ASSERT_EQ(consumersOf(*blocks.variableTerms[v]), consumersOf(*alone.variableTerms[v])) << "variable " << v;
     EXPECT_EQ(blocks.propagations, alone.propagations);
     EXPECT_EQ(blocks.currentFuture, alone.currentFuture);
 }
@@ -171,42 +188,74 @@ TEST(FutureColumns, ASearchOverConditionedModelsInBlocksTakesTheStepsOfOneOverFu
     searchAlike(80, true);
 }
 
-// A layer whose columns outgrow the block bytes at the narrowest width
-// takes them larger and stays on blocks.
-TEST(FutureColumns, ALayerTooLargeForTheBlockBytesStaysOnBlocks) {
-    constexpr int products = 140000;
+// Builds one model with `build` in two environments of `futures` futures,
+// one of them running every future alone, the other with `columnBytes` of
+// columns when not 0; after each move (variable, value) both leave the same
+// state, and the first ran blocks.
+void expectBlocksLeaveWhatFuturesAloneLeave(int seed, int futures, const std::function<void(Env&)>& build,
+                                            const std::vector<std::pair<int, double>>& moves,
+                                            std::size_t columnBytes = 0) {
     Env blocks(true);
     Env alone(true);
     for (Env* env : {&blocks, &alone}) {
-        Corrobane::seedRandom(3);
-        env->futureCount = 24;
+        Corrobane::seedRandom(seed);
+        env->futureCount = futures;
         env->sampledCount = 2;
         env->sampleIndices = {0, 1};
-        Vekton_Impl::TermWrapper* x = env->makeVariable(Vekton_Impl::continuousKind, -10, 10, true, 0);
-        Vekton_Impl::TermWrapper* r = env->continuousUniform(0, 1);
-        std::vector<Vekton_Impl::TermWrapper*> terms;
-        for (int i = 0; i < products; ++i)
-            terms.push_back(env->aggregate(Vekton::Product, {r, env->makeConstant(Value(1.0 + i % 7, 0))}));
-        terms.push_back(x);
-        Vekton_Impl::TermWrapper* sum = env->aggregate(Vekton::Sum, terms);
-        env->aggregateScenarios(sum, Vekton::Mean);
+        build(*env);
         env->allocateChangeStacks();
     }
     alone.futureColumns = std::make_unique<Vekton_Impl::FutureColumns>();
     alone.futureColumns->enabled = false;
-    // A megabyte of columns: the narrowest blocks take more.
-    blocks.futureColumns = std::make_unique<Vekton_Impl::FutureColumns>();
-    blocks.futureColumns->columnBytes = std::size_t{1} << 20;
-    for (int round = 0; round < 3; ++round) {
-        blocks.setVariable(0, round * 1.5);
-        alone.setVariable(0, round * 1.5);
+    if (columnBytes > 0) {
+        blocks.futureColumns = std::make_unique<Vekton_Impl::FutureColumns>();
+        blocks.futureColumns->columnBytes = columnBytes;
+    }
+    for (std::size_t round = 0; round < moves.size(); ++round) {
+        blocks.setVariable(moves[round].first, moves[round].second);
+        alone.setVariable(moves[round].first, moves[round].second);
         blocks.evaluate(false);
         alone.evaluate(false);
-        expectSameState(blocks, alone, 0, round);
-        if (HasFatalFailure()) return;
+        expectSameState(blocks, alone, static_cast<unsigned>(seed), static_cast<int>(round));
+        if (testing::Test::HasFatalFailure()) return;
     }
     ASSERT_TRUE(blocks.futureColumns);
     EXPECT_GT(blocks.futureColumns->blocks, 0);
+}
+
+// A layer of choices by the data between products and variables, summed
+// and averaged over the futures, runs in blocks and leaves what the futures
+// one at a time leave, registrations included.
+TEST(FutureColumns, ChoicesByTheDataStayOnBlocks) {
+    expectBlocksLeaveWhatFuturesAloneLeave(5, 200, [](Env& env) {
+        std::vector<Vekton_Impl::TermWrapper*> r;
+        for (int j = 0; j < 3; ++j) r.push_back(env.continuousUniform(0, 1));
+        std::vector<Vekton_Impl::TermWrapper*> choices;
+        for (int i = 0; i < 12; ++i) {
+            Vekton_Impl::TermWrapper* x = env.makeVariable(Vekton_Impl::continuousKind, -10, 10, true, 0);
+            Vekton_Impl::TermWrapper* datum = r[static_cast<std::size_t>(i % 3)];
+            Vekton_Impl::TermWrapper* high = Vekton_Impl::TermWrapper::makeBinaryConstRight(12, datum, Value(0.6, 0));
+            choices.push_back(env.if_({high, env.aggregate(Vekton::Product, {x, datum}), x}));
+        }
+        env.aggregateScenarios(env.aggregate(Vekton::Sum, choices), Vekton::Mean);
+    }, {{0, 1.5}, {1, 2.5}, {2, 3.5}, {3, 4.5}});
+}
+
+// A layer whose columns outgrow the block bytes at the narrowest width
+// takes them larger and stays on blocks.
+TEST(FutureColumns, ALayerTooLargeForTheBlockBytesStaysOnBlocks) {
+    constexpr int products = 140000;
+    // A megabyte of columns: the narrowest blocks take more.
+    expectBlocksLeaveWhatFuturesAloneLeave(3, 24, [](Env& env) {
+        Vekton_Impl::TermWrapper* x = env.makeVariable(Vekton_Impl::continuousKind, -10, 10, true, 0);
+        Vekton_Impl::TermWrapper* r = env.continuousUniform(0, 1);
+        std::vector<Vekton_Impl::TermWrapper*> terms;
+        for (int i = 0; i < products; ++i)
+            terms.push_back(env.aggregate(Vekton::Product, {r, env.makeConstant(Value(1.0 + i % 7, 0))}));
+        terms.push_back(x);
+        Vekton_Impl::TermWrapper* sum = env.aggregate(Vekton::Sum, terms);
+        env.aggregateScenarios(sum, Vekton::Mean);
+    }, {{0, 0.0}, {0, 1.5}, {0, 3.0}}, std::size_t{1} << 20);
 }
 
 }  // namespace

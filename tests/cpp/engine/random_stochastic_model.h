@@ -1,16 +1,17 @@
 #pragma once
 
 // Random stochastic models built alike in every environment given the same
-// seed: products of any arity, sums, extremes and their positions,
+// seed: products of any arity, sums, scalar products, extremes and their positions,
 // differences, quotients, comparisons and unary functions, logic and other
-// aggregations over random data (continuous, with repeated values, with
-// zeros) and decision variables, means over the futures, and probes that
-// keep every list of changes they are given. The kinds beyond products,
-// sums and operators are asked for apart, and so are kinds without a column
-// form (`if_`, sums conditioned on the data) and the conditioned kinds:
-// aggregations whose inputs interval, switch and partition conditions switch
-// on and off, and indicators of such conditions, the conditions shared
-// between several of them.
+// aggregations and choices (`if_`) over random data (continuous, with
+// repeated values, with zeros) and decision variables, means over the
+// futures, and probes that keep every list of changes they are given. The
+// kinds beyond products, sums and operators are asked for apart, and so are
+// kinds that keep a layer off the blocks of futures (sums conditioned on
+// the data; `if_` among them) and the conditioned kinds: aggregations whose
+// inputs interval, switch and partition conditions switch on and off, and
+// indicators of such conditions, the conditions shared between several of
+// them.
 
 #include <cstring>
 #include <memory>
@@ -115,7 +116,7 @@ struct RandomModel {
         Vekton_Impl::PartitionWrapper* partition = nullptr;
         const int compositeCount = 3 + below(30);
         for (int t = 0; t < compositeCount; ++t) {
-            const int kind = below(conditioned ? 26 : everyKind ? 20 : 14);
+            const int kind = below(conditioned ? 28 : everyKind ? 22 : 14);
             auto any = [&] { return pool[static_cast<std::size_t>(below(static_cast<int>(pool.size())))]; };
             auto some = [&](int fewest, int most) {
                 std::vector<TermWrapper*> inputs;
@@ -135,18 +136,18 @@ struct RandomModel {
                 }
                 return switches[static_cast<std::size_t>(below(static_cast<int>(switches.size())))];
             };
-            if (kind >= 20) {
+            if (kind >= 22) {
                 static const int aggregations[] = {Vekton::Sum, Vekton::Sum, Vekton::Product, Vekton::Min,
                                                    Vekton::Max, Vekton::ArgMax, Vekton::And, Vekton::Or, Vekton::Mean};
                 static const double bounds[][2] = {{-0.5, 0.5}, {0, 1}, {0.2, 0.8}, {-1e6, 0}, {1, 2}};
                 const int aggregation = aggregations[below(9)];
                 const double* range = bounds[below(5)];
                 std::vector<TermWrapper*> inputs = some(1, 8);
-                if (kind < 22) {
+                if (kind < 24) {
                     std::vector<Vekton_Impl::IntervalConditionWrapper*> conditions;
                     for (std::size_t i = 0; i < inputs.size(); ++i) conditions.push_back(interval());
                     pool.push_back(env.aggregateIf(aggregation, inputs, conditions, range[0], range[1]));
-                } else if (kind < 24) {
+                } else if (kind < 26) {
                     std::vector<Vekton_Impl::SwitchConditionWrapper*> conditions;
                     std::vector<int> cases;
                     for (std::size_t i = 0; i < inputs.size(); ++i) {
@@ -154,7 +155,7 @@ struct RandomModel {
                         cases.push_back(below(3));
                     }
                     pool.push_back(env.aggregateIf(aggregation, inputs, conditions, cases));
-                } else if (kind == 24) {
+                } else if (kind == 26) {
                     pool.push_back(below(2) == 0 ? env.bool_(interval(), range[0], range[1])
                                                  : env.bool_(switchOn(), below(3)));
                 } else {
@@ -169,6 +170,11 @@ struct RandomModel {
                         pool.push_back(env.aggregateIf(aggregation, each, partition, below(3)));
                     }
                 }
+            } else if (kind >= 20) {
+                // A choice between two terms by a comparison of a datum with a variable.
+                TermWrapper* datum = pool[static_cast<std::size_t>(below(dataCount))];
+                TermWrapper* variable = pool[static_cast<std::size_t>(dataCount + below(variableCount))];
+                pool.push_back(env.if_({TermWrapper::makeBinary(13, datum, variable), any(), any()}));
             } else if (kind >= 14) {
                 static const int extremes[] = {Vekton::Min, Vekton::Max, Vekton::ArgMin, Vekton::ArgMax};
                 static const int others[] = {Vekton::And, Vekton::Or, Vekton::Mean, Vekton::Norm_1, Vekton::Variance,
@@ -177,8 +183,13 @@ struct RandomModel {
                     pool.push_back(env.aggregate(extremes[below(4)], some(1, 6)));
                 } else if (kind < 18) {
                     pool.push_back(env.aggregate(Vekton::Product, some(3, 10)));
+                } else if ((kind == 18 || !withUnsupported) && below(4) == 0) {
+                    std::vector<TermWrapper*> sides = some(1, 3);
+                    const int pairs = static_cast<int>(sides.size());
+                    for (TermWrapper* y : some(pairs, pairs)) sides.push_back(y);
+                    pool.push_back(env.scalarProduct(sides));
                 } else if (kind == 18 || !withUnsupported) {
-                    pool.push_back(env.aggregate(others[below(6)], some(1, 5)));
+                    pool.push_back(env.aggregate(others[below(6)], some(1, 12)));
                 } else if (below(2) == 0) {
                     pool.push_back(env.if_({TermWrapper::makeBinary(13, any(), any()), any(), any()}));
                 } else {

@@ -116,7 +116,9 @@ struct RandomModel {
         Vekton_Impl::PartitionWrapper* partition = nullptr;
         const int compositeCount = 3 + below(30);
         for (int t = 0; t < compositeCount; ++t) {
-            const int kind = below(conditioned ? 28 : everyKind ? 22 : 14);
+            // Conditioned models leave `if_` out: a layer holding both runs future by future.
+            int kind = below(conditioned ? 26 : everyKind ? 22 : 14);
+            if (conditioned && kind >= 20) kind += 2;
             auto any = [&] { return pool[static_cast<std::size_t>(below(static_cast<int>(pool.size())))]; };
             auto some = [&](int fewest, int most) {
                 std::vector<TermWrapper*> inputs;

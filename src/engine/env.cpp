@@ -11,6 +11,7 @@
 #include "core/zorbe_variable.h"
 #include "engine/future_columns.h"
 #include "engine/propagation_traces.h"
+// A canvas holds copies per sampled future too: holdsSlotCopies asks it.
 #include "structures/canvas.h"
 
 namespace Vekton_Impl {

@@ -8,6 +8,7 @@
 #include "core/future_values.h"
 #include "core/term.h"
 #include "engine/env.h"
+// The dependents a condition switches are members of its layer's blocks.
 #include "structures/condition_rows.h"
 #ifdef ZENTRIVOX_CHECK_FAST_PATHS
 #include "engine/fast_path_checks.h"

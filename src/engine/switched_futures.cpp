@@ -8,6 +8,7 @@
 #include "core/term.h"
 #include "engine/env.h"
 #include "engine/future_columns.h"
+// The dependents a condition switches change the lists the replays tell.
 #include "structures/condition_rows.h"
 
 namespace Vekton_Impl {

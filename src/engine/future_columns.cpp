@@ -304,7 +304,9 @@ bool FutureColumns::orderMembers() {
         std::fill(covered.begin(), covered.end(), -1);
         for (const std::pair<int, int>& follower : followers) {
             const int level = linkLevels[static_cast<std::size_t>(follower.second)];
-            for (int d = std::max(follower.first + 1, 0); d <= depthOf(follower.second); ++d)
+            // A follow none of whose moving inputs is a member is taken to reach every depth.
+            const int from = follower.first == INT_MAX ? 0 : std::max(follower.first + 1, 0);
+            for (int d = from; d <= depthOf(follower.second); ++d)
                 covered[static_cast<std::size_t>(d)] = std::max(covered[static_cast<std::size_t>(d)], level);
         }
         int shallower = -1;  // the highest level of the members shallower than the current one

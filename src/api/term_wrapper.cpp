@@ -26,6 +26,8 @@ Term* TermWrapper::scenarioTerm(std::uint64_t j) const {
     throw std::runtime_error(std::string("Vekton Internal Error! Please report 501 to ") + supportContact + "\n");
 }
 
+const DataStructures::Value& TermWrapper::slotValue(std::uint64_t j) const { return scenarioTerm(j)->current; }
+
 double TermWrapper::getValue() const {
     if (main == nullptr) fatalExit(std::cout, "Error in 'getValue()' - Term is empty.\n");
     return main->current.toDouble();

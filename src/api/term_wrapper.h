@@ -26,6 +26,8 @@ public:
     void setEnv(Env* env) override;
     // The term standing for this handle in scenario slot j.
     Term* scenarioTerm(std::uint64_t j) const;
+    // The handle's value in scenario slot j.
+    const DataStructures::Value& slotValue(std::uint64_t j) const;
     // The main term's current value as a double; ends the process when the
     // handle is empty.
     double getValue() const;

@@ -37,7 +37,7 @@ void DirtyHeap::rebuild() {
         if (s.popped < 0) {
             heap.at(count);
             ++count;
-            rise(count - 1, Entry{s.depth, key++});
+            rise(count - 1, Entry{rankOf(s.depth, 0), key++});
         } else {
             --count;
             if (count > 0) siftDown(heap.data[count], count);

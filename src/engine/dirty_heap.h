@@ -11,7 +11,9 @@ namespace Vekton_Impl {
 // Composites waiting for re-evaluation: a binary min-heap by depth. Equal
 // depths never move up past each other; on descent a right child wins ties
 // with the left one, so the evaluation order at one depth is fixed by the
-// pushes and pops alone.
+// pushes and pops alone. A heap that orders by id (`ordersById`) evaluates
+// equal depths in id order instead, each run as a plain heap: the order is
+// then that of the composites' making, whatever else waits.
 //
 // That order depends on the depths pushed and on where the pops fall, never
 // on the ids. A run (from an empty heap back to empty) therefore pops the
@@ -27,8 +29,8 @@ class DirtyHeap {
 public:
     // A waiting composite.
     struct Entry {
-        int depth;  // the ordering key
-        int key;    // the composite's id; in a recorded run the position of its push (id pushed[key])
+        long long rank;  // the ordering key: the depth in the high half, the id in the low one when ordered by id
+        int key;         // the composite's id; in a recorded run the position of its push (id pushed[key])
     };
 
     long long size = 0;                // number of entries
@@ -36,6 +38,8 @@ public:
 
     // An empty heap with room for `capacity` (at least 1) entries.
     explicit DirtyHeap(long long capacity) : heap(capacity) {}
+    // Orders equal depths by id from now on (call while the heap is empty).
+    void orderById() { ordersById = true; }
 
     // Inserts `id` with `depth` in heap order.
     void push(int id, int depth) {
@@ -57,7 +61,7 @@ public:
         }
         heap.at(size);
         ++size;
-        rise(size - 1, Entry{depth, key});
+        rise(size - 1, Entry{rankOf(depth, id), key});
     }
     // Removes the entry of least depth and returns its id (the heap must not be empty).
     int popMin() {
@@ -83,7 +87,7 @@ public:
             endRun();
         } else if (runWide) {
             runWide = false;
-            nextMode = Mode::recording;
+            if (!ordersById) nextMode = Mode::recording;
         }
         return id;
     }
@@ -116,6 +120,10 @@ private:
     void endRun();
     // Stops replaying: seats the entries as the steps so far left them and records from here.
     void rebuild();
+    // The ordering key of `id` at `depth`.
+    long long rankOf(int depth, int id) const {
+        return static_cast<long long>(depth) * (1LL << 32) + (ordersById ? static_cast<unsigned>(id) : 0u);
+    }
     // Appends a step to the recording, or marks a recording grown too long.
     void record(Step s) {
         if (recorded.size() < longestRecord) recorded.push_back(s);
@@ -127,7 +135,7 @@ private:
         long long c = 0;
         while (2 * c + 1 < count) {
             long long child = 2 * c + 1;
-            if (child + 1 < count && !(order[child + 1].depth > order[child].depth)) ++child;
+            if (child + 1 < count && !(order[child + 1].rank > order[child].rank)) ++child;
             order[c] = order[child];
             c = child;
         }
@@ -138,7 +146,7 @@ private:
         Entry* const order = heap.data;
         while (pos > 0) {
             const long long parent = (pos - 1) / 2;
-            if (moving.depth >= order[parent].depth) break;
+            if (moving.rank >= order[parent].rank) break;
             order[pos] = order[parent];
             pos = parent;
         }
@@ -157,6 +165,7 @@ private:
     bool runWide = false;         // this run has held wideRun entries
     bool tooLong = false;         // the recording outgrew longestRecord
     bool remembered = false;      // `steps` holds a complete wide run
+    bool ordersById = false;      // equal depths go in id order, every run as a plain heap
 };
 
 }  // namespace Vekton_Impl

@@ -37,6 +37,9 @@ Env::Env(int pid, int rid, bool stochastic) : SearchSettings(nextEnvID++, pid, r
         scenarioEnv->objectArena = objectArena;
         // A move reaches the scenario slots' copies the same way move after move.
         scenarioEnv->traces = std::make_unique<PropagationTraces>(*scenarioEnv);
+        // Each slot evaluates its terms in the order they were made, whether
+        // a kind holds its slots in one column or one copy per slot.
+        scenarioEnv->dirtyHeap.orderById();
     }
     setDefaultParameters(defaultParameterProbabilities());
     Corrobane::seedRandom(seedValue);

@@ -39,6 +39,33 @@ TEST(DirtyHeap, PopsByIncreasingDepthWithTheSiftRulesOnTies) {
     }
 }
 
+TEST(DirtyHeap, OrderedByIdPopsEqualDepthsInIdOrderWhateverThePushes) {
+    struct Case {
+        std::vector<std::pair<int, int>> pushed;  // (id, depth)
+        std::vector<int> popped;
+    };
+    const std::vector<Case> cases = {
+        {{{10, 3}, {11, 1}, {12, 2}}, {11, 12, 10}},
+        {{{4, 5}, {2, 5}, {3, 5}, {1, 5}}, {1, 2, 3, 4}},
+        {{{9, 2}, {3, 1}, {7, 2}, {1, 1}, {8, 2}}, {1, 3, 7, 8, 9}},
+    };
+    for (const Case& c : cases) {
+        DirtyHeap h(2);
+        h.orderById();
+        for (auto [id, depth] : c.pushed) h.push(id, depth);
+        EXPECT_EQ(popAll(h), c.popped);
+    }
+    // A wide run and its repetition: ordered by id, neither is recorded and replayed.
+    DirtyHeap h(64);
+    h.orderById();
+    for (int round = 0; round < 3; ++round) {
+        for (int id = 40; id > 0; --id) h.push(id, 1);
+        std::vector<int> expected;
+        for (int id = 1; id <= 40; ++id) expected.push_back(id);
+        EXPECT_EQ(popAll(h), expected) << "round " << round;
+    }
+}
+
 TEST(DirtyHeap, PoppingAnEmptyHeapChangesNothing) {
     DirtyHeap h(10);
     h.pop();

@@ -76,13 +76,7 @@ TEST(PropagationTraces, ReplayedPropagationsLeaveWhatPropagationsFromTheHeapLeav
             for (int c = 0; c < changes; ++c) {
                 const int v = below(static_cast<int>(model.variables.size()));
                 const double now = model.variables[static_cast<std::size_t>(v)]->scenarioTerm(0)->current.toDouble();
-                double x = static_cast<double>(below(2001)) / 100.0 - 10.0;
-                switch (below(8)) {
-                    case 0: x = 0; break;
-                    case 1: x = now; break;
-                    case 2: x = now + 1e-10; break;
-                    default: break;
-                }
+                const double x = random_stochastic_model::drawMove(now, below);
                 traced.setVariable(v, x);
                 plain.setVariable(v, x);
             }

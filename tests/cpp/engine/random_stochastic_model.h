@@ -79,6 +79,20 @@ public:
     bool columnar;
 };
 
+// A value to move a variable now holding `now` to, drawn by below(n) (a
+// draw in [0, n)): mostly one in [-10, 10] in steps of 0.01, else zero, the
+// same value or one less than the tolerance away.
+template <class Below>
+double drawMove(double now, Below& below) {
+    const double x = static_cast<double>(below(2001)) / 100.0 - 10.0;
+    switch (below(8)) {
+        case 0: return 0;
+        case 1: return now;
+        case 2: return now + 1e-10;
+        default: return x;
+    }
+}
+
 // A random model, built alike in every environment given the same seed.
 struct RandomModel {
     std::vector<TermWrapper*> variables;

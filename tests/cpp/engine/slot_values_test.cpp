@@ -5,7 +5,8 @@
 // the slots, and kinds evaluated slot by slot: extremes, choices, logic,
 // conditioned sums) are run through a seeded sequence of steps; each step's
 // values are folded into one fingerprint per model, pinned from the
-// evaluation that keeps one object copy per slot for every term.
+// evaluation that kept one object copy per slot for every term (with equal
+// depths evaluated in id order), which columns of slots must reproduce.
 
 #include <gtest/gtest.h>
 
@@ -73,15 +74,8 @@ std::uint64_t runModel(unsigned seed) {
             for (int c = below(4) == 0 ? 2 : 1; c > 0; --c) {
                 const int v = below(static_cast<int>(model.variables.size()));
                 const double now = model.variables[static_cast<std::size_t>(v)]->slotValue(0).toDouble();
-                double x = static_cast<double>(below(2001)) / 100.0 - 10.0;
-                switch (below(8)) {
-                    case 0: x = 0; break;
-                    case 1: x = now; break;
-                    case 2: x = now + 1e-10; break;
-                    default: break;
-                }
                 before.emplace_back(v, now);
-                env.setVariable(v, x);
+                env.setVariable(v, random_stochastic_model::drawMove(now, below));
             }
             if (below(3) == 0) {
                 // Rejected: evaluated, then written back and evaluated again.
@@ -99,44 +93,44 @@ std::uint64_t runModel(unsigned seed) {
 TEST(SlotValues, SampledMovesUndoneMovesAndResampledFuturesLeaveThePinnedValuesInEverySlot) {
     // Fingerprints of seeds 1, 2, ... in order.
     const std::uint64_t pinned[] = {
-        0x60b8907135bf9fd2ull, 0x345eb5fc2199f0c0ull, 0x8f242188d6205940ull,
-        0x3f771c176ce56890ull, 0x5a75baab3013ef21ull, 0x29074f68ce447e39ull,
-        0xfb029eaf8dafc18eull, 0x93d09b288827bf6bull, 0x36e4428b97250b14ull,
-        0xbd00714bec18ae98ull, 0x6cc0f9f6d938cb09ull, 0x48c6aa7e687089d6ull,
+        0x60b8907135bf9fd2ull, 0x345eb5fc2199f0c0ull, 0x12c702366a479330ull,
+        0x3f771c176ce56890ull, 0x5a75baab3013ef21ull, 0x77d3cda81c5caad9ull,
+        0x011f121fbc17a40eull, 0x93d09b288827bf6bull, 0x36e4428b97250b14ull,
+        0x044a403d073994d8ull, 0xb61a235c377f0fe9ull, 0x48c6aa7e687089d6ull,
         0xcc2a1205abff0340ull, 0x28eb583f812c94b9ull, 0x08394bd682f82383ull,
-        0xa32acb92a1de089cull, 0x089d962a5dbb79baull, 0xa31b8b76e9c5d443ull,
-        0x9a1aea66521ce056ull, 0x556af0c9b02326d9ull, 0x5884819673d0fe78ull,
-        0x961ed921c826ea8cull, 0x493adcbafec88d19ull, 0x715e8216b643f384ull,
-        0xc0e051207d4cb545ull, 0x2e3adc721b2117e3ull, 0xdf4ce3c33eb96101ull,
-        0xc6edb0cd94bc9ed5ull, 0x248cbc310650e0d2ull, 0xfe58ec1a5c30e682ull,
-        0x46b7782e9952cc4dull, 0x7f518229f8c9e335ull, 0x1be4622864bbf719ull,
-        0x7dc39c2ea98a5b05ull, 0x73c8e9183a1a3ec3ull, 0x024a9fa757447375ull,
-        0xfec49d6a83efd16bull, 0x945a071d12ba0333ull, 0xd9ffeb8813df18b6ull,
-        0xfd87379a570d58cbull, 0xc31c6ea9265c6335ull, 0xace211b8ec2fa57dull,
-        0x51131a592ba3e1a7ull, 0x6bce151879a2eb45ull, 0x750f149f09e8f253ull,
-        0x00e5d13c857de33dull, 0xc8e4aae3fad389deull, 0x953041c318728208ull,
-        0xee29e17644b240a1ull, 0x3a1ebef3950d45deull, 0x8002b7350c68d17dull,
-        0xc6f387d762977c36ull, 0xa2b5f78461012966ull, 0x1cf7626e0ff6fbf9ull,
-        0x6e47019538e4852bull, 0x02fc688602fb7fc6ull, 0xa9702473116741efull,
-        0x7c3afb2d65b3da93ull, 0x8b42f8973a2b7ae5ull, 0x8c339a0fd2591f23ull,
-        0x77db7343aec56bc8ull, 0xdcd2709f552710aeull, 0xc95a1e9076726f81ull,
-        0x91ee21ae2476c2adull, 0x79f2066d3e4fc721ull, 0x2b851ddc50f6ae08ull,
+        0xa32acb92a1de089cull, 0x089d962a5dbb79baull, 0x0b51b65b77ddd0d3ull,
+        0x9a1aea66521ce056ull, 0xa831d020caab6959ull, 0x5884819673d0fe78ull,
+        0x250e52fdc34d121cull, 0x493adcbafec88d19ull, 0x7c56eb281ff4e034ull,
+        0xc0e051207d4cb545ull, 0x2e3adc721b2117e3ull, 0xead3e33ac1edb0b1ull,
+        0xc6edb0cd94bc9ed5ull, 0x09003919b341f232ull, 0xfe58ec1a5c30e682ull,
+        0xf84c91e5ab70c3cdull, 0x6bb6d167f45383f5ull, 0x1be4622864bbf719ull,
+        0xf28af25a30303e05ull, 0x01842361b0534773ull, 0x024a9fa757447375ull,
+        0xfec49d6a83efd16bull, 0xce120572edee5c33ull, 0xa77403fcb0192b56ull,
+        0xfd87379a570d58cbull, 0x13dd7c2e7ff801e5ull, 0xace211b8ec2fa57dull,
+        0x4ac396d46f6a5cf7ull, 0x6bce151879a2eb45ull, 0xccc34b464362c433ull,
+        0xcaa6833fabb8c0edull, 0xf774a1190e8138deull, 0xa5d3cb2900e2cd58ull,
+        0xaa4fd167a3c2fee1ull, 0x901e10880b1279afull, 0x8002b7350c68d17dull,
+        0xea82e0dddacc09f6ull, 0xa2b5f78461012966ull, 0x1cf7626e0ff6fbf9ull,
+        0x6e47019538e4852bull, 0x02fc688602fb7fc6ull, 0x4e9735037218bf2full,
+        0x0fc0f58f28916553ull, 0x8b42f8973a2b7ae5ull, 0x5500e00d42221153ull,
+        0x77db7343aec56bc8ull, 0xc94a98229ac7022eull, 0xefbf8cd6f2762471ull,
+        0x91ee21ae2476c2adull, 0x79f2066d3e4fc721ull, 0x46a265eb23785058ull,
         0x2a07abefca350fb4ull, 0xf5f871803a6914b6ull, 0xa2fa96044641f87dull,
-        0x71a1a6645f8b5cdbull, 0x96c34e20406b1188ull, 0xfda2fece28d94336ull,
-        0x461650ee3e6f8b67ull, 0xdd865ebed3b83844ull, 0x739f4a6a4839414full,
-        0x83f915ba09559e7aull, 0x13a8ca673cf2f1f8ull, 0xa5e3be1beca1e363ull,
-        0x4de7df6212826b7bull, 0xc230b96a11442c10ull, 0x9e8eecaed008e354ull,
-        0x638dc0b9dcf5a84aull, 0xb46bcd2e8e20d5e5ull, 0xbe914e273c5985bbull,
+        0xb647f2143e9fefffull, 0x96c34e20406b1188ull, 0x85f5219756f927b6ull,
+        0x461650ee3e6f8b67ull, 0x04d919e3a9e3fa64ull, 0x902390ee2153a25full,
+        0x83f915ba09559e7aull, 0x13a8ca673cf2f1f8ull, 0x961b8defa6d4c173ull,
+        0x4de7df6212826b7bull, 0x050760f7ccfb9a10ull, 0x9e8eecaed008e354ull,
+        0xd679065594c8bf2aull, 0x360f7568daff3f15ull, 0xbe914e273c5985bbull,
         0xac4072bba93b8272ull, 0x1628dad14118f3b3ull, 0xc8fcb44fb8dc8260ull,
-        0x6836fabefcc8d8efull, 0xca60d05daf6c971cull, 0x4786121d9ee20d4cull,
+        0x6836fabefcc8d8efull, 0xca60d05daf6c971cull, 0x5a817e146f75656cull,
         0x1c261015383551edull, 0x5e34712a9149a403ull, 0xd0bab7f0ddd5180dull,
-        0x978e6a7fdbdd1d32ull, 0xc0b29f4037be5d30ull, 0xf36dfaecaed07e7aull,
-        0x02f29b93f94bdea9ull, 0x3bb22e15176a0adcull, 0xe90ba80aa32d8220ull,
-        0xb91ce77858a8a47cull, 0x79e094ddea930356ull, 0x7eb1759a90240202ull,
+        0xa0bdaf650fa854d2ull, 0xaf570f7c9671d6b0ull, 0xf36dfaecaed07e7aull,
+        0x53f8b58aea5271a9ull, 0x3bb22e15176a0adcull, 0xe90ba80aa32d8220ull,
+        0x6118b4207518b35cull, 0x79e094ddea930356ull, 0xb2e93fa3517958e2ull,
         0xd0ccaa5223cb6f9aull, 0xe40bd49339aef16cull, 0x9db4dc6f1c54da3aull,
-        0x5807aeddc1c51bc7ull, 0xee4238ca0fa67367ull, 0xdfc96d74529e0b70ull,
+        0x5807aeddc1c51bc7ull, 0xee4238ca0fa67367ull, 0xf4eedc22335b5820ull,
         0xe4daddecf9c08392ull, 0xcd1d1d54dd54134aull, 0x6ec5b9453e66c2f9ull,
-        0xfae4cd0ef21f96d7ull, 0xbd3cafedf7594132ull, 0x46b7bf321832312full,
+        0xfae4cd0ef21f96d7ull, 0x8d5817d4d4f2dbf2ull, 0x46b7bf321832312full,
         0xea46086802425bbfull, 0x3d2c4a55551de8ebull, 0x674f263a24ce1aa5ull,
         0x8a6a64d27e1f7c28ull, 0x290b86f77c238127ull, 0x9e3c2aa0c78dcc4aull
     };

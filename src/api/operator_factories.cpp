@@ -24,8 +24,8 @@ namespace {
 [[noreturn]] void endProcess(const char* text) { fatalExit(std::cout, text); }
 
 // Builds the handle of `build`(environment, left term, right term) over a and
-// b: the main term, then the scenario copies paired as the operand pattern
-// says. Null when an operand has no main term.
+// b: the main term, then the scenario column or copies paired as the operand
+// pattern says. Null when an operand has no main term.
 template <class Build>
 TermWrapper* buildPaired(TermWrapper* a, TermWrapper* b, Build build)
 {
@@ -38,12 +38,11 @@ TermWrapper* buildPaired(TermWrapper* a, TermWrapper* b, Build build)
     result->main = build(env, a->main, b->main);
     if (pattern != TermWrapper::noScenario) {
         const std::size_t n = pattern == TermWrapper::bothShared ? 1
-                              : pattern == TermWrapper::rightShared ? a->scenarioTerms.size()
-                                                                    : b->scenarioTerms.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            Term* left = a->scenarioTerms[pattern == TermWrapper::leftShared ? 0 : i];
-            Term* right = b->scenarioTerms[pattern == TermWrapper::rightShared ? 0 : i];
-            result->scenarioTerms.push_back(build(scenario, left, right));
+                              : pattern == TermWrapper::rightShared ? a->scenarioCount()
+                                                                    : b->scenarioCount();
+        if (n <= 1 || !env->makeSlotColumn(result, {a, b})) {
+            for (std::size_t i = 0; i < n; ++i)
+                result->scenarioTerms.push_back(build(scenario, a->scenarioTerm(i), b->scenarioTerm(i)));
         }
     }
     scope.commit();
@@ -78,8 +77,8 @@ int TermWrapper::checkOperands(TermWrapper* other, Env*& env, Env*& scenario) co
         endProcess("Created operator on two terms that do not belong to the same enviornment.\n");
     scenario = env->scenarioEnv.get();
     if (scenario == nullptr) return noScenario;
-    const std::size_t na = scenarioTerms.size();
-    const std::size_t nb = other->scenarioTerms.size();
+    const std::size_t na = scenarioCount();
+    const std::size_t nb = other->scenarioCount();
     if (na == 0 || nb == 0) endProcess("No scenario terms!\n");
     if (na == 1) return nb > 1 ? leftShared : bothShared;
     if (nb == 1) return rightShared;
@@ -92,12 +91,14 @@ TermWrapper* TermWrapper::makeUnary(int code, TermWrapper* x)
     if (x->main == nullptr) return nullptr;
     Env* env = x->main->env;
     Env* scenario = env->scenarioEnv.get();
-    if (scenario != nullptr && x->scenarioTerms.empty()) endProcess("No scenario terms!\n");
+    const std::size_t n = x->scenarioCount();
+    if (scenario != nullptr && n == 0) endProcess("No scenario terms!\n");
     FactoryScope scope(*env);
     auto* result = new TermWrapper(env);
     result->main = new Unary(env, code, x->main);
-    if (scenario != nullptr)
-        for (Term* copy : x->scenarioTerms) result->scenarioTerms.push_back(new Unary(scenario, code, copy));
+    if (scenario != nullptr && (n <= 1 || !env->makeSlotColumn(result, {x}))) {
+        for (std::size_t j = 0; j < n; ++j) result->scenarioTerms.push_back(new Unary(scenario, code, x->scenarioTerm(j)));
+    }
     scope.commit();
     return result;
 }

@@ -28,7 +28,7 @@ double solve(Env& env, const Term& target, double timeLimit, double bound, bool 
     auto* objective = new Vekton_Impl::TermWrapper(impl);
     impl->objective = objective;
     objective->main = handle->main;
-    objective->scenarioTerms = handle->scenarioTerms;
+    objective->shareScenario(*handle);
     if (!objective->main->deterministic)
         throw std::runtime_error(
             "Optimization target fluctuates with each setting of stochastic data.\nPlease use a scenario aggregator\n");

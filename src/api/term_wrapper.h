@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "ZORBELIB/compact_list.h"
 #include "core/env_object.h"
@@ -14,18 +16,30 @@ namespace Vekton_Impl {
 class Term;
 
 // The handle of one modelled quantity: its term in the environment that made
-// it and that term's copies in the scenario environment (none without one;
-// one shared copy for a quantity equal in every future; else one per
-// scenario slot, in slot order). The environment owns the handle; the handle
-// owns no term.
+// it and what stands for it in the scenario environment (nothing without
+// one; one shared copy for a quantity equal in every future; else a column
+// holding every scenario slot's value, or one copy per slot, in slot order).
+// A column's slots are read by terms standing for single slots, made on
+// demand. The environment owns the handle; the handle owns no term.
 class TermWrapper : public EnvObject {
 public:
     // An empty handle registered in env's handle list.
     explicit TermWrapper(Env* env);
     // Stores env and appends the handle to env's handle list.
     void setEnv(Env* env) override;
-    // The term standing for this handle in scenario slot j.
+    // The term standing for this handle in scenario slot j (for a column,
+    // made on first request).
     Term* scenarioTerm(std::uint64_t j) const;
+    // The terms standing for this handle in every scenario slot, in slot
+    // order; one for a shared copy.
+    std::vector<Term*> slotTerms() const;
+    // The number of scenario terms: 1 for a shared copy, else the slots.
+    std::size_t scenarioCount() const;
+    // Stands for what `other` stands for in the scenario environment.
+    void shareScenario(const TermWrapper& other) {
+        scenarioTerms = other.scenarioTerms;
+        column = other.column;
+    }
     // The handle's value in scenario slot j.
     const DataStructures::Value& slotValue(std::uint64_t j) const;
     // The main term's current value as a double; ends the process when the
@@ -63,7 +77,8 @@ public:
     static TermWrapper* makeAggregateConstLeft(int type, const DataStructures::Value& value, TermWrapper* b);
 
     Term* main = nullptr;                         // the term in the handle's environment
-    Corrobane::CompactList<Term*> scenarioTerms;  // copies in the scenario environment
+    Corrobane::CompactList<Term*> scenarioTerms;  // copies in the scenario environment, without a column
+    Term* column = nullptr;                       // the column of every slot's value, or null
 };
 
 }  // namespace Vekton_Impl

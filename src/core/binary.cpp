@@ -16,4 +16,6 @@ DataStructures::Value Binary::result() const { return resultFrom(TermInputs(inpu
 
 DataStructures::Value Binary::result(const ColumnInputs& in) const { return resultFrom(in); }
 
+DataStructures::Value Binary::result(const SlotInputs& in) const { return resultFrom(in); }
+
 }  // namespace Vekton_Impl

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "core/slot_store.h"
 #include "core/term.h"
 #include "core/value.h"
 
@@ -53,6 +54,41 @@ public:
 
 private:
     Term* const* inputs;
+};
+
+// Where an input of a column of scenario slots lies: in one term, its value
+// shared by every slot, or in a column of slots.
+struct SlotSource {
+    const Term* term;        // the input where it holds one value, else null
+    const SlotStore* slots;  // the input's column where it holds one value per slot, else null
+};
+
+// The inputs of a column of scenario slots in slot j, read as the
+// evaluation of a term for that slot reads its inputs' terms: what the
+// column passes to the update its kind shares with its evaluation as a term.
+class SlotInputs {
+public:
+    // Slot j, over the column's sources by input position.
+    SlotInputs(const SlotSource* sources, int j) : sources(sources), j(j) {}
+    // Input i's value in this slot.
+    const DataStructures::Value& current(int i) const {
+        const SlotSource& s = sources[i];
+        return s.slots != nullptr ? s.slots->cell(j).current : s.term->current;
+    }
+    // Input i's value in this slot before its last change.
+    const DataStructures::Value& previous(int i) const {
+        const SlotSource& s = sources[i];
+        return s.slots != nullptr ? s.slots->cell(j).previous : s.term->previous;
+    }
+    // The value of input i in this slot its consumers last saw.
+    DataStructures::Value seen(int i) const {
+        const SlotSource& s = sources[i];
+        return s.slots != nullptr ? s.slots->seen(j) : s.term->seen();
+    }
+
+private:
+    const SlotSource* sources;
+    int j;
 };
 
 // The changed inputs of a composite in one future of a block: none (the

@@ -50,6 +50,14 @@ public:
     // takes the value of future k. On entry `current` and out[-1] hold the
     // value before the block; the caller sets current and previous afterwards.
     virtual void evaluateColumn(const ColumnSource*, const ColumnChanges*, DataStructures::Value*, long) {}
+    // Words of state the slot form of this kind keeps per scenario slot
+    // beside the slot's value (SlotColumn); -1 for a kind without one.
+    virtual int slotStateWords() const { return -1; }
+    // Evaluates one scenario slot as evaluate(full) evaluates a copy of this
+    // composite there: the slot's value `value` and state (slotStateWords
+    // words at `state`) are updated by the changes `changes`, or afresh when
+    // `full`, reading the inputs through `in`. Leaves this composite as it was.
+    virtual void evaluateSlot(const SlotInputs&, const ColumnChanges&, DataStructures::Value&, double*, bool) {}
     // True when an update by `count` changed inputs reads their order, so
     // that its rounding may depend on it.
     virtual bool readsChangeOrder(int) const { return false; }

@@ -28,6 +28,11 @@ public:
     void evaluateColumn(const ColumnSource* sources, const ColumnChanges* changes, DataStructures::Value* out,
                         long width) override;
 
+    // An operation keeps nothing per slot beside the value.
+    int slotStateWords() const override { return 0; }
+    // The operation's result in one slot, where an input changed or when full.
+    void evaluateSlot(const SlotInputs& in, const ColumnChanges& changes, DataStructures::Value& value, double*,
+                      bool full) override;
     // Selects the operation. One byte: it takes the room the term leaves at
     // its end; a code beyond that range is outside every table and kept as -1.
     std::int8_t opcode;
@@ -38,6 +43,8 @@ protected:
     virtual DataStructures::Value result() const = 0;
     // result() on the inputs' values in one future of a block.
     virtual DataStructures::Value result(const ColumnInputs& in) const = 0;
+    // result() on the inputs' values in one scenario slot.
+    virtual DataStructures::Value result(const SlotInputs& in) const = 0;
 };
 
 }  // namespace Vekton_Impl

@@ -19,6 +19,13 @@ public:
     DataStructures::Value evaluate(bool full) override;
     // A product whose inputs never switch updates future after future.
     bool hasColumnForm() const override { return !switches(); }
+    // A product that keeps no state keeps nothing per slot beside the value.
+    int slotStateWords() const override { return keepsNoState() ? 0 : -1; }
+    // Updates one slot's product as evaluate updates the product's.
+    void evaluateSlot(const SlotInputs& in, const ColumnChanges& changes, DataStructures::Value& value, double*,
+                      bool full) override {
+        updateWithoutState(value, in, changes, full);
+    }
     // The product reads its inputs and its own factors alone.
     bool updatesAlone() const override { return true; }
     // Updates by the changed inputs (or in full) in each future of the block.

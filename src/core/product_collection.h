@@ -99,18 +99,24 @@ protected:
     [[gnu::always_inline]] void updateProduct(DataStructures::Value& product, const Inputs& in,
                                               const Changes& changes, bool full) {
         if (!kept) {
-            // Fewer than three inputs that never switch: any change is more
-            // than a third of them, and without one only the factor 1 applies.
-            if (full || changes.size() > 0 || isZero(product)) {
-                if (inputs.size() == 2) multiplyPair(product, inputValue(in, 0, full), inputValue(in, 1, full));
-                else multiplyOut(product, in, full, static_cast<int>(inputs.size()), [](int k) { return k; });
-            } else {
-                product = Times()(product, none.factor);
-            }
+            updateWithoutState(product, in, changes, full);
             changedInputs.clear();
             return;
         }
         updateRunningProduct(product, in, changes, full);
+    }
+    // updateProduct for a product that keeps no state, leaving the change
+    // list alone: fewer than three inputs that never switch, so any change is
+    // more than a third of them, and without one only the factor 1 applies.
+    template <class Inputs, class Changes>
+    [[gnu::always_inline]] void updateWithoutState(DataStructures::Value& product, const Inputs& in,
+                                                   const Changes& changes, bool full) {
+        if (full || changes.size() > 0 || isZero(product)) {
+            if (inputs.size() == 2) multiplyPair(product, inputValue(in, 0, full), inputValue(in, 1, full));
+            else multiplyOut(product, in, full, static_cast<int>(inputs.size()), [](int k) { return k; });
+        } else {
+            product = Times()(product, none.factor);
+        }
     }
     // True when an incremental update of `count` changes multiplies their ratios in order.
     bool ratiosInOrder(int count) const {

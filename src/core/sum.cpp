@@ -78,6 +78,32 @@ void SumOf<KeepsDigits>::evaluateColumn(const ColumnSource* sources, const Colum
 }
 
 template <bool KeepsDigits>
+int SumOf<KeepsDigits>::slotStateWords() const {
+    if (switching) return -1;
+    return KeepsDigits ? 2 : 0;  // the digits' sum and carry
+}
+
+template <bool KeepsDigits>
+void SumOf<KeepsDigits>::evaluateSlot(const SlotInputs& in, const ColumnChanges& changes, Value& value,
+                                      double* state, bool full) {
+    const Value kept = current;
+    current = value;
+    if constexpr (KeepsDigits) {
+        const Digits keptDigits = running;
+        running.sum = state[0];
+        running.carry = state[1];
+        update(in, changes, full);
+        state[0] = running.sum;
+        state[1] = running.carry;
+        running = keptDigits;
+    } else {
+        update(in, changes, full);
+    }
+    value = current;
+    current = kept;
+}
+
+template <bool KeepsDigits>
 template <class Inputs>
 void SumOf<KeepsDigits>::addActive(const Inputs& in, bool fresh) {
     // The total grows in a local, which no input can alias, and is stored once.

@@ -46,6 +46,11 @@ public:
     // Updates by the changed inputs (or in full) in each future of the block.
     void evaluateColumn(const ColumnSource* sources, const ColumnChanges* changes, DataStructures::Value* out,
                         long width) override;
+    // Without switched inputs, a slot keeps its value and the digits of its running total.
+    int slotStateWords() const override;
+    // Updates one slot's total and digits as evaluate updates the sum's.
+    void evaluateSlot(const SlotInputs& in, const ColumnChanges& changes, DataStructures::Value& value, double* state,
+                      bool full) override;
     // The sum reads its inputs and its own totals alone.
     bool updatesAlone() const override { return true; }
     // An incremental update of two or more moves adds them in order.

@@ -10,7 +10,8 @@ namespace Vekton_Impl {
 Term::Term(const DataStructures::Value& initial)
     : current(initial), previous(initial) {}
 
-bool Term::settleSmallMove() {
+bool Term::settleMove(const DataStructures::Value& current, DataStructures::Value& previous, bool& untold,
+                      DataStructures::PackedValue& told, bool holdsBack) {
     // What passesOn passes on is told, except a move of the number alone
     // below the tolerance, held back. The consumers last saw `told` while a
     // move is held back, else `previous`; when they are told, `previous`
@@ -23,7 +24,7 @@ bool Term::settleSmallMove() {
     const double move = current.toDouble() - seen.toDouble();
     const bool flagChanged = (current.undefined != 0) != (seen.undefined != 0);
     if (!passesOn(current, seen) ||
-        (!flagChanged && std::fabs(move) < DataStructures::valueTolerance && holdsBackSmallMoves())) {
+        (!flagChanged && std::fabs(move) < DataStructures::valueTolerance && holdsBack)) {
         if (!untold && move != 0) {
             told = previous;
             untold = true;

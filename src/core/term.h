@@ -8,6 +8,8 @@
 
 namespace Vekton_Impl {
 
+class SlotStore;
+
 // The value-holding part of every term. Between two evaluations or settings
 // `previous` is the value before the last one; consumers rely on it for
 // their incremental updates.
@@ -36,7 +38,12 @@ public:
                settleSmallMove();
     }
     // mustTell where a move is held back or the move is below the tolerance.
-    bool settleSmallMove();
+    bool settleSmallMove() { return settleMove(current, previous, untold, told, holdsBackSmallMoves()); }
+    // settleSmallMove over the parts of one value (a term's or a scenario
+    // slot's): the held-back state `untold` and `told`, and `previous`, the
+    // base of the consumers' next update, as the decision leaves them.
+    static bool settleMove(const DataStructures::Value& current, DataStructures::Value& previous, bool& untold,
+                           DataStructures::PackedValue& told, bool holdsBack);
     // True when a move from `seen` to `now` is passed on to the consumers
     // where no move is held back (in an environment of layers): the number
     // changed, a NaN on either side always counting, or the undefined flag
@@ -45,12 +52,16 @@ public:
     static bool passesOn(const DataStructures::Value& now, const DataStructures::Value& seen) {
         return !(now.toDouble() - seen.toDouble() == 0) || (now.undefined != 0) != (seen.undefined != 0);
     }
-    // Forgets a held-back move: every consumer has read `current` afresh.
-    void markTold() { untold = false; }
+    // Forgets a held-back move: every consumer has read `current` afresh
+    // (in every slot, for a term holding a column of slots).
+    virtual void markTold() { untold = false; }
     // The value the consumers last saw: the base of the moves they will be told.
     DataStructures::Value seen() const { return untold ? DataStructures::Value(told) : current; }
     // True where moves below the tolerance may be held back (see notifyDependents).
     bool holdsBackSmallMoves() const;
+    // The values of this term in every scenario slot, where it holds them as
+    // one column; null for a term with one value.
+    virtual SlotStore* slots() { return nullptr; }
     // Frees slot s of the dependents list (nothing for slot 0 or no list).
     void removeDependent(int s);
 

@@ -42,7 +42,7 @@ Transductor::Transductor(Env* env, int layer, ReferenceTerm* src) : source(src),
     Term* copy = layerCopy(*env, src->target->main, layer, 801);
     auto* handle = new TermWrapper(src->target->env);
     handle->main = copy;
-    handle->scenarioTerms = src->target->scenarioTerms;
+    handle->shareScenario(*src->target);
     referenceOutput = new ReferenceTerm(env, src->depth, layer, handle);
 }
 
@@ -57,7 +57,7 @@ void Transductor::transduce() {
     TermWrapper* handle = referenceOutput->target;
     if (copy == handle->main) return;
     handle->main = copy;
-    handle->scenarioTerms = target->scenarioTerms;
+    handle->shareScenario(*target);
     referenceOutput->notifyDependents();
 }
 

@@ -16,4 +16,6 @@ DataStructures::Value Unary::result() const { return resultFrom(TermInputs(input
 
 DataStructures::Value Unary::result(const ColumnInputs& in) const { return resultFrom(in); }
 
+DataStructures::Value Unary::result(const SlotInputs& in) const { return resultFrom(in); }
+
 }  // namespace Vekton_Impl

@@ -26,6 +26,7 @@ public:
 protected:
     DataStructures::Value result() const override;
     DataStructures::Value result(const ColumnInputs& in) const override;
+    DataStructures::Value result(const SlotInputs& in) const override;
 
 private:
     // The operation on the inputs as `in` reads them (TermInputs or ColumnInputs).

@@ -161,7 +161,7 @@ TermWrapper* Env::unconstrainedSearchTarget(bool maximize) {
         });
     auto* shared = new TermWrapper(this);
     shared->main = objective->main;
-    shared->scenarioTerms = objective->scenarioTerms;
+    shared->shareScenario(*objective);
     return shared;
 }
 

@@ -125,7 +125,7 @@ void Env::addWrapper(EnvObject* w) {
 bool Env::holdsSlotCopies() const {
     for (const EnvObject* w : wrappers) {
         const auto* handle = dynamic_cast<const TermWrapper*>(w);
-        if (handle != nullptr && handle->scenarioTerms.size() > 1) return true;
+        if (handle != nullptr && handle->scenarioCount() > 1) return true;
         const auto* canvas = dynamic_cast<const CanvasWrapper*>(w);
         if (canvas != nullptr && canvas->scenarioElements.size() > 1) return true;
     }

@@ -203,6 +203,10 @@ public:
     void addWrapper(EnvObject* w);
     // True when a handle or canvas holds one scenario copy per sampled future.
     bool holdsSlotCopies() const;
+    // Makes the handle's column of scenario slots over the inputs' columns
+    // and shared copies, when its main term's kind has a slot form and no
+    // input holds one copy per slot; true when made.
+    bool makeSlotColumn(TermWrapper* handle, const std::vector<TermWrapper*>& inputs);
     // Takes ownership of the search record of the variable whose main term is
     // `term`: appends it to searchVariables (deleting it if that fails) and
     // makes it term's record.

@@ -9,6 +9,7 @@
 
 namespace Vekton_Impl {
 
+class DataColumn;
 class FutureColumns;
 class MutableData;
 class Term;
@@ -29,7 +30,7 @@ struct Futures {
     IndexSample futureSample{0, 0};  // scratch of resampleFutures, sized on its first use
     std::vector<FutureValues> stochasticStores;               // per-future values, by store index
     std::map<Term*, int> storeIndexOfTerm;                    // store of each recorded stochastic term
-    std::vector<std::vector<MutableData*>> randomDataCopies;  // per random data, its scenario-slot copies
+    std::vector<DataColumn*> randomDataColumns;               // per random data, its column of scenario slots
     int currentFuture = 0;                                    // the future being evaluated
     // A solve's last layered evaluation over all futures completed and is
     // kept: unless a variable moved since, the next one only updates the top layer.

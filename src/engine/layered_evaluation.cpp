@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/composite_term.h"
+#include "core/data_column.h"
 #include "core/future_values.h"
 #include "core/mutable_data.h"
 #include "core/variable_term.h"
@@ -152,15 +153,18 @@ void Env::resampleFutures() {
         futureSample = IndexSample(futureCount, sampledCount);
     IndexSample& sample = futureSample;
     sample.draw();
+    for (int slot = 0; slot < sampledCount; ++slot) sampleIndices[slot] = sample.chosen[slot];
+    if (scenarioEnv == nullptr) return;
+    // Slot after slot, as the terms standing for single slots are told; each
+    // column then tells its consumers once.
+    for (DataColumn* column : randomDataColumns) column->beginChange();
     for (int slot = 0; slot < sampledCount; ++slot) {
-        const int future = sample.chosen[slot];
-        sampleIndices[slot] = future;
-        if (scenarioEnv == nullptr) continue;
         for (std::size_t j = 0; j < loadPairs[0].size(); ++j) {
             const FutureValues& store = stochasticStores[loadPairs[0][j].second];
-            randomDataCopies[j][slot]->setValue(store.values[store.stochastic ? future : 0]);
+            randomDataColumns[j]->setSlot(slot, store.values[store.stochastic ? sampleIndices[slot] : 0]);
         }
     }
+    for (DataColumn* column : randomDataColumns) column->endChange();
 }
 
 }  // namespace Vekton_Impl

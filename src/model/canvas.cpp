@@ -108,7 +108,7 @@ CanvasWrapper* Env::assignment(CanvasWrapper* canvas, const std::vector<std::vec
     std::vector<NdArray<ReferenceTerm*>> slots;
     if (scenarioEnv && !c->scenarioElements.empty()) {
         std::size_t copies = c->scenarioElements.size();
-        for (const TermWrapper* h : indexHandles) copies = std::max(copies, h->scenarioTerms.size());
+        for (const TermWrapper* h : indexHandles) copies = std::max(copies, h->scenarioCount());
         for (std::size_t i = 0; i < copies; ++i) {
             const auto& array = *c->scenarioElements[std::min(i, c->scenarioElements.size() - 1)];
             auto* copy = new AssignmentObject(scenarioEnv.get(), inputs(array, slotTerms(indexHandles, i)), &array,

@@ -1,6 +1,7 @@
 #include "model/frame.h"
 
 #include "core/constant_data.h"
+#include "core/slot_column.h"
 
 namespace Vekton_Impl {
 
@@ -22,6 +23,20 @@ int inputsRuleCopies(const Env& env, const std::vector<TermWrapper*>& inputs) {
     for (const TermWrapper* h : inputs)
         if (!h->main->deterministic) return env.sampledCount;
     return 1;
+}
+
+bool Env::makeSlotColumn(TermWrapper* handle, const std::vector<TermWrapper*>& inputs) {
+    auto* kind = dynamic_cast<Composite*>(handle->main);
+    if (kind == nullptr || kind->slotStateWords() < 0) return false;
+    std::vector<Term*> terms;
+    terms.reserve(inputs.size());
+    for (const TermWrapper* h : inputs) {
+        if (h->column != nullptr) terms.push_back(h->column);
+        else if (h->scenarioTerms.size() == 1) terms.push_back(h->scenarioTerms[0]);
+        else return false;
+    }
+    handle->column = new SlotColumn(scenarioEnv.get(), kind, std::move(terms), sampledCount);
+    return true;
 }
 
 TermWrapper* Env::makeConstant(const DataStructures::Value& value) {

@@ -20,6 +20,7 @@
 
 #include "ZORBELIB/random.h"
 #include "api/user_callbacks.h"
+#include "core/data_column.h"
 #include "core/mutable_data.h"
 #include "core/user_inputs.h"
 #include "model/frame.h"
@@ -34,8 +35,8 @@ Value sampleValue(std::int64_t x) { return Value(static_cast<long long>(x), 0); 
 Value sampleValue(double x) { return userResult(x); }
 Value sampleValue(bool x) { return Value(x); }
 
-// The random data term over the samples: main term, layer-0 store, one
-// scenario copy per slot, load pair and copy list, made together.
+// The random data term over the samples: main term, layer-0 store, the
+// column of the scenario slots, load pair and column list, made together.
 template <class Sample>
 TermWrapper* makeRandomData(Env* env, const std::vector<Sample>& samples) {
     if (env->scenarioEnv == nullptr) throw std::runtime_error("Creating random data for non-stochastic environment!\n");
@@ -50,21 +51,21 @@ TermWrapper* makeRandomData(Env* env, const std::vector<Sample>& samples) {
     FutureValues store;
     store.stochastic = futures > 1;
     store.values.reserve(store.stochastic ? futures : 1);
-    std::vector<MutableData*> copies;
+    std::vector<Value> slots;
     for (int i = 0; i < env->sampledCount; ++i) {
         store.add(sampleValue(samples[i]));
-        auto* copy = new MutableData(env->scenarioEnv.get(), 0, 0, sampleValue(samples[i]));
-        handle->scenarioTerms.push_back(copy);
-        copies.push_back(copy);
+        slots.push_back(sampleValue(samples[i]));
     }
+    auto* column = new DataColumn(env->scenarioEnv.get(), slots);
+    handle->column = column;
     for (std::size_t i = static_cast<std::size_t>(env->sampledCount); i < futures; ++i)
         store.add(sampleValue(samples[i]));
     env->stochasticStores.push_back(std::move(store));
     env->recordUndo([env] { env->stochasticStores.pop_back(); });
     env->loadPairs[0].emplace_back(dataIndex, storeIndex);
     env->recordUndo([env] { env->loadPairs[0].pop_back(); });
-    env->randomDataCopies.push_back(std::move(copies));
-    env->recordUndo([env] { env->randomDataCopies.pop_back(); });
+    env->randomDataColumns.push_back(column);
+    env->recordUndo([env] { env->randomDataColumns.pop_back(); });
     handle->main = main;
     scope.commit();
     return handle;

@@ -57,10 +57,11 @@ ScenarioTransductor::Reducer reducerOf(int code) {
     return c < sizeof futureReducers / sizeof futureReducers[0] ? futureReducers[c] : nullptr;
 }
 
-// [first, then the scenario copies of `handle` in slot order].
+// [first, then the terms standing for `handle` in each slot, in slot order].
 std::vector<Term*> withCopies(Term* first, const TermWrapper* handle) {
     std::vector<Term*> inputs{first};
-    inputs.insert(inputs.end(), handle->scenarioTerms.begin(), handle->scenarioTerms.end());
+    const std::vector<Term*> slots = handle->slotTerms();
+    inputs.insert(inputs.end(), slots.begin(), slots.end());
     return inputs;
 }
 
@@ -71,7 +72,7 @@ TermWrapper* Env::aggregateScenarios(TermWrapper* handle, int code) {
     const ScenarioTransductor::Reducer reducer = reducerOf(code);
     if (reducer == nullptr) throw std::runtime_error(noReducer);
     FactoryScope scope(*this);
-    Term* copy = scenarioEnv ? makeAggregate(code, scenarioEnv.get(), handle->scenarioTerms) : nullptr;
+    Term* copy = scenarioEnv ? makeAggregate(code, scenarioEnv.get(), handle->slotTerms()) : nullptr;
     const int layer = handle->main->layer + 1;
     TermWrapper* made = reduceOverFutures(
         handle->main, layer, [&](int store) { return new ScenarioTransductor(this, layer, store, reducer); }, copy);

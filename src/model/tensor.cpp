@@ -21,7 +21,7 @@ TensorWrapper* Env::tensor(const NdArray<TermWrapper*>& handles) {
     std::vector<NdArray<Term*>> slots;
     if (scenarioEnv) {
         std::size_t count = 0;
-        for (const TermWrapper* h : handles.data) count = std::max(count, h->scenarioTerms.size());
+        for (const TermWrapper* h : handles.data) count = std::max(count, h->scenarioCount());
         if (count < 1)
             throw std::runtime_error(std::string("Vekton Internal Error! Please report error code 108 to ") +
                                      supportContact + "\n");

@@ -91,41 +91,44 @@ INSTANTIATE_TEST_SUITE_P(Patterns, Pairing,
                              return "copies_" + std::to_string(info.param.na) + "_" + std::to_string(info.param.nb);
                          });
 
-TEST_F(Factories, OperatorsOverRandomDataPairTheirCopiesBySlot)
+TEST_F(Factories, OperatorsOverRandomDataReadTheirColumnsOfSlots)
 {
     stochastic.set_stochastic_parameters(5, 0);
     Vekton_Impl::Env* env = stochastic.impl();
     const Vekton::Term r(env->makeRealRandomData({1, 2, 3, 4, 5}), stochastic.link());
     const Vekton::Term s(env->makeRealRandomData({10, 20, 30, 40, 50}), stochastic.link());
     const Vekton::Term x = stochastic.continuous(0, 1, 0.5);
-    ASSERT_EQ(r.wrapper()->scenarioTerms.size(), 5u);
+    ASSERT_EQ(r.wrapper()->scenarioCount(), 5u);
+    ASSERT_NE(r.wrapper()->column, nullptr);
     ASSERT_EQ(x.wrapper()->scenarioTerms.size(), 1u);
-    // Each result with the operand copies its copy i reads and its values over the futures.
-    using Copy = std::function<Vekton_Impl::Term*(std::size_t)>;
-    const auto slot = [](const Vekton::Term& t) -> Copy { return [t](std::size_t i) { return t.wrapper()->scenarioTerms[i]; }; };
-    const auto shared = [](const Vekton::Term& t) -> Copy { return [t](std::size_t) { return t.wrapper()->scenarioTerms[0]; }; };
+    // Each result with the operand terms its column of slots reads and its
+    // values over the futures, which the five slots hold in order.
+    using Source = std::function<Vekton_Impl::Term*()>;
+    const auto column = [](const Vekton::Term& t) -> Source { return [t] { return t.wrapper()->column; }; };
+    const auto shared = [](const Vekton::Term& t) -> Source { return [t] { return t.wrapper()->scenarioTerms[0]; }; };
     const Vekton::Term fromTen = 10 - r;
     // The constant 10 made beside r: its one copy is shared by every slot.
     auto* ten = static_cast<Vekton_Impl::TermWrapper*>(env->wrappers[env->wrappers.size() - 2]);
     ASSERT_EQ(ten->scenarioTerms.size(), 1u);
     struct Case {
         Vekton::Term result;
-        Copy left, right;
+        Source left, right;
         std::vector<double> values;
     };
     const std::vector<Case> cases = {
-        {r + x, slot(r), shared(x), {1.5, 2.5, 3.5, 4.5, 5.5}},
-        {x * r, shared(x), slot(r), {0.5, 1, 1.5, 2, 2.5}},
-        {s - r, slot(s), slot(r), {9, 18, 27, 36, 45}},
-        {fromTen, [ten](std::size_t) { return ten->scenarioTerms[0]; }, slot(r), {9, 8, 7, 6, 5}},
+        {r + x, column(r), shared(x), {1.5, 2.5, 3.5, 4.5, 5.5}},
+        {x * r, shared(x), column(r), {0.5, 1, 1.5, 2, 2.5}},
+        {s - r, column(s), column(r), {9, 18, 27, 36, 45}},
+        {fromTen, [ten] { return ten->scenarioTerms[0]; }, column(r), {9, 8, 7, 6, 5}},
     };
     for (const Case& c : cases) {
-        ASSERT_EQ(c.result.wrapper()->scenarioTerms.size(), 5u);
-        for (std::size_t i = 0; i < 5; ++i) {
-            Vekton_Impl::Term* made = c.result.wrapper()->scenarioTerms[i];
-            EXPECT_EQ(made->env, env->scenarioEnv.get());
-            EXPECT_EQ(inputsOf(made), (std::vector<Vekton_Impl::Term*>{c.left(i), c.right(i)})) << "copy " << i;
-        }
+        const Vekton_Impl::TermWrapper* made = c.result.wrapper();
+        ASSERT_NE(made->column, nullptr);
+        EXPECT_TRUE(made->scenarioTerms.empty());
+        EXPECT_EQ(made->column->env, env->scenarioEnv.get());
+        EXPECT_EQ(inputsOf(made->column), (std::vector<Vekton_Impl::Term*>{c.left(), c.right()}));
+        ASSERT_EQ(made->scenarioCount(), 5u);
+        for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(made->slotValue(i).toDouble(), c.values[i]) << "slot " << i;
         EXPECT_FALSE(c.result.is_deterministic());
         EXPECT_EQ(c.result.get_values(), c.values);
     }

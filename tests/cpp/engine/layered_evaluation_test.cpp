@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ZORBELIB/random.h"
+#include "core/data_column.h"
 #include "core/future_values.h"
 #include "core/transductor.h"
 #include "engine/env.h"
@@ -33,10 +34,8 @@ protected:
         for (int store = 0; store < 2; ++store) {
             env.loadPairs[0].push_back({static_cast<int>(env.dataTerms.size()), store});
             new MutableData(&env, 0, 0, Value());
-            std::vector<MutableData*> copies;
-            for (int slot = 0; slot < env.sampledCount; ++slot)
-                copies.push_back(new MutableData(env.scenarioEnv.get(), 0, 0, Value()));
-            env.randomDataCopies.push_back(copies);
+            env.randomDataColumns.push_back(new Vekton_Impl::DataColumn(
+                    env.scenarioEnv.get(), std::vector<Value>(static_cast<std::size_t>(env.sampledCount), Value())));
         }
     }
 
@@ -54,8 +53,8 @@ TEST_F(Resampling, SlotsTakeAnIncreasingSampleAndReloadTheirRandomData) {
     EXPECT_EQ(env.sampleIndices, sample.chosen);
     EXPECT_EQ(Corrobane::randomEngine, after);
     for (int slot = 0; slot < 5; ++slot) {
-        EXPECT_EQ(env.randomDataCopies[0][slot]->current.toInteger(), 10LL * sample.chosen[slot]);
-        EXPECT_EQ(env.randomDataCopies[1][slot]->current.toInteger(), 7);
+        EXPECT_EQ(env.randomDataColumns[0]->slots()->cell(slot).current.toInteger(), 10LL * sample.chosen[slot]);
+        EXPECT_EQ(env.randomDataColumns[1]->slots()->cell(slot).current.toInteger(), 7);
     }
 }
 

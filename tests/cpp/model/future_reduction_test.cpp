@@ -37,7 +37,7 @@ constexpr int prodType = 1;
 // from the environment's model-building operations.
 template <class Reducing>
 TermWrapper* reduce(Env& env, TermWrapper* h, int layer, int kind) {
-    Term* scenario = env.makeAggregate(kind, env.scenarioEnv.get(), h->scenarioTerms);
+    Term* scenario = env.makeAggregate(kind, env.scenarioEnv.get(), h->slotTerms());
     return env.reduceOverFutures(
         h->main, layer, [&](int store) { return new ScenarioTransductor(&env, layer, store, Reducing::reduceFutures); },
         scenario);
@@ -142,8 +142,8 @@ TEST_F(ThreeLayers, TheScenarioSlotsEstimateFromTheirResampledFutures) {
         EXPECT_NEAR(m->scenarioTerm(0)->current.toDouble(), d.m, 1e-12) << round;
         EXPECT_NEAR(top->scenarioTerm(0)->current.toDouble(), d.top, 1e-12) << round;
         for (int slot = 0; slot < 6; ++slot) {
-            EXPECT_EQ(r->scenarioTerms[slot]->current.toDouble(), samples[held[slot]]);
-            EXPECT_NEAR(z->scenarioTerms[slot]->current.toDouble(), d.z[slot], 1e-12);
+            EXPECT_EQ(r->slotValue(slot).toDouble(), samples[held[slot]]);
+            EXPECT_NEAR(z->slotValue(slot).toDouble(), d.z[slot], 1e-12);
         }
     }
     EXPECT_NE(env.sampleIndices, (std::vector<int>{0, 1, 2, 3, 4, 5}));

@@ -20,6 +20,7 @@
 #include "ZORBELIB/random.h"
 #include "api/term_wrapper.h"
 #include "api/user_callbacks.h"
+#include "core/data_column.h"
 #include "core/future_values.h"
 #include "core/mutable_data.h"
 #include "engine/env.h"
@@ -162,12 +163,13 @@ TEST_P(Draws, FollowTheEngineStateInFutureOrder) {
     EXPECT_FALSE(h->main->deterministic);
     EXPECT_EQ(h->main->current.toDouble(), expected[0]);
     EXPECT_EQ(h->main->current.content.which(), c.kind);
-    ASSERT_EQ(h->scenarioTerms.size(), static_cast<std::size_t>(slots));
+    ASSERT_EQ(h->scenarioCount(), static_cast<std::size_t>(slots));
+    EXPECT_EQ(static_cast<Vekton_Impl::Term*>(env.randomDataColumns.back()), h->column);
     for (int i = 0; i < slots; ++i) {
-        EXPECT_EQ(h->scenarioTerms[i]->current.toDouble(), expected[i]);
-        EXPECT_EQ(h->scenarioTerms[i]->current.content.which(), c.kind);
-        EXPECT_TRUE(h->scenarioTerms[i]->deterministic);
-        EXPECT_EQ(env.randomDataCopies.back()[i], h->scenarioTerms[i]);
+        EXPECT_EQ(h->slotValue(i).toDouble(), expected[i]);
+        EXPECT_EQ(h->slotValue(i).content.which(), c.kind);
+        EXPECT_EQ(h->scenarioTerm(i)->current.toDouble(), expected[i]);
+        EXPECT_TRUE(h->scenarioTerm(i)->deterministic);
     }
     ASSERT_EQ(env.loadPairs[0].size(), 1u);
     EXPECT_EQ(env.dataTerms[env.loadPairs[0][0].first], h->main);
@@ -224,7 +226,7 @@ TEST(RandomData, OneFutureKeepsSampleZero) {
     EXPECT_FALSE(store.stochastic);
     ASSERT_EQ(store.values.size(), 1u);
     EXPECT_EQ(h->main->current.toDouble(), store.values[0].toDouble());
-    EXPECT_EQ(h->scenarioTerms[0]->current.toDouble(), store.values[0].toDouble());
+    EXPECT_EQ(h->slotValue(0).toDouble(), store.values[0].toDouble());
 }
 
 TEST(RandomData, RefusalsLeaveEnvironmentAndEngineAsTheyWere) {
@@ -296,7 +298,7 @@ TEST(RandomData, RefusalsLeaveEnvironmentAndEngineAsTheyWere) {
         EXPECT_EQ(randomEngine, engine) << c.text;
         EXPECT_TRUE(env.stochasticStores.empty());
         EXPECT_TRUE(env.loadPairs[0].empty());
-        EXPECT_TRUE(env.randomDataCopies.empty());
+        EXPECT_TRUE(env.randomDataColumns.empty());
     }
 }
 
@@ -340,7 +342,7 @@ TEST(UserVectorDistribution, EachComponentBecomesRandomData) {
     for (std::size_t k = 0; k < 2; ++k) {
         const double scale = k == 0 ? 1 : 10;
         EXPECT_EQ(env.getValues(handles[k]->main), (std::vector<double>{scale, 2 * scale, 3 * scale}));
-        EXPECT_EQ(handles[k]->scenarioTerms[1]->current.toDouble(), 2 * scale);
+        EXPECT_EQ(handles[k]->slotValue(1).toDouble(), 2 * scale);
     }
 }
 

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "core/term.h"
+#include "core/value.h"
+
+namespace Vekton_Impl {
+
+class Env;
+
+// One scenario slot's value and the value before its last change, as a
+// term holds its current and previous values.
+struct SlotCell {
+    DataStructures::Value current;
+    DataStructures::Value previous;
+};
+
+// The values of one quantity in every scenario slot, held as one column
+// instead of one term per slot: each slot's value and previous value, the
+// moves below the tolerance held back per slot (kept only once a slot holds
+// one back), the slots whose move the last change told its consumers (reused
+// from change to change), and the terms standing for single slots where a
+// consumer needs one (made on demand, told when their slot's move is told).
+class SlotStore {
+public:
+    // `slots` slots, each holding `initial` as value and previous value.
+    SlotStore(int slots, const DataStructures::Value& initial);
+    SlotStore(const SlotStore&) = delete;
+    SlotStore& operator=(const SlotStore&) = delete;
+    ~SlotStore();
+
+    // The number of slots.
+    int size() const { return static_cast<int>(cells.size()); }
+    // Slot j's value and previous value.
+    SlotCell& cell(int j) { return cells[static_cast<std::size_t>(j)]; }
+    // Slot j's value and previous value.
+    const SlotCell& cell(int j) const { return cells[static_cast<std::size_t>(j)]; }
+    // The value of slot j its consumers last saw (Term::seen for one slot).
+    DataStructures::Value seen(int j) const {
+        return isUntold(j) ? DataStructures::Value(told[static_cast<std::size_t>(j)]) : cell(j).current;
+    }
+    // True while slot j holds a move back.
+    bool isUntold(int j) const { return !untold.empty() && untold[static_cast<std::size_t>(j)]; }
+    // True when the last change told slot j's move.
+    bool toldIn(int j) const { return (toldBits[static_cast<std::size_t>(j) >> 6] >> (j & 63)) & 1u; }
+    // The slots the last change told, in slot order.
+    const std::vector<int>& toldSlots() const { return toldList; }
+    // Starts a change: no slot is told yet.
+    void beginChange();
+    // Decides as Term::mustTell whether slot j's move since `previous` is
+    // told (`holdsBack`: moves below the tolerance may be held back) and
+    // notes it; tells slot j's view, where one was made, either way.
+    bool settle(int j, bool holdsBack) {
+        SlotCell& c = cell(j);
+        const bool tell =
+                (!isUntold(j) && !(std::fabs(c.current.toDouble() - c.previous.toDouble()) < DataStructures::valueTolerance)) ||
+                settleSlowly(j, holdsBack);
+        if (tell) {
+            toldBits[static_cast<std::size_t>(j) >> 6] |= std::uint64_t{1} << (j & 63);
+            toldList.push_back(j);
+        }
+        if (!views.empty() && views[static_cast<std::size_t>(j)] != nullptr) tellView(j, tell);
+        return tell;
+    }
+    // Forgets every held-back move: the consumers read the values afresh.
+    void markTold();
+    // Copies every slot into its view, where one was made, telling nobody.
+    void copyToViews();
+    // The term standing for slot j, made in `env` at `depth` on first request.
+    Term* view(int j, Env* env, int depth);
+    // Forgets slot j's view (its build was undone).
+    void forgetView(int j) { views[static_cast<std::size_t>(j)] = nullptr; }
+
+private:
+    // settle where a move is held back or the move is below the tolerance.
+    bool settleSlowly(int j, bool holdsBack);
+    // Copies slot j into its view and tells the view's consumers when `tell`.
+    void tellView(int j, bool tell);
+
+    std::vector<SlotCell> cells;                    // by slot
+    std::vector<DataStructures::PackedValue> told;  // value the consumers last saw, while untold; empty until needed
+    std::vector<bool> untold;                       // the slot holds a move back; empty until needed
+    std::vector<std::uint64_t> toldBits;            // slots the last change told, as bits
+    std::vector<int> toldList;                      // the same slots in order
+    std::vector<Term*> views;                       // the view of each slot, or null; empty until one is made
+};
+
+}  // namespace Vekton_Impl

@@ -19,12 +19,12 @@ public:
     DataStructures::Value evaluate(bool full) override;
     // A product whose inputs never switch updates future after future.
     bool hasColumnForm() const override { return !switches(); }
-    // A product that keeps no state keeps nothing per slot beside the value.
-    int slotStateWords() const override { return keepsNoState() ? 0 : -1; }
+    // A product whose inputs never switch keeps its ratio count per slot, if any state.
+    int slotStateWords() const override { return productSlotWords(); }
     // Updates one slot's product as evaluate updates the product's.
-    void evaluateSlot(const SlotInputs& in, const ColumnChanges& changes, DataStructures::Value& value, double*,
+    void evaluateSlot(const SlotInputs& in, const ColumnChanges& changes, DataStructures::Value& value, double* state,
                       bool full) override {
-        updateWithoutState(value, in, changes, full);
+        updateSlotProduct(value, state, in, changes, full);
     }
     // The product reads its inputs and its own factors alone.
     bool updatesAlone() const override { return true; }

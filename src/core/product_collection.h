@@ -104,6 +104,7 @@ protected:
             return;
         }
         updateRunningProduct(product, in, changes, full);
+        clearPending();
     }
     // updateProduct for a product that keeps no state, leaving the change
     // list alone: fewer than three inputs that never switch, so any change is
@@ -117,6 +118,26 @@ protected:
         } else {
             product = Times()(product, none.factor);
         }
+    }
+    // Words of state a scenario slot keeps beside its product: none without
+    // a state, the ratio count where the inputs never switch; -1 (no slot
+    // form) where they do.
+    int productSlotWords() const { return !kept ? 0 : !kept->switches ? 1 : -1; }
+    // updateProduct for one scenario slot whose product is `product` and
+    // whose ratio count, where it keeps one, is state[0]; leaves this
+    // product's own state and change list as they were.
+    template <class Inputs, class Changes>
+    void updateSlotProduct(DataStructures::Value& product, double* state, const Inputs& in, const Changes& changes,
+                           bool full) {
+        if (!kept) {
+            updateWithoutState(product, in, changes, full);
+            return;
+        }
+        const int ownCount = kept->ratioCount;
+        kept->ratioCount = static_cast<int>(state[0]);
+        updateRunningProduct(product, in, changes, full);
+        state[0] = kept->ratioCount;
+        kept->ratioCount = ownCount;
     }
     // True when an incremental update of `count` changes multiplies their ratios in order.
     bool ratiosInOrder(int count) const {
@@ -142,7 +163,8 @@ protected:
     }
 
 private:
-    // updateProduct for a product that keeps a state: a running product.
+    // updateProduct for a product that keeps a state: a running product;
+    // leaves the pending state and the change list to the caller.
     template <class Inputs, class Changes>
     void updateRunningProduct(DataStructures::Value& product, const Inputs& in, const Changes& changes, bool full) {
         const State& switched = *kept;
@@ -169,7 +191,6 @@ private:
             }
             if (!zero) product = Times()(product, switched.factor);
         }
-        clearPending();
     }
     // The active inputs of a product whose inputs switch, the factor of the
     // inputs switched since the last evaluation and the ratios taken since

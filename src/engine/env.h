@@ -201,7 +201,7 @@ public:
     void addVariableTerm(VariableTerm* v);
     // Appends a handle or structure wrapper to wrappers.
     void addWrapper(EnvObject* w);
-    // True when a handle or canvas holds one scenario copy per sampled future.
+    // True when a handle or canvas holds a value per scenario slot (a column of slots or a copy per slot).
     bool holdsSlotCopies() const;
     // Makes the handle's column of scenario slots over the inputs' columns
     // and shared copies, when its main term's kind has a slot form and no
@@ -268,7 +268,7 @@ public:
                                    Term* scenarioTerm);
 
     // --- scenario aggregators: a deterministic handle over a statistic of a
-    // stochastic term over the futures (and over its scenario copies) ---
+    // stochastic term over the futures (and over its scenario slots) ---
     // The statistic of an AggregatorType code that has a reducer.
     TermWrapper* aggregateScenarios(TermWrapper* handle, int code);
     // The share of futures whose value meets the deterministic threshold:
@@ -365,7 +365,7 @@ public:
     // one returned.
     std::exception_ptr recomputeEverywhere();
 
-    // Detaches the handle's composite terms (main term and scenario copies)
+    // Detaches the handle's composite terms (main term and scenario column or copies)
     // from their inputs and leaves them out of later refreshes: changes no
     // longer reach them, and their values stay as last computed. Retiring a
     // term again does nothing.
@@ -618,7 +618,7 @@ public:
     // with the scenario environment; the destructor deletes every object in
     // it before the storage goes.
     std::shared_ptr<ObjectArena> objectArena = std::make_shared<ObjectArena>();
-    std::unique_ptr<Env> scenarioEnv;  // the model's copies for the scenario slots; null when not stochastic
+    std::unique_ptr<Env> scenarioEnv;  // the model in the scenario slots (columns and copies); null when not stochastic
     bool evaluated = false;            // the graph is current for the present assignment
     int status = 0;                    // result status, a StatusType code (0: unoptimized)
 

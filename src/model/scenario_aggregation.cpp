@@ -1,6 +1,6 @@
 // The scenario aggregators: a statistic of a stochastic term over the N
 // futures, applied by the layered evaluation one layer above the term, and
-// the same statistic over the term's S scenario copies in the scenario
+// the same statistic over the term's S scenario slots in the scenario
 // environment, kept current during a search. The handle is deterministic in
 // both environments.
 #include <cmath>

@@ -91,9 +91,9 @@ private:
     int j;
 };
 
-// The changed inputs of a composite in one future of a block: none (the
-// composite is not evaluated in that future), or `count` of them, listed in
-// order of report where its update may read the list.
+// The changed inputs of a composite in one future of a block or in one
+// scenario slot: none (the composite is not evaluated there), or `count` of
+// them, listed in order of report where its update may read the list.
 struct ColumnChanges {
     const int* list;  // input positions in order of report; null where only the count is known
     int count;        // 0: not evaluated

@@ -40,17 +40,28 @@ Value SlotColumn::evaluate(bool full) {
     }
     store.beginChange();
     if (!changedInputs.empty()) {
-        if (slotChanges.size() < changedInputs.size()) slotChanges.resize(changedInputs.size());
         const bool holdsBack = holdsBackSmallMoves();
-        for (int j = 0; j < store.size(); ++j) {
-            int n = 0;
-            for (int i : changedInputs) {
-                const SlotStore* column = sources[static_cast<std::size_t>(i)].slots;
-                if (column == nullptr || column->toldIn(j)) slotChanges[static_cast<std::size_t>(n++)] = i;
+        const int count = static_cast<int>(changedInputs.size());
+        // Changes of inputs holding one value reach every slot: each slot takes the whole list.
+        bool everySlot = true;
+        for (int i : changedInputs) everySlot = everySlot && sources[static_cast<std::size_t>(i)].slots == nullptr;
+        if (everySlot) {
+            for (int j = 0; j < store.size(); ++j) {
+                evaluateSlot(j, ColumnChanges{changedInputs.data(), count}, false);
+                store.settle(j, holdsBack);
             }
-            if (n == 0) continue;
-            evaluateSlot(j, ColumnChanges{slotChanges.data(), n}, false);
-            store.settle(j, holdsBack);
+        } else {
+            if (slotChanges.size() < changedInputs.size()) slotChanges.resize(changedInputs.size());
+            for (int j = 0; j < store.size(); ++j) {
+                int n = 0;
+                for (int i : changedInputs) {
+                    const SlotStore* column = sources[static_cast<std::size_t>(i)].slots;
+                    if (column == nullptr || column->toldIn(j)) slotChanges[static_cast<std::size_t>(n++)] = i;
+                }
+                if (n == 0) continue;
+                evaluateSlot(j, ColumnChanges{slotChanges.data(), n}, false);
+                store.settle(j, holdsBack);
+            }
         }
         changedInputs.clear();
     }

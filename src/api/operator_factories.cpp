@@ -97,7 +97,8 @@ TermWrapper* TermWrapper::makeUnary(int code, TermWrapper* x)
     auto* result = new TermWrapper(env);
     result->main = new Unary(env, code, x->main);
     if (scenario != nullptr && (n <= 1 || !env->makeSlotColumn(result, {x}))) {
-        for (std::size_t j = 0; j < n; ++j) result->scenarioTerms.push_back(new Unary(scenario, code, x->scenarioTerm(j)));
+        for (std::size_t j = 0; j < n; ++j)
+            result->scenarioTerms.push_back(new Unary(scenario, code, x->scenarioTerm(j)));
     }
     scope.commit();
     return result;

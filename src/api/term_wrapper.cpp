@@ -20,7 +20,8 @@ void TermWrapper::setEnv(Env* e) {
 }
 
 Term* TermWrapper::scenarioTerm(std::uint64_t j) const {
-    if (column != nullptr && j < scenarioCount()) return column->slots()->view(static_cast<int>(j), column->env, column->depth);
+    if (column != nullptr && j < scenarioCount())
+        return column->slots()->view(static_cast<int>(j), column->env, column->depth);
     const std::uint64_t n = scenarioTerms.size();
     if (j < n) return scenarioTerms[j];
     if (n == 1) return scenarioTerms[0];

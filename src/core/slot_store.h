@@ -55,9 +55,9 @@ public:
     // notes it; tells slot j's view, where one was made, either way.
     bool settle(int j, bool holdsBack) {
         SlotCell& c = cell(j);
+        const double move = c.current.toDouble() - c.previous.toDouble();
         const bool tell =
-                (!isUntold(j) && !(std::fabs(c.current.toDouble() - c.previous.toDouble()) < DataStructures::valueTolerance)) ||
-                settleSlowly(j, holdsBack);
+                (!isUntold(j) && !(std::fabs(move) < DataStructures::valueTolerance)) || settleSlowly(j, holdsBack);
         if (tell) {
             toldBits[static_cast<std::size_t>(j) >> 6] |= std::uint64_t{1} << (j & 63);
             toldList.push_back(j);

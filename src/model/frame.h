@@ -25,14 +25,16 @@ int inputsRuleCopies(const Env& env, const std::vector<TermWrapper*>& inputs);
 // main term built in `env` over the inputs' main terms, then, with a scenario
 // environment, one copy there when `copies` is 1, else the handle's column of
 // slots where its kind has a slot form (Env::makeSlotColumn), else `copies`
-// copies built there in slot order, copy j over the inputs' terms for slot j. `build(target, terms)` makes one term in
-// `target`. A throw anywhere leaves both environments as they were.
+// copies built there in slot order, copy j over the inputs' terms for slot
+// j. `build(target, terms)` makes one term in `target`. A throw anywhere
+// leaves both environments as they were.
 template <class Build>
 TermWrapper* buildMirrored(Env* env, const std::vector<TermWrapper*>& inputs, int copies, Build build) {
     FactoryScope scope(*env);
     auto* handle = new TermWrapper(env);
     handle->main = build(env, mainTerms(inputs));
-    if (Env* scenario = env->scenarioEnv.get(); scenario != nullptr && (copies <= 1 || !env->makeSlotColumn(handle, inputs))) {
+    Env* scenario = env->scenarioEnv.get();
+    if (scenario != nullptr && (copies <= 1 || !env->makeSlotColumn(handle, inputs))) {
         for (int j = 0; j < copies; ++j)
             handle->scenarioTerms.push_back(build(scenario, slotTerms(inputs, static_cast<std::size_t>(j))));
     }

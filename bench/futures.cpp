@@ -18,9 +18,10 @@
 // users write over them, and the mean over the futures of what they sum to.
 // `ns/changed term/future` divides a full evaluation by the futures and by
 // the terms the data reach; `ns/changed term/slot` divides a sampled move by
-// the slots and by the terms a variable reaches in one slot. Its last rows
-// take large layers: the plain products with 10^5 and 10^6 variables, at
-// fewer futures and scenario slots so that the model fits in memory.
+// the slots and by the terms a variable reaches in one slot (counted on its
+// layer of the main environment). Its last rows take large layers: the
+// plain products with 10^5 and 10^6 variables, at fewer futures and scenario
+// slots so that the model fits in memory.
 
 #include <cmath>
 #include <cstdint>
@@ -265,7 +266,8 @@ ShapeFigures measureShape(Shape shape, int futures, int variables = variableCoun
     long long randomTerms = 0;
     for (std::size_t id = 0; id < env->composites.size(); ++id)
         if (env->compositeLayers[id] == 0 && !env->composites[id]->deterministic) ++randomTerms;
-    const double perSlot = static_cast<double>(reached(x[1]->scenarioTerm(0))) / env->sampledCount;
+    // The terms a variable reaches in one slot, counted where it reaches them as terms: in the main environment.
+    const double perSlot = static_cast<double>(reached(x[1]->main));
 
     bench::FastRandom random(7);
     env->setVariable(0, 2.0);

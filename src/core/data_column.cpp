@@ -23,7 +23,7 @@ void DataColumn::setSlot(int j, const DataStructures::Value& v) {
 }
 
 void DataColumn::endChange() {
-    if (!store.toldSlots().empty()) dependents.notifyAll(env);
+    if (store.anyTold()) dependents.notifyAll(env);
 }
 
 void DataColumn::markTold() {

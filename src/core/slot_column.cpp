@@ -65,7 +65,7 @@ Value SlotColumn::evaluate(bool full) {
         }
         changedInputs.clear();
     }
-    if (!store.toldSlots().empty()) dependents.notifyAll(env);
+    if (store.anyTold()) dependents.notifyAll(env);
     return current;
 }
 
@@ -77,7 +77,7 @@ Value SlotColumn::evaluateFull() {
         store.settle(j, holdsBack);
     }
     changedInputs.clear();
-    if (!store.toldSlots().empty()) dependents.notifyAll(env);
+    if (store.anyTold()) dependents.notifyAll(env);
     return current;
 }
 

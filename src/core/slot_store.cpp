@@ -30,15 +30,14 @@ public:
 
 SlotStore::SlotStore(int slots, const DataStructures::Value& initial)
     : cells(static_cast<std::size_t>(slots), SlotCell{initial, initial}),
-      toldBits((static_cast<std::size_t>(slots) + 63) / 64, 0) {
-    toldList.reserve(static_cast<std::size_t>(slots));
-}
+      toldBits((static_cast<std::size_t>(slots) + 63) / 64, 0) {}
 
 SlotStore::~SlotStore() = default;
 
 void SlotStore::beginChange() {
-    for (int j : toldList) toldBits[static_cast<std::size_t>(j) >> 6] = 0;
-    toldList.clear();
+    if (toldCount == 0) return;
+    std::fill(toldBits.begin(), toldBits.end(), 0);
+    toldCount = 0;
 }
 
 bool SlotStore::settleSlowly(int j, bool holdsBack) {

@@ -21,8 +21,8 @@ struct SlotCell {
 // The values of one quantity in every scenario slot, held as one column
 // instead of one term per slot: each slot's value and previous value, the
 // moves below the tolerance held back per slot (kept only once a slot holds
-// one back), the slots whose move the last change told its consumers (reused
-// from change to change), and the terms standing for single slots where a
+// one back), the slots whose move the last change told its consumers (one
+// bit each, reused from change to change), and the terms standing for single slots where a
 // consumer needs one (made on demand, told when their slot's move is told).
 class SlotStore {
 public:
@@ -46,8 +46,8 @@ public:
     bool isUntold(int j) const { return !untold.empty() && untold[static_cast<std::size_t>(j)]; }
     // True when the last change told slot j's move.
     bool toldIn(int j) const { return (toldBits[static_cast<std::size_t>(j) >> 6] >> (j & 63)) & 1u; }
-    // The slots the last change told, in slot order.
-    const std::vector<int>& toldSlots() const { return toldList; }
+    // True when the last change told any slot's move.
+    bool anyTold() const { return toldCount > 0; }
     // Starts a change: no slot is told yet.
     void beginChange();
     // Decides as Term::mustTell whether slot j's move since `previous` is
@@ -60,7 +60,7 @@ public:
                 (!isUntold(j) && !(std::fabs(move) < DataStructures::valueTolerance)) || settleSlowly(j, holdsBack);
         if (tell) {
             toldBits[static_cast<std::size_t>(j) >> 6] |= std::uint64_t{1} << (j & 63);
-            toldList.push_back(j);
+            ++toldCount;
         }
         if (!views.empty() && views[static_cast<std::size_t>(j)] != nullptr) tellView(j, tell);
         return tell;
@@ -84,7 +84,7 @@ private:
     std::vector<DataStructures::PackedValue> told;  // value the consumers last saw, while untold; empty until needed
     std::vector<bool> untold;                       // the slot holds a move back; empty until needed
     std::vector<std::uint64_t> toldBits;            // slots the last change told, as bits
-    std::vector<int> toldList;                      // the same slots in order
+    int toldCount = 0;                              // how many
     std::vector<Term*> views;                       // the view of each slot, or null; empty until one is made
 };
 

@@ -47,7 +47,10 @@ TEST(SlotColumn, EachSlotTellsOrHoldsBackItsOwnMove) {
         SCOPED_TRACE(s.x);
         env.setVariable(0, s.x);
         env.scenarioEnv->propagate();
-        EXPECT_EQ(slots.toldSlots(), s.told);
+        std::vector<int> told;
+        for (int j = 0; j < 3; ++j)
+            if (slots.toldIn(j)) told.push_back(j);
+        EXPECT_EQ(told, s.told);
         for (int j = 0; j < 3; ++j) EXPECT_EQ(p->slotValue(j).toDouble(), s.x / samples[j]);
         EXPECT_EQ(slots.isUntold(1), s.heldInSlot1);
         EXPECT_EQ(slots.seen(1).toDouble(), s.seenInSlot1);

@@ -91,6 +91,29 @@ private:
     int j;
 };
 
+// A column of scenario slots taken whole as the inputs of one term over
+// them: input i is slot i.
+struct SlotsOf {
+    Term* column;  // a term holding a column of slots (Term::slots)
+};
+
+// The slots of a column read as the inputs of a term over them, as the
+// evaluation of a term over one term per slot reads those.
+class SlotsAsInputs {
+public:
+    // Over the slots of `store`.
+    explicit SlotsAsInputs(const SlotStore* store) : store(store) {}
+    // Slot i's value.
+    const DataStructures::Value& current(int i) const { return store->cell(i).current; }
+    // Slot i's value before its last change.
+    const DataStructures::Value& previous(int i) const { return store->cell(i).previous; }
+    // The value of slot i its consumers last saw.
+    DataStructures::Value seen(int i) const { return store->seen(i); }
+
+private:
+    const SlotStore* store;
+};
+
 // The changed inputs of a composite in one future of a block or in one
 // scenario slot: none (the composite is not evaluated there), or `count` of
 // them, listed in order of report where its update may read the list.

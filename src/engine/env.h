@@ -412,6 +412,11 @@ public:
     // The plain aggregation term of an AggregatorType kind over inputs, made
     // in target; null for a kind without one.
     Term* makeAggregate(int kind, Env* target, const std::vector<Term*>& inputs);
+    // The plain aggregation term of a kind over every scenario slot of
+    // handle, made in target: over the handle's column directly where it has
+    // one and the kind's class reads one, else over the terms standing for
+    // its slots; null for a kind without one.
+    Term* makeSlotAggregate(int kind, Env* target, const TermWrapper* handle);
     // The conditioned aggregation term of a kind over inputs, input i
     // counting while its condition holds, made in target; null for a code
     // outside the kinds.

@@ -34,15 +34,22 @@ Term* conditionedForm(Env* target, const std::vector<Term*>& inputs, const Input
     return new T(target, inputs, conditions);
 }
 
+template <class T>
+Term* slotsForm(Env* target, SlotsOf column) {
+    return new T(target, column);
+}
+
 // The constructors of one kind's term class.
 struct KindBuilders {
     Term* (*plain)(Env*, const std::vector<Term*>&);
     Term* (*conditioned)(Env*, const std::vector<Term*>&, const InputConditions&);
+    Term* (*slots)(Env*, SlotsOf);  // over a column's slots; null where the class reads terms alone
 };
 
 template <class T>
 constexpr KindBuilders builders() {
-    return {&plainForm<T>, &conditionedForm<T>};
+    if constexpr (std::is_constructible_v<T, Env*, SlotsOf>) return {&plainForm<T>, &conditionedForm<T>, &slotsForm<T>};
+    else return {&plainForm<T>, &conditionedForm<T>, nullptr};
 }
 
 // The term class of each kind, by aggregator code.
@@ -60,7 +67,7 @@ const KindBuilders kindBuilders[kindCount] = {
     builders<SampleVariance>(),     // Sample_Variance
     builders<GeoMean>(),            // Geometric_Mean
     builders<StandardDeviation>(),  // STDEV
-    {&makeSum, &conditionedForm<Sum>},  // Sum
+    {&makeSum, &conditionedForm<Sum>, nullptr},  // Sum
     builders<Variance>(),           // Variance
     builders<ArgmaxTerm>(),         // ArgMax
     builders<ArgminTerm>(),         // ArgMin
@@ -103,6 +110,13 @@ const KindBuilders* kindOf(int kind) {
 Term* Env::makeAggregate(int kind, Env* target, const std::vector<Term*>& inputs) {
     const KindBuilders* k = kindOf(kind);
     return k != nullptr ? k->plain(target, inputs) : nullptr;
+}
+
+Term* Env::makeSlotAggregate(int kind, Env* target, const TermWrapper* handle) {
+    const KindBuilders* k = kindOf(kind);
+    if (k == nullptr) return nullptr;
+    if (handle->column != nullptr && k->slots != nullptr) return k->slots(target, SlotsOf{handle->column});
+    return k->plain(target, handle->slotTerms());
 }
 
 Term* Env::makeAggregateIf(int kind, Env* target, const std::vector<Term*>& inputs,

@@ -72,7 +72,7 @@ TermWrapper* Env::aggregateScenarios(TermWrapper* handle, int code) {
     const ScenarioTransductor::Reducer reducer = reducerOf(code);
     if (reducer == nullptr) throw std::runtime_error(noReducer);
     FactoryScope scope(*this);
-    Term* copy = scenarioEnv ? makeAggregate(code, scenarioEnv.get(), handle->slotTerms()) : nullptr;
+    Term* copy = scenarioEnv ? makeSlotAggregate(code, scenarioEnv.get(), handle) : nullptr;
     const int layer = handle->main->layer + 1;
     TermWrapper* made = reduceOverFutures(
         handle->main, layer, [&](int store) { return new ScenarioTransductor(this, layer, store, reducer); }, copy);

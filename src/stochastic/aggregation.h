@@ -51,6 +51,18 @@ public:
         evaluate(true);
         previous = current;
     }
+    // Over every slot of a column of scenario slots, each slot an active
+    // input, registered once with the column; computes the first value.
+    RunningAggregate(Env* env, SlotsOf of)
+        : Collection(env, {of.column}, true),
+          active(of.column->slots()->size(), true),
+          runningSum(Rule::zero()),
+          pendingDelta(Rule::zero()),
+          slotColumn(of.column->slots()) {
+        toldSlots.reserve(static_cast<std::size_t>(slotColumn->size()));
+        evaluate(true);
+        previous = current;
+    }
     // Input i counts while its condition holds; computes the first value.
     RunningAggregate(Env* env, std::vector<Term*> inputs, const InputConditions& conditions)
         : Collection(env, std::move(inputs), false),
@@ -66,7 +78,13 @@ public:
     // Full sums in active-set order, or the changed inputs' moves plus the pending delta.
     DataStructures::Value evaluate(bool full) override {
         previous = current;
-        settle(update(TermInputs(inputs.data()), changedInputs, full));
+        if (slotColumn == nullptr) {
+            settle(update(TermInputs(inputs.data()), changedInputs, full));
+        } else {
+            if (!full) slotColumn->toldSlots(toldSlots);
+            settle(update(SlotsAsInputs(slotColumn), ColumnChanges{toldSlots.data(), static_cast<int>(toldSlots.size())},
+                          full));
+        }
         if (!full) notifyDependents();
         return current;
     }
@@ -82,17 +100,15 @@ public:
     }
     // An incremental update of two or more moves adds them in order.
     bool readsChangeOrder(int count) const override {
-        return count >= 2 && !manyChanged(static_cast<std::size_t>(count));
+        return count >= 2 && !manyMoved(static_cast<std::size_t>(count));
     }
     // The aggregate reads its inputs and its own sums alone.
     bool updatesAlone() const override { return true; }
     // Full sums in input order, then tells the dependents.
     DataStructures::Value evaluateFull() override {
         previous = current;
-        runningSum = Rule::zero();
-        for (int i = 0; i < static_cast<int>(inputs.size()); ++i) {
-            if (active.contains(i)) Rule::add(runningSum, inputs[i]->current);
-        }
+        if (slotColumn == nullptr) addInOrder(TermInputs(inputs.data()));
+        else addInOrder(SlotsAsInputs(slotColumn));
         settle(Pass::fromScratch);
         notifyDependents();
         return current;
@@ -123,7 +139,7 @@ private:
     // (TermInputs or ColumnInputs); returns the pass that formed them.
     template <class Inputs, class Changes>
     [[gnu::always_inline]] Pass update(const Inputs& in, const Changes& changes, bool full) {
-        if (full || manyChanged(changes.size())) {
+        if (full || manyMoved(changes.size())) {
             addActive(in, full);
             return Pass::scan;
         }
@@ -139,6 +155,18 @@ private:
         addActive(in, false);
         return Pass::scan;
     }
+    // runningSum := the current values' contributions of the active inputs in input order.
+    template <class Inputs>
+    void addInOrder(const Inputs& in) {
+        runningSum = Rule::zero();
+        for (int i = 0; i < elements(); ++i) {
+            if (active.contains(i)) Rule::add(runningSum, in.current(i));
+        }
+    }
+    // The number of inputs aggregated: the slots of the column, else the input terms.
+    int elements() const { return slotColumn != nullptr ? slotColumn->size() : static_cast<int>(inputs.size()); }
+    // True when `count` changes are too many for an incremental update.
+    bool manyMoved(std::size_t count) const { return count > static_cast<std::size_t>(elements()) / 3; }
     // runningSum := the contributions of the active inputs in active-set
     // order, each its current value when `fresh`, else the value its
     // consumers last saw (see Collection::valueOf).
@@ -154,7 +182,7 @@ private:
     }
     // current from the sums; the pending delta and the change list emptied.
     void settle(Pass pass) {
-        current = Rule::value(runningSum, active.count, static_cast<int>(inputs.size()), pass);
+        current = Rule::value(runningSum, active.count, elements(), pass);
         pendingDelta = Rule::zero();
         pendingScale = 0;
         changedInputs.clear();
@@ -162,6 +190,8 @@ private:
 
     double pendingScale = 0;  // largest contribution that entered the pending delta
     bool switches = false;    // made with conditions that switch its inputs
+    const SlotStore* slotColumn = nullptr;  // the column whose slots are the inputs, or null
+    std::vector<int> toldSlots;             // scratch: the slots the column's last change told
 };
 
 // Fraction of the contributions' size below which an incremental double

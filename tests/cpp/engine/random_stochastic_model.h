@@ -238,7 +238,7 @@ struct RandomModel {
         for (int k = 0; k < reductionCount; ++k) {
             TermWrapper* h = pool[static_cast<std::size_t>(dataCount + variableCount + below(compositeCount))];
             if (h->main->deterministic) continue;
-            Term* scenario = env.makeAggregate(Vekton::Mean, env.scenarioEnv.get(), h->slotTerms());
+            Term* scenario = env.makeSlotAggregate(Vekton::Mean, env.scenarioEnv.get(), h);
             reductions.push_back(env.reduceOverFutures(
                 h->main, 1,
                 [&env](int store) {

@@ -57,9 +57,10 @@ private:
 };
 
 // Where an input of a column of scenario slots lies: in one term, its value
-// shared by every slot, or in a column of slots.
+// shared by every slot; in one term per slot; or in a column of slots.
 struct SlotSource {
-    const Term* term;        // the input where it holds one value, else null
+    Term* const* terms;      // the input's term (stride 0) or its terms by slot (stride 1); null for a column
+    int stride;              // 0: one term for every slot; 1: one term per slot
     const SlotStore* slots;  // the input's column where it holds one value per slot, else null
 };
 
@@ -73,17 +74,17 @@ public:
     // Input i's value in this slot.
     const DataStructures::Value& current(int i) const {
         const SlotSource& s = sources[i];
-        return s.slots != nullptr ? s.slots->cell(j).current : s.term->current;
+        return s.slots != nullptr ? s.slots->cell(j).current : s.terms[j * s.stride]->current;
     }
     // Input i's value in this slot before its last change.
     const DataStructures::Value& previous(int i) const {
         const SlotSource& s = sources[i];
-        return s.slots != nullptr ? s.slots->cell(j).previous : s.term->previous;
+        return s.slots != nullptr ? s.slots->cell(j).previous : s.terms[j * s.stride]->previous;
     }
     // The value of input i in this slot its consumers last saw.
     DataStructures::Value seen(int i) const {
         const SlotSource& s = sources[i];
-        return s.slots != nullptr ? s.slots->seen(j) : s.term->seen();
+        return s.slots != nullptr ? s.slots->seen(j) : s.terms[j * s.stride]->seen();
     }
 
 private:

@@ -8,16 +8,32 @@ namespace Vekton_Impl {
 
 using DataStructures::Value;
 
-SlotColumn::SlotColumn(Env* e, Composite* k, std::vector<Term*> in, int slots)
-    : Composite(e, std::move(in), Value(0LL, 0), true),
+namespace {
+
+// The terms of every input position, one after the other.
+std::vector<Term*> flattened(const std::vector<std::vector<Term*>>& inputs) {
+    std::vector<Term*> terms;
+    for (const std::vector<Term*>& position : inputs) terms.insert(terms.end(), position.begin(), position.end());
+    return terms;
+}
+
+}  // namespace
+
+SlotColumn::SlotColumn(Env* e, Composite* k, const std::vector<std::vector<Term*>>& in, int slots)
+    : Composite(e, flattened(in), Value(0LL, 0), true),
       kind(k),
       store(slots, Value(0LL, 0)),
       words(k->slotStateWords()) {
-    for (Term* t : inputs) {
-        SlotStore* column = t->slots();
-        sources.push_back(SlotSource{column != nullptr ? nullptr : t, column});
+    for (std::size_t p = 0; p < in.size(); ++p) {
+        Term* const* terms = inputs.data() + origins.size();
+        const bool perSlot = in[p].size() > 1;
+        SlotStore* column = perSlot ? nullptr : terms[0]->slots();
+        sources.push_back(SlotSource{column != nullptr ? nullptr : terms, perSlot ? 1 : 0, column});
+        for (std::size_t j = 0; j < in[p].size(); ++j)
+            origins.push_back(Origin{static_cast<int>(p), perSlot ? static_cast<int>(j) : -1});
     }
     state.assign(static_cast<std::size_t>(slots) * static_cast<std::size_t>(words), 0.0);
+    slotStarts.assign(static_cast<std::size_t>(slots) + 1, 0);
     for (int j = 0; j < slots; ++j) {
         evaluateSlot(j, ColumnChanges{nullptr, 0}, true);
         store.cell(j).previous = store.cell(j).current;
@@ -39,34 +55,71 @@ Value SlotColumn::evaluate(bool full) {
         return current;
     }
     store.beginChange();
-    if (!changedInputs.empty()) {
-        const bool holdsBack = holdsBackSmallMoves();
-        const int count = static_cast<int>(changedInputs.size());
-        // Changes of inputs holding one value reach every slot: each slot takes the whole list.
-        bool everySlot = true;
-        for (int i : changedInputs) everySlot = everySlot && sources[static_cast<std::size_t>(i)].slots == nullptr;
-        if (everySlot) {
-            for (int j = 0; j < store.size(); ++j) {
-                evaluateSlot(j, ColumnChanges{changedInputs.data(), count}, false);
-                store.settle(j, holdsBack);
-            }
-        } else {
-            if (slotChanges.size() < changedInputs.size()) slotChanges.resize(changedInputs.size());
-            for (int j = 0; j < store.size(); ++j) {
-                int n = 0;
-                for (int i : changedInputs) {
-                    const SlotStore* column = sources[static_cast<std::size_t>(i)].slots;
-                    if (column == nullptr || column->toldIn(j)) slotChanges[static_cast<std::size_t>(n++)] = i;
-                }
-                if (n == 0) continue;
-                evaluateSlot(j, ColumnChanges{slotChanges.data(), n}, false);
-                store.settle(j, holdsBack);
-            }
-        }
-        changedInputs.clear();
-    }
+    if (!changedInputs.empty()) evaluateChangedSlots(holdsBackSmallMoves());
     if (store.anyTold()) dependents.notifyAll(env);
     return current;
+}
+
+void SlotColumn::evaluateChangedSlots(bool holdsBack) {
+    const int count = static_cast<int>(changedInputs.size());
+    if (slotChanges.size() < changedInputs.size()) {
+        slotChanges.resize(changedInputs.size());
+        everySlot.reserve(changedInputs.size());
+        bySlot.resize(changedInputs.size());
+    }
+    // The changes of inputs holding one value reach every slot: each slot takes the whole list.
+    everySlot.clear();
+    bool shared = true;
+    for (int c = 0; c < count; ++c) {
+        const Origin& o = origins[static_cast<std::size_t>(changedInputs[c])];
+        if (o.slot < 0) everySlot.push_back(c);
+        shared = shared && o.slot < 0 && sources[static_cast<std::size_t>(o.position)].slots == nullptr;
+    }
+    if (shared) {
+        for (int c = 0; c < count; ++c)
+            slotChanges[static_cast<std::size_t>(c)] = origins[static_cast<std::size_t>(changedInputs[c])].position;
+        for (int j = 0; j < store.size(); ++j) {
+            evaluateSlot(j, ColumnChanges{slotChanges.data(), count}, false);
+            store.settle(j, holdsBack);
+        }
+        changedInputs.clear();
+        return;
+    }
+    // The changes of terms standing for single slots, grouped by slot in order of report.
+    std::fill(slotStarts.begin(), slotStarts.end(), 0);
+    for (int c = 0; c < count; ++c) {
+        const int slot = origins[static_cast<std::size_t>(changedInputs[c])].slot;
+        if (slot >= 0) ++slotStarts[static_cast<std::size_t>(slot) + 1];
+    }
+    for (std::size_t j = 1; j < slotStarts.size(); ++j) slotStarts[j] += slotStarts[j - 1];
+    for (int c = 0; c < count; ++c) {
+        const int slot = origins[static_cast<std::size_t>(changedInputs[c])].slot;
+        if (slot >= 0) bySlot[static_cast<std::size_t>(slotStarts[static_cast<std::size_t>(slot)]++)] = c;
+    }
+    // Each slot merges the changes of every slot's inputs (a column's where it told
+    // that slot) with its own, in order of report; slotStarts[j] is now where slot j's ends.
+    int begin = 0;
+    for (int j = 0; j < store.size(); ++j) {
+        const int end = slotStarts[static_cast<std::size_t>(j)];
+        int n = 0;
+        int own = begin;
+        for (int c : everySlot) {
+            for (; own < end && bySlot[static_cast<std::size_t>(own)] < c; ++own)
+                slotChanges[static_cast<std::size_t>(n++)] =
+                        origins[static_cast<std::size_t>(changedInputs[bySlot[static_cast<std::size_t>(own)]])].position;
+            const int position = origins[static_cast<std::size_t>(changedInputs[c])].position;
+            const SlotStore* column = sources[static_cast<std::size_t>(position)].slots;
+            if (column == nullptr || column->toldIn(j)) slotChanges[static_cast<std::size_t>(n++)] = position;
+        }
+        for (; own < end; ++own)
+            slotChanges[static_cast<std::size_t>(n++)] =
+                    origins[static_cast<std::size_t>(changedInputs[bySlot[static_cast<std::size_t>(own)]])].position;
+        begin = end;
+        if (n == 0) continue;
+        evaluateSlot(j, ColumnChanges{slotChanges.data(), n}, false);
+        store.settle(j, holdsBack);
+    }
+    changedInputs.clear();
 }
 
 Value SlotColumn::evaluateFull() {

@@ -203,9 +203,9 @@ public:
     void addWrapper(EnvObject* w);
     // True when a handle or canvas holds a value per scenario slot (a column of slots or a copy per slot).
     bool holdsSlotCopies() const;
-    // Makes the handle's column of scenario slots over the inputs' columns
-    // and shared copies, when its main term's kind has a slot form and no
-    // input holds one copy per slot; true when made.
+    // Makes the handle's column of scenario slots over the inputs' columns,
+    // shared copies and copies per slot, when its main term's kind has a
+    // slot form; true when made.
     bool makeSlotColumn(TermWrapper* handle, const std::vector<TermWrapper*>& inputs);
     // Takes ownership of the search record of the variable whose main term is
     // `term`: appends it to searchVariables (deleting it if that fails) and

@@ -28,14 +28,15 @@ int inputsRuleCopies(const Env& env, const std::vector<TermWrapper*>& inputs) {
 bool Env::makeSlotColumn(TermWrapper* handle, const std::vector<TermWrapper*>& inputs) {
     auto* kind = dynamic_cast<Composite*>(handle->main);
     if (kind == nullptr || kind->slotStateWords() < 0) return false;
-    std::vector<Term*> terms;
+    std::vector<std::vector<Term*>> terms;
     terms.reserve(inputs.size());
     for (const TermWrapper* h : inputs) {
-        if (h->column != nullptr) terms.push_back(h->column);
-        else if (h->scenarioTerms.size() == 1) terms.push_back(h->scenarioTerms[0]);
+        if (h->column != nullptr) terms.push_back({h->column});
+        else if (h->scenarioTerms.size() == 1 || h->scenarioTerms.size() == static_cast<std::size_t>(sampledCount))
+            terms.emplace_back(h->scenarioTerms.begin(), h->scenarioTerms.end());
         else return false;
     }
-    handle->column = new SlotColumn(scenarioEnv.get(), kind, std::move(terms), sampledCount);
+    handle->column = new SlotColumn(scenarioEnv.get(), kind, terms, sampledCount);
     return true;
 }
 

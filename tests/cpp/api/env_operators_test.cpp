@@ -116,10 +116,10 @@ TEST_F(Operators, CopiesFollowTheOperands)
     Vekton_Impl::TermWrapper* many = api_test::withCopies(stochastic.impl(), 300, 1);
     const Term m(many, stochastic.link());
     const Term v = stochastic.continuous(0, 1);
-    EXPECT_EQ(stochastic.sqr(m).wrapper()->scenarioTerms.size(), 300u);
-    EXPECT_EQ(stochastic.sqr(v).wrapper()->scenarioTerms.size(), 1u);
-    EXPECT_EQ(stochastic.power(m, v).wrapper()->scenarioTerms.size(), 300u);
-    EXPECT_EQ(stochastic.power(2, v).wrapper()->scenarioTerms.size(), 1u);
+    EXPECT_EQ(stochastic.sqr(m).wrapper()->scenarioCount(), 300u);
+    EXPECT_EQ(stochastic.sqr(v).wrapper()->scenarioCount(), 1u);
+    EXPECT_EQ(stochastic.power(m, v).wrapper()->scenarioCount(), 300u);
+    EXPECT_EQ(stochastic.power(2, v).wrapper()->scenarioCount(), 1u);
     stochastic.end();
 }
 

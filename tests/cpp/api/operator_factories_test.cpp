@@ -54,8 +54,9 @@ TEST_F(Factories, WithoutScenarioEnvironmentResultsHaveNoCopies)
     for (std::size_t i = 0; i < results.size(); ++i) EXPECT_EQ(results[i]->getValue(), values[i]) << i;
 }
 
-// Copies of the result for operands with na and nb copies: how many, and
-// which copy of each operand copy i reads.
+// The slots of the result for operands with na and nb copies: one shared
+// copy over shared operands, else one column of slots registered with each
+// operand's shared copy or with its copy of every slot, in slot order.
 struct PairingCase {
     int na, nb;
     std::size_t copies;
@@ -70,16 +71,18 @@ TEST_P(Pairing, CopiesPairUpByTheOperandPattern)
     Vekton_Impl::Env* env = stochastic.impl();
     TermWrapper* a = api_test::withCopies(env, c.na, 10);
     TermWrapper* b = api_test::withCopies(env, c.nb, 20);
+    std::vector<Vekton_Impl::Term*> reads;
+    for (std::size_t i = 0; i < (c.leftShared ? 1 : c.copies); ++i) reads.push_back(a->scenarioTerms[i]);
+    for (std::size_t i = 0; i < (c.rightShared ? 1 : c.copies); ++i) reads.push_back(b->scenarioTerms[i]);
     for (TermWrapper* r : {TermWrapper::makeBinary(0, a, b), TermWrapper::makeAggregate(0, a, b)}) {
-        ASSERT_EQ(r->scenarioTerms.size(), c.copies);
+        ASSERT_EQ(r->scenarioCount(), c.copies);
         EXPECT_EQ(inputsOf(r->main), (std::vector<Vekton_Impl::Term*>{a->main, b->main}));
-        for (std::size_t i = 0; i < c.copies; ++i) {
-            Vekton_Impl::Term* copy = r->scenarioTerms[i];
-            EXPECT_EQ(copy->env, env->scenarioEnv.get());
-            const std::vector<Vekton_Impl::Term*> expected = {a->scenarioTerms[c.leftShared ? 0 : i],
-                                                             b->scenarioTerms[c.rightShared ? 0 : i]};
-            EXPECT_EQ(inputsOf(copy), expected) << "copy " << i;
-        }
+        const bool shared = c.leftShared && c.rightShared;
+        ASSERT_EQ(r->scenarioTerms.size(), shared ? 1u : 0u);
+        Vekton_Impl::Term* slots = shared ? r->scenarioTerms[0] : r->column;
+        ASSERT_NE(slots, nullptr);
+        EXPECT_EQ(slots->env, env->scenarioEnv.get());
+        EXPECT_EQ(inputsOf(slots), reads);
     }
 }
 
@@ -142,8 +145,12 @@ TEST_F(Factories, UnaryKeepsTheOperandsCopyCount)
     for (int n : {1, 300}) {
         TermWrapper* x = api_test::withCopies(stochastic.impl(), n, 1);
         TermWrapper* r = TermWrapper::makeUnary(1, x);
-        ASSERT_EQ(r->scenarioTerms.size(), static_cast<std::size_t>(n));
-        for (int i = 0; i < n; ++i) EXPECT_EQ(inputsOf(r->scenarioTerms[i])[0], x->scenarioTerms[i]);
+        ASSERT_EQ(r->scenarioCount(), static_cast<std::size_t>(n));
+        // One shared copy over a shared operand, else one column registered with each of the operand's copies.
+        Vekton_Impl::Term* slots = n == 1 ? r->scenarioTerms[0] : r->column;
+        ASSERT_NE(slots, nullptr);
+        EXPECT_EQ(inputsOf(slots),
+                  std::vector<Vekton_Impl::Term*>(x->scenarioTerms.begin(), x->scenarioTerms.end()));
     }
 }
 
@@ -171,7 +178,7 @@ TEST_F(Factories, ScalarFormsRegisterTheConstantThenTheResult)
         EXPECT_EQ(constant->scenarioTerms.size(), 1u);
         EXPECT_EQ(inputsOf(r->main)[c.constantFirst ? 0 : 1], constant->main);
         EXPECT_EQ(r->getValue(), c.value);
-        EXPECT_EQ(r->scenarioTerms.size(), 300u);
+        EXPECT_EQ(r->scenarioCount(), 300u);
     }
 }
 

@@ -56,9 +56,10 @@ INSTANTIATE_TEST_SUITE_P(Values, MakeConstant,
                                            ConstantCase{"undefined", Value(1e8, 1)}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The inputs rule: one shared copy over deterministic inputs, one copy per
-// slot as soon as one input is random, copy j built over the random input's
-// copy j and the shared copy of the other.
+// The inputs rule: one shared copy over deterministic inputs; as soon as one
+// input is random, one column of slots (these kinds have a slot form)
+// registered with the shared copy of the other input and with each slot's
+// copy of the random input, in slot order.
 struct InputsRuleCase {
     const char* name;
     TermWrapper* (*make)(Env&, TermWrapper*, TermWrapper*);
@@ -82,13 +83,11 @@ TEST_P(InputsRule, CopiesFollowTheInputs) {
     TermWrapper* r = randomHandle(env, 10);
     TermWrapper* mixed = GetParam().make(env, a, r);
     EXPECT_FALSE(mixed->main->deterministic);
-    ASSERT_EQ(mixed->scenarioTerms.size(), 5u);
-    for (std::size_t j = 0; j < 5; ++j) {
-        Term* copy = mixed->scenarioTerms[j];
-        EXPECT_EQ(copy->env, env.scenarioEnv.get());
-        EXPECT_EQ(inputOf(copy, 0), a->scenarioTerms[0]);
-        EXPECT_EQ(inputOf(copy, 1), r->scenarioTerms[j]);
-    }
+    EXPECT_TRUE(mixed->scenarioTerms.empty());
+    ASSERT_NE(mixed->column, nullptr);
+    EXPECT_EQ(mixed->column->env, env.scenarioEnv.get());
+    EXPECT_EQ(inputOf(mixed->column, 0), a->scenarioTerms[0]);
+    for (std::size_t j = 0; j < 5; ++j) EXPECT_EQ(inputOf(mixed->column, 1 + j), r->scenarioTerms[j]);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -106,7 +105,7 @@ TEST(Frame, RandomCopiesCarryTheirOwnValues) {
     env.sampledCount = 3;
     TermWrapper* r = randomHandle(env, 10);
     TermWrapper* s = env.aggregate(Vekton::Sum, {env.makeConstant(Value(1LL, 0)), r});
-    for (std::size_t j = 0; j < 3; ++j) EXPECT_EQ(s->scenarioTerms[j]->current.toDouble(), 11.0 + static_cast<double>(j));
+    for (std::uint64_t j = 0; j < 3; ++j) EXPECT_EQ(s->slotValue(j).toDouble(), 11.0 + static_cast<double>(j));
 }
 
 TEST(Frame, EmptyInputListGivesOneCopy) {

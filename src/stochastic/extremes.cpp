@@ -1,8 +1,18 @@
 #include "stochastic/extremes.h"
 
+#include <cstring>
+
 namespace Vekton_Impl {
 
 using DataStructures::Value;
+
+namespace {
+
+// The words of slot state a packed extreme takes.
+constexpr int extremeWords =
+        static_cast<int>((sizeof(DataStructures::PackedValue) + sizeof(double) - 1) / sizeof(double));
+
+}  // namespace
 
 template <class Order, bool Positional>
 ExtremeTerm<Order, Positional>::ExtremeTerm(Env* e, std::vector<Term*> in)
@@ -52,7 +62,6 @@ void ExtremeTerm<Order, Positional>::settle() {
     pendingBest = Order::start();
     pendingWitness = -1;
     mustRecompute = false;
-    changedInputs.clear();
     if (Positional) current = Value(static_cast<long long>(witness), 0);
     else current = extreme;
 }
@@ -94,6 +103,7 @@ template <class Order, bool Positional>
 Value ExtremeTerm<Order, Positional>::evaluate(bool full) {
     previous = current;
     update(TermInputs(inputs.data()), changedInputs, full);
+    changedInputs.clear();
     if (!full) notifyDependents();
     return current;
 }
@@ -103,9 +113,46 @@ void ExtremeTerm<Order, Positional>::evaluateColumn(const ColumnSource* sources,
                                                     Value* out, long width) {
     for (long k = 0; k < width; ++k) {
         const ColumnChanges& given = changes[k];
-        if (given.count > 0) update(ColumnInputs(sources, k), given, false);
+        if (given.count > 0) {
+            update(ColumnInputs(sources, k), given, false);
+            changedInputs.clear();
+        }
         out[k].storeFrom(current);
     }
+}
+
+template <class Order, bool Positional>
+int ExtremeTerm<Order, Positional>::slotStateWords() const {
+    if (conditioned) return -1;
+    return Positional ? 1 + extremeWords : 1;
+}
+
+template <class Order, bool Positional>
+void ExtremeTerm<Order, Positional>::evaluateSlot(const SlotInputs& in, const ColumnChanges& changes, Value& value,
+                                                  double* state, bool full) {
+    const Value keptCurrent = current;
+    const Value keptExtreme = extreme;
+    const int keptWitness = witness;
+    current = value;
+    witness = static_cast<int>(state[0]);
+    if constexpr (Positional) {
+        DataStructures::PackedValue kept;
+        std::memcpy(static_cast<void*>(&kept), state + 1, sizeof kept);  // its bytes alone
+        extreme = kept;
+    } else {
+        extreme = value;
+    }
+    update(in, changes, full);
+    value = current;
+    state[0] = witness;
+    if constexpr (Positional) {
+        DataStructures::PackedValue kept;
+        kept = extreme;
+        std::memcpy(state + 1, static_cast<const void*>(&kept), sizeof kept);
+    }
+    current = keptCurrent;
+    extreme = keptExtreme;
+    witness = keptWitness;
 }
 
 template <class Order, bool Positional>
@@ -113,6 +160,7 @@ Value ExtremeTerm<Order, Positional>::evaluateFull() {
     previous = current;
     scan(TermInputs(inputs.data()), true);
     settle();
+    changedInputs.clear();
     notifyDependents();
     return current;
 }

@@ -49,6 +49,12 @@ public:
     // Updates as evaluate(false) by each future's changes, in each future of the block.
     void evaluateColumn(const ColumnSource* sources, const ColumnChanges* changes, DataStructures::Value* out,
                         long width) override;
+    // Without conditions, a slot keeps its witness beside its value, and for
+    // a position the extreme as well; -1 (no slot form) with conditions.
+    int slotStateWords() const override;
+    // Updates one slot's extreme and witness as evaluate updates the term's.
+    void evaluateSlot(const SlotInputs& in, const ColumnChanges& changes, DataStructures::Value& value, double* state,
+                      bool full) override;
     // Without conditions, the update reads its inputs and its own state alone.
     bool updatesAlone() const override { return !conditioned; }
     // Ties keep the incumbent: challengers taken in another order may leave another witness.
@@ -79,7 +85,8 @@ private:
     template <class Inputs, class Changes>
     bool witnessUnseated(const Inputs& in, const Changes& changes) const;
     // The update of evaluate by the changed inputs `changes` (the change
-    // list or ColumnChanges), reading the inputs through `in` (TermInputs or ColumnInputs).
+    // list or ColumnChanges), reading the inputs through `in` (TermInputs,
+    // ColumnInputs or SlotInputs); leaves the change list alone.
     template <class Inputs, class Changes>
     void update(const Inputs& in, const Changes& changes, bool full);
     // Scans the active inputs' values as valueOf(i, fresh) reads them, through `in`.
@@ -87,7 +94,7 @@ private:
     void scan(const Inputs& in, bool fresh);
     // Takes input i's value v when it beats the extreme.
     void challengeBy(int i, const DataStructures::Value& v);
-    // Clears the pending fields and sets current from the extreme.
+    // Clears the pending fields and sets current from the extreme; leaves the change list alone.
     void settle();
 };
 

@@ -33,7 +33,7 @@ SlotColumn::SlotColumn(Env* e, Composite* k, const std::vector<std::vector<Term*
             origins.push_back(Origin{static_cast<int>(p), perSlot ? static_cast<int>(j) : -1});
     }
     state.assign(static_cast<std::size_t>(slots) * static_cast<std::size_t>(words), 0.0);
-    slotStarts.assign(static_cast<std::size_t>(slots) + 1, 0);
+    if (origins.size() > in.size()) slotStarts.assign(static_cast<std::size_t>(slots) + 1, 0);
     for (int j = 0; j < slots; ++j) {
         evaluateSlot(j, ColumnChanges{nullptr, 0}, true);
         store.cell(j).previous = store.cell(j).current;
@@ -62,6 +62,10 @@ Value SlotColumn::evaluate(bool full) {
 
 void SlotColumn::evaluateChangedSlots(bool holdsBack) {
     const int count = static_cast<int>(changedInputs.size());
+    // The registration, and the input position, of the c-th change reported.
+    const auto originOf = [this](int c) -> const Origin& {
+        return origins[static_cast<std::size_t>(changedInputs[c])];
+    };
     if (slotChanges.size() < changedInputs.size()) {
         slotChanges.resize(changedInputs.size());
         everySlot.reserve(changedInputs.size());
@@ -70,14 +74,16 @@ void SlotColumn::evaluateChangedSlots(bool holdsBack) {
     // The changes of inputs holding one value reach every slot: each slot takes the whole list.
     everySlot.clear();
     bool shared = true;
+    bool single = false;  // a term standing for one slot changed
     for (int c = 0; c < count; ++c) {
-        const Origin& o = origins[static_cast<std::size_t>(changedInputs[c])];
+        const Origin& o = originOf(c);
         if (o.slot < 0) everySlot.push_back(c);
+        else single = true;
         shared = shared && o.slot < 0 && sources[static_cast<std::size_t>(o.position)].slots == nullptr;
     }
     if (shared) {
         for (int c = 0; c < count; ++c)
-            slotChanges[static_cast<std::size_t>(c)] = origins[static_cast<std::size_t>(changedInputs[c])].position;
+            slotChanges[static_cast<std::size_t>(c)] = originOf(c).position;
         for (int j = 0; j < store.size(); ++j) {
             evaluateSlot(j, ColumnChanges{slotChanges.data(), count}, false);
             store.settle(j, holdsBack);
@@ -86,34 +92,34 @@ void SlotColumn::evaluateChangedSlots(bool holdsBack) {
         return;
     }
     // The changes of terms standing for single slots, grouped by slot in order of report.
-    std::fill(slotStarts.begin(), slotStarts.end(), 0);
-    for (int c = 0; c < count; ++c) {
-        const int slot = origins[static_cast<std::size_t>(changedInputs[c])].slot;
-        if (slot >= 0) ++slotStarts[static_cast<std::size_t>(slot) + 1];
-    }
-    for (std::size_t j = 1; j < slotStarts.size(); ++j) slotStarts[j] += slotStarts[j - 1];
-    for (int c = 0; c < count; ++c) {
-        const int slot = origins[static_cast<std::size_t>(changedInputs[c])].slot;
-        if (slot >= 0) bySlot[static_cast<std::size_t>(slotStarts[static_cast<std::size_t>(slot)]++)] = c;
+    if (single) {
+        std::fill(slotStarts.begin(), slotStarts.end(), 0);
+        for (int c = 0; c < count; ++c) {
+            const int slot = originOf(c).slot;
+            if (slot >= 0) ++slotStarts[static_cast<std::size_t>(slot) + 1];
+        }
+        for (std::size_t j = 1; j < slotStarts.size(); ++j) slotStarts[j] += slotStarts[j - 1];
+        for (int c = 0; c < count; ++c) {
+            const int slot = originOf(c).slot;
+            if (slot >= 0) bySlot[static_cast<std::size_t>(slotStarts[static_cast<std::size_t>(slot)]++)] = c;
+        }
     }
     // Each slot merges the changes of every slot's inputs (a column's where it told
     // that slot) with its own, in order of report; slotStarts[j] is now where slot j's ends.
     int begin = 0;
     for (int j = 0; j < store.size(); ++j) {
-        const int end = slotStarts[static_cast<std::size_t>(j)];
+        const int end = single ? slotStarts[static_cast<std::size_t>(j)] : 0;
         int n = 0;
         int own = begin;
         for (int c : everySlot) {
             for (; own < end && bySlot[static_cast<std::size_t>(own)] < c; ++own)
-                slotChanges[static_cast<std::size_t>(n++)] =
-                        origins[static_cast<std::size_t>(changedInputs[bySlot[static_cast<std::size_t>(own)]])].position;
-            const int position = origins[static_cast<std::size_t>(changedInputs[c])].position;
+                slotChanges[static_cast<std::size_t>(n++)] = originOf(bySlot[static_cast<std::size_t>(own)]).position;
+            const int position = originOf(c).position;
             const SlotStore* column = sources[static_cast<std::size_t>(position)].slots;
             if (column == nullptr || column->toldIn(j)) slotChanges[static_cast<std::size_t>(n++)] = position;
         }
         for (; own < end; ++own)
-            slotChanges[static_cast<std::size_t>(n++)] =
-                    origins[static_cast<std::size_t>(changedInputs[bySlot[static_cast<std::size_t>(own)]])].position;
+            slotChanges[static_cast<std::size_t>(n++)] = originOf(bySlot[static_cast<std::size_t>(own)]).position;
         begin = end;
         if (n == 0) continue;
         evaluateSlot(j, ColumnChanges{slotChanges.data(), n}, false);

@@ -60,7 +60,7 @@ private:
     std::vector<int> slotChanges;     // scratch: the changes of one slot, as positions in order of report
     std::vector<int> everySlot;       // scratch: the changes reaching every slot's input, in order of report
     std::vector<int> bySlot;          // scratch: the changes of single slots, grouped by slot, in order of report
-    std::vector<int> slotStarts;      // scratch: where each slot's group begins in bySlot
+    std::vector<int> slotStarts;      // scratch: where each slot's group begins in bySlot; empty without terms per slot
     int words;                        // state words per slot
 };
 

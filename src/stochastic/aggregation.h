@@ -82,8 +82,8 @@ public:
             settle(update(TermInputs(inputs.data()), changedInputs, full));
         } else {
             if (!full) slotColumn->toldSlots(toldSlots);
-            settle(update(SlotsAsInputs(slotColumn), ColumnChanges{toldSlots.data(), static_cast<int>(toldSlots.size())},
-                          full));
+            const ColumnChanges told{toldSlots.data(), static_cast<int>(toldSlots.size())};
+            settle(update(SlotsAsInputs(slotColumn), told, full));
         }
         if (!full) notifyDependents();
         return current;

@@ -48,6 +48,8 @@ public:
     bool toldIn(int j) const { return (toldBits[static_cast<std::size_t>(j) >> 6] >> (j & 63)) & 1u; }
     // True when the last change told any slot's move.
     bool anyTold() const { return toldCount > 0; }
+    // How many slots' moves the last change told.
+    int toldSlotCount() const { return toldCount; }
     // The slots the last change told, ascending, into `list` (emptied first).
     void toldSlots(std::vector<int>& list) const;
     // Starts a change: no slot is told yet.

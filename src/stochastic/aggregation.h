@@ -81,8 +81,12 @@ public:
         if (slotColumn == nullptr) {
             settle(update(TermInputs(inputs.data()), changedInputs, full));
         } else {
-            if (!full) slotColumn->toldSlots(toldSlots);
-            const ColumnChanges told{toldSlots.data(), static_cast<int>(toldSlots.size())};
+            // The told slots are listed only where the update reads them, not where it scans.
+            ColumnChanges told{nullptr, slotColumn->toldSlotCount()};
+            if (!full && !manyMoved(told.size())) {
+                slotColumn->toldSlots(toldSlots);
+                told.list = toldSlots.data();
+            }
             settle(update(SlotsAsInputs(slotColumn), told, full));
         }
         if (!full) notifyDependents();

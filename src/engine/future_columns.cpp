@@ -5,6 +5,7 @@
 
 #include "core/composite.h"
 #include "core/composite_term.h"
+#include "core/dependent_list.h"
 #include "core/future_values.h"
 #include "core/term.h"
 #include "engine/env.h"
@@ -18,13 +19,86 @@ namespace Vekton_Impl {
 
 using DataStructures::Value;
 
+bool FutureColumns::PlanKey::operator==(const PlanKey& other) const {
+    return env == other.env && layer == other.layer && composites == other.composites && loads == other.loads &&
+           feeds == other.feeds && columnBytes == other.columnBytes && graphChanges == other.graphChanges;
+}
+
+FutureColumns::PlanKey FutureColumns::keyOf(const Env& e, int c) const {
+    const auto at = static_cast<std::size_t>(c);
+    return PlanKey{&e,
+                   c,
+                   e.composites.size(),
+                   e.loadPairs[at].size(),
+                   e.storeFeeds[at].size(),
+                   columnBytes,
+                   DependentList::graphChanges.load(std::memory_order_relaxed)};
+}
+
 bool FutureColumns::plan(Env& e, int c) {
+    const PlanKey key = keyOf(e, c);
+    if (planKept && key == planFor && refreshPlan(e)) return true;
+    planKept = false;
+    if (!planAfresh(e, c)) return false;
+    // Moving and switched registrations are read from the graph as the values leave them.
+    planKept = linkMasks.empty() && switchedOrder.empty();
+    planFor = key;
+    return true;
+}
+
+bool FutureColumns::refreshPlan(Env& e) {
+    const auto c = static_cast<std::size_t>(layer);
+    if (c < e.layerMessages.size()) {
+        for (const std::vector<LayerMessage>& messages : e.layerMessages[c])
+            if (!messages.empty()) return false;
+    }
+    std::size_t data = 0;
+    std::size_t steady = 0;
+    for (const std::pair<int, int>& load : e.loadPairs[c]) {
+        const Term* term = e.dataTerms[static_cast<std::size_t>(load.first)];
+        if (term->untold) return false;
+        if (e.stochasticStores[static_cast<std::size_t>(load.second)].stochastic) {
+            if (data >= members.size() || members[data].term != term || members[data].store != load.second)
+                return false;
+            ++data;
+        } else if (steady >= steadyData.size() || steadyData[steady++] != term) {
+            return false;
+        }
+    }
+    if (steady != steadyData.size() || (data < members.size() && members[data].composite == nullptr)) return false;
+    for (std::size_t m = data; m < members.size(); ++m) {
+        if (m + prefetchAhead < members.size()) __builtin_prefetch(members[m + prefetchAhead].composite);
+        const Composite* composite = members[m].composite;
+        if (composite->untold || composite->hasColumnForm() != members[m].columnar || composite->movingLinks() != 0)
+            return false;
+    }
+    for (std::size_t i = 0; i < outsideInputs.size(); ++i) {
+        if (i + prefetchAhead < outsideInputs.size()) __builtin_prefetch(outsideInputs[i + prefetchAhead]);
+        if (outsideInputs[i]->untold) return false;
+        outsideValues[i] = outsideInputs[i]->current;
+    }
+    // Every member starts as a fresh plan leaves it.
+    for (Member& member : members) {
+        member.evaluated = false;
+        member.moves = false;
+        member.offPattern = false;
+        member.evaluatedInRun = false;
+        member.before = Value();
+    }
+    feeds.clear();
+    for (const std::pair<Term*, int>& feed : e.storeFeeds[c]) feeds.emplace_back(feed.second, memberOf(feed.first));
+    carried = 0;
+    return true;
+}
+
+bool FutureColumns::planAfresh(Env& e, int c) {
     env = &e;
     layer = c;
     members.clear();
     steadyData.clear();
     sources.clear();
     outsideValues.clear();
+    outsideInputs.clear();
     changed.clear();
     feeds.clear();
     feedTerms.clear();
@@ -85,6 +159,7 @@ bool FutureColumns::plan(Env& e, int c) {
     outsideValues.reserve(inputCount);
     order.clear();
     sourceMembers.clear();
+    sourceTellers.clear();
     carried = 0;
     for (std::size_t m = 0; m < members.size(); ++m) {
         Member& member = members[m];
@@ -92,16 +167,20 @@ bool FutureColumns::plan(Env& e, int c) {
         order.push_back(static_cast<int>(m));
         member.sourcesAt = static_cast<int>(sources.size());
         member.inputCount = static_cast<int>(member.composite->inputs.size());
-        for (Term* input : member.composite->inputs) {
+        for (std::size_t i = 0; i < member.composite->inputs.size(); ++i) {
+            const Term* input = member.composite->inputs[i];
             if (input == nullptr) return false;
             const int from = memberOf(input);
             sourceMembers.push_back(from);
+            // A collection is registered with its active inputs alone.
+            sourceTellers.push_back(member.composite->dependentSlots[i] != 0 ? from : -1);
             if (from >= 0) {
                 sources.push_back(ColumnSource{column(from), 1});
             } else {
                 // Without a held-back move, the value last seen is the current one.
                 if (input->untold) return false;
                 outsideValues.push_back(input->current);
+                outsideInputs.push_back(input);
                 sources.push_back(ColumnSource{&outsideValues.back(), 0});
             }
         }
@@ -189,9 +268,7 @@ bool FutureColumns::inputsTie(int m) {
 }
 
 int FutureColumns::telling(const Member& member, int i) const {
-    // Outside the members, or not registered (a collection is registered with its active inputs alone): -1.
-    const int from = sourceMembers[static_cast<std::size_t>(member.sourcesAt + i)];
-    return from >= 0 && member.composite->dependentSlots[static_cast<std::size_t>(i)] != 0 ? from : -1;
+    return sourceTellers[static_cast<std::size_t>(member.sourcesAt + i)];
 }
 
 bool FutureColumns::planLinks() {
@@ -438,6 +515,11 @@ long FutureColumns::evaluateBlock(Env& e, int first, int end) {
             const char* ahead = reinterpret_cast<const char*>(members[next].term);
             __builtin_prefetch(ahead);
             __builtin_prefetch(ahead + 64);
+            // So is its column, which the block writes.
+            const char* top = reinterpret_cast<const char*>(column(static_cast<int>(next)) - 1);
+            const char* bottom = reinterpret_cast<const char*>(column(static_cast<int>(next)) + blockWidth);
+            for (const char* line = top; line < bottom; line += 64) __builtin_prefetch(line, 1);
+            __builtin_prefetch(bottom - 1, 1);
         }
         const int m = order[o];
         if (m < 0) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -85,7 +86,10 @@ public:
     // carry messages, or moving registrations cannot be followed (see
     // planLinks, orderMembers) or meet a condition's switches. The terms
     // outside keep their values while the layer's futures run: they are
-    // read once, now.
+    // read once, now. A plan made before for the same layer is kept while
+    // the graph stays as it was (no term made, no registration added or
+    // freed, no depth changed) and no member's registrations move or are
+    // switched: only what moves with the values is read again.
     bool plan(Env& env, int layer);
     // Starts recording the pattern of the next future.
     void beginPattern();
@@ -103,6 +107,25 @@ public:
     long evaluateBlock(Env& env, int first, int end);
 
 private:
+    // What a plan was made for: it holds while none of this changes.
+    struct PlanKey {
+        const Env* env = nullptr;
+        int layer = -1;
+        std::size_t composites = 0;    // the environment's composites
+        std::size_t loads = 0;         // the layer's data loads
+        std::size_t feeds = 0;         // the layer's store feeds
+        std::size_t columnBytes = 0;   // the bytes the columns may take
+        std::uint64_t graphChanges = 0;  // DependentList::graphChanges
+        bool operator==(const PlanKey& other) const;
+    };
+    // The key of a plan of `layer` in `env` made now.
+    PlanKey keyOf(const Env& env, int layer) const;
+    // Plans `layer` of `env` from its graph (see plan).
+    bool planAfresh(Env& env, int layer);
+    // Reads again what the kept plan took from the values: the terms held
+    // back, the kinds' column forms, the inputs outside the members; false
+    // when the plan no longer fits them.
+    bool refreshPlan(Env& env);
     // A term evaluated future by future inside a block tells nobody: its consumers read its column.
     bool beforeTelling() override { return false; }
 
@@ -225,6 +248,8 @@ private:
 
     Env* env = nullptr;
     int layer = 0;
+    PlanKey planFor;                             // what the kept plan was made for
+    bool planKept = false;                       // the last plan may serve again (see plan)
     long blockWidth = widest;                    // futures per block, as many as the column bytes allow
     long carried = 0;                            // width of the block before in this run, 0 before the first
     std::vector<Member> members;                 // random data first, then composites
@@ -240,7 +265,9 @@ private:
     std::vector<Term*> steadyData;               // data terms loaded with one value for every future
     std::vector<ColumnSource> sources;           // inputs of the composite members, by input position
     std::vector<int> sourceMembers;              // the member each source is, or -1
+    std::vector<int> sourceTellers;              // the same where the member tells its consumer, else -1
     std::vector<DataStructures::Value> outsideValues;  // values of inputs outside the members
+    std::vector<const Term*> outsideInputs;      // the inputs outside the members, by their values
     std::vector<int> changed;                    // the pattern's changed inputs, member after member
     std::vector<unsigned> linkMasks;             // by member with moving links: its registrations, blockWidth + 1
     std::vector<unsigned> linksRemade;           // the same, those made afresh in the block so far

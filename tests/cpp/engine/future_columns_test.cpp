@@ -258,4 +258,79 @@ TEST(FutureColumns, ALayerTooLargeForTheBlockBytesStaysOnBlocks) {
     }, {{0, 0.0}, {0, 1.5}, {0, 3.0}}, std::size_t{1} << 20);
 }
 
+// A model grown after it was evaluated: its layer is planned again, the
+// new terms the data reach join the blocks and what the blocks leave stays
+// what the futures one at a time leave. Each case grows the model of
+// products x_i * r_(i mod 3) and their sum in its own way.
+TEST(FutureColumns, AModelGrownBetweenEvaluationsIsEvaluatedAsItNowIs) {
+    using Vekton_Impl::TermWrapper;
+    struct Model {
+        std::vector<TermWrapper*> x, r, p;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Env&, Model&)> grow;
+    };
+    const Case cases[] = {
+        {"a new product of a datum, averaged on its own",
+         [](Env& env, Model& m) {
+             env.aggregateScenarios(env.aggregate(Vekton::Product, {m.x[1], m.r[2]}), Vekton::Mean);
+         }},
+        {"a new consumer of a product already in the blocks",
+         [](Env& env, Model& m) {
+             env.aggregateScenarios(TermWrapper::makeUnary(13, m.p[4]), Vekton::Mean);
+         }},
+        {"a new sum over the products and a variable",
+         [](Env& env, Model& m) {
+             std::vector<TermWrapper*> terms(m.p.begin(), m.p.begin() + 5);
+             terms.push_back(m.x[0]);
+             env.aggregateScenarios(env.aggregate(Vekton::Sum, terms), Vekton::Mean);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Env blocks(true);
+        Env alone(true);
+        Model models[2];
+        Env* envs[2] = {&blocks, &alone};
+        for (int e = 0; e < 2; ++e) {
+            Env& env = *envs[e];
+            Model& m = models[e];
+            Corrobane::seedRandom(11);
+            env.futureCount = 120;
+            env.sampledCount = 2;
+            env.sampleIndices = {0, 1};
+            for (int j = 0; j < 3; ++j) m.r.push_back(env.continuousUniform(0, 1));
+            for (int i = 0; i < 9; ++i) {
+                m.x.push_back(env.makeVariable(Vekton_Impl::continuousKind, -10, 10, true, 0));
+                m.p.push_back(env.aggregate(Vekton::Product, {m.x.back(), m.r[static_cast<std::size_t>(i % 3)]}));
+            }
+            env.aggregateScenarios(env.aggregate(Vekton::Sum, m.p), Vekton::Mean);
+            env.allocateChangeStacks();
+        }
+        alone.futureColumns = std::make_unique<Vekton_Impl::FutureColumns>();
+        alone.futureColumns->enabled = false;
+        int round = 0;
+        auto move = [&](int v, double x) {
+            for (Env* env : envs) {
+                env->setVariable(v, x);
+                env->evaluate(false);
+            }
+            expectSameState(blocks, alone, 11, round++);
+        };
+        move(0, 1.5);
+        move(3, -2.5);
+        for (int e = 0; e < 2; ++e) {
+            c.grow(*envs[e], models[e]);
+            envs[e]->allocateChangeStacks();
+        }
+        move(1, 4.0);
+        if (testing::Test::HasFatalFailure()) return;
+        move(4, 0.5);
+        if (testing::Test::HasFatalFailure()) return;
+        ASSERT_TRUE(blocks.futureColumns);
+        EXPECT_GT(blocks.futureColumns->blocks, 0);
+    }
+}
+
 }  // namespace

@@ -39,6 +39,7 @@ bool FutureColumns::plan(Env& e, int c) {
     const PlanKey key = keyOf(e, c);
     if (planKept && key == planFor && refreshPlan(e)) return true;
     planKept = false;
+    patternHeld = false;
     if (!planAfresh(e, c)) return false;
     // Moving and switched registrations are read from the graph as the values leave them.
     planKept = linkMasks.empty() && switchedOrder.empty();
@@ -77,10 +78,8 @@ bool FutureColumns::refreshPlan(Env& e) {
         if (outsideInputs[i]->untold) return false;
         outsideValues[i] = outsideInputs[i]->current;
     }
-    // Every member starts as a fresh plan leaves it.
+    // Every member starts as a fresh plan leaves it, the pattern aside.
     for (Member& member : members) {
-        member.evaluated = false;
-        member.moves = false;
         member.offPattern = false;
         member.evaluatedInRun = false;
         member.before = Value();
@@ -438,6 +437,7 @@ int FutureColumns::memberOf(const Term* term) const {
 
 void FutureColumns::beginPattern() {
     patternFit = true;
+    patternHeld = false;
     changed.clear();
     for (Member& m : members) {
         m.evaluated = m.composite == nullptr;
@@ -469,6 +469,7 @@ bool FutureColumns::endPattern() {
         if (m.term->untold) patternFit = false;
         m.moves = m.evaluated && Term::passesOn(m.term->current, m.term->previous);
     }
+    patternHeld = patternFit;
     return patternFit;
 }
 
@@ -481,6 +482,7 @@ long FutureColumns::evaluateBlock(Env& e, int first, int end) {
     const long width = std::min<long>(blockWidth, end - first);
     // Registrations that move push the futures' terms otherwise than the pattern did.
     std::fill(futureOffPattern.begin(), futureOffPattern.begin() + width, relinking ? 1 : 0);
+    offPatternMembers = 0;
     // A member whose registrations stay keeps those it has; the others follow theirs when evaluated.
     for (std::size_t m = 0; m < members.size() && !linkMasks.empty(); ++m) {
         if (members[m].linksAt < 0) continue;
@@ -552,8 +554,9 @@ void FutureColumns::gatherChanges(int m, long width) {
     }
     const ColumnChanges asRecorded{changed.data() + member.changedAt, member.changedCount};
     const int inputCount = member.inputCount;
+    // While no member is off the pattern in this block, none of the inputs is.
     bool regular = true;
-    for (int i = 0; i < inputCount && regular; ++i) {
+    for (int i = 0; i < inputCount && regular && offPatternMembers > 0; ++i) {
         const int from = telling(member, i);
         regular = from < 0 || !members[static_cast<std::size_t>(from)].offPattern;
     }
@@ -782,6 +785,7 @@ void FutureColumns::noteMoves(int m, long width, bool evaluatedAlways) {
         last = evaluated ? k : last;
     }
     member.offPattern = anyOffPattern != 0;
+    offPatternMembers += member.offPattern ? 1 : 0;
     if (last >= 0) {
         member.before = col[last - 1];
         member.evaluatedInRun = true;

@@ -91,6 +91,11 @@ public:
     // freed, no depth changed) and no member's registrations move or are
     // switched: only what moves with the values is read again.
     bool plan(Env& env, int layer);
+    // Makes the next plan afresh, with a pattern of its own.
+    void forgetPlan() { planKept = patternHeld = false; }
+    // True when the plan was kept with the pattern recorded under it, which
+    // serves again: the blocks may start at once.
+    bool holdsPattern() const { return patternHeld; }
     // Starts recording the pattern of the next future.
     void beginPattern();
     // Before the evaluation of `composite` in the recorded future: keeps its changed inputs.
@@ -250,6 +255,7 @@ private:
     int layer = 0;
     PlanKey planFor;                             // what the kept plan was made for
     bool planKept = false;                       // the last plan may serve again (see plan)
+    bool patternHeld = false;                    // the members hold a pattern that served under this plan
     long blockWidth = widest;                    // futures per block, as many as the column bytes allow
     long carried = 0;                            // width of the block before in this run, 0 before the first
     std::vector<Member> members;                 // random data first, then composites
@@ -291,6 +297,7 @@ private:
     std::vector<int> inputsOffPattern;           // how many of them moved otherwise than in the pattern
     std::vector<int> lastMoved;                  // the last of them that moved
     std::vector<unsigned char> futureOffPattern; // some member so far is off the pattern
+    long offPatternMembers = 0;                  // the members off the pattern in the block so far
     std::vector<long> replayedAt;                // where a replayed list starts in `ordered`, or -1
     std::vector<int> ordered;                    // changed inputs in order of report, as replayed
     DirtyHeap replayHeap{16};                    // the heap of a replayed propagation

@@ -70,19 +70,12 @@ bool FutureColumns::refreshPlan(Env& e) {
     for (std::size_t m = data; m < members.size(); ++m) {
         if (m + prefetchAhead < members.size()) __builtin_prefetch(members[m + prefetchAhead].composite);
         const Composite* composite = members[m].composite;
-        if (composite->untold || composite->hasColumnForm() != members[m].columnar || composite->movingLinks() != 0)
-            return false;
+        if (composite->untold || composite->hasColumnForm() != members[m].columnar) return false;
     }
     for (std::size_t i = 0; i < outsideInputs.size(); ++i) {
         if (i + prefetchAhead < outsideInputs.size()) __builtin_prefetch(outsideInputs[i + prefetchAhead]);
         if (outsideInputs[i]->untold) return false;
         outsideValues[i] = outsideInputs[i]->current;
-    }
-    // Every member starts as a fresh plan leaves it, the pattern aside.
-    for (Member& member : members) {
-        member.offPattern = false;
-        member.evaluatedInRun = false;
-        member.before = Value();
     }
     feeds.clear();
     for (const std::pair<Term*, int>& feed : e.storeFeeds[c]) feeds.emplace_back(feed.second, memberOf(feed.first));
@@ -137,7 +130,7 @@ bool FutureColumns::planAfresh(Env& e, int c) {
     }
     if (members.empty()) return false;
     const auto fit = static_cast<long>(columnBytes / sizeof(Value) / members.size()) - 1;
-    blockWidth = std::max(narrowest, std::min(widest, fit));
+    blockWidth = fit >= narrowest ? std::min(widest, fit) : widest;
     values.assign(members.size() * static_cast<std::size_t>(blockWidth + 1), Value());
     states.assign(members.size() * static_cast<std::size_t>(blockWidth), 0);
     scheduledIn.assign(members.size(), 0);

@@ -66,16 +66,18 @@ class FutureColumns final : public TellingHook {
 public:
     // Most futures evaluated per block.
     static constexpr long widest = 32;
-    // Fewest futures per block: each block reads every member's term once
-    // (its kind's column form is called on it), and the terms of a large
-    // layer lie far apart in memory, so a block must be wide enough to share
-    // that cost among many futures. A layer too large for `columnBytes` at
-    // this width takes its columns larger.
+    // Fewest futures per block within `columnBytes`: each block reads every
+    // member's term once (its kind's column form is called on it), and the
+    // terms of a large layer lie far apart in memory, so a block must be
+    // wide enough to share that cost among many futures. A layer too large
+    // for `columnBytes` at this width has its columns out of the caches
+    // whatever the width: it takes the widest blocks, which share that cost
+    // among the most futures.
     static constexpr long narrowest = 16;
 
     // False: every future runs alone, as the evaluation the blocks must equal.
     bool enabled = true;
-    // Most bytes the columns of one block take, unless the narrowest block needs more.
+    // Most bytes the columns of one block take, unless the narrowest block needs more (see narrowest).
     std::size_t columnBytes = std::size_t{64} << 20;
     // Blocks evaluated so far.
     long blocks = 0;

@@ -129,6 +129,15 @@ bool FutureColumns::planAfresh(Env& e, int c) {
             if (dependent->layer == layer && !enlist(e, dependent)) return false;
     }
     if (members.empty()) return false;
+    // The composites in the order they were made, as the terms lie in
+    // memory and as aggregations list their inputs mostly: the blocks walk
+    // the terms and the columns in one direction.
+    const auto composites = std::find_if(members.begin(), members.end(),
+                                         [](const Member& member) { return member.composite != nullptr; });
+    std::sort(composites, members.end(),
+              [](const Member& a, const Member& b) { return a.composite->id < b.composite->id; });
+    for (auto m = composites; m != members.end(); ++m)
+        memberOfComposite[static_cast<std::size_t>(m->composite->id)] = static_cast<int>(m - members.begin());
     const auto fit = static_cast<long>(columnBytes / sizeof(Value) / members.size()) - 1;
     blockWidth = fit >= narrowest ? std::min(widest, fit) : widest;
     values.assign(members.size() * static_cast<std::size_t>(blockWidth + 1), Value());

@@ -132,12 +132,17 @@ bool FutureColumns::planAfresh(Env& e, int c) {
     // The composites in the order they were made, as the terms lie in
     // memory and as aggregations list their inputs mostly: the blocks walk
     // the terms and the columns in one direction.
-    const auto composites = std::find_if(members.begin(), members.end(),
-                                         [](const Member& member) { return member.composite != nullptr; });
-    std::sort(composites, members.end(),
-              [](const Member& a, const Member& b) { return a.composite->id < b.composite->id; });
-    for (auto m = composites; m != members.end(); ++m)
-        memberOfComposite[static_cast<std::size_t>(m->composite->id)] = static_cast<int>(m - members.begin());
+    std::size_t data = 0;
+    while (data < members.size() && members[data].composite == nullptr) ++data;
+    byId.clear();
+    for (std::size_t m = data; m < members.size(); ++m) byId.emplace_back(members[m].composite->id, static_cast<int>(m));
+    std::sort(byId.begin(), byId.end());
+    sortedMembers.assign(members.begin(), members.begin() + static_cast<long>(data));
+    for (const std::pair<int, int>& composite : byId) {
+        memberOfComposite[static_cast<std::size_t>(composite.first)] = static_cast<int>(sortedMembers.size());
+        sortedMembers.push_back(members[static_cast<std::size_t>(composite.second)]);
+    }
+    members.swap(sortedMembers);
     const auto fit = static_cast<long>(columnBytes / sizeof(Value) / members.size()) - 1;
     blockWidth = fit >= narrowest ? std::min(widest, fit) : widest;
     values.assign(members.size() * static_cast<std::size_t>(blockWidth + 1), Value());

@@ -261,6 +261,8 @@ private:
     long blockWidth = widest;                    // futures per block, as many as the column bytes allow
     long carried = 0;                            // width of the block before in this run, 0 before the first
     std::vector<Member> members;                 // random data first, then composites
+    std::vector<Member> sortedMembers;           // scratch of plan: the members in their order
+    std::vector<std::pair<int, int>> byId;       // scratch of plan: (composite id, member) of the composites
     // The composite members in evaluation order; ~m: member m's registrations followed.
     std::vector<int> order;
     std::vector<std::pair<int, int>> byDepth;    // (depth, member) of the composite members, as plan sorts them

@@ -67,15 +67,12 @@ bool FutureColumns::refreshPlan(Env& e) {
         }
     }
     if (steady != steadyData.size() || (data < members.size() && members[data].composite == nullptr)) return false;
+    // The plan found no move held back, and an environment of layers holds
+    // none back since (see Term::settleSmallMove): the terms' values are
+    // those their consumers saw.
     for (std::size_t m = data; m < members.size(); ++m) {
         if (m + prefetchAhead < members.size()) __builtin_prefetch(members[m + prefetchAhead].composite);
-        const Composite* composite = members[m].composite;
-        if (composite->untold || composite->hasColumnForm() != members[m].columnar) return false;
-    }
-    for (std::size_t i = 0; i < outsideInputs.size(); ++i) {
-        if (i + prefetchAhead < outsideInputs.size()) __builtin_prefetch(outsideInputs[i + prefetchAhead]);
-        if (outsideInputs[i]->untold) return false;
-        outsideValues[i] = outsideInputs[i]->current;
+        if (members[m].composite->hasColumnForm() != members[m].columnar) return false;
     }
     feeds.clear();
     for (const std::pair<Term*, int>& feed : e.storeFeeds[c]) feeds.emplace_back(feed.second, memberOf(feed.first));
@@ -89,8 +86,6 @@ bool FutureColumns::planAfresh(Env& e, int c) {
     members.clear();
     steadyData.clear();
     sources.clear();
-    outsideValues.clear();
-    outsideInputs.clear();
     changed.clear();
     feeds.clear();
     feedTerms.clear();
@@ -157,12 +152,6 @@ bool FutureColumns::planAfresh(Env& e, int c) {
     lastMoved.assign(futures, -1);
     futureOffPattern.assign(futures, 0);
     replayedAt.assign(futures, -1);
-    // Inputs outside the members keep their values, none holding a move back.
-    // `outsideValues` is reserved whole, so the sources' pointers into it stay valid.
-    std::size_t inputCount = 0;
-    for (const Member& m : members)
-        if (m.composite != nullptr) inputCount += m.composite->inputs.size();
-    outsideValues.reserve(inputCount);
     order.clear();
     sourceMembers.clear();
     sourceTellers.clear();
@@ -183,11 +172,11 @@ bool FutureColumns::planAfresh(Env& e, int c) {
             if (from >= 0) {
                 sources.push_back(ColumnSource{column(from), 1});
             } else {
-                // Without a held-back move, the value last seen is the current one.
+                // An input outside the members keeps its value while the
+                // layer's futures run. Without a held-back move, the value
+                // last seen is the current one.
                 if (input->untold) return false;
-                outsideValues.push_back(input->current);
-                outsideInputs.push_back(input);
-                sources.push_back(ColumnSource{&outsideValues.back(), 0});
+                sources.push_back(ColumnSource{&input->current, 0});
             }
         }
     }

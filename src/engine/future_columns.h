@@ -87,11 +87,11 @@ public:
     // and neither keeps its links nor switches rows, or the layer's futures
     // carry messages, or moving registrations cannot be followed (see
     // planLinks, orderMembers) or meet a condition's switches. The terms
-    // outside keep their values while the layer's futures run: they are
-    // read once, now. A plan made before for the same layer is kept while
-    // the graph stays as it was (no term made, no registration added or
-    // freed, no depth changed) and no member's registrations move or are
-    // switched: only what moves with the values is read again.
+    // outside keep their values while the layer's futures run: the blocks
+    // read them where they lie. A plan made before for the same layer is
+    // kept while the graph stays as it was (no term made, no registration
+    // added or freed, no depth changed) and no member's registrations move
+    // or are switched: only the terms' states are read again.
     bool plan(Env& env, int layer);
     // Makes the next plan afresh, with a pattern of its own.
     void forgetPlan() { planKept = patternHeld = false; }
@@ -129,9 +129,9 @@ private:
     PlanKey keyOf(const Env& env, int layer) const;
     // Plans `layer` of `env` from its graph (see plan).
     bool planAfresh(Env& env, int layer);
-    // Reads again what the kept plan took from the values: the terms held
-    // back, the kinds' column forms, the inputs outside the members; false
-    // when the plan no longer fits them.
+    // Reads again what the kept plan took from the terms' states: the
+    // layer's messages and data, the kinds' column forms; false when the
+    // plan no longer fits them.
     bool refreshPlan(Env& env);
     // A term evaluated future by future inside a block tells nobody: its consumers read its column.
     bool beforeTelling() override { return false; }
@@ -276,8 +276,6 @@ private:
     std::vector<ColumnSource> sources;           // inputs of the composite members, by input position
     std::vector<int> sourceMembers;              // the member each source is, or -1
     std::vector<int> sourceTellers;              // the same where the member tells its consumer, else -1
-    std::vector<DataStructures::Value> outsideValues;  // values of inputs outside the members
-    std::vector<const Term*> outsideInputs;      // the inputs outside the members, by their values
     std::vector<int> changed;                    // the pattern's changed inputs, member after member
     std::vector<unsigned> linkMasks;             // by member with moving links: its registrations, blockWidth + 1
     std::vector<unsigned> linksRemade;           // the same, those made afresh in the block so far

@@ -74,8 +74,7 @@ bool FutureColumns::refreshPlan(Env& e) {
         if (m + prefetchAhead < members.size()) __builtin_prefetch(members[m + prefetchAhead].composite);
         if (members[m].composite->hasColumnForm() != members[m].columnar) return false;
     }
-    feeds.clear();
-    for (const std::pair<Term*, int>& feed : e.storeFeeds[c]) feeds.emplace_back(feed.second, memberOf(feed.first));
+    planFeeds(e);
     carried = 0;
     return true;
 }
@@ -87,8 +86,6 @@ bool FutureColumns::planAfresh(Env& e, int c) {
     steadyData.clear();
     sources.clear();
     changed.clear();
-    feeds.clear();
-    feedTerms.clear();
     memberOfComposite.assign(e.composites.size(), -1);
     memberOfData.clear();
     if (static_cast<std::size_t>(c) < e.layerMessages.size()) {
@@ -190,11 +187,17 @@ bool FutureColumns::planAfresh(Env& e, int c) {
     if (!planLinks() || !orderMembers()) return false;
     markSwitched();
     if (!switchedOrder.empty()) planTells();
-    for (const std::pair<Term*, int>& feed : e.storeFeeds[static_cast<std::size_t>(c)]) {
+    planFeeds(e);
+    return true;
+}
+
+void FutureColumns::planFeeds(const Env& e) {
+    feeds.clear();
+    feedTerms.clear();
+    for (const std::pair<Term*, int>& feed : e.storeFeeds[static_cast<std::size_t>(layer)]) {
         feeds.emplace_back(feed.second, memberOf(feed.first));
         feedTerms.push_back(feed.first);
     }
-    return true;
 }
 
 bool FutureColumns::enlist(Env& e, Composite* consumer) {

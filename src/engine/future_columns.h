@@ -133,6 +133,8 @@ private:
     // layer's messages and data, the kinds' column forms; false when the
     // plan no longer fits them.
     bool refreshPlan(Env& env);
+    // Lists the terms the layer's stores record, and the member each is or -1.
+    void planFeeds(const Env& env);
     // A term evaluated future by future inside a block tells nobody: its consumers read its column.
     bool beforeTelling() override { return false; }
 

@@ -191,10 +191,10 @@ TEST(FutureColumns, ASearchOverConditionedModelsInBlocksTakesTheStepsOfOneOverFu
 // Builds one model with `build` in two environments of `futures` futures,
 // one of them running every future alone, the other with `columnBytes` of
 // columns when not 0; after each move (variable, value) both leave the same
-// state, and the first ran blocks.
+// state, and the first ran `blocksPerMove` blocks or more per move.
 void expectBlocksLeaveWhatFuturesAloneLeave(int seed, int futures, const std::function<void(Env&)>& build,
                                             const std::vector<std::pair<int, double>>& moves,
-                                            std::size_t columnBytes = 0) {
+                                            std::size_t columnBytes = 0, long blocksPerMove = 1) {
     Env blocks(true);
     Env alone(true);
     for (Env* env : {&blocks, &alone}) {
@@ -220,7 +220,7 @@ void expectBlocksLeaveWhatFuturesAloneLeave(int seed, int futures, const std::fu
         if (testing::Test::HasFatalFailure()) return;
     }
     ASSERT_TRUE(blocks.futureColumns);
-    EXPECT_GT(blocks.futureColumns->blocks, 0);
+    EXPECT_GE(blocks.futureColumns->blocks, blocksPerMove * static_cast<long>(moves.size()));
 }
 
 // A layer of choices by the data between products and variables, summed
@@ -256,7 +256,7 @@ TEST(FutureColumns, ALayerTooLargeForTheBlockBytesStaysOnBlocks) {
         terms.push_back(x);
         Vekton_Impl::TermWrapper* sum = env.aggregate(Vekton::Sum, terms);
         env.aggregateScenarios(sum, Vekton::Mean);
-    }, {{0, 0.0}, {0, 1.5}, {0, 3.0}}, std::size_t{1} << 20);
+    }, {{0, 0.0}, {0, 1.5}, {0, 3.0}}, std::size_t{1} << 20, 2);
 }
 
 // A model grown after it was evaluated: its layer is planned again, the

@@ -516,11 +516,6 @@ long FutureColumns::evaluateBlock(Env& e, int first, int end) {
             const char* ahead = reinterpret_cast<const char*>(members[next].term);
             __builtin_prefetch(ahead);
             __builtin_prefetch(ahead + 64);
-            // So is its column, which the block writes.
-            const char* top = reinterpret_cast<const char*>(column(static_cast<int>(next)) - 1);
-            const char* bottom = reinterpret_cast<const char*>(column(static_cast<int>(next)) + blockWidth);
-            for (const char* line = top; line < bottom; line += 64) __builtin_prefetch(line, 1);
-            __builtin_prefetch(bottom - 1, 1);
         }
         const int m = order[o];
         if (m < 0) {

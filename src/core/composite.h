@@ -38,6 +38,11 @@ public:
     // notification calls it, so it is inline, beside the scheduling it
     // calls, in engine/env.h.
     inline void inputChanged(int inputIndex);
+    // Records input i as changed, as inputChanged does, without asking to be scheduled.
+    void noteInputChanged(int inputIndex) {
+        changedInputs.push_back(inputIndex);
+        if (watchesChanges) noteChange(inputIndex);
+    }
     // Recomputes the value, incrementally unless full; full tells nobody.
     virtual DataStructures::Value evaluate(bool full) = 0;
     // Recomputes from scratch, resets the bookkeeping and tells dependents.
@@ -50,6 +55,12 @@ public:
     // takes the value of future k. On entry `current` and out[-1] hold the
     // value before the block; the caller sets current and previous afterwards.
     virtual void evaluateColumn(const ColumnSource*, const ColumnChanges*, DataStructures::Value*, long) {}
+    // True when evaluateFromColumns stands for evaluate(false) where a block
+    // of futures replays a future's propagation.
+    virtual bool updatesFromColumns() const { return false; }
+    // evaluate(false) in one future of a block, reading the inputs from its
+    // columns (`in`) and telling nobody.
+    virtual void evaluateFromColumns(const ColumnInputs&) {}
     // True when an update by `count` changed inputs reads their order, so
     // that its rounding may depend on it.
     virtual bool readsChangeOrder(int) const { return false; }

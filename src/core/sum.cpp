@@ -55,12 +55,23 @@ inline void SumOf<KeepsDigits>::update(const Inputs& in, const Changes& changes,
 }
 
 template <bool KeepsDigits>
-Value SumOf<KeepsDigits>::evaluate(bool full) {
+template <class Inputs>
+void SumOf<KeepsDigits>::step(const Inputs& in, bool full) {
     previous = current;
-    update(TermInputs(inputs.data()), changedInputs, full);
+    update(in, changedInputs, full);
     clearPending();
+}
+
+template <bool KeepsDigits>
+Value SumOf<KeepsDigits>::evaluate(bool full) {
+    step(TermInputs(inputs.data()), full);
     if (!full) notifyDependents();
     return current;
+}
+
+template <bool KeepsDigits>
+void SumOf<KeepsDigits>::evaluateFromColumns(const ColumnInputs& in) {
+    step(in, false);
 }
 
 template <bool KeepsDigits>
@@ -120,18 +131,22 @@ Value SumOf<KeepsDigits>::evaluateFull() {
 
 template <bool KeepsDigits>
 void SumOf<KeepsDigits>::activate(int i) {
-    if (!enlist(switchingState().active, i)) return;
-    switching->pending.delta.add(inputs[i]->seen());
-    widenPendingScale(inputs[i]->seen());
-    schedule();
+    if (switchWith(i, true, inputs[i]->seen())) schedule();
 }
 
 template <bool KeepsDigits>
 void SumOf<KeepsDigits>::deactivate(int i) {
-    if (!delist(switchingState().active, i)) return;
-    switching->pending.delta.subtract(inputs[i]->seen());
-    widenPendingScale(inputs[i]->seen());
-    schedule();
+    if (switchWith(i, false, inputs[i]->seen())) schedule();
+}
+
+template <bool KeepsDigits>
+bool SumOf<KeepsDigits>::switchWith(int i, bool on, const Value& seen) {
+    Switching& state = switchingState();
+    if (on ? !enlist(state.active, i) : !delist(state.active, i)) return false;
+    if (on) state.pending.delta.add(seen);
+    else state.pending.delta.subtract(seen);
+    widenPendingScale(seen);
+    return true;
 }
 
 template <bool KeepsDigits>

@@ -52,10 +52,16 @@ public:
     bool readsChangeOrder(int count) const override {
         return count >= 2 && !manyChanged(static_cast<std::size_t>(count));
     }
+    // Evaluates from a block's columns wherever its propagation is replayed.
+    bool updatesFromColumns() const override { return true; }
+    // The incremental update of evaluate(false) over the inputs `in`, telling nobody.
+    void evaluateFromColumns(const ColumnInputs& in) override;
     // Switches input i on: its value joins the pending delta.
     void activate(int i) override;
     // Switches input i off: its value leaves through the pending delta.
     void deactivate(int i) override;
+    // Switches input i on or off with the value `seen` through the pending delta.
+    bool switchWith(int i, bool on, const DataStructures::Value& seen) override;
 
 private:
     using Digits = CompensatedDigits<>;
@@ -90,6 +96,9 @@ private:
     // future at a time makes no call for it.
     template <class Inputs, class Changes>
     [[gnu::always_inline]] void update(const Inputs& in, const Changes& changes, bool full);
+    // previous := current, then update and an empty pending delta.
+    template <class Inputs>
+    void step(const Inputs& in, bool full);
     // current := the sum of the active inputs in active order, each its
     // current value when `fresh`, else the value its consumers last saw.
     template <class Inputs>

@@ -141,6 +141,8 @@ bool FutureColumns::planAfresh(Env& e, int c) {
     states.assign(members.size() * static_cast<std::size_t>(blockWidth), 0);
     scheduledIn.assign(members.size(), 0);
     replays = 0;
+    poppedIn.assign(members.size(), 0);
+    replayedFutures = 0;
     replayHeap.reserve(members.size());
     const auto futures = static_cast<std::size_t>(blockWidth);
     changes.assign(futures, ColumnChanges{nullptr, 0});
@@ -235,6 +237,7 @@ void FutureColumns::markSwitched() {
         }
         if (!switched) continue;
         member.switched = true;
+        member.fromColumns = composite.updatesFromColumns();
         switchedOrder.push_back(m);
         switchedById[static_cast<std::size_t>(composite.id)] = 1;
         // The dependents a condition switches lie above it: marked now, they come later in depth order.

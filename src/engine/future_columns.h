@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/column_inputs.h"
+#include "core/switching_hook.h"
 #include "core/telling_hook.h"
 #include "core/value.h"
 #include "engine/dirty_heap.h"
@@ -61,8 +62,12 @@ class Term;
 // there. So are the terms whose updates may read the order of changes from
 // inputs of one depth: the heap pops those in an order that the switches'
 // schedulings change. Inputs of different depths are popped in depth order
-// whatever the heap holds.
-class FutureColumns final : public TellingHook {
+// whatever the heap holds. A switched member whose kind updates from the
+// columns (Composite::updatesFromColumns) takes its switches and its
+// evaluations there from the columns of its inputs, each input's value as
+// the replayed future holds it at that moment: its value in that future
+// once popped, else its value in the future before.
+class FutureColumns final : public TellingHook, public SwitchingHook {
 public:
     // Most futures evaluated per block.
     static constexpr long widest = 32;
@@ -137,6 +142,8 @@ private:
     void planFeeds(const Env& env);
     // A term evaluated future by future inside a block tells nobody: its consumers read its column.
     bool beforeTelling() override { return false; }
+    // A condition's switch of a member that updates from the columns: switched from them here.
+    bool beforeSwitch(DynamicCompositeTerm* dependent, int position, bool on) override;
 
     // What a term moving with the futures holds.
     struct Member {
@@ -156,6 +163,7 @@ private:
         unsigned movingLinks = 0;   // the inputs whose registrations its evaluations move (Composite::movingLinks)
         int linksAt = -1;           // with moving links: its registrations in `linkMasks` and `linksRemade` from here
         bool switched = false;      // evaluated by its own evaluation in each future's replayed propagation
+        bool fromColumns = false;   // switched, and evaluated at its pops from the columns
         bool feedsSwitched = false; // an input of a switched member, which reads its value as it is popped
         int tellsAt = -1;           // its consumers in `tells` from here; -1: switches change them, read its list
         int tellsCount = 0;         // how many
@@ -163,6 +171,7 @@ private:
     // A registration with a member whose consumers stay, as a replayed propagation tells it.
     struct Tell {
         int id;         // the consumer's composite id
+        int member;     // the member it is
         int input;      // its input position
         int depth;      // its depth
         bool switched;  // a switched member, told; else only scheduled
@@ -171,6 +180,11 @@ private:
     static constexpr std::size_t prefetchAhead = 8;
     // Bits of a member's state in one future of a block.
     enum : unsigned char { movedBit = 1, evaluatedBit = 2 };
+    // What a member does where a future's propagation is replayed: it tells
+    // from its column (its term taking its values first when feeding a
+    // switched member's own evaluation), or it is evaluated there, from the
+    // columns or by its own evaluation.
+    enum Role : unsigned char { passing, feeding, fromTheColumns, ownEvaluation };
 
     // The first value of member m's column (future 0 of the block); entry -1 is its value before.
     DataStructures::Value* column(int m) {
@@ -237,6 +251,15 @@ private:
     // Evaluates the switched members over futures first.. of the block, in
     // each future's propagation replayed on the environment's heap.
     void evaluateSwitched(Env& e, int first, long width);
+    // Evaluates `composite` in a replayed propagation by its own evaluation.
+    void evaluateOwn(Env& e, Composite& composite);
+    // Tells member c (composite id `id`, of depth `depth`) in a replayed
+    // propagation of a move of its input `input` (-1: none, a switch): a
+    // switched one notes it, and it waits for its evaluation.
+    void tell(Env& e, int c, int id, int input, int depth, bool switched);
+    // Evaluates switched member m from the columns in future k of a replayed
+    // propagation, and tells its consumers where it moved.
+    void evaluateFromColumns(Env& e, int m, long k);
     // In future k of a replayed propagation, tells the consumers of member m,
     // which moved there: a switched one is told, the others are scheduled.
     void tellFromColumn(Env& e, int m);
@@ -307,6 +330,14 @@ private:
     DirtyHeap replayHeap{16};                    // the heap of a replayed propagation
     std::vector<unsigned> scheduledIn;           // by member: the replay that scheduled it last
     unsigned replays = 0;                        // replays so far
+    std::vector<unsigned> poppedIn;              // by member: the replayed future that popped it last
+    std::vector<unsigned> queuedIn;              // by member: the replayed future that queued it last on replayHeap
+    std::vector<unsigned char> roles;            // by member: its Role
+    // The replays run on replayHeap, by member: every switched member is a
+    // condition or updates from the columns, so nothing else schedules.
+    bool replayAlone = false;
+    unsigned replayedFutures = 0;                // futures replayed on the environment's heap so far
+    long replayedFuture = 0;                     // the future of the block being replayed
     bool patternFit = false;                     // the recorded future evaluated members only
 };
 

@@ -1,6 +1,8 @@
 // The switched members of a block of futures: each future's propagation
-// replayed on the environment's own heap, where the switched members run
-// their own evaluation and the others take their values from their columns.
+// replayed on a heap, where the conditions and the switched members without
+// an update from the columns run their own evaluation, those with one run it
+// from the columns, and the others take their values from their columns.
+#include <algorithm>
 #include <cstddef>
 
 #include "core/composite.h"
@@ -17,25 +19,34 @@ using DataStructures::Value;
 
 void FutureColumns::planTells() {
     tells.clear();
+    replayAlone = true;
     for (int m : switchedOrder) {
         const Member& member = members[static_cast<std::size_t>(m)];
         const auto inputCount = static_cast<int>(member.composite->inputs.size());
         const int* from = &sourceMembers[static_cast<std::size_t>(member.sourcesAt)];
-        for (int i = 0; i < inputCount; ++i)
+        for (int i = 0; i < inputCount && !member.fromColumns; ++i)
             if (from[i] >= 0) members[static_cast<std::size_t>(from[i])].feedsSwitched = true;
         // A dependent that a condition switches registers with its inputs and frees them.
         const ConditionRows* rows = member.composite->switchedRows();
-        if (rows == nullptr) continue;
-        for (const DynamicCompositeTerm* dependent : rows->rowDependents) {
-            const int d = memberOf(dependent);
+        if (rows == nullptr) {
+            replayAlone = replayAlone && member.fromColumns;
+            continue;
+        }
+        for (std::size_t r = 0; r < rows->rowDependents.size(); ++r) {
+            const int d = memberOf(rows->rowDependents[r]);
             if (d < 0) continue;
             const Member& switchedOne = members[static_cast<std::size_t>(d)];
+            replayAlone = replayAlone && switchedOne.fromColumns && rows->rowPositions[r] >= 0;
             const int* itsInputs = &sourceMembers[static_cast<std::size_t>(switchedOne.sourcesAt)];
             for (std::size_t i = 0; i < switchedOne.composite->inputs.size(); ++i)
                 if (itsInputs[i] >= 0) members[static_cast<std::size_t>(itsInputs[i])].tellsAt = -2;
         }
     }
-    for (Member& member : members) {
+    roles.assign(members.size(), passing);
+    for (std::size_t m = 0; m < members.size(); ++m) {
+        Member& member = members[m];
+        if (member.switched) roles[m] = member.fromColumns ? fromTheColumns : ownEvaluation;
+        else if (member.feedsSwitched) roles[m] = feeding;
         const bool switchesChangeThem = member.tellsAt == -2;
         member.tellsAt = -1;
         const DependentList& consumers = member.term->dependents;
@@ -44,10 +55,12 @@ void FutureColumns::planTells() {
         for (int s = consumers.next(0); s != 0; s = consumers.next(s)) {
             const Registration& r = consumers.entry(s);
             const auto id = static_cast<std::size_t>(r.consumer->id);
-            tells.push_back(Tell{r.consumer->id, r.inputIndex, env->compositeDepths[id], switchedById[id] != 0});
+            tells.push_back(Tell{r.consumer->id, memberOfComposite[id], r.inputIndex, env->compositeDepths[id],
+                                 switchedById[id] != 0});
         }
         member.tellsCount = static_cast<int>(tells.size()) - member.tellsAt;
     }
+    queuedIn.assign(members.size(), 0);
 }
 
 void FutureColumns::evaluateSwitched(Env& e, int first, long width) {
@@ -59,12 +72,34 @@ void FutureColumns::evaluateSwitched(Env& e, int first, long width) {
             members[m].term->current = column(static_cast<int>(m))[-1];
     }
     for (int m : switchedOrder) column(m)[-1] = members[static_cast<std::size_t>(m)].term->current;
+    // The conditions switch the members that update from the columns through
+    // this block; a replay that fails leaves its own heap empty.
+    struct Diverting {
+        FutureColumns& block;
+        SwitchingHook* before;
+        ~Diverting() {
+            block.env->switchingHook = before;
+            while (block.replayHeap.size > 0) block.replayHeap.popMin();
+        }
+    } diverting{*this, e.switchingHook};
+    e.switchingHook = this;
     for (long k = 0; k < width; ++k) {
         e.currentFuture = e.futureAt(first + static_cast<int>(k));
-        for (int m : switchedOrder) stateOf(m)[k] = 0;
+        replayedFuture = k;
+        if (++replayedFutures == 0) {
+            std::fill(poppedIn.begin(), poppedIn.end(), 0);
+            std::fill(queuedIn.begin(), queuedIn.end(), 0);
+            replayedFutures = 1;
+        }
+        // A switched member holds its value from the future before until it is evaluated.
+        for (int m : switchedOrder) {
+            stateOf(m)[k] = 0;
+            column(m)[k] = column(m)[k - 1];
+        }
         // The data are loaded in order, each telling its consumers as it moves.
         for (std::size_t d = 0; d < members.size() && members[d].composite == nullptr; ++d) {
             const auto m = static_cast<int>(d);
+            poppedIn[d] = replayedFutures;
             if (members[d].feedsSwitched) {
                 Term* data = members[d].term;
                 data->previous = column(m)[k - 1];
@@ -72,56 +107,110 @@ void FutureColumns::evaluateSwitched(Env& e, int first, long width) {
             }
             if ((stateOf(m)[k] & movedBit) != 0) tellFromColumn(e, m);
         }
-        while (e.dirtyHeap.size > 0) {
-            const int id = e.dirtyHeap.popMin();
-            e.scheduledTerms->erase(id);
-            const int m = memberOfComposite[static_cast<std::size_t>(id)];
-            if (m >= 0 && !members[static_cast<std::size_t>(m)].switched) {
-                // Evaluated in this future as its column says: it takes that value and tells where it moved.
-                if (members[static_cast<std::size_t>(m)].feedsSwitched) {
+        for (;;) {
+            int m = -1;
+            if (replayAlone) {
+                if (replayHeap.size == 0) break;
+                m = replayHeap.popMin();
+            } else {
+                if (e.dirtyHeap.size == 0) break;
+                const int id = e.dirtyHeap.popMin();
+                e.scheduledTerms->erase(id);
+                m = memberOfComposite[static_cast<std::size_t>(id)];
+                if (m < 0) {
+                    evaluateOwn(e, *e.composites[static_cast<std::size_t>(id)]);
+                    continue;
+                }
+            }
+            poppedIn[static_cast<std::size_t>(m)] = replayedFutures;
+            switch (roles[static_cast<std::size_t>(m)]) {
+                case feeding: {
                     Term* term = members[static_cast<std::size_t>(m)].term;
                     term->previous = column(m)[k - 1];
                     term->current = column(m)[k];
                 }
-                if ((stateOf(m)[k] & movedBit) != 0) tellFromColumn(e, m);
-                continue;
+                    [[fallthrough]];
+                case passing:
+                    // Evaluated in this future as its column says: it tells where it moved.
+                    if ((stateOf(m)[k] & movedBit) != 0) tellFromColumn(e, m);
+                    break;
+                case fromTheColumns:
+                    evaluateFromColumns(e, m, k);
+                    break;
+                default: {
+                    const Member& member = members[static_cast<std::size_t>(m)];
+                    evaluateOwn(e, *member.composite);
+                    Value* col = column(m);
+                    col[k] = member.term->current;
+                    stateOf(m)[k] = Term::passesOn(col[k], col[k - 1]) ? evaluatedBit | movedBit : evaluatedBit;
+                }
             }
-            try {
-                e.composites[static_cast<std::size_t>(id)]->evaluate(false);
-            } catch (...) {
-                // As a propagation keeps a failed composite scheduled for the next one.
-                e.scheduleTerm(id);
-                throw;
-            }
-            if (m >= 0) stateOf(m)[k] = evaluatedBit;
-        }
-        for (int m : switchedOrder) {
-            const Term& term = *members[static_cast<std::size_t>(m)].term;
-            Value* col = column(m);
-            col[k] = term.current;
-            if ((stateOf(m)[k] & evaluatedBit) != 0 && Term::passesOn(col[k], col[k - 1])) stateOf(m)[k] |= movedBit;
         }
     }
+}
+
+void FutureColumns::evaluateOwn(Env& e, Composite& composite) {
+    try {
+        composite.evaluate(false);
+    } catch (...) {
+        // As a propagation keeps a failed composite scheduled for the next one.
+        e.scheduleTerm(composite.id);
+        throw;
+    }
+}
+
+void FutureColumns::evaluateFromColumns(Env& e, int m, long k) {
+    const Member& member = members[static_cast<std::size_t>(m)];
+    member.composite->evaluateFromColumns(ColumnInputs(&sources[static_cast<std::size_t>(member.sourcesAt)], k));
+    Value* col = column(m);
+    col[k] = member.term->current;
+    const bool moved = Term::passesOn(col[k], col[k - 1]);
+    stateOf(m)[k] = moved ? evaluatedBit | movedBit : evaluatedBit;
+    if (moved) tellFromColumn(e, m);
+}
+
+bool FutureColumns::beforeSwitch(DynamicCompositeTerm* dependent, int position, bool on) {
+    const auto id = static_cast<std::size_t>(dependent->id);
+    const int m = dependent->env == env && id < memberOfComposite.size() ? memberOfComposite[id] : -1;
+    if (m < 0 || position < 0 || !members[static_cast<std::size_t>(m)].fromColumns) return true;
+    // The input's value as the replayed future holds it now.
+    const auto at = static_cast<std::size_t>(members[static_cast<std::size_t>(m)].sourcesAt + position);
+    const int from = sourceMembers[at];
+    const bool popped = from >= 0 && poppedIn[static_cast<std::size_t>(from)] == replayedFutures;
+    const ColumnSource& source = sources[at];
+    const long k = popped ? replayedFuture : replayedFuture - 1;
+    if (dependent->switchWith(position, on, source.at[k * source.step]))
+        tell(*env, m, dependent->id, -1, env->compositeDepths[id], false);
+    return false;
+}
+
+inline void FutureColumns::tell(Env& e, int c, int id, int input, int depth, bool switched) {
+    if (!replayAlone) {
+        if (switched) e.composites[static_cast<std::size_t>(id)]->inputChanged(input);
+        else e.scheduleTerm(id, depth);
+        return;
+    }
+    if (switched && input >= 0) members[static_cast<std::size_t>(c)].composite->noteInputChanged(input);
+    unsigned& queued = queuedIn[static_cast<std::size_t>(c)];
+    if (queued == replayedFutures) return;
+    queued = replayedFutures;
+    replayHeap.push(c, depth);
 }
 
 void FutureColumns::tellFromColumn(Env& e, int m) {
     const Member& member = members[static_cast<std::size_t>(m)];
     if (member.tellsAt >= 0) {
         const Tell* told = &tells[static_cast<std::size_t>(member.tellsAt)];
-        for (int c = 0; c < member.tellsCount; ++c) {
-            if (told[c].switched) e.composites[static_cast<std::size_t>(told[c].id)]->inputChanged(told[c].input);
-            else e.scheduleTerm(told[c].id, told[c].depth);
-        }
+        for (int c = 0; c < member.tellsCount; ++c)
+            tell(e, told[c].member, told[c].id, told[c].input, told[c].depth, told[c].switched);
         return;
     }
     const DependentList& consumers = member.term->dependents;
     if (!consumers) return;
     for (int s = consumers.next(0); s != 0; s = consumers.next(s)) {
         const Registration& r = consumers.entry(s);
-        Composite* consumer = r.consumer;
-        const auto id = static_cast<std::size_t>(consumer->id);
-        if (switchedById[id] != 0) consumer->inputChanged(r.inputIndex);
-        else e.scheduleTerm(consumer->id, e.compositeDepths[id]);
+        const auto id = static_cast<std::size_t>(r.consumer->id);
+        tell(e, memberOfComposite[id], r.consumer->id, r.inputIndex, e.compositeDepths[id], switchedById[id] != 0);
     }
 }
 

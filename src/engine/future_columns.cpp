@@ -144,6 +144,9 @@ bool FutureColumns::planAfresh(Env& e, int c) {
     poppedIn.assign(members.size(), 0);
     replayedFutures = 0;
     replayHeap.reserve(members.size());
+    // Futures whose replays differ in a few steps replay without a sift: up
+    // to 64 branches of runs, 2^20 steps in all.
+    replayHeap.keepBranches(std::min<std::size_t>(64, (std::size_t{1} << 20) / (2 * members.size() + 1)));
     const auto futures = static_cast<std::size_t>(blockWidth);
     changes.assign(futures, ColumnChanges{nullptr, 0});
     counts.assign(futures, 0);

@@ -165,16 +165,22 @@ private:
         bool switched = false;      // evaluated by its own evaluation in each future's replayed propagation
         bool fromColumns = false;   // switched, and evaluated at its pops from the columns
         bool feedsSwitched = false; // an input of a switched member, which reads its value as it is popped
-        int tellsAt = -1;           // its consumers in `tells` from here; -1: switches change them, read its list
+        int tellsAt = -1;           // its consumers in `tells` from here; -1: switches reorder them, read its list
         int tellsCount = 0;         // how many
     };
-    // A registration with a member whose consumers stay, as a replayed propagation tells it.
+    // A registration with a member whose consumers keep their order, as a replayed propagation tells it.
     struct Tell {
         int id;         // the consumer's composite id
         int member;     // the member it is
         int input;      // its input position
         int depth;      // its depth
         bool switched;  // a switched member, told; else only scheduled
+        bool whileMade; // a registration that switches make and free: told only while made
+    };
+    // Orders the registrations switches make and free by the member they are with.
+    struct LinkOrder {
+        bool operator()(const std::pair<int, std::pair<int, int>>& a, int b) const { return a.first < b; }
+        bool operator()(int a, const std::pair<int, std::pair<int, int>>& b) const { return a < b.first; }
     };
     // How many members ahead of the one evaluated the next terms are fetched.
     static constexpr std::size_t prefetchAhead = 8;
@@ -246,7 +252,9 @@ private:
     // of one depth: the order in which they are popped is the heap's.
     bool inputsTie(int m);
     // Notes the inputs of switched members, and lists in `tells` the
-    // consumers of every member that no switch registers or frees.
+    // consumers of every member whose list keeps its order: those of a
+    // member that no switch registers or frees, or that one switched
+    // registration at most joins, the newest whenever made.
     void planTells();
     // Evaluates the switched members over futures first.. of the block, in
     // each future's propagation replayed on the environment's heap.
@@ -293,7 +301,9 @@ private:
     std::vector<std::pair<int, int>> byDepth;    // (depth, member) of the composite members, as plan sorts them
     std::vector<int> switchedOrder;              // the switched members in depth order
     std::vector<unsigned char> switchedById;     // by composite id: 1 for a switched member
-    std::vector<Tell> tells;                     // the consumers of members whose registrations stay, member by member
+    std::vector<Tell> tells;                     // the consumers of members whose registrations keep their order, member by member
+    // (member, (dependent member, input position)): the registrations with members that switches make and free.
+    std::vector<std::pair<int, std::pair<int, int>>> switchedLinks;
     std::vector<std::pair<int, int>> depthsOfInputs;  // scratch of inputsTie: (depth, member) of each input
     std::vector<int> memberOfComposite;          // by composite id: the member, or -1
     std::vector<std::pair<const Term*, int>> memberOfData;  // the loaded data terms, sorted: member, or -1 when steady

@@ -19,6 +19,7 @@ using DataStructures::Value;
 
 void FutureColumns::planTells() {
     tells.clear();
+    switchedLinks.clear();
     replayAlone = true;
     for (int m : switchedOrder) {
         const Member& member = members[static_cast<std::size_t>(m)];
@@ -36,12 +37,21 @@ void FutureColumns::planTells() {
             const int d = memberOf(rows->rowDependents[r]);
             if (d < 0) continue;
             const Member& switchedOne = members[static_cast<std::size_t>(d)];
-            replayAlone = replayAlone && switchedOne.fromColumns && rows->rowPositions[r] >= 0;
+            const int position = rows->rowPositions[r];
+            replayAlone = replayAlone && switchedOne.fromColumns && position >= 0;
+            // The row switches one input, or (without a position) any.
             const int* itsInputs = &sourceMembers[static_cast<std::size_t>(switchedOne.sourcesAt)];
-            for (std::size_t i = 0; i < switchedOne.composite->inputs.size(); ++i)
-                if (itsInputs[i] >= 0) members[static_cast<std::size_t>(itsInputs[i])].tellsAt = -2;
+            const auto inputCount = static_cast<int>(switchedOne.composite->inputs.size());
+            for (int i = position < 0 ? 0 : position; i < (position < 0 ? inputCount : position + 1); ++i) {
+                if (itsInputs[i] < 0) continue;
+                members[static_cast<std::size_t>(itsInputs[i])].tellsAt = -2;
+                switchedLinks.push_back({itsInputs[i], {d, i}});
+            }
         }
     }
+    // A dependent switched by several rows (or conditions) is one registration.
+    std::sort(switchedLinks.begin(), switchedLinks.end());
+    switchedLinks.erase(std::unique(switchedLinks.begin(), switchedLinks.end()), switchedLinks.end());
     roles.assign(members.size(), passing);
     for (std::size_t m = 0; m < members.size(); ++m) {
         Member& member = members[m];
@@ -50,13 +60,29 @@ void FutureColumns::planTells() {
         const bool switchesChangeThem = member.tellsAt == -2;
         member.tellsAt = -1;
         const DependentList& consumers = member.term->dependents;
-        if (switchesChangeThem || !consumers) continue;
-        member.tellsAt = static_cast<int>(tells.size());
+        if (!consumers) continue;
+        // One registration that switches make and free, the newest when
+        // made, stays ahead of the others: it is told first while it is made.
+        int switchedSlot = 0;
+        if (switchesChangeThem) {
+            const auto links = std::equal_range(switchedLinks.begin(), switchedLinks.end(), static_cast<int>(m),
+                                                 LinkOrder{});
+            if (links.second - links.first != 1) continue;
+            const std::pair<int, int> link = links.first->second;
+            const Composite* dependent = members[static_cast<std::size_t>(link.first)].composite;
+            switchedSlot = dependent->dependentSlots[static_cast<std::size_t>(link.second)];
+            if (switchedSlot != 0 && consumers.next(0) != switchedSlot) continue;
+            member.tellsAt = static_cast<int>(tells.size());
+            tells.push_back(Tell{dependent->id, link.first, link.second,
+                                 env->compositeDepths[static_cast<std::size_t>(dependent->id)], true, true});
+        }
+        if (member.tellsAt < 0) member.tellsAt = static_cast<int>(tells.size());
         for (int s = consumers.next(0); s != 0; s = consumers.next(s)) {
+            if (s == switchedSlot) continue;
             const Registration& r = consumers.entry(s);
             const auto id = static_cast<std::size_t>(r.consumer->id);
             tells.push_back(Tell{r.consumer->id, memberOfComposite[id], r.inputIndex, env->compositeDepths[id],
-                                 switchedById[id] != 0});
+                                 switchedById[id] != 0, false});
         }
         member.tellsCount = static_cast<int>(tells.size()) - member.tellsAt;
     }
@@ -201,8 +227,13 @@ void FutureColumns::tellFromColumn(Env& e, int m) {
     const Member& member = members[static_cast<std::size_t>(m)];
     if (member.tellsAt >= 0) {
         const Tell* told = &tells[static_cast<std::size_t>(member.tellsAt)];
-        for (int c = 0; c < member.tellsCount; ++c)
+        for (int c = 0; c < member.tellsCount; ++c) {
+            if (told[c].whileMade &&
+                members[static_cast<std::size_t>(told[c].member)].composite->dependentSlots[static_cast<std::size_t>(
+                        told[c].input)] == 0)
+                continue;
             tell(e, told[c].member, told[c].id, told[c].input, told[c].depth, told[c].switched);
+        }
         return;
     }
     const DependentList& consumers = member.term->dependents;

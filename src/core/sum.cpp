@@ -131,18 +131,18 @@ Value SumOf<KeepsDigits>::evaluateFull() {
 
 template <bool KeepsDigits>
 void SumOf<KeepsDigits>::activate(int i) {
-    if (switchWith(i, true, inputs[i]->seen())) schedule();
+    if (switchWith(i, true, inputs[i]->seen(), true)) schedule();
 }
 
 template <bool KeepsDigits>
 void SumOf<KeepsDigits>::deactivate(int i) {
-    if (switchWith(i, false, inputs[i]->seen())) schedule();
+    if (switchWith(i, false, inputs[i]->seen(), true)) schedule();
 }
 
 template <bool KeepsDigits>
-bool SumOf<KeepsDigits>::switchWith(int i, bool on, const Value& seen) {
+bool SumOf<KeepsDigits>::switchWith(int i, bool on, const Value& seen, bool registers) {
     Switching& state = switchingState();
-    if (on ? !enlist(state.active, i) : !delist(state.active, i)) return false;
+    if (on ? !enlist(state.active, i, registers) : !delist(state.active, i, registers)) return false;
     if (on) state.pending.delta.add(seen);
     else state.pending.delta.subtract(seen);
     widenPendingScale(seen);

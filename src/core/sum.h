@@ -61,7 +61,7 @@ public:
     // Switches input i off: its value leaves through the pending delta.
     void deactivate(int i) override;
     // Switches input i on or off with the value `seen` through the pending delta.
-    bool switchWith(int i, bool on, const DataStructures::Value& seen) override;
+    bool switchWith(int i, bool on, const DataStructures::Value& seen, bool registers) override;
 
 private:
     using Digits = CompensatedDigits<>;

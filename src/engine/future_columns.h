@@ -175,7 +175,17 @@ private:
         int input;      // its input position
         int depth;      // its depth
         bool switched;  // a switched member, told; else only scheduled
-        bool whileMade; // a registration that switches make and free: told only while made
+        int held;       // a registration that switches make and free: its entry in `heldLinks`, told while made; else -1
+    };
+    // A registration that switches make and free which the block holds: the
+    // dependent switched from the columns only notes it, and it is made or
+    // freed as the switches left it when the block ends, as the one
+    // registration they change in its input's list.
+    struct HeldLink {
+        int member;    // the dependent
+        int position;  // its input position
+        bool made;     // made as of the future replayed
+        int switches;  // times switched in the block
     };
     // Orders the registrations switches make and free by the member they are with.
     struct LinkOrder {
@@ -259,6 +269,8 @@ private:
     // Evaluates the switched members over futures first.. of the block, in
     // each future's propagation replayed on the environment's heap.
     void evaluateSwitched(Env& e, int first, long width);
+    // Makes and frees the registrations held as the switches of the block left them.
+    void settleHeldLinks();
     // Evaluates `composite` in a replayed propagation by its own evaluation.
     void evaluateOwn(Env& e, Composite& composite);
     // Tells member c (composite id `id`, of depth `depth`) in a replayed
@@ -304,6 +316,8 @@ private:
     std::vector<Tell> tells;                     // the consumers of members whose registrations keep their order, member by member
     // (member, (dependent member, input position)): the registrations with members that switches make and free.
     std::vector<std::pair<int, std::pair<int, int>>> switchedLinks;
+    std::vector<HeldLink> heldLinks;             // the registrations the block holds
+    std::vector<int> heldLinkAt;                 // by source (a member's input): its entry in `heldLinks`, or -1
     std::vector<std::pair<int, int>> depthsOfInputs;  // scratch of inputsTie: (depth, member) of each input
     std::vector<int> memberOfComposite;          // by composite id: the member, or -1
     std::vector<std::pair<const Term*, int>> memberOfData;  // the loaded data terms, sorted: member, or -1 when steady

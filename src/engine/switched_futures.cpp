@@ -20,6 +20,8 @@ using DataStructures::Value;
 void FutureColumns::planTells() {
     tells.clear();
     switchedLinks.clear();
+    heldLinks.clear();
+    heldLinkAt.assign(sources.size(), -1);
     replayAlone = true;
     for (int m : switchedOrder) {
         const Member& member = members[static_cast<std::size_t>(m)];
@@ -69,12 +71,19 @@ void FutureColumns::planTells() {
                                                  LinkOrder{});
             if (links.second - links.first != 1) continue;
             const std::pair<int, int> link = links.first->second;
-            const Composite* dependent = members[static_cast<std::size_t>(link.first)].composite;
+            const Member& switchedOne = members[static_cast<std::size_t>(link.first)];
+            const Composite* dependent = switchedOne.composite;
             switchedSlot = dependent->dependentSlots[static_cast<std::size_t>(link.second)];
-            if (switchedSlot != 0 && consumers.next(0) != switchedSlot) continue;
+            // Only a member that tells from its column tells from `tells`; its own evaluation tells its list.
+            const bool ownTelling = member.switched && !member.fromColumns;
+            if (ownTelling || !switchedOne.fromColumns || (switchedSlot != 0 && consumers.next(0) != switchedSlot))
+                continue;
             member.tellsAt = static_cast<int>(tells.size());
+            const auto held = static_cast<int>(heldLinks.size());
+            heldLinkAt[static_cast<std::size_t>(switchedOne.sourcesAt + link.second)] = held;
+            heldLinks.push_back(HeldLink{link.first, link.second, false, 0});
             tells.push_back(Tell{dependent->id, link.first, link.second,
-                                 env->compositeDepths[static_cast<std::size_t>(dependent->id)], true, true});
+                                 env->compositeDepths[static_cast<std::size_t>(dependent->id)], true, held});
         }
         if (member.tellsAt < 0) member.tellsAt = static_cast<int>(tells.size());
         for (int s = consumers.next(0); s != 0; s = consumers.next(s)) {
@@ -82,7 +91,7 @@ void FutureColumns::planTells() {
             const Registration& r = consumers.entry(s);
             const auto id = static_cast<std::size_t>(r.consumer->id);
             tells.push_back(Tell{r.consumer->id, memberOfComposite[id], r.inputIndex, env->compositeDepths[id],
-                                 switchedById[id] != 0, false});
+                                 switchedById[id] != 0, -1});
         }
         member.tellsCount = static_cast<int>(tells.size()) - member.tellsAt;
     }
@@ -99,13 +108,20 @@ void FutureColumns::evaluateSwitched(Env& e, int first, long width) {
     }
     for (int m : switchedOrder) column(m)[-1] = members[static_cast<std::size_t>(m)].term->current;
     // The conditions switch the members that update from the columns through
-    // this block; a replay that fails leaves its own heap empty.
+    // this block, which holds their registrations; a replay that fails
+    // leaves its own heap empty and the registrations made.
+    for (HeldLink& link : heldLinks) {
+        const Composite* dependent = members[static_cast<std::size_t>(link.member)].composite;
+        link.made = dependent->dependentSlots[static_cast<std::size_t>(link.position)] != 0;
+        link.switches = 0;
+    }
     struct Diverting {
         FutureColumns& block;
         SwitchingHook* before;
         ~Diverting() {
             block.env->switchingHook = before;
             while (block.replayHeap.size > 0) block.replayHeap.popMin();
+            block.settleHeldLinks();
         }
     } diverting{*this, e.switchingHook};
     e.switchingHook = this;
@@ -175,6 +191,25 @@ void FutureColumns::evaluateSwitched(Env& e, int first, long width) {
     }
 }
 
+void FutureColumns::settleHeldLinks() {
+    for (const HeldLink& link : heldLinks) {
+        if (link.switches == 0) continue;
+        Composite* dependent = members[static_cast<std::size_t>(link.member)].composite;
+        const bool was = dependent->dependentSlots[static_cast<std::size_t>(link.position)] != 0;
+        // Made and freed in turn, the registration keeps one slot, the newest in its list while made.
+        if (was && link.made) {
+            DependentList::noteGraphChange();
+            continue;
+        }
+        if (was) {
+            dependent->leaveInput(link.position);
+            continue;
+        }
+        dependent->joinInput(link.position);
+        if (!link.made) dependent->leaveInput(link.position);
+    }
+}
+
 void FutureColumns::evaluateOwn(Env& e, Composite& composite) {
     try {
         composite.evaluate(false);
@@ -205,8 +240,13 @@ bool FutureColumns::beforeSwitch(DynamicCompositeTerm* dependent, int position, 
     const bool popped = from >= 0 && poppedIn[static_cast<std::size_t>(from)] == replayedFutures;
     const ColumnSource& source = sources[at];
     const long k = popped ? replayedFuture : replayedFuture - 1;
-    if (dependent->switchWith(position, on, source.at[k * source.step]))
-        tell(*env, m, dependent->id, -1, env->compositeDepths[id], false);
+    const int held = heldLinkAt[at];
+    if (!dependent->switchWith(position, on, source.at[k * source.step], held < 0)) return false;
+    if (held >= 0) {
+        heldLinks[static_cast<std::size_t>(held)].made = on;
+        ++heldLinks[static_cast<std::size_t>(held)].switches;
+    }
+    tell(*env, m, dependent->id, -1, env->compositeDepths[id], false);
     return false;
 }
 
@@ -228,10 +268,7 @@ void FutureColumns::tellFromColumn(Env& e, int m) {
     if (member.tellsAt >= 0) {
         const Tell* told = &tells[static_cast<std::size_t>(member.tellsAt)];
         for (int c = 0; c < member.tellsCount; ++c) {
-            if (told[c].whileMade &&
-                members[static_cast<std::size_t>(told[c].member)].composite->dependentSlots[static_cast<std::size_t>(
-                        told[c].input)] == 0)
-                continue;
+            if (told[c].held >= 0 && !heldLinks[static_cast<std::size_t>(told[c].held)].made) continue;
             tell(e, told[c].member, told[c].id, told[c].input, told[c].depth, told[c].switched);
         }
         return;

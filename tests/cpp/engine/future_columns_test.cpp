@@ -334,4 +334,75 @@ TEST(FutureColumns, AModelGrownBetweenEvaluationsIsEvaluatedAsItNowIs) {
     }
 }
 
+// Sums whose inputs conditions on the data switch on and off, future by
+// future: products of the variables and the data, interval conditions on
+// the data (shared between inputs) and switch conditions on a discrete
+// datum; some inputs shared with plain sums or taken twice, sums of such
+// sums, and now and then a conditioned minimum beside them (evaluated by
+// its own evaluation). The blocks leave what the futures one at a time
+// leave, the registrations and the order of every list included, round
+// after round of moves, over models of every few blocks.
+TEST(FutureColumns, SumsSwitchedByTheDataLeaveWhatFuturesOneAtATimeLeaveBitForBit) {
+    for (unsigned seed = 1; seed <= 120; ++seed) {
+        std::mt19937 draw(seed);
+        auto below = [&draw](int n) { return static_cast<int>(draw() % static_cast<unsigned>(n)); };
+        std::vector<std::pair<int, double>> moves;
+        const int variables = 2 + below(3);
+        for (int round = 0; round < 6; ++round)
+            moves.emplace_back(below(variables), below(4) == 0 ? 0.0 : static_cast<double>(below(201)) / 20.0 - 5.0);
+        const unsigned shape = static_cast<unsigned>(draw());
+        expectBlocksLeaveWhatFuturesAloneLeave(static_cast<int>(seed), 40 + below(160), [&](Env& env) {
+            std::mt19937 build(shape);
+            auto pick = [&build](int n) { return static_cast<int>(build() % static_cast<unsigned>(n)); };
+            using Vekton_Impl::TermWrapper;
+            std::vector<TermWrapper*> data{env.continuousUniform(0, 1), env.discreteUniform(0, 3)};
+            if (pick(2) == 0) data.push_back(env.normal(0, 1));
+            std::vector<TermWrapper*> x;
+            for (int i = 0; i < variables; ++i)
+                x.push_back(env.makeVariable(Vekton_Impl::continuousKind, -5, 5, true, pick(2) == 0 ? 0 : 1));
+            std::vector<TermWrapper*> pool;
+            for (int n = 5 + pick(40); n > 0; --n) {
+                TermWrapper* datum = data[static_cast<std::size_t>(pick(static_cast<int>(data.size())))];
+                pool.push_back(env.aggregate(Vekton::Product, {x[static_cast<std::size_t>(pick(variables))], datum}));
+            }
+            std::vector<Vekton_Impl::IntervalConditionWrapper*> intervals;
+            for (TermWrapper* datum : data) intervals.push_back(env.intervalCondition(datum));
+            Vekton_Impl::SwitchConditionWrapper* cases = env.switchCondition(data[1], 4);
+            static const double bounds[][2] = {{0.2, 0.8}, {0, 0.5}, {1, 2.5}, {-1, 0.3}};
+            std::vector<TermWrapper*> top;
+            for (int t = 1 + pick(4); t > 0; --t) {
+                std::vector<TermWrapper*> inputs;
+                for (int n = 2 + pick(30); n > 0; --n)
+                    inputs.push_back(pool[static_cast<std::size_t>(pick(static_cast<int>(pool.size())))]);
+                if (pick(3) == 0) {
+                    std::vector<Vekton_Impl::SwitchConditionWrapper*> conditions(inputs.size(), cases);
+                    std::vector<int> chosen;
+                    for (std::size_t i = 0; i < inputs.size(); ++i) chosen.push_back(pick(4));
+                    top.push_back(env.aggregateIf(Vekton::Sum, inputs, conditions, chosen));
+                } else {
+                    std::vector<Vekton_Impl::IntervalConditionWrapper*> conditions;
+                    std::vector<double> lows, highs;
+                    for (std::size_t i = 0; i < inputs.size(); ++i) {
+                        conditions.push_back(intervals[static_cast<std::size_t>(pick(static_cast<int>(data.size())))]);
+                        const double* range = bounds[pick(4)];
+                        lows.push_back(range[0]);
+                        highs.push_back(range[1]);
+                    }
+                    top.push_back(pick(8) == 0 ? env.aggregateIf(Vekton::Min, inputs, conditions, lows, highs)
+                                               : env.aggregateIf(Vekton::Sum, inputs, conditions, lows, highs));
+                }
+            }
+            // Plain sums over some of the same products, and a sum of the conditioned sums switched in turn.
+            if (pick(2) == 0) top.push_back(env.aggregate(Vekton::Sum, {pool.front(), pool.back(), pool[pool.size() / 2]}));
+            if (top.size() > 1 && pick(2) == 0) {
+                std::vector<Vekton_Impl::IntervalConditionWrapper*> conditions(top.size(), intervals.front());
+                top.push_back(env.aggregateIf(Vekton::Sum, top, conditions, 0.1, 0.7));
+            }
+            for (TermWrapper* variable : x) top.push_back(variable);
+            env.aggregateScenarios(env.aggregate(Vekton::Sum, top), Vekton::Mean);
+        }, moves);
+        if (testing::Test::HasFatalFailure()) return;
+    }
+}
+
 }  // namespace

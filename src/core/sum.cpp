@@ -145,13 +145,12 @@ bool SumOf<KeepsDigits>::switchWith(int i, bool on, const Value& seen, bool regi
     if (on ? !enlist(state.active, i, registers) : !delist(state.active, i, registers)) return false;
     if (on) state.pending.delta.add(seen);
     else state.pending.delta.subtract(seen);
-    widenPendingScale(seen);
+    widenPendingScale(state.pending, seen);
     return true;
 }
 
 template <bool KeepsDigits>
-void SumOf<KeepsDigits>::widenPendingScale(const Value& v) {
-    Pending& p = switchingState().pending;
+void SumOf<KeepsDigits>::widenPendingScale(Pending& p, const Value& v) {
     p.scale = std::max({p.scale, std::fabs(v.toDouble()), std::fabs(p.delta.toDouble())});
 }
 

@@ -108,8 +108,8 @@ private:
     // another across the block, each column read along its length; current
     // and its digits are left as the last future's sum leaves them.
     void addColumns(const ColumnSource* sources, DataStructures::Value* out, long width);
-    // Widens the pending scale to a switched input's value and the pending delta.
-    void widenPendingScale(const DataStructures::Value& v);
+    // Widens the scale of `pending` to a switched input's value and its delta.
+    static void widenPendingScale(Pending& pending, const DataStructures::Value& v);
     // Empties the pending delta and the change list.
     void clearPending();
 

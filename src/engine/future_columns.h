@@ -165,17 +165,26 @@ private:
         bool switched = false;      // evaluated by its own evaluation in each future's replayed propagation
         bool fromColumns = false;   // switched, and evaluated at its pops from the columns
         bool feedsSwitched = false; // an input of a switched member, which reads its value as it is popped
-        int tellsAt = -1;           // its consumers in `tells` from here; -1: switches reorder them, read its list
-        int tellsCount = 0;         // how many
     };
+    // What a member does where a future's propagation is replayed: it tells
+    // from its column (its term taking its values first when feeding a
+    // switched member's own evaluation), or it is evaluated there, from the
+    // columns or by its own evaluation.
+    enum Role : unsigned char { passing, feeding, fromTheColumns, ownEvaluation };
     // A registration with a member whose consumers keep their order, as a replayed propagation tells it.
     struct Tell {
-        int id;         // the consumer's composite id
+        Composite* consumer;  // the consumer
         int member;     // the member it is
         int input;      // its input position
         int depth;      // its depth
-        bool switched;  // a switched member, told; else only scheduled
         int held;       // a registration that switches make and free: its entry in `heldLinks`, told while made; else -1
+        bool switched;  // a switched member, told; else only scheduled
+    };
+    // What a replayed propagation reads of a member where it pops it.
+    struct Replayed {
+        int tellsAt;     // its consumers in `tells` from here; -1: switches reorder them, read its list
+        int tellsCount;  // how many
+        Role role;       // what it does there
     };
     // A registration that switches make and free which the block holds: the
     // dependent switched from the columns only notes it, and it is made or
@@ -196,11 +205,6 @@ private:
     static constexpr std::size_t prefetchAhead = 8;
     // Bits of a member's state in one future of a block.
     enum : unsigned char { movedBit = 1, evaluatedBit = 2 };
-    // What a member does where a future's propagation is replayed: it tells
-    // from its column (its term taking its values first when feeding a
-    // switched member's own evaluation), or it is evaluated there, from the
-    // columns or by its own evaluation.
-    enum Role : unsigned char { passing, feeding, fromTheColumns, ownEvaluation };
 
     // The first value of member m's column (future 0 of the block); entry -1 is its value before.
     DataStructures::Value* column(int m) {
@@ -273,10 +277,10 @@ private:
     void settleHeldLinks();
     // Evaluates `composite` in a replayed propagation by its own evaluation.
     void evaluateOwn(Env& e, Composite& composite);
-    // Tells member c (composite id `id`, of depth `depth`) in a replayed
+    // Tells member c (`consumer`, of depth `depth`) in a replayed
     // propagation of a move of its input `input` (-1: none, a switch): a
     // switched one notes it, and it waits for its evaluation.
-    void tell(Env& e, int c, int id, int input, int depth, bool switched);
+    void tell(Env& e, Composite* consumer, int c, int input, int depth, bool switched);
     // Evaluates switched member m from the columns in future k of a replayed
     // propagation, and tells its consumers where it moved.
     void evaluateFromColumns(Env& e, int m, long k);
@@ -356,7 +360,7 @@ private:
     unsigned replays = 0;                        // replays so far
     std::vector<unsigned> poppedIn;              // by member: the replayed future that popped it last
     std::vector<unsigned> queuedIn;              // by member: the replayed future that queued it last on replayHeap
-    std::vector<unsigned char> roles;            // by member: its Role
+    std::vector<Replayed> replayed;              // by member: what a replay reads of it
     // The replays run on replayHeap, by member: every switched member is a
     // condition or updates from the columns, so nothing else schedules.
     bool replayAlone = false;

@@ -20,6 +20,7 @@ using DataStructures::Value;
 void FutureColumns::planTells() {
     tells.clear();
     switchedLinks.clear();
+    replayed.assign(members.size(), Replayed{-1, 0, passing});
     heldLinks.clear();
     heldLinkAt.assign(sources.size(), -1);
     replayAlone = true;
@@ -46,7 +47,7 @@ void FutureColumns::planTells() {
             const auto inputCount = static_cast<int>(switchedOne.composite->inputs.size());
             for (int i = position < 0 ? 0 : position; i < (position < 0 ? inputCount : position + 1); ++i) {
                 if (itsInputs[i] < 0) continue;
-                members[static_cast<std::size_t>(itsInputs[i])].tellsAt = -2;
+                replayed[static_cast<std::size_t>(itsInputs[i])].tellsAt = -2;
                 switchedLinks.push_back({itsInputs[i], {d, i}});
             }
         }
@@ -54,13 +55,13 @@ void FutureColumns::planTells() {
     // A dependent switched by several rows (or conditions) is one registration.
     std::sort(switchedLinks.begin(), switchedLinks.end());
     switchedLinks.erase(std::unique(switchedLinks.begin(), switchedLinks.end()), switchedLinks.end());
-    roles.assign(members.size(), passing);
     for (std::size_t m = 0; m < members.size(); ++m) {
-        Member& member = members[m];
-        if (member.switched) roles[m] = member.fromColumns ? fromTheColumns : ownEvaluation;
-        else if (member.feedsSwitched) roles[m] = feeding;
-        const bool switchesChangeThem = member.tellsAt == -2;
-        member.tellsAt = -1;
+        const Member& member = members[m];
+        Replayed& replay = replayed[m];
+        if (member.switched) replay.role = member.fromColumns ? fromTheColumns : ownEvaluation;
+        else if (member.feedsSwitched) replay.role = feeding;
+        const bool switchesChangeThem = replay.tellsAt == -2;
+        replay.tellsAt = -1;
         const DependentList& consumers = member.term->dependents;
         if (!consumers) continue;
         // One registration that switches make and free, the newest when
@@ -72,28 +73,28 @@ void FutureColumns::planTells() {
             if (links.second - links.first != 1) continue;
             const std::pair<int, int> link = links.first->second;
             const Member& switchedOne = members[static_cast<std::size_t>(link.first)];
-            const Composite* dependent = switchedOne.composite;
+            Composite* dependent = switchedOne.composite;
             switchedSlot = dependent->dependentSlots[static_cast<std::size_t>(link.second)];
             // Only a member that tells from its column tells from `tells`; its own evaluation tells its list.
             const bool ownTelling = member.switched && !member.fromColumns;
             if (ownTelling || !switchedOne.fromColumns || (switchedSlot != 0 && consumers.next(0) != switchedSlot))
                 continue;
-            member.tellsAt = static_cast<int>(tells.size());
+            replay.tellsAt = static_cast<int>(tells.size());
             const auto held = static_cast<int>(heldLinks.size());
             heldLinkAt[static_cast<std::size_t>(switchedOne.sourcesAt + link.second)] = held;
             heldLinks.push_back(HeldLink{link.first, link.second, false, 0});
-            tells.push_back(Tell{dependent->id, link.first, link.second,
-                                 env->compositeDepths[static_cast<std::size_t>(dependent->id)], true, held});
+            tells.push_back(Tell{dependent, link.first, link.second,
+                                 env->compositeDepths[static_cast<std::size_t>(dependent->id)], held, true});
         }
-        if (member.tellsAt < 0) member.tellsAt = static_cast<int>(tells.size());
+        if (replay.tellsAt < 0) replay.tellsAt = static_cast<int>(tells.size());
         for (int s = consumers.next(0); s != 0; s = consumers.next(s)) {
             if (s == switchedSlot) continue;
             const Registration& r = consumers.entry(s);
             const auto id = static_cast<std::size_t>(r.consumer->id);
-            tells.push_back(Tell{r.consumer->id, memberOfComposite[id], r.inputIndex, env->compositeDepths[id],
-                                 switchedById[id] != 0, -1});
+            tells.push_back(Tell{r.consumer, memberOfComposite[id], r.inputIndex, env->compositeDepths[id], -1,
+                                 switchedById[id] != 0});
         }
-        member.tellsCount = static_cast<int>(tells.size()) - member.tellsAt;
+        replay.tellsCount = static_cast<int>(tells.size()) - replay.tellsAt;
     }
     queuedIn.assign(members.size(), 0);
 }
@@ -165,7 +166,7 @@ void FutureColumns::evaluateSwitched(Env& e, int first, long width) {
                 }
             }
             poppedIn[static_cast<std::size_t>(m)] = replayedFutures;
-            switch (roles[static_cast<std::size_t>(m)]) {
+            switch (replayed[static_cast<std::size_t>(m)].role) {
                 case feeding: {
                     Term* term = members[static_cast<std::size_t>(m)].term;
                     term->previous = column(m)[k - 1];
@@ -246,17 +247,17 @@ bool FutureColumns::beforeSwitch(DynamicCompositeTerm* dependent, int position, 
         heldLinks[static_cast<std::size_t>(held)].made = on;
         ++heldLinks[static_cast<std::size_t>(held)].switches;
     }
-    tell(*env, m, dependent->id, -1, env->compositeDepths[id], false);
+    tell(*env, dependent, m, -1, env->compositeDepths[id], false);
     return false;
 }
 
-inline void FutureColumns::tell(Env& e, int c, int id, int input, int depth, bool switched) {
+inline void FutureColumns::tell(Env& e, Composite* consumer, int c, int input, int depth, bool switched) {
     if (!replayAlone) {
-        if (switched) e.composites[static_cast<std::size_t>(id)]->inputChanged(input);
-        else e.scheduleTerm(id, depth);
+        if (switched) consumer->inputChanged(input);
+        else e.scheduleTerm(consumer->id, depth);
         return;
     }
-    if (switched && input >= 0) members[static_cast<std::size_t>(c)].composite->noteInputChanged(input);
+    if (switched && input >= 0) consumer->noteInputChanged(input);
     unsigned& queued = queuedIn[static_cast<std::size_t>(c)];
     if (queued == replayedFutures) return;
     queued = replayedFutures;
@@ -264,21 +265,21 @@ inline void FutureColumns::tell(Env& e, int c, int id, int input, int depth, boo
 }
 
 void FutureColumns::tellFromColumn(Env& e, int m) {
-    const Member& member = members[static_cast<std::size_t>(m)];
-    if (member.tellsAt >= 0) {
-        const Tell* told = &tells[static_cast<std::size_t>(member.tellsAt)];
-        for (int c = 0; c < member.tellsCount; ++c) {
+    const Replayed& replay = replayed[static_cast<std::size_t>(m)];
+    if (replay.tellsAt >= 0) {
+        const Tell* told = &tells[static_cast<std::size_t>(replay.tellsAt)];
+        for (int c = 0; c < replay.tellsCount; ++c) {
             if (told[c].held >= 0 && !heldLinks[static_cast<std::size_t>(told[c].held)].made) continue;
-            tell(e, told[c].member, told[c].id, told[c].input, told[c].depth, told[c].switched);
+            tell(e, told[c].consumer, told[c].member, told[c].input, told[c].depth, told[c].switched);
         }
         return;
     }
-    const DependentList& consumers = member.term->dependents;
+    const DependentList& consumers = members[static_cast<std::size_t>(m)].term->dependents;
     if (!consumers) return;
     for (int s = consumers.next(0); s != 0; s = consumers.next(s)) {
         const Registration& r = consumers.entry(s);
         const auto id = static_cast<std::size_t>(r.consumer->id);
-        tell(e, memberOfComposite[id], r.consumer->id, r.inputIndex, e.compositeDepths[id], switchedById[id] != 0);
+        tell(e, r.consumer, memberOfComposite[id], r.inputIndex, e.compositeDepths[id], switchedById[id] != 0);
     }
 }
 

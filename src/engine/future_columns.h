@@ -177,8 +177,8 @@ private:
         int member;     // the member it is
         int input;      // its input position
         int depth;      // its depth
-        int held;       // a registration that switches make and free: its entry in `heldLinks`, told while made; else -1
         bool switched;  // a switched member, told; else only scheduled
+        bool made;      // made as of the future replayed: false only for a registration held (see HeldLink)
     };
     // What a replayed propagation reads of a member where it pops it.
     struct Replayed {
@@ -193,7 +193,7 @@ private:
     struct HeldLink {
         int member;    // the dependent
         int position;  // its input position
-        bool made;     // made as of the future replayed
+        int tell;      // its entry in `tells`, which says whether it is made
         int switches;  // times switched in the block
     };
     // Orders the registrations switches make and free by the member they are with.

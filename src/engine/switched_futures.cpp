@@ -82,17 +82,17 @@ void FutureColumns::planTells() {
             replay.tellsAt = static_cast<int>(tells.size());
             const auto held = static_cast<int>(heldLinks.size());
             heldLinkAt[static_cast<std::size_t>(switchedOne.sourcesAt + link.second)] = held;
-            heldLinks.push_back(HeldLink{link.first, link.second, false, 0});
+            heldLinks.push_back(HeldLink{link.first, link.second, static_cast<int>(tells.size()), 0});
             tells.push_back(Tell{dependent, link.first, link.second,
-                                 env->compositeDepths[static_cast<std::size_t>(dependent->id)], held, true});
+                                 env->compositeDepths[static_cast<std::size_t>(dependent->id)], true, true});
         }
         if (replay.tellsAt < 0) replay.tellsAt = static_cast<int>(tells.size());
         for (int s = consumers.next(0); s != 0; s = consumers.next(s)) {
             if (s == switchedSlot) continue;
             const Registration& r = consumers.entry(s);
             const auto id = static_cast<std::size_t>(r.consumer->id);
-            tells.push_back(Tell{r.consumer, memberOfComposite[id], r.inputIndex, env->compositeDepths[id], -1,
-                                 switchedById[id] != 0});
+            tells.push_back(Tell{r.consumer, memberOfComposite[id], r.inputIndex, env->compositeDepths[id],
+                                 switchedById[id] != 0, true});
         }
         replay.tellsCount = static_cast<int>(tells.size()) - replay.tellsAt;
     }
@@ -113,7 +113,8 @@ void FutureColumns::evaluateSwitched(Env& e, int first, long width) {
     // leaves its own heap empty and the registrations made.
     for (HeldLink& link : heldLinks) {
         const Composite* dependent = members[static_cast<std::size_t>(link.member)].composite;
-        link.made = dependent->dependentSlots[static_cast<std::size_t>(link.position)] != 0;
+        tells[static_cast<std::size_t>(link.tell)].made =
+                dependent->dependentSlots[static_cast<std::size_t>(link.position)] != 0;
         link.switches = 0;
     }
     struct Diverting {
@@ -197,8 +198,9 @@ void FutureColumns::settleHeldLinks() {
         if (link.switches == 0) continue;
         Composite* dependent = members[static_cast<std::size_t>(link.member)].composite;
         const bool was = dependent->dependentSlots[static_cast<std::size_t>(link.position)] != 0;
+        const bool made = tells[static_cast<std::size_t>(link.tell)].made;
         // Made and freed in turn, the registration keeps one slot, the newest in its list while made.
-        if (was && link.made) {
+        if (was && made) {
             DependentList::noteGraphChange();
             continue;
         }
@@ -207,7 +209,7 @@ void FutureColumns::settleHeldLinks() {
             continue;
         }
         dependent->joinInput(link.position);
-        if (!link.made) dependent->leaveInput(link.position);
+        if (!made) dependent->leaveInput(link.position);
     }
 }
 
@@ -244,8 +246,9 @@ bool FutureColumns::beforeSwitch(DynamicCompositeTerm* dependent, int position, 
     const int held = heldLinkAt[at];
     if (!dependent->switchWith(position, on, source.at[k * source.step], held < 0)) return false;
     if (held >= 0) {
-        heldLinks[static_cast<std::size_t>(held)].made = on;
-        ++heldLinks[static_cast<std::size_t>(held)].switches;
+        HeldLink& link = heldLinks[static_cast<std::size_t>(held)];
+        tells[static_cast<std::size_t>(link.tell)].made = on;
+        ++link.switches;
     }
     tell(*env, dependent, m, -1, env->compositeDepths[id], false);
     return false;
@@ -269,7 +272,7 @@ void FutureColumns::tellFromColumn(Env& e, int m) {
     if (replay.tellsAt >= 0) {
         const Tell* told = &tells[static_cast<std::size_t>(replay.tellsAt)];
         for (int c = 0; c < replay.tellsCount; ++c) {
-            if (told[c].held >= 0 && !heldLinks[static_cast<std::size_t>(told[c].held)].made) continue;
+            if (!told[c].made) continue;
             tell(e, told[c].consumer, told[c].member, told[c].input, told[c].depth, told[c].switched);
         }
         return;

@@ -24,11 +24,15 @@ void DirtyHeap::beginRun() {
 void DirtyHeap::endRun() {
     if (mode == Mode::recording && runWide && !tooLong) {
         recorded.push_back(endOfRun);
-        if (left >= -1 && branches.size() < branchRuns) {
-            branches.push_back(Branch{left, leftAt, recorded});
+        if (left >= -1 && branchesKept < branchRuns) {
+            if (branchesKept == branches.size()) branches.emplace_back();
+            Branch& branch = branches[branchesKept++];
+            branch.from = left;
+            branch.at = leftAt;
+            branch.run.assign(recorded.begin(), recorded.end());
         } else {
             steps.swap(recorded);
-            branches.clear();
+            branchesKept = 0;
         }
         remembered = true;
     }
@@ -58,7 +62,7 @@ void DirtyHeap::rebuild() {
 }
 
 bool DirtyHeap::follow(Step s) {
-    for (std::size_t b = 0; b < branches.size(); ++b) {
+    for (std::size_t b = 0; b < branchesKept; ++b) {
         const Branch& branch = branches[b];
         if (branch.from != replayed || branch.at != at) continue;
         const Step taken = branch.run[at];

@@ -104,7 +104,7 @@ public:
     // Keeps up to `runs` branches from the next run on, forgetting those kept.
     void keepBranches(std::size_t runs) {
         branchRuns = runs;
-        branches.clear();
+        branchesKept = 0;
     }
 
 private:
@@ -171,7 +171,9 @@ private:
     };
 
     std::vector<Step> steps;     // the remembered run, closed by endOfRun
-    std::vector<Branch> branches;  // runs remembered beside it
+    // Runs remembered beside it, the first `branchesKept`; the others keep their room for the next.
+    std::vector<Branch> branches;
+    std::size_t branchesKept = 0;
     std::size_t branchRuns = 0;  // most branches kept
     const Step* track = nullptr; // the run replayed: steps', or a branch's
     int replayed = -1;           // which: -1 for `steps`, else a branch

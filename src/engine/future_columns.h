@@ -66,7 +66,13 @@ class Term;
 // columns (Composite::updatesFromColumns) takes its switches and its
 // evaluations there from the columns of its inputs, each input's value as
 // the replayed future holds it at that moment: its value in that future
-// once popped, else its value in the future before.
+// once popped, else its value in the future before. The registrations its
+// switches make and free with a member telling from its column are held by
+// the block, which tells them from its own lists and makes or frees them
+// when it ends. Where every switched member is a condition or updates from
+// the columns, nothing but the block schedules: the replays run on a heap
+// of the block's own, by member, which follows the runs of earlier futures
+// (DirtyHeap branches) instead of sifting.
 class FutureColumns final : public TellingHook, public SwitchingHook {
 public:
     // Most futures evaluated per block.
@@ -271,7 +277,7 @@ private:
     // registration at most joins, the newest whenever made.
     void planTells();
     // Evaluates the switched members over futures first.. of the block, in
-    // each future's propagation replayed on the environment's heap.
+    // each future's propagation replayed on the environment's heap or the block's own.
     void evaluateSwitched(Env& e, int first, long width);
     // Makes and frees the registrations held as the switches of the block left them.
     void settleHeldLinks();

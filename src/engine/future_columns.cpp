@@ -136,7 +136,7 @@ bool FutureColumns::planAfresh(Env& e, int c) {
     }
     members.swap(sortedMembers);
     const auto fit = static_cast<long>(columnBytes / sizeof(Value) / members.size()) - 1;
-    blockWidth = fit >= narrowest ? std::min(widest, fit) : widest;
+    blockWidth = std::max(narrowest, std::min(widest, fit));
     values.assign(members.size() * static_cast<std::size_t>(blockWidth + 1), Value());
     states.assign(members.size() * static_cast<std::size_t>(blockWidth), 0);
     scheduledIn.assign(members.size(), 0);

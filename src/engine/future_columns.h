@@ -81,9 +81,9 @@ public:
     // member's term once (its kind's column form is called on it), and the
     // terms of a large layer lie far apart in memory, so a block must be
     // wide enough to share that cost among many futures. A layer too large
-    // for `columnBytes` at this width has its columns out of the caches
-    // whatever the width: it takes the widest blocks, which share that cost
-    // among the most futures.
+    // for `columnBytes` at this width takes blocks of this width still: the
+    // widest would gain it a few percent for twice the bytes, which the
+    // columns keep between evaluations.
     static constexpr long narrowest = 16;
 
     // False: every future runs alone, as the evaluation the blocks must equal.

@@ -242,12 +242,12 @@ TEST(FutureColumns, ChoicesByTheDataStayOnBlocks) {
 }
 
 // A layer whose columns outgrow the block bytes at the narrowest width
-// takes them larger and stays on blocks, its columns carried from block to
+// takes that width and stays on blocks, its columns carried from block to
 // block.
 TEST(FutureColumns, ALayerTooLargeForTheBlockBytesStaysOnBlocks) {
     constexpr int products = 140000;
     // A megabyte of columns: the blocks take more, and the futures fill two.
-    expectBlocksLeaveWhatFuturesAloneLeave(3, 2 * Vekton_Impl::FutureColumns::widest - 4, [](Env& env) {
+    expectBlocksLeaveWhatFuturesAloneLeave(3, 2 * Vekton_Impl::FutureColumns::narrowest - 4, [](Env& env) {
         Vekton_Impl::TermWrapper* x = env.makeVariable(Vekton_Impl::continuousKind, -10, 10, true, 0);
         Vekton_Impl::TermWrapper* r = env.continuousUniform(0, 1);
         std::vector<Vekton_Impl::TermWrapper*> terms;

@@ -61,6 +61,8 @@ public:
     // evaluate(false) in one future of a block, reading the inputs from its
     // columns (`in`) and telling nobody.
     virtual void evaluateFromColumns(const ColumnInputs&) {}
+    // True when evaluateColumn may fold its inputs' doubles (ColumnSource::reals) where they are given.
+    virtual bool foldsColumns() const { return false; }
     // True when an update by `count` changed inputs reads their order, so
     // that its rounding may depend on it.
     virtual bool readsChangeOrder(int) const { return false; }

@@ -106,11 +106,27 @@ void SumOf<KeepsDigits>::addActive(const Inputs& in, bool fresh) {
 
 template <bool KeepsDigits>
 void SumOf<KeepsDigits>::addColumns(const ColumnSource* sources, Value* out, long width) {
-    for (long k = 0; k < width; ++k) out[k] = Value(0LL, 0);
-    for (std::size_t i = 0; i < inputs.size(); ++i) {
+    // Where every input is a double, the sum from the integer 0 is that of the doubles from 0.
+    double running[realsWidest];
+    std::uint32_t plain = 0;
+    std::uint32_t marked = 0;
+    if (foldReals(sources, inputs.size(), width, 0.0, &ColumnForms::doubles, running, plain, marked,
+                  [](double a, double x) { return a + x; })) {
+        for (long k = 0; k < width; ++k)
+            if (inMask(plain, k)) out[k].storeFrom(Value(running[k], inMask(marked, k) ? 1 : 0));
+    }
+    // The other futures add the values.
+    bool left = false;
+    for (long k = 0; k < width; ++k) {
+        if (inMask(plain, k)) continue;
+        out[k] = Value(0LL, 0);
+        left = true;
+    }
+    for (std::size_t i = 0; i < inputs.size() && left; ++i) {
         const Value* at = sources[i].at;
         const long step = sources[i].step;
-        for (long k = 0; k < width; ++k) out[k] += at[k * step];
+        for (long k = 0; k < width; ++k)
+            if (!inMask(plain, k)) out[k] += at[k * step];
     }
     current = out[width - 1];
     resetDigits();

@@ -46,6 +46,8 @@ public:
     // Updates by the changed inputs (or in full) in each future of the block.
     void evaluateColumn(const ColumnSource* sources, const ColumnChanges* changes, DataStructures::Value* out,
                         long width) override;
+    // Where every future adds every input afresh, the inputs' doubles are added.
+    bool foldsColumns() const override { return !switching; }
     // The sum reads its inputs and its own totals alone.
     bool updatesAlone() const override { return true; }
     // An incremental update of two or more moves adds them in order.

@@ -74,6 +74,8 @@ bool FutureColumns::refreshPlan(Env& e) {
         if (m + prefetchAhead < members.size()) __builtin_prefetch(members[m + prefetchAhead].composite);
         if (members[m].composite->hasColumnForm() != members[m].columnar) return false;
     }
+    readOutside();
+    heardStale = true;
     planFeeds(e);
     carried = 0;
     return true;
@@ -135,9 +137,25 @@ bool FutureColumns::planAfresh(Env& e, int c) {
         sortedMembers.push_back(members[static_cast<std::size_t>(composite.second)]);
     }
     members.swap(sortedMembers);
-    const auto fit = static_cast<long>(columnBytes / sizeof(Value) / members.size()) - 1;
+    // A member read by several folds of doubles gives its own: taken once a
+    // block, they spare each fold the kinds of its values. Read by one fold,
+    // the doubles would only add to the bytes a block moves.
+    realsAt.assign(members.size(), 0);
+    for (const Member& member : members) {
+        if (member.composite == nullptr || !member.composite->foldsColumns()) continue;
+        for (const Term* input : member.composite->inputs) {
+            const int from = input != nullptr ? memberOf(input) : -1;
+            if (from >= 0) ++realsAt[static_cast<std::size_t>(from)];
+        }
+    }
+    std::size_t folded = 0;
+    for (int& at : realsAt) at = at >= foldsSharing ? static_cast<int>(folded++) : -1;
+    const std::size_t bytesPerFuture = members.size() * sizeof(Value) + folded * sizeof(double);
+    const auto fit = static_cast<long>(columnBytes / bytesPerFuture) - 1;
     blockWidth = std::max(narrowest, std::min(widest, fit));
     values.assign(members.size() * static_cast<std::size_t>(blockWidth + 1), Value());
+    reals.assign(folded * static_cast<std::size_t>(blockWidth), 0.0);
+    forms.assign(members.size(), ColumnForms{0, 0, 0});
     states.assign(members.size() * static_cast<std::size_t>(blockWidth), 0);
     scheduledIn.assign(members.size(), 0);
     replays = 0;
@@ -147,6 +165,11 @@ bool FutureColumns::planAfresh(Env& e, int c) {
     // Futures whose replays differ in a few steps replay without a sift: up
     // to 64 branches of runs, 2^20 steps in all.
     replayHeap.keepBranches(std::min<std::size_t>(64, (std::size_t{1} << 20) / (2 * members.size() + 1)));
+    heardStale = true;
+    memberDepths.assign(members.size(), -1);
+    for (std::size_t m = 0; m < members.size(); ++m)
+        if (members[m].composite != nullptr)
+            memberDepths[m] = e.compositeDepths[static_cast<std::size_t>(members[m].composite->id)];
     const auto futures = static_cast<std::size_t>(blockWidth);
     changes.assign(futures, ColumnChanges{nullptr, 0});
     counts.assign(futures, 0);
@@ -154,6 +177,14 @@ bool FutureColumns::planAfresh(Env& e, int c) {
     lastMoved.assign(futures, -1);
     futureOffPattern.assign(futures, 0);
     replayedAt.assign(futures, -1);
+    // The doubles of inputs outside the members that a fold reads: reserved
+    // whole, so that the sources' pointers into them stay valid.
+    std::size_t foldedInputs = 0;
+    for (const Member& m : members)
+        if (m.composite != nullptr && m.composite->foldsColumns()) foldedInputs += m.composite->inputs.size();
+    outsideInputs.clear();
+    outsideReals.assign(foldedInputs, 0.0);
+    outsideForms.assign(foldedInputs, ColumnForms{0, 0, 0});
     order.clear();
     sourceMembers.clear();
     sourceTellers.clear();
@@ -172,13 +203,21 @@ bool FutureColumns::planAfresh(Env& e, int c) {
             // A collection is registered with its active inputs alone.
             sourceTellers.push_back(member.composite->dependentSlots[i] != 0 ? from : -1);
             if (from >= 0) {
-                sources.push_back(ColumnSource{column(from), 1});
+                const bool given = realsAt[static_cast<std::size_t>(from)] >= 0;
+                sources.push_back(ColumnSource{column(from), 1, given ? realsOf(from) : nullptr,
+                                               given ? &forms[static_cast<std::size_t>(from)] : nullptr});
             } else {
                 // An input outside the members keeps its value while the
                 // layer's futures run. Without a held-back move, the value
                 // last seen is the current one.
                 if (input->untold) return false;
-                sources.push_back(ColumnSource{&input->current, 0});
+                if (member.composite->foldsColumns()) {
+                    const std::size_t o = outsideInputs.size();
+                    outsideInputs.push_back(input);
+                    sources.push_back(ColumnSource{&input->current, 0, &outsideReals[o], &outsideForms[o]});
+                } else {
+                    sources.push_back(ColumnSource{&input->current, 0});
+                }
             }
         }
     }
@@ -192,8 +231,17 @@ bool FutureColumns::planAfresh(Env& e, int c) {
     if (!planLinks() || !orderMembers()) return false;
     markSwitched();
     if (!switchedOrder.empty()) planTells();
+    readOutside();
     planFeeds(e);
     return true;
+}
+
+void FutureColumns::readOutside() {
+    for (std::size_t o = 0; o < outsideInputs.size(); ++o) {
+        const ColumnForms one = formsOf(outsideInputs[o]->current, 1, outsideReals[o]);
+        // Every future alike: each mask all bits or none.
+        outsideForms[o] = ColumnForms{0u - one.doubles, 0u - one.awayFromZero, 0u - one.undefined};
+    }
 }
 
 void FutureColumns::planFeeds(const Env& e) {
@@ -443,6 +491,8 @@ int FutureColumns::memberOf(const Term* term) const {
 void FutureColumns::beginPattern() {
     patternFit = true;
     patternHeld = false;
+    // The recorded future's evaluations may move registrations.
+    heardStale = true;
     changed.clear();
     for (Member& m : members) {
         m.evaluated = m.composite == nullptr;
@@ -539,7 +589,11 @@ long FutureColumns::evaluateBlock(Env& e, int first, int end) {
             evaluateAlone(e, m, first, width);
         noteMoves(m, width, false);
     }
-    if (!switchedOrder.empty()) evaluateSwitched(e, first, width);
+    if (!switchedOrder.empty()) {
+        evaluateSwitched(e, first, width);
+        // A condition's switches register its dependents and free them.
+        heardStale = true;
+    }
     const bool runEnds = first + width == end;
     commit(e, first, width, runEnds);
     carried = runEnds ? 0 : width;
@@ -665,8 +719,7 @@ void FutureColumns::notifyRemade(const std::vector<std::pair<int, int>>& linked,
             if ((linksOf(c)[k] & remadeOf(c)[k] & input) == 0) continue;
             const long when = lastJoin(c, k, input);
             // Joins of one future come in the order of their members' depths.
-            const Composite* member = members[static_cast<std::size_t>(c)].composite;
-            const long depth = env->compositeDepths[static_cast<std::size_t>(member->id)];
+            const long depth = memberDepths[static_cast<std::size_t>(c)];
             const long order = when * (static_cast<long>(INT_MAX) + 1) + depth;
             if (order < newest && order > best) {
                 best = order;
@@ -718,23 +771,54 @@ void FutureColumns::evaluateAlone(Env& e, int m, int first, long width) {
     }
 }
 
+void FutureColumns::listHeard() {
+    // Each member's part has room for every moving registration that may join its list.
+    heardAt.resize(members.size() + 1);
+    heardCount.resize(members.size());
+    int room = 0;
+    for (std::size_t m = 0; m < members.size(); ++m) {
+        heardAt[m] = room;
+        const DependentList& consumers = members[m].term->dependents;
+        room += (consumers ? consumers.count : 0) +
+                (linkedAs.empty() ? 0 : static_cast<int>(linkedAs[m].size()));
+    }
+    heardAt[members.size()] = room;
+    heard.resize(static_cast<std::size_t>(room));
+    heardStale = false;
+    for (std::size_t m = 0; m < members.size(); ++m) relistHeard(static_cast<int>(m));
+}
+
+bool FutureColumns::relistHeard(int m) {
+    const auto at = static_cast<std::size_t>(m);
+    Heard* slot = heard.data() + heardAt[at];
+    const Heard* end = heard.data() + heardAt[at + 1];
+    int count = 0;
+    const DependentList& consumers = members[at].term->dependents;
+    for (int s = consumers ? consumers.next(0) : 0; s != 0; s = consumers.next(s), ++count, ++slot) {
+        if (slot == end) return false;
+        const Registration& r = consumers.entry(s);
+        *slot = Heard{memberOfComposite[static_cast<std::size_t>(r.consumer->id)], r.inputIndex};
+    }
+    heardCount[at] = count;
+    return true;
+}
+
 long FutureColumns::replayOrder(int m, long k) {
     const auto at = static_cast<long>(ordered.size());
-    const Composite* target = members[static_cast<std::size_t>(m)].composite;
-    const std::vector<int>& depths = env->compositeDepths;
-    const int targetDepth = depths[static_cast<std::size_t>(target->id)];
+    const int targetDepth = memberDepths[static_cast<std::size_t>(m)];
     if (++replays == 0) {
         std::fill(scheduledIn.begin(), scheduledIn.end(), 0);
         replays = 1;
     }
+    // The terms' lists of consumers lie apart in memory: the replays read them as taken once.
+    if (heardStale) listHeard();
     // What one notification does: list the change, schedule the consumer once.
     auto notify = [&](int c, int inputIndex) {
-        const Composite* consumer = members[static_cast<std::size_t>(c)].composite;
-        if (consumer == target) ordered.push_back(inputIndex);
+        if (c == m) ordered.push_back(inputIndex);
         unsigned& scheduled = scheduledIn[static_cast<std::size_t>(c)];
         if (scheduled == replays) return;
         scheduled = replays;
-        replayHeap.push(consumer->id, depths[static_cast<std::size_t>(consumer->id)]);
+        replayHeap.push(c, memberDepths[static_cast<std::size_t>(c)]);
     };
     // Whether input i of member c is registered in future k as the lists hold it (else it is absent or the newest).
     auto listed = [&](int c, int i) {
@@ -747,21 +831,17 @@ long FutureColumns::replayOrder(int m, long k) {
     auto tell = [&](int d) {
         if (!linkedAs.empty() && !linkedAs[static_cast<std::size_t>(d)].empty())
             notifyRemade(linkedAs[static_cast<std::size_t>(d)], k, notify);
-        const DependentList& consumers = members[static_cast<std::size_t>(d)].term->dependents;
-        for (int s = consumers.next(0); s != 0; s = consumers.next(s)) {
-            const Registration& r = consumers.entry(s);
-            const int c = memberOfComposite[static_cast<std::size_t>(r.consumer->id)];
-            if (listed(c, r.inputIndex)) notify(c, r.inputIndex);
-        }
+        const Heard* begin = heard.data() + heardAt[static_cast<std::size_t>(d)];
+        const Heard* end = begin + heardCount[static_cast<std::size_t>(d)];
+        for (const Heard* h = begin; h != end; ++h)
+            if (listed(h->member, h->input)) notify(h->member, h->input);
     };
     for (std::size_t d = 0; d < members.size() && members[d].composite == nullptr; ++d)
         if ((stateOf(static_cast<int>(d))[k] & movedBit) != 0) tell(static_cast<int>(d));
     // The target's inputs lie below it: once the pops reach its depth, its list is complete.
     while (replayHeap.size > 0) {
-        const int id = replayHeap.popMin();
-        const int c = memberOfComposite[static_cast<std::size_t>(id)];
-        if (depths[static_cast<std::size_t>(id)] < targetDepth && (stateOf(c)[k] & movedBit) != 0)
-            tell(c);
+        const int c = replayHeap.popMin();
+        if (memberDepths[static_cast<std::size_t>(c)] < targetDepth && (stateOf(c)[k] & movedBit) != 0) tell(c);
     }
     return at;
 }
@@ -786,6 +866,17 @@ void FutureColumns::noteMoves(int m, long width, bool evaluatedAlways) {
     }
     member.offPattern = anyOffPattern != 0;
     offPatternMembers += member.offPattern ? 1 : 0;
+    if (realsAt[static_cast<std::size_t>(m)] >= 0) {
+        double* real = realsOf(m);
+        ColumnForms form{0, 0, 0};
+        for (long k = 0; k < width; ++k) {
+            const ColumnForms one = formsOf(col[k], std::uint32_t{1} << k, real[k]);
+            form.doubles |= one.doubles;
+            form.awayFromZero |= one.awayFromZero;
+            form.undefined |= one.undefined;
+        }
+        forms[static_cast<std::size_t>(m)] = form;
+    }
     if (last >= 0) {
         member.before = col[last - 1];
         member.evaluatedInRun = true;
@@ -805,15 +896,20 @@ void FutureColumns::commit(Env& e, int first, long width, bool runEnds) {
     if (runEnds) settleTerms(width);
     for (std::size_t m = 0; m < members.size() && !linkMasks.empty(); ++m) {
         if (members[m].linksAt >= 0 && remadeOf(static_cast<int>(m))[width] != 0)
-            settling.push_back({{lastJoin(static_cast<int>(m), width),
-                                 env->compositeDepths[static_cast<std::size_t>(members[m].composite->id)]},
-                                static_cast<int>(m)});
+            settling.push_back({{lastJoin(static_cast<int>(m), width), memberDepths[m]}, static_cast<int>(m)});
     }
     // The registrations made afresh join their lists in the order the futures made them.
     std::sort(settling.begin(), settling.end());
     for (const std::pair<std::pair<long, int>, int>& s : settling)
         members[static_cast<std::size_t>(s.second)].composite->settleLinks(linksOf(s.second)[width],
                                                                            remadeOf(s.second)[width]);
+    // The lists of the members whose registrations moved, as the replays read them.
+    for (std::size_t s = 0; s < settling.size() && !heardStale; ++s) {
+        const Member& settled = members[static_cast<std::size_t>(settling[s].second)];
+        const int* from = &sourceMembers[static_cast<std::size_t>(settled.sourcesAt)];
+        for (int i = 0; i < settled.inputCount && !heardStale; ++i)
+            if ((settled.movingLinks & (1u << i)) != 0 && from[i] >= 0) heardStale = !relistHeard(from[i]);
+    }
     settling.clear();
     // A data term loaded with the same value every future keeps it.
     for (Term* data : steadyData) data->previous = data->current;

@@ -85,6 +85,7 @@ public:
     // widest would gain it a few percent for twice the bytes, which the
     // columns keep between evaluations.
     static constexpr long narrowest = 16;
+    static_assert(widest <= realsWidest, "a block's columns are given as doubles");
 
     // False: every future runs alone, as the evaluation the blocks must equal.
     bool enabled = true;
@@ -146,6 +147,8 @@ private:
     bool refreshPlan(Env& env);
     // Lists the terms the layer's stores record, and the member each is or -1.
     void planFeeds(const Env& env);
+    // Takes the doubles and forms of the inputs outside the members that a fold reads, as they are now.
+    void readOutside();
     // A term evaluated future by future inside a block tells nobody: its consumers read its column.
     bool beforeTelling() override { return false; }
     // A condition's switch of a member that updates from the columns: switched from them here.
@@ -207,6 +210,13 @@ private:
         bool operator()(const std::pair<int, std::pair<int, int>>& a, int b) const { return a.first < b; }
         bool operator()(int a, const std::pair<int, std::pair<int, int>>& b) const { return a < b.first; }
     };
+    // A registration with a member, as a replayed propagation tells it.
+    struct Heard {
+        int member;  // the consumer
+        int input;   // its input position
+    };
+    // Fewest folds of doubles that read a member for it to give its doubles.
+    static constexpr int foldsSharing = 2;
     // How many members ahead of the one evaluated the next terms are fetched.
     static constexpr std::size_t prefetchAhead = 8;
     // Bits of a member's state in one future of a block.
@@ -215,6 +225,10 @@ private:
     // The first value of member m's column (future 0 of the block); entry -1 is its value before.
     DataStructures::Value* column(int m) {
         return &values[static_cast<std::size_t>(m) * static_cast<std::size_t>(blockWidth + 1) + 1];
+    }
+    // Member m's column as doubles (see ColumnSource), from future 0 of the block, where it gives them.
+    double* realsOf(int m) {
+        return &reals[static_cast<std::size_t>(realsAt[static_cast<std::size_t>(m)]) * static_cast<std::size_t>(blockWidth)];
     }
     // Member m's state bits, future by future.
     unsigned char* stateOf(int m) { return &states[static_cast<std::size_t>(m) * static_cast<std::size_t>(blockWidth)]; }
@@ -261,6 +275,10 @@ private:
     // future k in order of report, replaying the future's propagation up
     // to m's depth; returns where they start.
     long replayOrder(int m, long k);
+    // Takes `heard` from the members' lists of consumers as they stand.
+    void listHeard();
+    // Takes member m's part of `heard` afresh from its list; false when it outgrew its room.
+    bool relistHeard(int m);
     // Adds `consumer` as a member evaluated beside the others; false when it lies outside the layer.
     bool enlist(Env& e, Composite* consumer);
     // Marks the members evaluated in the replayed propagations: the
@@ -335,6 +353,9 @@ private:
     std::vector<ColumnSource> sources;           // inputs of the composite members, by input position
     std::vector<int> sourceMembers;              // the member each source is, or -1
     std::vector<int> sourceTellers;              // the same where the member tells its consumer, else -1
+    std::vector<const Term*> outsideInputs;      // inputs outside the members that a fold reads
+    std::vector<double> outsideReals;            // their values as doubles
+    std::vector<ColumnForms> outsideForms;       // their forms, every bit alike
     std::vector<int> changed;                    // the pattern's changed inputs, member after member
     std::vector<unsigned> linkMasks;             // by member with moving links: its registrations, blockWidth + 1
     std::vector<unsigned> linksRemade;           // the same, those made afresh in the block so far
@@ -349,6 +370,9 @@ private:
     std::vector<int> linkLevels;                 // by member: the place of its registrations' follow in `order`
     std::vector<ColumnSource> held;              // scratch: a composite's inputs as its terms hold them
     std::vector<DataStructures::Value> values;   // the columns, blockWidth + 1 values per member
+    std::vector<int> realsAt;                    // by member: its place in `reals`, or -1 where no member folds it
+    std::vector<double> reals;                   // the columns as doubles, blockWidth per member giving them
+    std::vector<ColumnForms> forms;              // the forms of each column's values, by member giving them
     std::vector<unsigned char> states;           // state bits, blockWidth per member
     std::vector<std::pair<int, int>> feeds;      // (store, member or -1 for the term's one value) per store feed
     std::vector<const Term*> feedTerms;          // the fed term per feed
@@ -361,7 +385,12 @@ private:
     long offPatternMembers = 0;                  // the members off the pattern in the block so far
     std::vector<long> replayedAt;                // where a replayed list starts in `ordered`, or -1
     std::vector<int> ordered;                    // changed inputs in order of report, as replayed
-    DirtyHeap replayHeap{16};                    // the heap of a replayed propagation
+    DirtyHeap replayHeap{16};                    // the heap of a replayed propagation, holding members
+    std::vector<Heard> heard;                    // the members' registrations, newest first, member after member
+    std::vector<int> heardAt;                    // by member: its registrations in `heard` from here; then the end
+    std::vector<int> heardCount;                 // by member: how many (the room to the next may hold more)
+    std::vector<int> memberDepths;               // by member: its depth (random data: -1)
+    bool heardStale = true;                      // the lists of consumers may differ from `heard`
     std::vector<unsigned> scheduledIn;           // by member: the replay that scheduled it last
     unsigned replays = 0;                        // replays so far
     std::vector<unsigned> poppedIn;              // by member: the replayed future that popped it last

@@ -241,6 +241,36 @@ TEST(FutureColumns, ChoicesByTheDataStayOnBlocks) {
     }, {{0, 1.5}, {1, 2.5}, {2, 3.5}, {3, 4.5}});
 }
 
+// Products and sums of three inputs or more that every future computes
+// afresh, over inputs several of them share: integers, zeros and values
+// marked undefined (a datum divided by a 0-or-1 datum) in some futures and
+// not in others. Each future keeps the kind and the mark it has alone.
+TEST(FutureColumns, SharedInputsOfManyInputProductsAndSumsKeepTheirKindsAndMarks) {
+    using Vekton_Impl::TermWrapper;
+    constexpr int quotient = 1;
+    struct Case {
+        int seed;
+        int futures;
+    };
+    for (const Case& c : {Case{11, 70}, Case{12, 130}, Case{13, 257}}) {
+        SCOPED_TRACE(testing::Message() << "seed " << c.seed);
+        expectBlocksLeaveWhatFuturesAloneLeave(c.seed, c.futures, [](Env& env) {
+            TermWrapper* zeroOrOne = env.bernoulli(0.5);
+            TermWrapper* u = env.continuousUniform(0, 1);
+            TermWrapper* d = env.discreteUniform(0, 2);
+            TermWrapper* q = TermWrapper::makeBinary(quotient, u, zeroOrOne);
+            TermWrapper* x0 = env.makeVariable(Vekton_Impl::continuousKind, -10, 10, true, 0);
+            TermWrapper* x1 = env.makeVariable(Vekton_Impl::continuousKind, -10, 10, true, 0);
+            const std::vector<TermWrapper*> terms{
+                    env.aggregate(Vekton::Product, {q, u, x0}),      env.aggregate(Vekton::Product, {q, u, x1, d}),
+                    env.aggregate(Vekton::Product, {u, zeroOrOne, q}), env.aggregate(Vekton::Sum, {q, u, d}),
+                    env.aggregate(Vekton::Sum, {q, u, x0}),          env.aggregate(Vekton::Sum, {zeroOrOne, u, d, x1})};
+            env.aggregateScenarios(env.aggregate(Vekton::Sum, terms), Vekton::Mean);
+        }, {{0, 1.5}, {1, 0.0}, {1, -2.5}, {0, 0.0}, {0, 3.25}});
+        if (testing::Test::HasFatalFailure()) return;
+    }
+}
+
 // A layer whose columns outgrow the block bytes at the narrowest width
 // takes that width and stays on blocks, its columns carried from block to
 // block.

@@ -37,8 +37,9 @@ void Collection::tieInputs(const InputConditions& conditions, Corrobane::IndexSe
     if (!conditions.deterministic()) deterministic = false;
 }
 
-bool Collection::enlist(Corrobane::IndexSet& active, int i) {
+bool Collection::enlist(Corrobane::IndexSet& active, int i, bool registers) {
     if (!active.insert(i)) return false;
+    if (!registers) return true;
     Term* input = inputs[i];
     dependentSlots[i] = input->dependents ? input->dependents.add(this, i) : 0;
     // A build that fails after this activation frees the slot again.
@@ -46,8 +47,9 @@ bool Collection::enlist(Corrobane::IndexSet& active, int i) {
     return true;
 }
 
-bool Collection::delist(Corrobane::IndexSet& active, int i) {
+bool Collection::delist(Corrobane::IndexSet& active, int i, bool registers) {
     if (!active.erase(i)) return false;
+    if (!registers) return true;
     inputs[i]->removeDependent(dependentSlots[i]);
     dependentSlots[i] = 0;
     return true;

@@ -53,11 +53,12 @@ protected:
     // and takes the conditions' determinism. Inputs whose condition fails
     // stay unregistered.
     void tieInputs(const InputConditions& conditions, Corrobane::IndexSet& active);
-    // Adds input i to `active` and registers with it; false when it was active.
-    bool enlist(Corrobane::IndexSet& active, int i);
-    // Removes input i from `active` and frees its registration; false when it
-    // was not active.
-    bool delist(Corrobane::IndexSet& active, int i);
+    // Adds input i to `active` and registers with it (unless not
+    // `registers`); false when it was active.
+    bool enlist(Corrobane::IndexSet& active, int i, bool registers = true);
+    // Removes input i from `active` and frees its registration (unless not
+    // `registers`); false when it was not active.
+    bool delist(Corrobane::IndexSet& active, int i, bool registers = true);
     // Asks the environment to evaluate this collection.
     void schedule();
     // The value of input i that a running state takes in: its current value

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 #include "core/slot_store.h"
 #include "core/term.h"
@@ -8,14 +10,71 @@
 
 namespace Vekton_Impl {
 
+// Which futures of a block hold an input's value in each form: bit k of
+// each mask stands for future k (a block of at most 32 futures).
+struct ColumnForms {
+    std::uint32_t doubles;       // a double
+    std::uint32_t awayFromZero;  // a double not within valueTolerance of zero
+    std::uint32_t undefined;     // marked undefined
+};
+
 // Where an input's values lie across a block of futures: at `at[k * step]`
 // for future k of the block, the value before the block at `at[-step]`. An
 // input that moves in the block has a column (step 1); one that keeps its
-// value has one slot (step 0).
+// value has one slot (step 0). Where the block gives them, the same values
+// lie as plain doubles at `reals[k * step]` (0 where the value is no
+// double), with their forms: a kind's loop over many inputs reads eight
+// bytes a value and no kind, and tests the forms once per input.
 struct ColumnSource {
-    const DataStructures::Value* at;  // the input's value in the block's first future
-    long step;                        // 1 for a column, 0 for a value kept
+    const DataStructures::Value* at;     // the input's value in the block's first future
+    long step;                           // 1 for a column, 0 for a value kept
+    const double* reals = nullptr;       // the values as doubles; null: not given
+    const ColumnForms* forms = nullptr;  // the forms of the values, given with `reals`
 };
+
+// The forms of value v, as bit `bit` of each mask; its double (or 0) in `real`.
+inline ColumnForms formsOf(const DataStructures::Value& v, std::uint32_t bit, double& real) {
+    const bool isDouble = v.isDouble();
+    real = isDouble ? v.content.real() : 0.0;
+    const bool away = isDouble && !(std::fabs(real) < DataStructures::valueTolerance);
+    return ColumnForms{isDouble ? bit : 0u, away ? bit : 0u, v.undefined != 0 ? bit : 0u};
+}
+
+// Most futures of a block whose values the sources give as doubles: the bits of a ColumnForms mask.
+constexpr long realsWidest = 32;
+
+// True when future k of a block is among those of `mask`.
+inline bool inMask(std::uint32_t mask, long k) { return k < realsWidest && (mask >> k & 1u) != 0; }
+
+// The inputs' doubles folded input after input, each future's side by side:
+// running[k] := combine(running[k], input i's double in future k) over the
+// `count` sources, from `first`. `plain` gets the futures in which every
+// input's forms hold `form`, `marked` those in which one is undefined. False,
+// and nothing folded, where a source gives no doubles or the block is wider
+// than realsWidest.
+template <class Combine>
+bool foldReals(const ColumnSource* sources, std::size_t count, long width, double first,
+               std::uint32_t ColumnForms::*form, double* running, std::uint32_t& plain, std::uint32_t& marked,
+               Combine combine) {
+    if (width > realsWidest) return false;
+    for (std::size_t i = 0; i < count; ++i)
+        if (sources[i].reals == nullptr) return false;
+    for (long k = 0; k < width; ++k) running[k] = first;
+    plain = ~std::uint32_t{0};
+    marked = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        plain &= sources[i].forms->*form;
+        marked |= sources[i].forms->undefined;
+        const double* x = sources[i].reals;
+        // Kept apart, so that the loop over a column runs over consecutive doubles.
+        if (sources[i].step == 0) {
+            for (long k = 0; k < width; ++k) running[k] = combine(running[k], x[0]);
+        } else {
+            for (long k = 0; k < width; ++k) running[k] = combine(running[k], x[k]);
+        }
+    }
+    return true;
+}
 
 // The inputs of one composite in future k of a block of futures, read as
 // the composite's evaluation reads its inputs' terms: what a kind's

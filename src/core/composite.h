@@ -38,6 +38,11 @@ public:
     // notification calls it, so it is inline, beside the scheduling it
     // calls, in engine/env.h.
     inline void inputChanged(int inputIndex);
+    // Records input i as changed, as inputChanged does, without asking to be scheduled.
+    void noteInputChanged(int inputIndex) {
+        changedInputs.push_back(inputIndex);
+        if (watchesChanges) noteChange(inputIndex);
+    }
     // Recomputes the value, incrementally unless full; full tells nobody.
     virtual DataStructures::Value evaluate(bool full) = 0;
     // Recomputes from scratch, resets the bookkeeping and tells dependents.
@@ -58,6 +63,14 @@ public:
     // words at `state`) are updated by the changes `changes`, or afresh when
     // `full`, reading the inputs through `in`. Leaves this composite as it was.
     virtual void evaluateSlot(const SlotInputs&, const ColumnChanges&, DataStructures::Value&, double*, bool) {}
+    // True when evaluateFromColumns stands for evaluate(false) where a block
+    // of futures replays a future's propagation.
+    virtual bool updatesFromColumns() const { return false; }
+    // evaluate(false) in one future of a block, reading the inputs from its
+    // columns (`in`) and telling nobody.
+    virtual void evaluateFromColumns(const ColumnInputs&) {}
+    // True when evaluateColumn may fold its inputs' doubles (ColumnSource::reals) where they are given.
+    virtual bool foldsColumns() const { return false; }
     // True when an update by `count` changed inputs reads their order, so
     // that its rounding may depend on it.
     virtual bool readsChangeOrder(int) const { return false; }

@@ -24,4 +24,6 @@ void DynamicCompositeTerm::activate(int) {}
 
 void DynamicCompositeTerm::deactivate(int) {}
 
+bool DynamicCompositeTerm::switchWith(int, bool, const DataStructures::Value&, bool) { return false; }
+
 }  // namespace Vekton_Impl

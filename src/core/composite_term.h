@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/composite.h"
+#include "core/value.h"
 
 namespace Vekton_Impl {
 
@@ -29,6 +30,13 @@ public:
     virtual void activate(int inputIndex);
     // Switches input inputIndex off; each class gives the meaning.
     virtual void deactivate(int inputIndex);
+    // activate (`on`) or deactivate inputIndex, the input's value as its
+    // consumers see it being `seen`, scheduling nothing and registering
+    // with the input or freeing it only when `registers` (else the caller
+    // does, with joinInput and leaveInput); true when the input switched. A
+    // kind that evaluates from a block's columns (updatesFromColumns) and
+    // switches its inputs switches them here.
+    virtual bool switchWith(int inputIndex, bool on, const DataStructures::Value& seen, bool registers);
 };
 
 // True when every non-null input is deterministic.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -148,9 +149,17 @@ protected:
     // state and whose inputs never switch; the state is left as the last
     // future's recomputation leaves it.
     void multiplyColumns(const ColumnSource* sources, DataStructures::Value* out, long width) {
-        long k = 0;
-        for (; k + 4 <= width; k += 4) multiplyFutures<4>(sources, out, k);
-        for (; k < width; ++k) multiplyFutures<1>(sources, out, k);
+        // Where every input is a double away from zero, multiplyOut forms the
+        // product of the doubles from 1 (1 times the first input is the input).
+        double running[realsWidest];
+        std::uint32_t plain = 0;
+        std::uint32_t marked = 0;
+        foldReals(sources, inputs.size(), width, 1.0, &ColumnForms::awayFromZero, running, plain, marked,
+                  [](double a, double x) { return a * x; });
+        for (long k = 0; k < width; ++k) {
+            if (inMask(plain, k)) out[k].storeFrom(DataStructures::Value(running[k], inMask(marked, k) ? 1 : 0));
+            else multiplyFuture(sources, out, k);
+        }
         kept->ratioCount = 0;
         clearPending();
     }
@@ -249,29 +258,18 @@ private:
         }
         product = running;
     }
-    // multiplyOut in futures k..k+F-1 of a block, each into out[k]: the
-    // futures' products grow side by side, so that their multiplications overlap.
-    template <int F>
-    void multiplyFutures(const ColumnSource* sources, DataStructures::Value* out, long k) {
-        DataStructures::Value running[F];
-        bool zero[F];
-#pragma GCC unroll 4
-        for (int f = 0; f < F; ++f) {
-            running[f] = DataStructures::Value(1LL, 0);
-            zero[f] = false;
-        }
+    // multiplyOut in future k of a block, into out[k].
+    void multiplyFuture(const ColumnSource* sources, DataStructures::Value* out, long k) {
+        DataStructures::Value running(1LL, 0);
         for (std::size_t i = 0; i < inputs.size(); ++i) {
-            const DataStructures::Value* at = sources[i].at + k * sources[i].step;
-            const long step = sources[i].step;
-#pragma GCC unroll 4
-            for (int f = 0; f < F; ++f) {
-                const DataStructures::Value& v = at[f * step];
-                if (zero[f] || isZero(v)) zero[f] = true;
-                else Times().into(running[f], v);
+            const DataStructures::Value& v = sources[i].at[k * sources[i].step];
+            if (isZero(v)) {
+                out[k].storeFrom(DataStructures::Value(0LL, 0));
+                return;
             }
+            Times().into(running, v);
         }
-#pragma GCC unroll 4
-        for (int f = 0; f < F; ++f) out[k + f].storeFrom(zero[f] ? DataStructures::Value(0LL, 0) : running[f]);
+        out[k].storeFrom(running);
     }
     // Empties the pending factor and the change list.
     void clearPending() {

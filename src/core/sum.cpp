@@ -55,12 +55,23 @@ inline void SumOf<KeepsDigits>::update(const Inputs& in, const Changes& changes,
 }
 
 template <bool KeepsDigits>
-Value SumOf<KeepsDigits>::evaluate(bool full) {
+template <class Inputs>
+void SumOf<KeepsDigits>::step(const Inputs& in, bool full) {
     previous = current;
-    update(TermInputs(inputs.data()), changedInputs, full);
+    update(in, changedInputs, full);
     clearPending();
+}
+
+template <bool KeepsDigits>
+Value SumOf<KeepsDigits>::evaluate(bool full) {
+    step(TermInputs(inputs.data()), full);
     if (!full) notifyDependents();
     return current;
+}
+
+template <bool KeepsDigits>
+void SumOf<KeepsDigits>::evaluateFromColumns(const ColumnInputs& in) {
+    step(in, false);
 }
 
 template <bool KeepsDigits>
@@ -121,11 +132,27 @@ void SumOf<KeepsDigits>::addActive(const Inputs& in, bool fresh) {
 
 template <bool KeepsDigits>
 void SumOf<KeepsDigits>::addColumns(const ColumnSource* sources, Value* out, long width) {
-    for (long k = 0; k < width; ++k) out[k] = Value(0LL, 0);
-    for (std::size_t i = 0; i < inputs.size(); ++i) {
+    // Where every input is a double, the sum from the integer 0 is that of the doubles from 0.
+    double running[realsWidest];
+    std::uint32_t plain = 0;
+    std::uint32_t marked = 0;
+    if (foldReals(sources, inputs.size(), width, 0.0, &ColumnForms::doubles, running, plain, marked,
+                  [](double a, double x) { return a + x; })) {
+        for (long k = 0; k < width; ++k)
+            if (inMask(plain, k)) out[k].storeFrom(Value(running[k], inMask(marked, k) ? 1 : 0));
+    }
+    // The other futures add the values.
+    bool left = false;
+    for (long k = 0; k < width; ++k) {
+        if (inMask(plain, k)) continue;
+        out[k] = Value(0LL, 0);
+        left = true;
+    }
+    for (std::size_t i = 0; i < inputs.size() && left; ++i) {
         const Value* at = sources[i].at;
         const long step = sources[i].step;
-        for (long k = 0; k < width; ++k) out[k] += at[k * step];
+        for (long k = 0; k < width; ++k)
+            if (!inMask(plain, k)) out[k] += at[k * step];
     }
     current = out[width - 1];
     resetDigits();
@@ -146,23 +173,26 @@ Value SumOf<KeepsDigits>::evaluateFull() {
 
 template <bool KeepsDigits>
 void SumOf<KeepsDigits>::activate(int i) {
-    if (!enlist(switchingState().active, i)) return;
-    switching->pending.delta.add(inputs[i]->seen());
-    widenPendingScale(inputs[i]->seen());
-    schedule();
+    if (switchWith(i, true, inputs[i]->seen(), true)) schedule();
 }
 
 template <bool KeepsDigits>
 void SumOf<KeepsDigits>::deactivate(int i) {
-    if (!delist(switchingState().active, i)) return;
-    switching->pending.delta.subtract(inputs[i]->seen());
-    widenPendingScale(inputs[i]->seen());
-    schedule();
+    if (switchWith(i, false, inputs[i]->seen(), true)) schedule();
 }
 
 template <bool KeepsDigits>
-void SumOf<KeepsDigits>::widenPendingScale(const Value& v) {
-    Pending& p = switchingState().pending;
+bool SumOf<KeepsDigits>::switchWith(int i, bool on, const Value& seen, bool registers) {
+    Switching& state = switchingState();
+    if (on ? !enlist(state.active, i, registers) : !delist(state.active, i, registers)) return false;
+    if (on) state.pending.delta.add(seen);
+    else state.pending.delta.subtract(seen);
+    widenPendingScale(state.pending, seen);
+    return true;
+}
+
+template <bool KeepsDigits>
+void SumOf<KeepsDigits>::widenPendingScale(Pending& p, const Value& v) {
     p.scale = std::max({p.scale, std::fabs(v.toDouble()), std::fabs(p.delta.toDouble())});
 }
 

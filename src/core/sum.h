@@ -51,16 +51,24 @@ public:
     // Updates one slot's total and digits as evaluate updates the sum's.
     void evaluateSlot(const SlotInputs& in, const ColumnChanges& changes, DataStructures::Value& value, double* state,
                       bool full) override;
+    // Where every future adds every input afresh, the inputs' doubles are added.
+    bool foldsColumns() const override { return !switching; }
     // The sum reads its inputs and its own totals alone.
     bool updatesAlone() const override { return true; }
     // An incremental update of two or more moves adds them in order.
     bool readsChangeOrder(int count) const override {
         return count >= 2 && !manyChanged(static_cast<std::size_t>(count));
     }
+    // Evaluates from a block's columns wherever its propagation is replayed.
+    bool updatesFromColumns() const override { return true; }
+    // The incremental update of evaluate(false) over the inputs `in`, telling nobody.
+    void evaluateFromColumns(const ColumnInputs& in) override;
     // Switches input i on: its value joins the pending delta.
     void activate(int i) override;
     // Switches input i off: its value leaves through the pending delta.
     void deactivate(int i) override;
+    // Switches input i on or off with the value `seen` through the pending delta.
+    bool switchWith(int i, bool on, const DataStructures::Value& seen, bool registers) override;
 
 private:
     using Digits = CompensatedDigits<>;
@@ -95,6 +103,9 @@ private:
     // future at a time makes no call for it.
     template <class Inputs, class Changes>
     [[gnu::always_inline]] void update(const Inputs& in, const Changes& changes, bool full);
+    // previous := current, then update and an empty pending delta.
+    template <class Inputs>
+    void step(const Inputs& in, bool full);
     // current := the sum of the active inputs in active order, each its
     // current value when `fresh`, else the value its consumers last saw.
     template <class Inputs>
@@ -104,8 +115,8 @@ private:
     // another across the block, each column read along its length; current
     // and its digits are left as the last future's sum leaves them.
     void addColumns(const ColumnSource* sources, DataStructures::Value* out, long width);
-    // Widens the pending scale to a switched input's value and the pending delta.
-    void widenPendingScale(const DataStructures::Value& v);
+    // Widens the scale of `pending` to a switched input's value and its delta.
+    static void widenPendingScale(Pending& pending, const DataStructures::Value& v);
     // Empties the pending delta and the change list.
     void clearPending();
 

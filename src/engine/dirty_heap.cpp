@@ -14,6 +14,9 @@ void DirtyHeap::beginRun() {
     at = 0;
     tooLong = false;
     pushed.clear();
+    track = steps.data();
+    replayed = -1;
+    left = -2;
     mode = nextMode;
     if (mode == Mode::recording) recorded.clear();
 }
@@ -21,7 +24,16 @@ void DirtyHeap::beginRun() {
 void DirtyHeap::endRun() {
     if (mode == Mode::recording && runWide && !tooLong) {
         recorded.push_back(endOfRun);
-        steps.swap(recorded);
+        if (left >= -1 && branchesKept < branchRuns) {
+            if (branchesKept == branches.size()) branches.emplace_back();
+            Branch& branch = branches[branchesKept++];
+            branch.from = left;
+            branch.at = leftAt;
+            branch.run.assign(recorded.begin(), recorded.end());
+        } else {
+            steps.swap(recorded);
+            branchesKept = 0;
+        }
         remembered = true;
     }
     nextMode = remembered ? Mode::replaying : runWide && !tooLong ? Mode::recording : Mode::plain;
@@ -33,7 +45,7 @@ void DirtyHeap::rebuild() {
     long long count = 0;
     int key = 0;
     for (std::size_t k = 0; k < at; ++k) {
-        const Step s = steps[k];
+        const Step s = track[k];
         if (s.popped < 0) {
             heap.at(count);
             ++count;
@@ -43,8 +55,24 @@ void DirtyHeap::rebuild() {
             if (count > 0) siftDown(heap.data[count], count);
         }
     }
-    recorded.assign(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(at));
+    recorded.assign(track, track + at);
+    left = replayed;
+    leftAt = at;
     mode = Mode::recording;
+}
+
+bool DirtyHeap::follow(Step s) {
+    for (std::size_t b = 0; b < branchesKept; ++b) {
+        const Branch& branch = branches[b];
+        if (branch.from != replayed || branch.at != at) continue;
+        const Step taken = branch.run[at];
+        if (s.popped < 0 ? taken.popped < 0 && taken.depth == s.depth : taken.popped >= 0) {
+            replayed = static_cast<int>(b);
+            track = branch.run.data();
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace Vekton_Impl

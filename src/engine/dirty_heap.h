@@ -25,6 +25,14 @@ namespace Vekton_Impl {
 // when it ends. Only wide runs are remembered: a run that never holds
 // `wideRun` entries sifts through a few levels at most, so it neither
 // replaces the remembered run nor, without one, makes the next run record.
+//
+// A heap that keeps branches remembers, beside that run, up to `branchRuns`
+// runs that left a remembered one at some step, each from that step on: a
+// replay that leaves its run where a branch left it, in the same way,
+// follows the branch instead of rebuilding. Runs that differ from each other
+// in a few steps then all replay. A run that leaves its run where no branch
+// does becomes a branch when it ends, or, with every branch taken, the one
+// remembered run again.
 class DirtyHeap {
 public:
     // A waiting composite.
@@ -36,7 +44,7 @@ public:
     long long size = 0;                // number of entries
     Corrobane::GrowArray<Entry> heap;  // entries in heap order unless replaying; heap[0] has the least depth
 
-    // An empty heap with room for `capacity` (at least 1) entries.
+    // An empty heap with room for `capacity` (at least 1) entries, keeping no branches.
     explicit DirtyHeap(long long capacity) : heap(capacity) {}
     // Orders equal depths by id from now on (call while the heap is empty).
     void orderById() { ordersById = true; }
@@ -47,7 +55,7 @@ public:
         int key = id;
         if (mode != Mode::plain) {
             if (mode == Mode::replaying) {
-                if (steps[at].popped < 0 && steps[at].depth == depth) {
+                if ((track[at].popped < 0 && track[at].depth == depth) || follow(Step{depth, -1})) {
                     ++at;
                     pushed.push_back(id);
                     ++size;
@@ -66,8 +74,8 @@ public:
     // Removes the entry of least depth and returns its id (the heap must not be empty).
     int popMin() {
         if (mode == Mode::replaying) {
-            if (steps[at].popped >= 0) {
-                const int id = pushed[static_cast<std::size_t>(steps[at].popped)];
+            if (track[at].popped >= 0 || follow(Step{-1, 0})) {
+                const int id = pushed[static_cast<std::size_t>(track[at].popped)];
                 ++at;
                 if (--size == 0) endRun();
                 return id;
@@ -97,6 +105,11 @@ public:
     }
     // Room to record and replay runs of up to `pushes` pushes without allocating.
     void reserve(std::size_t pushes);
+    // Keeps up to `runs` branches from the next run on, forgetting those kept.
+    void keepBranches(std::size_t runs) {
+        branchRuns = runs;
+        branchesKept = 0;
+    }
 
 private:
     // One step of a run: a push of `depth`, or (popped >= 0) a pop of the
@@ -124,6 +137,10 @@ private:
     long long rankOf(int depth, int id) const {
         return static_cast<long long>(depth) * (1LL << 32) + (ordersById ? static_cast<unsigned>(id) : 0u);
     }
+    // Where the replayed run leaves off with step `s` (a push of its depth,
+    // or any pop): replays the branch that left it there with such a step,
+    // if one does; false otherwise.
+    bool follow(Step s);
     // Appends a step to the recording, or marks a recording grown too long.
     void record(Step s) {
         if (recorded.size() < longestRecord) recorded.push_back(s);
@@ -154,7 +171,22 @@ private:
     }
 
     std::vector<int> pushed;     // ids in order of push, this run, when recorded or replayed
+    // A run that left a remembered one: the same up to step `at`, different there.
+    struct Branch {
+        int from;                // the run it left: -1 for `steps`, else a branch
+        std::size_t at;          // the step where it left it
+        std::vector<Step> run;   // every step of the run, closed by endOfRun
+    };
+
     std::vector<Step> steps;     // the remembered run, closed by endOfRun
+    // Runs remembered beside it, the first `branchesKept`; the others keep their room for the next.
+    std::vector<Branch> branches;
+    std::size_t branchesKept = 0;
+    std::size_t branchRuns = 0;  // most branches kept
+    const Step* track = nullptr; // the run replayed: steps', or a branch's
+    int replayed = -1;           // which: -1 for `steps`, else a branch
+    int left = -2;               // the run this recorded run left (as `replayed`), -2 for none
+    std::size_t leftAt = 0;      // the step where it left it
     std::vector<Step> recorded;  // this run's steps, while recording
     std::size_t at = 0;          // next step to replay
     // How this run goes: as a plain heap (keys are ids), recorded into

@@ -724,8 +724,7 @@ inline void Composite::inputChanged(int inputIndex) {
     if (inputIndex >= 0) {
         // The evaluation reads this input's entry: start its load now.
         __builtin_prefetch(&inputs[inputIndex]);
-        changedInputs.push_back(inputIndex);
-        if (watchesChanges) noteChange(inputIndex);
+        noteInputChanged(inputIndex);
     }
     env->scheduleTerm(id, depth);
 }

@@ -192,6 +192,7 @@ long FutureColumns::checkedBlock(Env& e, int first, int end) {
     // What the block would have taken from its model, over the values the heap gave.
     auto where = [&](long k) { return "future " + std::to_string(e.futureAt(first + static_cast<int>(k))); };
     std::fill(futureOffPattern.begin(), futureOffPattern.begin() + width, 0);
+    offPatternMembers = 0;
     std::vector<int> dataMoves(futures, 0);
     for (std::size_t m = 0; m < count && members[m].composite == nullptr; ++m) {
         noteMoves(static_cast<int>(m), width, true);

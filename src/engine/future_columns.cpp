@@ -5,6 +5,7 @@
 
 #include "core/composite.h"
 #include "core/composite_term.h"
+#include "core/dependent_list.h"
 #include "core/future_values.h"
 #include "core/term.h"
 #include "engine/env.h"
@@ -18,16 +19,75 @@ namespace Vekton_Impl {
 
 using DataStructures::Value;
 
+bool FutureColumns::PlanKey::operator==(const PlanKey& other) const {
+    return env == other.env && layer == other.layer && composites == other.composites && loads == other.loads &&
+           feeds == other.feeds && columnBytes == other.columnBytes && graphChanges == other.graphChanges;
+}
+
+FutureColumns::PlanKey FutureColumns::keyOf(const Env& e, int c) const {
+    const auto at = static_cast<std::size_t>(c);
+    return PlanKey{&e,
+                   c,
+                   e.composites.size(),
+                   e.loadPairs[at].size(),
+                   e.storeFeeds[at].size(),
+                   columnBytes,
+                   DependentList::graphChanges.load(std::memory_order_relaxed)};
+}
+
 bool FutureColumns::plan(Env& e, int c) {
+    const PlanKey key = keyOf(e, c);
+    if (planKept && key == planFor && refreshPlan(e)) return true;
+    planKept = false;
+    patternHeld = false;
+    if (!planAfresh(e, c)) return false;
+    // Moving and switched registrations are read from the graph as the values leave them.
+    planKept = linkMasks.empty() && switchedOrder.empty();
+    planFor = key;
+    return true;
+}
+
+bool FutureColumns::refreshPlan(Env& e) {
+    const auto c = static_cast<std::size_t>(layer);
+    if (c < e.layerMessages.size()) {
+        for (const std::vector<LayerMessage>& messages : e.layerMessages[c])
+            if (!messages.empty()) return false;
+    }
+    std::size_t data = 0;
+    std::size_t steady = 0;
+    for (const std::pair<int, int>& load : e.loadPairs[c]) {
+        const Term* term = e.dataTerms[static_cast<std::size_t>(load.first)];
+        if (term->untold) return false;
+        if (e.stochasticStores[static_cast<std::size_t>(load.second)].stochastic) {
+            if (data >= members.size() || members[data].term != term || members[data].store != load.second)
+                return false;
+            ++data;
+        } else if (steady >= steadyData.size() || steadyData[steady++] != term) {
+            return false;
+        }
+    }
+    if (steady != steadyData.size() || (data < members.size() && members[data].composite == nullptr)) return false;
+    // The plan found no move held back, and an environment of layers holds
+    // none back since (see Term::settleSmallMove): the terms' values are
+    // those their consumers saw.
+    for (std::size_t m = data; m < members.size(); ++m) {
+        if (m + prefetchAhead < members.size()) __builtin_prefetch(members[m + prefetchAhead].composite);
+        if (members[m].composite->hasColumnForm() != members[m].columnar) return false;
+    }
+    readOutside();
+    heardStale = true;
+    planFeeds(e);
+    carried = 0;
+    return true;
+}
+
+bool FutureColumns::planAfresh(Env& e, int c) {
     env = &e;
     layer = c;
     members.clear();
     steadyData.clear();
     sources.clear();
-    outsideValues.clear();
     changed.clear();
-    feeds.clear();
-    feedTerms.clear();
     memberOfComposite.assign(e.composites.size(), -1);
     memberOfData.clear();
     if (static_cast<std::size_t>(c) < e.layerMessages.size()) {
@@ -63,13 +123,53 @@ bool FutureColumns::plan(Env& e, int c) {
             if (dependent->layer == layer && !enlist(e, dependent)) return false;
     }
     if (members.empty()) return false;
-    const auto fit = static_cast<long>(columnBytes / sizeof(Value) / members.size()) - 1;
+    // The composites in the order they were made, as the terms lie in
+    // memory and as aggregations list their inputs mostly: the blocks walk
+    // the terms and the columns in one direction.
+    std::size_t data = 0;
+    while (data < members.size() && members[data].composite == nullptr) ++data;
+    byId.clear();
+    for (std::size_t m = data; m < members.size(); ++m) byId.emplace_back(members[m].composite->id, static_cast<int>(m));
+    std::sort(byId.begin(), byId.end());
+    sortedMembers.assign(members.begin(), members.begin() + static_cast<long>(data));
+    for (const std::pair<int, int>& composite : byId) {
+        memberOfComposite[static_cast<std::size_t>(composite.first)] = static_cast<int>(sortedMembers.size());
+        sortedMembers.push_back(members[static_cast<std::size_t>(composite.second)]);
+    }
+    members.swap(sortedMembers);
+    // A member read by several folds of doubles gives its own: taken once a
+    // block, they spare each fold the kinds of its values. Read by one fold,
+    // the doubles would only add to the bytes a block moves.
+    realsAt.assign(members.size(), 0);
+    for (const Member& member : members) {
+        if (member.composite == nullptr || !member.composite->foldsColumns()) continue;
+        for (const Term* input : member.composite->inputs) {
+            const int from = input != nullptr ? memberOf(input) : -1;
+            if (from >= 0) ++realsAt[static_cast<std::size_t>(from)];
+        }
+    }
+    std::size_t folded = 0;
+    for (int& at : realsAt) at = at >= foldsSharing ? static_cast<int>(folded++) : -1;
+    const std::size_t bytesPerFuture = members.size() * sizeof(Value) + folded * sizeof(double);
+    const auto fit = static_cast<long>(columnBytes / bytesPerFuture) - 1;
     blockWidth = std::max(narrowest, std::min(widest, fit));
     values.assign(members.size() * static_cast<std::size_t>(blockWidth + 1), Value());
+    reals.assign(folded * static_cast<std::size_t>(blockWidth), 0.0);
+    forms.assign(members.size(), ColumnForms{0, 0, 0});
     states.assign(members.size() * static_cast<std::size_t>(blockWidth), 0);
     scheduledIn.assign(members.size(), 0);
     replays = 0;
+    poppedIn.assign(members.size(), 0);
+    replayedFutures = 0;
     replayHeap.reserve(members.size());
+    // Futures whose replays differ in a few steps replay without a sift: up
+    // to 64 branches of runs, 2^20 steps in all.
+    replayHeap.keepBranches(std::min<std::size_t>(64, (std::size_t{1} << 20) / (2 * members.size() + 1)));
+    heardStale = true;
+    memberDepths.assign(members.size(), -1);
+    for (std::size_t m = 0; m < members.size(); ++m)
+        if (members[m].composite != nullptr)
+            memberDepths[m] = e.compositeDepths[static_cast<std::size_t>(members[m].composite->id)];
     const auto futures = static_cast<std::size_t>(blockWidth);
     changes.assign(futures, ColumnChanges{nullptr, 0});
     counts.assign(futures, 0);
@@ -77,14 +177,17 @@ bool FutureColumns::plan(Env& e, int c) {
     lastMoved.assign(futures, -1);
     futureOffPattern.assign(futures, 0);
     replayedAt.assign(futures, -1);
-    // Inputs outside the members keep their values, none holding a move back.
-    // `outsideValues` is reserved whole, so the sources' pointers into it stay valid.
-    std::size_t inputCount = 0;
+    // The doubles of inputs outside the members that a fold reads: reserved
+    // whole, so that the sources' pointers into them stay valid.
+    std::size_t foldedInputs = 0;
     for (const Member& m : members)
-        if (m.composite != nullptr) inputCount += m.composite->inputs.size();
-    outsideValues.reserve(inputCount);
+        if (m.composite != nullptr && m.composite->foldsColumns()) foldedInputs += m.composite->inputs.size();
+    outsideInputs.clear();
+    outsideReals.assign(foldedInputs, 0.0);
+    outsideForms.assign(foldedInputs, ColumnForms{0, 0, 0});
     order.clear();
     sourceMembers.clear();
+    sourceTellers.clear();
     carried = 0;
     for (std::size_t m = 0; m < members.size(); ++m) {
         Member& member = members[m];
@@ -92,17 +195,29 @@ bool FutureColumns::plan(Env& e, int c) {
         order.push_back(static_cast<int>(m));
         member.sourcesAt = static_cast<int>(sources.size());
         member.inputCount = static_cast<int>(member.composite->inputs.size());
-        for (Term* input : member.composite->inputs) {
+        for (std::size_t i = 0; i < member.composite->inputs.size(); ++i) {
+            const Term* input = member.composite->inputs[i];
             if (input == nullptr) return false;
             const int from = memberOf(input);
             sourceMembers.push_back(from);
+            // A collection is registered with its active inputs alone.
+            sourceTellers.push_back(member.composite->dependentSlots[i] != 0 ? from : -1);
             if (from >= 0) {
-                sources.push_back(ColumnSource{column(from), 1});
+                const bool given = realsAt[static_cast<std::size_t>(from)] >= 0;
+                sources.push_back(ColumnSource{column(from), 1, given ? realsOf(from) : nullptr,
+                                               given ? &forms[static_cast<std::size_t>(from)] : nullptr});
             } else {
-                // Without a held-back move, the value last seen is the current one.
+                // An input outside the members keeps its value while the
+                // layer's futures run. Without a held-back move, the value
+                // last seen is the current one.
                 if (input->untold) return false;
-                outsideValues.push_back(input->current);
-                sources.push_back(ColumnSource{&outsideValues.back(), 0});
+                if (member.composite->foldsColumns()) {
+                    const std::size_t o = outsideInputs.size();
+                    outsideInputs.push_back(input);
+                    sources.push_back(ColumnSource{&input->current, 0, &outsideReals[o], &outsideForms[o]});
+                } else {
+                    sources.push_back(ColumnSource{&input->current, 0});
+                }
             }
         }
     }
@@ -116,11 +231,26 @@ bool FutureColumns::plan(Env& e, int c) {
     if (!planLinks() || !orderMembers()) return false;
     markSwitched();
     if (!switchedOrder.empty()) planTells();
-    for (const std::pair<Term*, int>& feed : e.storeFeeds[static_cast<std::size_t>(c)]) {
+    readOutside();
+    planFeeds(e);
+    return true;
+}
+
+void FutureColumns::readOutside() {
+    for (std::size_t o = 0; o < outsideInputs.size(); ++o) {
+        const ColumnForms one = formsOf(outsideInputs[o]->current, 1, outsideReals[o]);
+        // Every future alike: each mask all bits or none.
+        outsideForms[o] = ColumnForms{0u - one.doubles, 0u - one.awayFromZero, 0u - one.undefined};
+    }
+}
+
+void FutureColumns::planFeeds(const Env& e) {
+    feeds.clear();
+    feedTerms.clear();
+    for (const std::pair<Term*, int>& feed : e.storeFeeds[static_cast<std::size_t>(layer)]) {
         feeds.emplace_back(feed.second, memberOf(feed.first));
         feedTerms.push_back(feed.first);
     }
-    return true;
 }
 
 bool FutureColumns::enlist(Env& e, Composite* consumer) {
@@ -158,6 +288,7 @@ void FutureColumns::markSwitched() {
         }
         if (!switched) continue;
         member.switched = true;
+        member.fromColumns = composite.updatesFromColumns();
         switchedOrder.push_back(m);
         switchedById[static_cast<std::size_t>(composite.id)] = 1;
         // The dependents a condition switches lie above it: marked now, they come later in depth order.
@@ -189,9 +320,7 @@ bool FutureColumns::inputsTie(int m) {
 }
 
 int FutureColumns::telling(const Member& member, int i) const {
-    // Outside the members, or not registered (a collection is registered with its active inputs alone): -1.
-    const int from = sourceMembers[static_cast<std::size_t>(member.sourcesAt + i)];
-    return from >= 0 && member.composite->dependentSlots[static_cast<std::size_t>(i)] != 0 ? from : -1;
+    return sourceTellers[static_cast<std::size_t>(member.sourcesAt + i)];
 }
 
 bool FutureColumns::planLinks() {
@@ -361,6 +490,9 @@ int FutureColumns::memberOf(const Term* term) const {
 
 void FutureColumns::beginPattern() {
     patternFit = true;
+    patternHeld = false;
+    // The recorded future's evaluations may move registrations.
+    heardStale = true;
     changed.clear();
     for (Member& m : members) {
         m.evaluated = m.composite == nullptr;
@@ -392,6 +524,7 @@ bool FutureColumns::endPattern() {
         if (m.term->untold) patternFit = false;
         m.moves = m.evaluated && Term::passesOn(m.term->current, m.term->previous);
     }
+    patternHeld = patternFit;
     return patternFit;
 }
 
@@ -404,6 +537,7 @@ long FutureColumns::evaluateBlock(Env& e, int first, int end) {
     const long width = std::min<long>(blockWidth, end - first);
     // Registrations that move push the futures' terms otherwise than the pattern did.
     std::fill(futureOffPattern.begin(), futureOffPattern.begin() + width, relinking ? 1 : 0);
+    offPatternMembers = 0;
     // A member whose registrations stay keeps those it has; the others follow theirs when evaluated.
     for (std::size_t m = 0; m < members.size() && !linkMasks.empty(); ++m) {
         if (members[m].linksAt < 0) continue;
@@ -455,7 +589,11 @@ long FutureColumns::evaluateBlock(Env& e, int first, int end) {
             evaluateAlone(e, m, first, width);
         noteMoves(m, width, false);
     }
-    if (!switchedOrder.empty()) evaluateSwitched(e, first, width);
+    if (!switchedOrder.empty()) {
+        evaluateSwitched(e, first, width);
+        // A condition's switches register its dependents and free them.
+        heardStale = true;
+    }
     const bool runEnds = first + width == end;
     commit(e, first, width, runEnds);
     carried = runEnds ? 0 : width;
@@ -470,8 +608,9 @@ void FutureColumns::gatherChanges(int m, long width) {
     }
     const ColumnChanges asRecorded{changed.data() + member.changedAt, member.changedCount};
     const int inputCount = member.inputCount;
+    // While no member is off the pattern in this block, none of the inputs is.
     bool regular = true;
-    for (int i = 0; i < inputCount && regular; ++i) {
+    for (int i = 0; i < inputCount && regular && offPatternMembers > 0; ++i) {
         const int from = telling(member, i);
         regular = from < 0 || !members[static_cast<std::size_t>(from)].offPattern;
     }
@@ -580,8 +719,7 @@ void FutureColumns::notifyRemade(const std::vector<std::pair<int, int>>& linked,
             if ((linksOf(c)[k] & remadeOf(c)[k] & input) == 0) continue;
             const long when = lastJoin(c, k, input);
             // Joins of one future come in the order of their members' depths.
-            const Composite* member = members[static_cast<std::size_t>(c)].composite;
-            const long depth = env->compositeDepths[static_cast<std::size_t>(member->id)];
+            const long depth = memberDepths[static_cast<std::size_t>(c)];
             const long order = when * (static_cast<long>(INT_MAX) + 1) + depth;
             if (order < newest && order > best) {
                 best = order;
@@ -633,23 +771,54 @@ void FutureColumns::evaluateAlone(Env& e, int m, int first, long width) {
     }
 }
 
+void FutureColumns::listHeard() {
+    // Each member's part has room for every moving registration that may join its list.
+    heardAt.resize(members.size() + 1);
+    heardCount.resize(members.size());
+    int room = 0;
+    for (std::size_t m = 0; m < members.size(); ++m) {
+        heardAt[m] = room;
+        const DependentList& consumers = members[m].term->dependents;
+        room += (consumers ? consumers.count : 0) +
+                (linkedAs.empty() ? 0 : static_cast<int>(linkedAs[m].size()));
+    }
+    heardAt[members.size()] = room;
+    heard.resize(static_cast<std::size_t>(room));
+    heardStale = false;
+    for (std::size_t m = 0; m < members.size(); ++m) relistHeard(static_cast<int>(m));
+}
+
+bool FutureColumns::relistHeard(int m) {
+    const auto at = static_cast<std::size_t>(m);
+    Heard* slot = heard.data() + heardAt[at];
+    const Heard* end = heard.data() + heardAt[at + 1];
+    int count = 0;
+    const DependentList& consumers = members[at].term->dependents;
+    for (int s = consumers ? consumers.next(0) : 0; s != 0; s = consumers.next(s), ++count, ++slot) {
+        if (slot == end) return false;
+        const Registration& r = consumers.entry(s);
+        *slot = Heard{memberOfComposite[static_cast<std::size_t>(r.consumer->id)], r.inputIndex};
+    }
+    heardCount[at] = count;
+    return true;
+}
+
 long FutureColumns::replayOrder(int m, long k) {
     const auto at = static_cast<long>(ordered.size());
-    const Composite* target = members[static_cast<std::size_t>(m)].composite;
-    const std::vector<int>& depths = env->compositeDepths;
-    const int targetDepth = depths[static_cast<std::size_t>(target->id)];
+    const int targetDepth = memberDepths[static_cast<std::size_t>(m)];
     if (++replays == 0) {
         std::fill(scheduledIn.begin(), scheduledIn.end(), 0);
         replays = 1;
     }
+    // The terms' lists of consumers lie apart in memory: the replays read them as taken once.
+    if (heardStale) listHeard();
     // What one notification does: list the change, schedule the consumer once.
     auto notify = [&](int c, int inputIndex) {
-        const Composite* consumer = members[static_cast<std::size_t>(c)].composite;
-        if (consumer == target) ordered.push_back(inputIndex);
+        if (c == m) ordered.push_back(inputIndex);
         unsigned& scheduled = scheduledIn[static_cast<std::size_t>(c)];
         if (scheduled == replays) return;
         scheduled = replays;
-        replayHeap.push(consumer->id, depths[static_cast<std::size_t>(consumer->id)]);
+        replayHeap.push(c, memberDepths[static_cast<std::size_t>(c)]);
     };
     // Whether input i of member c is registered in future k as the lists hold it (else it is absent or the newest).
     auto listed = [&](int c, int i) {
@@ -662,21 +831,17 @@ long FutureColumns::replayOrder(int m, long k) {
     auto tell = [&](int d) {
         if (!linkedAs.empty() && !linkedAs[static_cast<std::size_t>(d)].empty())
             notifyRemade(linkedAs[static_cast<std::size_t>(d)], k, notify);
-        const DependentList& consumers = members[static_cast<std::size_t>(d)].term->dependents;
-        for (int s = consumers.next(0); s != 0; s = consumers.next(s)) {
-            const Registration& r = consumers.entry(s);
-            const int c = memberOfComposite[static_cast<std::size_t>(r.consumer->id)];
-            if (listed(c, r.inputIndex)) notify(c, r.inputIndex);
-        }
+        const Heard* begin = heard.data() + heardAt[static_cast<std::size_t>(d)];
+        const Heard* end = begin + heardCount[static_cast<std::size_t>(d)];
+        for (const Heard* h = begin; h != end; ++h)
+            if (listed(h->member, h->input)) notify(h->member, h->input);
     };
     for (std::size_t d = 0; d < members.size() && members[d].composite == nullptr; ++d)
         if ((stateOf(static_cast<int>(d))[k] & movedBit) != 0) tell(static_cast<int>(d));
     // The target's inputs lie below it: once the pops reach its depth, its list is complete.
     while (replayHeap.size > 0) {
-        const int id = replayHeap.popMin();
-        const int c = memberOfComposite[static_cast<std::size_t>(id)];
-        if (depths[static_cast<std::size_t>(id)] < targetDepth && (stateOf(c)[k] & movedBit) != 0)
-            tell(c);
+        const int c = replayHeap.popMin();
+        if (memberDepths[static_cast<std::size_t>(c)] < targetDepth && (stateOf(c)[k] & movedBit) != 0) tell(c);
     }
     return at;
 }
@@ -700,6 +865,18 @@ void FutureColumns::noteMoves(int m, long width, bool evaluatedAlways) {
         last = evaluated ? k : last;
     }
     member.offPattern = anyOffPattern != 0;
+    offPatternMembers += member.offPattern ? 1 : 0;
+    if (realsAt[static_cast<std::size_t>(m)] >= 0) {
+        double* real = realsOf(m);
+        ColumnForms form{0, 0, 0};
+        for (long k = 0; k < width; ++k) {
+            const ColumnForms one = formsOf(col[k], std::uint32_t{1} << k, real[k]);
+            form.doubles |= one.doubles;
+            form.awayFromZero |= one.awayFromZero;
+            form.undefined |= one.undefined;
+        }
+        forms[static_cast<std::size_t>(m)] = form;
+    }
     if (last >= 0) {
         member.before = col[last - 1];
         member.evaluatedInRun = true;
@@ -719,15 +896,20 @@ void FutureColumns::commit(Env& e, int first, long width, bool runEnds) {
     if (runEnds) settleTerms(width);
     for (std::size_t m = 0; m < members.size() && !linkMasks.empty(); ++m) {
         if (members[m].linksAt >= 0 && remadeOf(static_cast<int>(m))[width] != 0)
-            settling.push_back({{lastJoin(static_cast<int>(m), width),
-                                 env->compositeDepths[static_cast<std::size_t>(members[m].composite->id)]},
-                                static_cast<int>(m)});
+            settling.push_back({{lastJoin(static_cast<int>(m), width), memberDepths[m]}, static_cast<int>(m)});
     }
     // The registrations made afresh join their lists in the order the futures made them.
     std::sort(settling.begin(), settling.end());
     for (const std::pair<std::pair<long, int>, int>& s : settling)
         members[static_cast<std::size_t>(s.second)].composite->settleLinks(linksOf(s.second)[width],
                                                                            remadeOf(s.second)[width]);
+    // The lists of the members whose registrations moved, as the replays read them.
+    for (std::size_t s = 0; s < settling.size() && !heardStale; ++s) {
+        const Member& settled = members[static_cast<std::size_t>(settling[s].second)];
+        const int* from = &sourceMembers[static_cast<std::size_t>(settled.sourcesAt)];
+        for (int i = 0; i < settled.inputCount && !heardStale; ++i)
+            if ((settled.movingLinks & (1u << i)) != 0 && from[i] >= 0) heardStale = !relistHeard(from[i]);
+    }
     settling.clear();
     // A data term loaded with the same value every future keeps it.
     for (Term* data : steadyData) data->previous = data->current;

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
 #include "core/column_inputs.h"
+#include "core/switching_hook.h"
 #include "core/telling_hook.h"
 #include "core/value.h"
 #include "engine/dirty_heap.h"
@@ -60,21 +62,34 @@ class Term;
 // there. So are the terms whose updates may read the order of changes from
 // inputs of one depth: the heap pops those in an order that the switches'
 // schedulings change. Inputs of different depths are popped in depth order
-// whatever the heap holds.
-class FutureColumns final : public TellingHook {
+// whatever the heap holds. A switched member whose kind updates from the
+// columns (Composite::updatesFromColumns) takes its switches and its
+// evaluations there from the columns of its inputs, each input's value as
+// the replayed future holds it at that moment: its value in that future
+// once popped, else its value in the future before. The registrations its
+// switches make and free with a member telling from its column are held by
+// the block, which tells them from its own lists and makes or frees them
+// when it ends. Where every switched member is a condition or updates from
+// the columns, nothing but the block schedules: the replays run on a heap
+// of the block's own, by member, which follows the runs of earlier futures
+// (DirtyHeap branches) instead of sifting.
+class FutureColumns final : public TellingHook, public SwitchingHook {
 public:
     // Most futures evaluated per block.
     static constexpr long widest = 32;
-    // Fewest futures per block: each block reads every member's term once
-    // (its kind's column form is called on it), and the terms of a large
-    // layer lie far apart in memory, so a block must be wide enough to share
-    // that cost among many futures. A layer too large for `columnBytes` at
-    // this width takes its columns larger.
+    // Fewest futures per block within `columnBytes`: each block reads every
+    // member's term once (its kind's column form is called on it), and the
+    // terms of a large layer lie far apart in memory, so a block must be
+    // wide enough to share that cost among many futures. A layer too large
+    // for `columnBytes` at this width takes blocks of this width still: the
+    // widest would gain it a few percent for twice the bytes, which the
+    // columns keep between evaluations.
     static constexpr long narrowest = 16;
+    static_assert(widest <= realsWidest, "a block's columns are given as doubles");
 
     // False: every future runs alone, as the evaluation the blocks must equal.
     bool enabled = true;
-    // Most bytes the columns of one block take, unless the narrowest block needs more.
+    // Most bytes the columns of one block take, unless the narrowest block needs more (see narrowest).
     std::size_t columnBytes = std::size_t{64} << 20;
     // Blocks evaluated so far.
     long blocks = 0;
@@ -84,9 +99,17 @@ public:
     // and neither keeps its links nor switches rows, or the layer's futures
     // carry messages, or moving registrations cannot be followed (see
     // planLinks, orderMembers) or meet a condition's switches. The terms
-    // outside keep their values while the layer's futures run: they are
-    // read once, now.
+    // outside keep their values while the layer's futures run: the blocks
+    // read them where they lie. A plan made before for the same layer is
+    // kept while the graph stays as it was (no term made, no registration
+    // added or freed, no depth changed) and no member's registrations move
+    // or are switched: only the terms' states are read again.
     bool plan(Env& env, int layer);
+    // Makes the next plan afresh, with a pattern of its own.
+    void forgetPlan() { planKept = patternHeld = false; }
+    // True when the plan was kept with the pattern recorded under it, which
+    // serves again: the blocks may start at once.
+    bool holdsPattern() const { return patternHeld; }
     // Starts recording the pattern of the next future.
     void beginPattern();
     // Before the evaluation of `composite` in the recorded future: keeps its changed inputs.
@@ -103,8 +126,33 @@ public:
     long evaluateBlock(Env& env, int first, int end);
 
 private:
+    // What a plan was made for: it holds while none of this changes.
+    struct PlanKey {
+        const Env* env = nullptr;
+        int layer = -1;
+        std::size_t composites = 0;    // the environment's composites
+        std::size_t loads = 0;         // the layer's data loads
+        std::size_t feeds = 0;         // the layer's store feeds
+        std::size_t columnBytes = 0;   // the bytes the columns may take
+        std::uint64_t graphChanges = 0;  // DependentList::graphChanges
+        bool operator==(const PlanKey& other) const;
+    };
+    // The key of a plan of `layer` in `env` made now.
+    PlanKey keyOf(const Env& env, int layer) const;
+    // Plans `layer` of `env` from its graph (see plan).
+    bool planAfresh(Env& env, int layer);
+    // Reads again what the kept plan took from the terms' states: the
+    // layer's messages and data, the kinds' column forms; false when the
+    // plan no longer fits them.
+    bool refreshPlan(Env& env);
+    // Lists the terms the layer's stores record, and the member each is or -1.
+    void planFeeds(const Env& env);
+    // Takes the doubles and forms of the inputs outside the members that a fold reads, as they are now.
+    void readOutside();
     // A term evaluated future by future inside a block tells nobody: its consumers read its column.
     bool beforeTelling() override { return false; }
+    // A condition's switch of a member that updates from the columns: switched from them here.
+    bool beforeSwitch(DynamicCompositeTerm* dependent, int position, bool on) override;
 
     // What a term moving with the futures holds.
     struct Member {
@@ -124,17 +172,51 @@ private:
         unsigned movingLinks = 0;   // the inputs whose registrations its evaluations move (Composite::movingLinks)
         int linksAt = -1;           // with moving links: its registrations in `linkMasks` and `linksRemade` from here
         bool switched = false;      // evaluated by its own evaluation in each future's replayed propagation
+        bool fromColumns = false;   // switched, and evaluated at its pops from the columns
         bool feedsSwitched = false; // an input of a switched member, which reads its value as it is popped
-        int tellsAt = -1;           // its consumers in `tells` from here; -1: switches change them, read its list
-        int tellsCount = 0;         // how many
     };
-    // A registration with a member whose consumers stay, as a replayed propagation tells it.
+    // What a member does where a future's propagation is replayed: it tells
+    // from its column (its term taking its values first when feeding a
+    // switched member's own evaluation), or it is evaluated there, from the
+    // columns or by its own evaluation.
+    enum Role : unsigned char { passing, feeding, fromTheColumns, ownEvaluation };
+    // A registration with a member whose consumers keep their order, as a replayed propagation tells it.
     struct Tell {
-        int id;         // the consumer's composite id
+        Composite* consumer;  // the consumer
+        int member;     // the member it is
         int input;      // its input position
         int depth;      // its depth
         bool switched;  // a switched member, told; else only scheduled
+        bool made;      // made as of the future replayed: false only for a registration held (see HeldLink)
     };
+    // What a replayed propagation reads of a member where it pops it.
+    struct Replayed {
+        int tellsAt;     // its consumers in `tells` from here; -1: switches reorder them, read its list
+        int tellsCount;  // how many
+        Role role;       // what it does there
+    };
+    // A registration that switches make and free which the block holds: the
+    // dependent switched from the columns only notes it, and it is made or
+    // freed as the switches left it when the block ends, as the one
+    // registration they change in its input's list.
+    struct HeldLink {
+        int member;    // the dependent
+        int position;  // its input position
+        int tell;      // its entry in `tells`, which says whether it is made
+        int switches;  // times switched in the block
+    };
+    // Orders the registrations switches make and free by the member they are with.
+    struct LinkOrder {
+        bool operator()(const std::pair<int, std::pair<int, int>>& a, int b) const { return a.first < b; }
+        bool operator()(int a, const std::pair<int, std::pair<int, int>>& b) const { return a < b.first; }
+    };
+    // A registration with a member, as a replayed propagation tells it.
+    struct Heard {
+        int member;  // the consumer
+        int input;   // its input position
+    };
+    // Fewest folds of doubles that read a member for it to give its doubles.
+    static constexpr int foldsSharing = 2;
     // How many members ahead of the one evaluated the next terms are fetched.
     static constexpr std::size_t prefetchAhead = 8;
     // Bits of a member's state in one future of a block.
@@ -143,6 +225,10 @@ private:
     // The first value of member m's column (future 0 of the block); entry -1 is its value before.
     DataStructures::Value* column(int m) {
         return &values[static_cast<std::size_t>(m) * static_cast<std::size_t>(blockWidth + 1) + 1];
+    }
+    // Member m's column as doubles (see ColumnSource), from future 0 of the block, where it gives them.
+    double* realsOf(int m) {
+        return &reals[static_cast<std::size_t>(realsAt[static_cast<std::size_t>(m)]) * static_cast<std::size_t>(blockWidth)];
     }
     // Member m's state bits, future by future.
     unsigned char* stateOf(int m) { return &states[static_cast<std::size_t>(m) * static_cast<std::size_t>(blockWidth)]; }
@@ -189,6 +275,10 @@ private:
     // future k in order of report, replaying the future's propagation up
     // to m's depth; returns where they start.
     long replayOrder(int m, long k);
+    // Takes `heard` from the members' lists of consumers as they stand.
+    void listHeard();
+    // Takes member m's part of `heard` afresh from its list; false when it outgrew its room.
+    bool relistHeard(int m);
     // Adds `consumer` as a member evaluated beside the others; false when it lies outside the layer.
     bool enlist(Env& e, Composite* consumer);
     // Marks the members evaluated in the replayed propagations: the
@@ -200,11 +290,24 @@ private:
     // of one depth: the order in which they are popped is the heap's.
     bool inputsTie(int m);
     // Notes the inputs of switched members, and lists in `tells` the
-    // consumers of every member that no switch registers or frees.
+    // consumers of every member whose list keeps its order: those of a
+    // member that no switch registers or frees, or that one switched
+    // registration at most joins, the newest whenever made.
     void planTells();
     // Evaluates the switched members over futures first.. of the block, in
-    // each future's propagation replayed on the environment's heap.
+    // each future's propagation replayed on the environment's heap or the block's own.
     void evaluateSwitched(Env& e, int first, long width);
+    // Makes and frees the registrations held as the switches of the block left them.
+    void settleHeldLinks();
+    // Evaluates `composite` in a replayed propagation by its own evaluation.
+    void evaluateOwn(Env& e, Composite& composite);
+    // Tells member c (`consumer`, of depth `depth`) in a replayed
+    // propagation of a move of its input `input` (-1: none, a switch): a
+    // switched one notes it, and it waits for its evaluation.
+    void tell(Env& e, Composite* consumer, int c, int input, int depth, bool switched);
+    // Evaluates switched member m from the columns in future k of a replayed
+    // propagation, and tells its consumers where it moved.
+    void evaluateFromColumns(Env& e, int m, long k);
     // In future k of a replayed propagation, tells the consumers of member m,
     // which moved there: a switched one is told, the others are scheduled.
     void tellFromColumn(Env& e, int m);
@@ -225,22 +328,34 @@ private:
 
     Env* env = nullptr;
     int layer = 0;
+    PlanKey planFor;                             // what the kept plan was made for
+    bool planKept = false;                       // the last plan may serve again (see plan)
+    bool patternHeld = false;                    // the members hold a pattern that served under this plan
     long blockWidth = widest;                    // futures per block, as many as the column bytes allow
     long carried = 0;                            // width of the block before in this run, 0 before the first
     std::vector<Member> members;                 // random data first, then composites
+    std::vector<Member> sortedMembers;           // scratch of plan: the members in their order
+    std::vector<std::pair<int, int>> byId;       // scratch of plan: (composite id, member) of the composites
     // The composite members in evaluation order; ~m: member m's registrations followed.
     std::vector<int> order;
     std::vector<std::pair<int, int>> byDepth;    // (depth, member) of the composite members, as plan sorts them
     std::vector<int> switchedOrder;              // the switched members in depth order
     std::vector<unsigned char> switchedById;     // by composite id: 1 for a switched member
-    std::vector<Tell> tells;                     // the consumers of members whose registrations stay, member by member
+    std::vector<Tell> tells;                     // the consumers of members whose registrations keep their order, member by member
+    // (member, (dependent member, input position)): the registrations with members that switches make and free.
+    std::vector<std::pair<int, std::pair<int, int>>> switchedLinks;
+    std::vector<HeldLink> heldLinks;             // the registrations the block holds
+    std::vector<int> heldLinkAt;                 // by source (a member's input): its entry in `heldLinks`, or -1
     std::vector<std::pair<int, int>> depthsOfInputs;  // scratch of inputsTie: (depth, member) of each input
     std::vector<int> memberOfComposite;          // by composite id: the member, or -1
     std::vector<std::pair<const Term*, int>> memberOfData;  // the loaded data terms, sorted: member, or -1 when steady
     std::vector<Term*> steadyData;               // data terms loaded with one value for every future
     std::vector<ColumnSource> sources;           // inputs of the composite members, by input position
     std::vector<int> sourceMembers;              // the member each source is, or -1
-    std::vector<DataStructures::Value> outsideValues;  // values of inputs outside the members
+    std::vector<int> sourceTellers;              // the same where the member tells its consumer, else -1
+    std::vector<const Term*> outsideInputs;      // inputs outside the members that a fold reads
+    std::vector<double> outsideReals;            // their values as doubles
+    std::vector<ColumnForms> outsideForms;       // their forms, every bit alike
     std::vector<int> changed;                    // the pattern's changed inputs, member after member
     std::vector<unsigned> linkMasks;             // by member with moving links: its registrations, blockWidth + 1
     std::vector<unsigned> linksRemade;           // the same, those made afresh in the block so far
@@ -255,6 +370,9 @@ private:
     std::vector<int> linkLevels;                 // by member: the place of its registrations' follow in `order`
     std::vector<ColumnSource> held;              // scratch: a composite's inputs as its terms hold them
     std::vector<DataStructures::Value> values;   // the columns, blockWidth + 1 values per member
+    std::vector<int> realsAt;                    // by member: its place in `reals`, or -1 where no member folds it
+    std::vector<double> reals;                   // the columns as doubles, blockWidth per member giving them
+    std::vector<ColumnForms> forms;              // the forms of each column's values, by member giving them
     std::vector<unsigned char> states;           // state bits, blockWidth per member
     std::vector<std::pair<int, int>> feeds;      // (store, member or -1 for the term's one value) per store feed
     std::vector<const Term*> feedTerms;          // the fed term per feed
@@ -264,11 +382,25 @@ private:
     std::vector<int> inputsOffPattern;           // how many of them moved otherwise than in the pattern
     std::vector<int> lastMoved;                  // the last of them that moved
     std::vector<unsigned char> futureOffPattern; // some member so far is off the pattern
+    long offPatternMembers = 0;                  // the members off the pattern in the block so far
     std::vector<long> replayedAt;                // where a replayed list starts in `ordered`, or -1
     std::vector<int> ordered;                    // changed inputs in order of report, as replayed
-    DirtyHeap replayHeap{16};                    // the heap of a replayed propagation
+    DirtyHeap replayHeap{16};                    // the heap of a replayed propagation, holding members
+    std::vector<Heard> heard;                    // the members' registrations, newest first, member after member
+    std::vector<int> heardAt;                    // by member: its registrations in `heard` from here; then the end
+    std::vector<int> heardCount;                 // by member: how many (the room to the next may hold more)
+    std::vector<int> memberDepths;               // by member: its depth (random data: -1)
+    bool heardStale = true;                      // the lists of consumers may differ from `heard`
     std::vector<unsigned> scheduledIn;           // by member: the replay that scheduled it last
     unsigned replays = 0;                        // replays so far
+    std::vector<unsigned> poppedIn;              // by member: the replayed future that popped it last
+    std::vector<unsigned> queuedIn;              // by member: the replayed future that queued it last on replayHeap
+    std::vector<Replayed> replayed;              // by member: what a replay reads of it
+    // The replays run on replayHeap, by member: every switched member is a
+    // condition or updates from the columns, so nothing else schedules.
+    bool replayAlone = false;
+    unsigned replayedFutures = 0;                // futures replayed on the environment's heap so far
+    long replayedFuture = 0;                     // the future of the block being replayed
     bool patternFit = false;                     // the recorded future evaluated members only
 };
 

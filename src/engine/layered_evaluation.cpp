@@ -73,7 +73,8 @@ bool Env::holdsFuturesEvaluation() const {
 void Env::evaluateLayerFutures(int futures) {
     // The first future takes the changes that waited; the rest follow a
     // pattern. Once a future serves as the pattern, blocks run every future
-    // left; a future that cannot serve has run alone, and the next one is tried.
+    // left; a future that cannot serve has run alone, and the next one is
+    // tried. A plan kept from the evaluation before keeps its pattern too.
     // A future that fails part way leaves the layer's terms at the values of
     // different futures (the blocks' only in their columns) and sums behind
     // their inputs: every term waits for a recomputation from scratch.
@@ -83,14 +84,17 @@ void Env::evaluateLayerFutures(int futures) {
         if (futures - j > 2) {
             if (!futureColumns) futureColumns = std::make_unique<FutureColumns>();
             if (futureColumns->enabled && futureColumns->plan(*this, evaluationLayer)) {
-                while (j < futures && runFuture(j++, futureColumns.get())) {
+                bool patterned = futureColumns->holdsPattern();
+                while (j < futures && (patterned || runFuture(j++, futureColumns.get()))) {
                     while (j < futures) j += static_cast<int>(futureColumns->evaluateBlock(*this, j, futures));
+                    patterned = false;
                 }
             }
         }
         while (j < futures) runFuture(j++);
     } catch (...) {
         if (unrecomputed.empty()) unrecomputed.push_back(-1);
+        if (futureColumns) futureColumns->forgetPlan();
         throw;
     }
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/switching_hook.h"
 #include "core/telling_hook.h"
 #include "engine/dirty_heap.h"
 #include "engine/scheduled_set.h"
@@ -26,6 +27,9 @@ struct PropagationState {
     // Hears of every telling first: `traces` while heldRoot or tellWatch is
     // set, `futureColumns` while a block evaluates a term alone; else null.
     TellingHook* tellingHook = nullptr;
+    // Hears of every switch of a condition's row first: `futureColumns`
+    // while a block replays the propagations of conditions; else null.
+    SwitchingHook* switchingHook = nullptr;
     std::unique_ptr<PropagationTraces> traces;  // the scenario environment's propagation traces; null elsewhere
     std::int64_t propagations = 0;              // propagations started
 };

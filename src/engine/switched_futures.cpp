@@ -1,6 +1,8 @@
 // The switched members of a block of futures: each future's propagation
-// replayed on the environment's own heap, where the switched members run
-// their own evaluation and the others take their values from their columns.
+// replayed on a heap, where the conditions and the switched members without
+// an update from the columns run their own evaluation, those with one run it
+// from the columns, and the others take their values from their columns.
+#include <algorithm>
 #include <cstddef>
 
 #include "core/composite.h"
@@ -17,37 +19,84 @@ using DataStructures::Value;
 
 void FutureColumns::planTells() {
     tells.clear();
+    switchedLinks.clear();
+    replayed.assign(members.size(), Replayed{-1, 0, passing});
+    heldLinks.clear();
+    heldLinkAt.assign(sources.size(), -1);
+    replayAlone = true;
     for (int m : switchedOrder) {
         const Member& member = members[static_cast<std::size_t>(m)];
         const auto inputCount = static_cast<int>(member.composite->inputs.size());
         const int* from = &sourceMembers[static_cast<std::size_t>(member.sourcesAt)];
-        for (int i = 0; i < inputCount; ++i)
+        for (int i = 0; i < inputCount && !member.fromColumns; ++i)
             if (from[i] >= 0) members[static_cast<std::size_t>(from[i])].feedsSwitched = true;
         // A dependent that a condition switches registers with its inputs and frees them.
         const ConditionRows* rows = member.composite->switchedRows();
-        if (rows == nullptr) continue;
-        for (const DynamicCompositeTerm* dependent : rows->rowDependents) {
-            const int d = memberOf(dependent);
+        if (rows == nullptr) {
+            replayAlone = replayAlone && member.fromColumns;
+            continue;
+        }
+        for (std::size_t r = 0; r < rows->rowDependents.size(); ++r) {
+            const int d = memberOf(rows->rowDependents[r]);
             if (d < 0) continue;
             const Member& switchedOne = members[static_cast<std::size_t>(d)];
+            const int position = rows->rowPositions[r];
+            replayAlone = replayAlone && switchedOne.fromColumns && position >= 0;
+            // The row switches one input, or (without a position) any.
             const int* itsInputs = &sourceMembers[static_cast<std::size_t>(switchedOne.sourcesAt)];
-            for (std::size_t i = 0; i < switchedOne.composite->inputs.size(); ++i)
-                if (itsInputs[i] >= 0) members[static_cast<std::size_t>(itsInputs[i])].tellsAt = -2;
+            const auto inputCount = static_cast<int>(switchedOne.composite->inputs.size());
+            for (int i = position < 0 ? 0 : position; i < (position < 0 ? inputCount : position + 1); ++i) {
+                if (itsInputs[i] < 0) continue;
+                replayed[static_cast<std::size_t>(itsInputs[i])].tellsAt = -2;
+                switchedLinks.push_back({itsInputs[i], {d, i}});
+            }
         }
     }
-    for (Member& member : members) {
-        const bool switchesChangeThem = member.tellsAt == -2;
-        member.tellsAt = -1;
+    // A dependent switched by several rows (or conditions) is one registration.
+    std::sort(switchedLinks.begin(), switchedLinks.end());
+    switchedLinks.erase(std::unique(switchedLinks.begin(), switchedLinks.end()), switchedLinks.end());
+    for (std::size_t m = 0; m < members.size(); ++m) {
+        const Member& member = members[m];
+        Replayed& replay = replayed[m];
+        if (member.switched) replay.role = member.fromColumns ? fromTheColumns : ownEvaluation;
+        else if (member.feedsSwitched) replay.role = feeding;
+        const bool switchesChangeThem = replay.tellsAt == -2;
+        replay.tellsAt = -1;
         const DependentList& consumers = member.term->dependents;
-        if (switchesChangeThem || !consumers) continue;
-        member.tellsAt = static_cast<int>(tells.size());
+        if (!consumers) continue;
+        // One registration that switches make and free, the newest when
+        // made, stays ahead of the others: it is told first while it is made.
+        int switchedSlot = 0;
+        if (switchesChangeThem) {
+            const auto links = std::equal_range(switchedLinks.begin(), switchedLinks.end(), static_cast<int>(m),
+                                                 LinkOrder{});
+            if (links.second - links.first != 1) continue;
+            const std::pair<int, int> link = links.first->second;
+            const Member& switchedOne = members[static_cast<std::size_t>(link.first)];
+            Composite* dependent = switchedOne.composite;
+            switchedSlot = dependent->dependentSlots[static_cast<std::size_t>(link.second)];
+            // Only a member that tells from its column tells from `tells`; its own evaluation tells its list.
+            const bool ownTelling = member.switched && !member.fromColumns;
+            if (ownTelling || !switchedOne.fromColumns || (switchedSlot != 0 && consumers.next(0) != switchedSlot))
+                continue;
+            replay.tellsAt = static_cast<int>(tells.size());
+            const auto held = static_cast<int>(heldLinks.size());
+            heldLinkAt[static_cast<std::size_t>(switchedOne.sourcesAt + link.second)] = held;
+            heldLinks.push_back(HeldLink{link.first, link.second, static_cast<int>(tells.size()), 0});
+            tells.push_back(Tell{dependent, link.first, link.second,
+                                 env->compositeDepths[static_cast<std::size_t>(dependent->id)], true, true});
+        }
+        if (replay.tellsAt < 0) replay.tellsAt = static_cast<int>(tells.size());
         for (int s = consumers.next(0); s != 0; s = consumers.next(s)) {
+            if (s == switchedSlot) continue;
             const Registration& r = consumers.entry(s);
             const auto id = static_cast<std::size_t>(r.consumer->id);
-            tells.push_back(Tell{r.consumer->id, r.inputIndex, env->compositeDepths[id], switchedById[id] != 0});
+            tells.push_back(Tell{r.consumer, memberOfComposite[id], r.inputIndex, env->compositeDepths[id],
+                                 switchedById[id] != 0, true});
         }
-        member.tellsCount = static_cast<int>(tells.size()) - member.tellsAt;
+        replay.tellsCount = static_cast<int>(tells.size()) - replay.tellsAt;
     }
+    queuedIn.assign(members.size(), 0);
 }
 
 void FutureColumns::evaluateSwitched(Env& e, int first, long width) {
@@ -59,12 +108,42 @@ void FutureColumns::evaluateSwitched(Env& e, int first, long width) {
             members[m].term->current = column(static_cast<int>(m))[-1];
     }
     for (int m : switchedOrder) column(m)[-1] = members[static_cast<std::size_t>(m)].term->current;
+    // The conditions switch the members that update from the columns through
+    // this block, which holds their registrations; a replay that fails
+    // leaves its own heap empty and the registrations made.
+    for (HeldLink& link : heldLinks) {
+        const Composite* dependent = members[static_cast<std::size_t>(link.member)].composite;
+        tells[static_cast<std::size_t>(link.tell)].made =
+                dependent->dependentSlots[static_cast<std::size_t>(link.position)] != 0;
+        link.switches = 0;
+    }
+    struct Diverting {
+        FutureColumns& block;
+        SwitchingHook* before;
+        ~Diverting() {
+            block.env->switchingHook = before;
+            while (block.replayHeap.size > 0) block.replayHeap.popMin();
+            block.settleHeldLinks();
+        }
+    } diverting{*this, e.switchingHook};
+    e.switchingHook = this;
     for (long k = 0; k < width; ++k) {
         e.currentFuture = e.futureAt(first + static_cast<int>(k));
-        for (int m : switchedOrder) stateOf(m)[k] = 0;
+        replayedFuture = k;
+        if (++replayedFutures == 0) {
+            std::fill(poppedIn.begin(), poppedIn.end(), 0);
+            std::fill(queuedIn.begin(), queuedIn.end(), 0);
+            replayedFutures = 1;
+        }
+        // A switched member holds its value from the future before until it is evaluated.
+        for (int m : switchedOrder) {
+            stateOf(m)[k] = 0;
+            column(m)[k] = column(m)[k - 1];
+        }
         // The data are loaded in order, each telling its consumers as it moves.
         for (std::size_t d = 0; d < members.size() && members[d].composite == nullptr; ++d) {
             const auto m = static_cast<int>(d);
+            poppedIn[d] = replayedFutures;
             if (members[d].feedsSwitched) {
                 Term* data = members[d].term;
                 data->previous = column(m)[k - 1];
@@ -72,56 +151,138 @@ void FutureColumns::evaluateSwitched(Env& e, int first, long width) {
             }
             if ((stateOf(m)[k] & movedBit) != 0) tellFromColumn(e, m);
         }
-        while (e.dirtyHeap.size > 0) {
-            const int id = e.dirtyHeap.popMin();
-            e.scheduledTerms->erase(id);
-            const int m = memberOfComposite[static_cast<std::size_t>(id)];
-            if (m >= 0 && !members[static_cast<std::size_t>(m)].switched) {
-                // Evaluated in this future as its column says: it takes that value and tells where it moved.
-                if (members[static_cast<std::size_t>(m)].feedsSwitched) {
+        for (;;) {
+            int m = -1;
+            if (replayAlone) {
+                if (replayHeap.size == 0) break;
+                m = replayHeap.popMin();
+            } else {
+                if (e.dirtyHeap.size == 0) break;
+                const int id = e.dirtyHeap.popMin();
+                e.scheduledTerms->erase(id);
+                m = memberOfComposite[static_cast<std::size_t>(id)];
+                if (m < 0) {
+                    evaluateOwn(e, *e.composites[static_cast<std::size_t>(id)]);
+                    continue;
+                }
+            }
+            poppedIn[static_cast<std::size_t>(m)] = replayedFutures;
+            switch (replayed[static_cast<std::size_t>(m)].role) {
+                case feeding: {
                     Term* term = members[static_cast<std::size_t>(m)].term;
                     term->previous = column(m)[k - 1];
                     term->current = column(m)[k];
                 }
-                if ((stateOf(m)[k] & movedBit) != 0) tellFromColumn(e, m);
-                continue;
+                    [[fallthrough]];
+                case passing:
+                    // Evaluated in this future as its column says: it tells where it moved.
+                    if ((stateOf(m)[k] & movedBit) != 0) tellFromColumn(e, m);
+                    break;
+                case fromTheColumns:
+                    evaluateFromColumns(e, m, k);
+                    break;
+                default: {
+                    const Member& member = members[static_cast<std::size_t>(m)];
+                    evaluateOwn(e, *member.composite);
+                    Value* col = column(m);
+                    col[k] = member.term->current;
+                    stateOf(m)[k] = Term::passesOn(col[k], col[k - 1]) ? evaluatedBit | movedBit : evaluatedBit;
+                }
             }
-            try {
-                e.composites[static_cast<std::size_t>(id)]->evaluate(false);
-            } catch (...) {
-                // As a propagation keeps a failed composite scheduled for the next one.
-                e.scheduleTerm(id);
-                throw;
-            }
-            if (m >= 0) stateOf(m)[k] = evaluatedBit;
-        }
-        for (int m : switchedOrder) {
-            const Term& term = *members[static_cast<std::size_t>(m)].term;
-            Value* col = column(m);
-            col[k] = term.current;
-            if ((stateOf(m)[k] & evaluatedBit) != 0 && Term::passesOn(col[k], col[k - 1])) stateOf(m)[k] |= movedBit;
         }
     }
 }
 
-void FutureColumns::tellFromColumn(Env& e, int m) {
+void FutureColumns::settleHeldLinks() {
+    for (const HeldLink& link : heldLinks) {
+        if (link.switches == 0) continue;
+        Composite* dependent = members[static_cast<std::size_t>(link.member)].composite;
+        const bool was = dependent->dependentSlots[static_cast<std::size_t>(link.position)] != 0;
+        const bool made = tells[static_cast<std::size_t>(link.tell)].made;
+        // Made and freed in turn, the registration keeps one slot, the newest in its list while made.
+        if (was && made) {
+            DependentList::noteGraphChange();
+            continue;
+        }
+        if (was) {
+            dependent->leaveInput(link.position);
+            continue;
+        }
+        dependent->joinInput(link.position);
+        if (!made) dependent->leaveInput(link.position);
+    }
+}
+
+void FutureColumns::evaluateOwn(Env& e, Composite& composite) {
+    try {
+        composite.evaluate(false);
+    } catch (...) {
+        // As a propagation keeps a failed composite scheduled for the next one.
+        e.scheduleTerm(composite.id);
+        throw;
+    }
+}
+
+void FutureColumns::evaluateFromColumns(Env& e, int m, long k) {
     const Member& member = members[static_cast<std::size_t>(m)];
-    if (member.tellsAt >= 0) {
-        const Tell* told = &tells[static_cast<std::size_t>(member.tellsAt)];
-        for (int c = 0; c < member.tellsCount; ++c) {
-            if (told[c].switched) e.composites[static_cast<std::size_t>(told[c].id)]->inputChanged(told[c].input);
-            else e.scheduleTerm(told[c].id, told[c].depth);
+    member.composite->evaluateFromColumns(ColumnInputs(&sources[static_cast<std::size_t>(member.sourcesAt)], k));
+    Value* col = column(m);
+    col[k] = member.term->current;
+    const bool moved = Term::passesOn(col[k], col[k - 1]);
+    stateOf(m)[k] = moved ? evaluatedBit | movedBit : evaluatedBit;
+    if (moved) tellFromColumn(e, m);
+}
+
+bool FutureColumns::beforeSwitch(DynamicCompositeTerm* dependent, int position, bool on) {
+    const auto id = static_cast<std::size_t>(dependent->id);
+    const int m = dependent->env == env && id < memberOfComposite.size() ? memberOfComposite[id] : -1;
+    if (m < 0 || position < 0 || !members[static_cast<std::size_t>(m)].fromColumns) return true;
+    // The input's value as the replayed future holds it now.
+    const auto at = static_cast<std::size_t>(members[static_cast<std::size_t>(m)].sourcesAt + position);
+    const int from = sourceMembers[at];
+    const bool popped = from >= 0 && poppedIn[static_cast<std::size_t>(from)] == replayedFutures;
+    const ColumnSource& source = sources[at];
+    const long k = popped ? replayedFuture : replayedFuture - 1;
+    const int held = heldLinkAt[at];
+    if (!dependent->switchWith(position, on, source.at[k * source.step], held < 0)) return false;
+    if (held >= 0) {
+        HeldLink& link = heldLinks[static_cast<std::size_t>(held)];
+        tells[static_cast<std::size_t>(link.tell)].made = on;
+        ++link.switches;
+    }
+    tell(*env, dependent, m, -1, env->compositeDepths[id], false);
+    return false;
+}
+
+inline void FutureColumns::tell(Env& e, Composite* consumer, int c, int input, int depth, bool switched) {
+    if (!replayAlone) {
+        if (switched) consumer->inputChanged(input);
+        else e.scheduleTerm(consumer->id, depth);
+        return;
+    }
+    if (switched && input >= 0) consumer->noteInputChanged(input);
+    unsigned& queued = queuedIn[static_cast<std::size_t>(c)];
+    if (queued == replayedFutures) return;
+    queued = replayedFutures;
+    replayHeap.push(c, depth);
+}
+
+void FutureColumns::tellFromColumn(Env& e, int m) {
+    const Replayed& replay = replayed[static_cast<std::size_t>(m)];
+    if (replay.tellsAt >= 0) {
+        const Tell* told = &tells[static_cast<std::size_t>(replay.tellsAt)];
+        for (int c = 0; c < replay.tellsCount; ++c) {
+            if (!told[c].made) continue;
+            tell(e, told[c].consumer, told[c].member, told[c].input, told[c].depth, told[c].switched);
         }
         return;
     }
-    const DependentList& consumers = member.term->dependents;
+    const DependentList& consumers = members[static_cast<std::size_t>(m)].term->dependents;
     if (!consumers) return;
     for (int s = consumers.next(0); s != 0; s = consumers.next(s)) {
         const Registration& r = consumers.entry(s);
-        Composite* consumer = r.consumer;
-        const auto id = static_cast<std::size_t>(consumer->id);
-        if (switchedById[id] != 0) consumer->inputChanged(r.inputIndex);
-        else e.scheduleTerm(consumer->id, e.compositeDepths[id]);
+        const auto id = static_cast<std::size_t>(r.consumer->id);
+        tell(e, r.consumer, memberOfComposite[id], r.inputIndex, e.compositeDepths[id], switchedById[id] != 0);
     }
 }
 

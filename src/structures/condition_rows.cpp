@@ -16,16 +16,17 @@ void ConditionRows::removeLast() {
     rowPositions.pop_back();
 }
 
-void ConditionRows::activate(Env* env, int layer, int row) const {
-    DynamicCompositeTerm* d = rowDependents[row];
-    if (d->layer == layer) d->activate(rowPositions[row]);
-    else env->addLayerMessage(d->layer, d, rowPositions[row], true);
-}
+void ConditionRows::activate(Env* env, int layer, int row) const { switchRow(env, layer, row, true); }
 
-void ConditionRows::deactivate(Env* env, int layer, int row) const {
+void ConditionRows::deactivate(Env* env, int layer, int row) const { switchRow(env, layer, row, false); }
+
+void ConditionRows::switchRow(Env* env, int layer, int row, bool on) const {
     DynamicCompositeTerm* d = rowDependents[row];
-    if (d->layer == layer) d->deactivate(rowPositions[row]);
-    else env->addLayerMessage(d->layer, d, rowPositions[row], false);
+    const int position = rowPositions[row];
+    if (env != nullptr && env->switchingHook != nullptr && !env->switchingHook->beforeSwitch(d, position, on)) return;
+    if (d->layer != layer) env->addLayerMessage(d->layer, d, position, on);
+    else if (on) d->activate(position);
+    else d->deactivate(position);
 }
 
 void ConditionRows::refresh(Env* env, int layer) const {

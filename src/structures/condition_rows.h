@@ -29,6 +29,11 @@ public:
 
     std::vector<DynamicCompositeTerm*> rowDependents;  // dependent of each row
     std::vector<int> rowPositions;                     // its input position; -1: none
+
+private:
+    // Switches row `row` on (`on`) or off at its dependent, unless the
+    // environment's switching hook does.
+    void switchRow(Env* env, int layer, int row, bool on) const;
 };
 
 }  // namespace Vekton_Impl

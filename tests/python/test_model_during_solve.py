@@ -132,7 +132,7 @@ try:
     made = t.get_value()
 except ValueError as error:
     made = str(error)
-print(repr(outcome[0]), made, e.get_number_variables(), e.maximize(x, 0.01))
+print(repr(outcome[0]), made, e.get_number_variables(), e.maximize(x, 0.2))
 e.end()
 """
 

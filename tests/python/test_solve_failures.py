@@ -703,8 +703,10 @@ def test_seeded_random_failures_keep_the_best_and_leave_the_model_whole():
                 assert_whole(stochastic, build, variables, terms)
                 objective = terms[-1].get_value()
                 assert better(objective, start), (model, kind, objective, start)
+                # A stochastic search announces its best score over the
+                # sampled futures, which the objective over all of them need not reach.
                 announced = announced_best(progress.getvalue())
-                if announced is not None:
+                if announced is not None and not stochastic:
                     assert better(objective, announced), (model, kind, objective, announced)
             evaluator.fail_at = None
             try:

@@ -129,51 +129,59 @@ private:
 
 // Runs of pushes and pops from empty to empty, most of them repeating one of
 // a few patterns of depths (with fresh ids) and some of them leaving their
-// pattern at a random step: every pop must give the plain heap's id.
+// pattern at one of a few steps, in one of a few ways, so that runs leave
+// the remembered ones again where they left them before: every pop must
+// give the plain heap's id, whether the heap keeps branches or not, and
+// however few.
 TEST(DirtyHeap, RepeatedAndDivergingRunsPopInThePlainHeapOrder) {
-    std::mt19937 random(20261213);
-    for (int trial = 0; trial < 60; ++trial) {
-        DirtyHeap h(1 + static_cast<long long>(random() % 8));
-        // A pattern: the depth of each push and, after each, how many pops follow.
-        struct Pattern {
-            std::vector<int> depths;
-            std::vector<int> pops;
-        };
-        std::vector<Pattern> patterns(1 + random() % 3);
-        for (Pattern& p : patterns) {
-            const int pushes = 1 + static_cast<int>(random() % 200);
-            const int depthRange = 1 + static_cast<int>(random() % 6);
-            for (int k = 0; k < pushes; ++k) {
-                p.depths.push_back(static_cast<int>(random() % depthRange));
-                p.pops.push_back(random() % 3 == 0 ? static_cast<int>(random() % 3) : 0);
-            }
-        }
-        int nextId = 0;
-        for (int run = 0; run < 40; ++run) {
-            const Pattern& p = patterns[random() % patterns.size()];
-            const int leaveAt = random() % 4 == 0 ? static_cast<int>(random() % p.depths.size()) : -1;
-            PlainHeap plain;
-            long long live = 0;
-            auto popOne = [&] {
-                ASSERT_EQ(h.popMin(), plain.pop()) << "trial " << trial << " run " << run;
-                --live;
+    for (const std::size_t branches : {0, 1, 3, 64}) {
+        std::mt19937 random(20261213);
+        for (int trial = 0; trial < 60; ++trial) {
+            DirtyHeap h(1 + static_cast<long long>(random() % 8));
+            h.keepBranches(branches);
+            // A pattern: the depth of each push and, after each, how many pops follow.
+            struct Pattern {
+                std::vector<int> depths;
+                std::vector<int> pops;
+                std::vector<int> leaves;  // the steps where a run may leave it
             };
-            for (std::size_t k = 0; k < p.depths.size(); ++k) {
-                int depth = p.depths[k];
-                int pops = p.pops[k];
-                if (static_cast<int>(k) == leaveAt) {
-                    depth += 1 + static_cast<int>(random() % 3);
-                    pops = static_cast<int>(random() % 2);
+            std::vector<Pattern> patterns(1 + random() % 3);
+            for (Pattern& p : patterns) {
+                const int pushes = 1 + static_cast<int>(random() % 200);
+                const int depthRange = 1 + static_cast<int>(random() % 6);
+                for (int k = 0; k < pushes; ++k) {
+                    p.depths.push_back(static_cast<int>(random() % depthRange));
+                    p.pops.push_back(random() % 3 == 0 ? static_cast<int>(random() % 3) : 0);
                 }
-                h.push(nextId, depth);
-                plain.push(nextId, depth);
-                ++nextId;
-                ++live;
-                for (int j = 0; j < pops && live > 1; ++j) popOne();
+                for (int l = 0; l < 3; ++l) p.leaves.push_back(static_cast<int>(random() % p.depths.size()));
             }
-            while (live > 0) popOne();
-            ASSERT_EQ(h.size, 0);
-            ASSERT_TRUE(plain.empty());
+            int nextId = 0;
+            for (int run = 0; run < 40; ++run) {
+                const Pattern& p = patterns[random() % patterns.size()];
+                const int leaveAt = random() % 2 == 0 ? p.leaves[random() % p.leaves.size()] : -1;
+                PlainHeap plain;
+                long long live = 0;
+                auto popOne = [&] {
+                    ASSERT_EQ(h.popMin(), plain.pop()) << branches << " branches, trial " << trial << " run " << run;
+                    --live;
+                };
+                for (std::size_t k = 0; k < p.depths.size(); ++k) {
+                    int depth = p.depths[k];
+                    int pops = p.pops[k];
+                    if (static_cast<int>(k) == leaveAt) {
+                        depth += 1 + static_cast<int>(random() % 2);
+                        pops = static_cast<int>(random() % 2);
+                    }
+                    h.push(nextId, depth);
+                    plain.push(nextId, depth);
+                    ++nextId;
+                    ++live;
+                    for (int j = 0; j < pops && live > 1; ++j) popOne();
+                }
+                while (live > 0) popOne();
+                ASSERT_EQ(h.size, 0);
+                ASSERT_TRUE(plain.empty());
+            }
         }
     }
 }

@@ -191,10 +191,10 @@ TEST(FutureColumns, ASearchOverConditionedModelsInBlocksTakesTheStepsOfOneOverFu
 // Builds one model with `build` in two environments of `futures` futures,
 // one of them running every future alone, the other with `columnBytes` of
 // columns when not 0; after each move (variable, value) both leave the same
-// state, and the first ran blocks.
+// state, and the first ran `blocksPerMove` blocks or more per move.
 void expectBlocksLeaveWhatFuturesAloneLeave(int seed, int futures, const std::function<void(Env&)>& build,
                                             const std::vector<std::pair<int, double>>& moves,
-                                            std::size_t columnBytes = 0) {
+                                            std::size_t columnBytes = 0, long blocksPerMove = 1) {
     Env blocks(true);
     Env alone(true);
     for (Env* env : {&blocks, &alone}) {
@@ -220,7 +220,7 @@ void expectBlocksLeaveWhatFuturesAloneLeave(int seed, int futures, const std::fu
         if (testing::Test::HasFatalFailure()) return;
     }
     ASSERT_TRUE(blocks.futureColumns);
-    EXPECT_GT(blocks.futureColumns->blocks, 0);
+    EXPECT_GE(blocks.futureColumns->blocks, blocksPerMove * static_cast<long>(moves.size()));
 }
 
 // A layer of choices by the data between products and variables, summed
@@ -241,12 +241,43 @@ TEST(FutureColumns, ChoicesByTheDataStayOnBlocks) {
     }, {{0, 1.5}, {1, 2.5}, {2, 3.5}, {3, 4.5}});
 }
 
+// Products and sums of three inputs or more that every future computes
+// afresh, over inputs several of them share: integers, zeros and values
+// marked undefined (a datum divided by a 0-or-1 datum) in some futures and
+// not in others. Each future keeps the kind and the mark it has alone.
+TEST(FutureColumns, SharedInputsOfManyInputProductsAndSumsKeepTheirKindsAndMarks) {
+    using Vekton_Impl::TermWrapper;
+    constexpr int quotient = 1;
+    struct Case {
+        int seed;
+        int futures;
+    };
+    for (const Case& c : {Case{11, 70}, Case{12, 130}, Case{13, 257}}) {
+        SCOPED_TRACE(testing::Message() << "seed " << c.seed);
+        expectBlocksLeaveWhatFuturesAloneLeave(c.seed, c.futures, [](Env& env) {
+            TermWrapper* zeroOrOne = env.bernoulli(0.5);
+            TermWrapper* u = env.continuousUniform(0, 1);
+            TermWrapper* d = env.discreteUniform(0, 2);
+            TermWrapper* q = TermWrapper::makeBinary(quotient, u, zeroOrOne);
+            TermWrapper* x0 = env.makeVariable(Vekton_Impl::continuousKind, -10, 10, true, 0);
+            TermWrapper* x1 = env.makeVariable(Vekton_Impl::continuousKind, -10, 10, true, 0);
+            const std::vector<TermWrapper*> terms{
+                    env.aggregate(Vekton::Product, {q, u, x0}),      env.aggregate(Vekton::Product, {q, u, x1, d}),
+                    env.aggregate(Vekton::Product, {u, zeroOrOne, q}), env.aggregate(Vekton::Sum, {q, u, d}),
+                    env.aggregate(Vekton::Sum, {q, u, x0}),          env.aggregate(Vekton::Sum, {zeroOrOne, u, d, x1})};
+            env.aggregateScenarios(env.aggregate(Vekton::Sum, terms), Vekton::Mean);
+        }, {{0, 1.5}, {1, 0.0}, {1, -2.5}, {0, 0.0}, {0, 3.25}});
+        if (testing::Test::HasFatalFailure()) return;
+    }
+}
+
 // A layer whose columns outgrow the block bytes at the narrowest width
-// takes them larger and stays on blocks.
+// takes that width and stays on blocks, its columns carried from block to
+// block.
 TEST(FutureColumns, ALayerTooLargeForTheBlockBytesStaysOnBlocks) {
     constexpr int products = 140000;
-    // A megabyte of columns: the narrowest blocks take more.
-    expectBlocksLeaveWhatFuturesAloneLeave(3, 24, [](Env& env) {
+    // A megabyte of columns: the blocks take more, and the futures fill two.
+    expectBlocksLeaveWhatFuturesAloneLeave(3, 2 * Vekton_Impl::FutureColumns::narrowest - 4, [](Env& env) {
         Vekton_Impl::TermWrapper* x = env.makeVariable(Vekton_Impl::continuousKind, -10, 10, true, 0);
         Vekton_Impl::TermWrapper* r = env.continuousUniform(0, 1);
         std::vector<Vekton_Impl::TermWrapper*> terms;
@@ -255,7 +286,153 @@ TEST(FutureColumns, ALayerTooLargeForTheBlockBytesStaysOnBlocks) {
         terms.push_back(x);
         Vekton_Impl::TermWrapper* sum = env.aggregate(Vekton::Sum, terms);
         env.aggregateScenarios(sum, Vekton::Mean);
-    }, {{0, 0.0}, {0, 1.5}, {0, 3.0}}, std::size_t{1} << 20);
+    }, {{0, 0.0}, {0, 1.5}, {0, 3.0}}, std::size_t{1} << 20, 2);
+}
+
+// A model grown after it was evaluated: its layer is planned again, the
+// new terms the data reach join the blocks and what the blocks leave stays
+// what the futures one at a time leave. Each case grows the model of
+// products x_i * r_(i mod 3) and their sum in its own way.
+TEST(FutureColumns, AModelGrownBetweenEvaluationsIsEvaluatedAsItNowIs) {
+    using Vekton_Impl::TermWrapper;
+    struct Model {
+        std::vector<TermWrapper*> x, r, p;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Env&, Model&)> grow;
+    };
+    const Case cases[] = {
+        {"a new product of a datum, averaged on its own",
+         [](Env& env, Model& m) {
+             env.aggregateScenarios(env.aggregate(Vekton::Product, {m.x[1], m.r[2]}), Vekton::Mean);
+         }},
+        {"a new consumer of a product already in the blocks",
+         [](Env& env, Model& m) {
+             env.aggregateScenarios(TermWrapper::makeUnary(13, m.p[4]), Vekton::Mean);
+         }},
+        {"a new sum over the products and a variable",
+         [](Env& env, Model& m) {
+             std::vector<TermWrapper*> terms(m.p.begin(), m.p.begin() + 5);
+             terms.push_back(m.x[0]);
+             env.aggregateScenarios(env.aggregate(Vekton::Sum, terms), Vekton::Mean);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Env blocks(true);
+        Env alone(true);
+        Model models[2];
+        Env* envs[2] = {&blocks, &alone};
+        for (int e = 0; e < 2; ++e) {
+            Env& env = *envs[e];
+            Model& m = models[e];
+            Corrobane::seedRandom(11);
+            env.futureCount = 120;
+            env.sampledCount = 2;
+            env.sampleIndices = {0, 1};
+            for (int j = 0; j < 3; ++j) m.r.push_back(env.continuousUniform(0, 1));
+            for (int i = 0; i < 9; ++i) {
+                m.x.push_back(env.makeVariable(Vekton_Impl::continuousKind, -10, 10, true, 0));
+                m.p.push_back(env.aggregate(Vekton::Product, {m.x.back(), m.r[static_cast<std::size_t>(i % 3)]}));
+            }
+            env.aggregateScenarios(env.aggregate(Vekton::Sum, m.p), Vekton::Mean);
+            env.allocateChangeStacks();
+        }
+        alone.futureColumns = std::make_unique<Vekton_Impl::FutureColumns>();
+        alone.futureColumns->enabled = false;
+        int round = 0;
+        auto move = [&](int v, double x) {
+            for (Env* env : envs) {
+                env->setVariable(v, x);
+                env->evaluate(false);
+            }
+            expectSameState(blocks, alone, 11, round++);
+        };
+        move(0, 1.5);
+        move(3, -2.5);
+        for (int e = 0; e < 2; ++e) {
+            c.grow(*envs[e], models[e]);
+            envs[e]->allocateChangeStacks();
+        }
+        move(1, 4.0);
+        if (testing::Test::HasFatalFailure()) return;
+        move(4, 0.5);
+        if (testing::Test::HasFatalFailure()) return;
+        ASSERT_TRUE(blocks.futureColumns);
+        EXPECT_GT(blocks.futureColumns->blocks, 0);
+    }
+}
+
+// Sums whose inputs conditions on the data switch on and off, future by
+// future: products of the variables and the data, interval conditions on
+// the data (shared between inputs) and switch conditions on a discrete
+// datum; some inputs shared with plain sums or taken twice, sums of such
+// sums, and now and then a conditioned minimum beside them (evaluated by
+// its own evaluation). The blocks leave what the futures one at a time
+// leave, the registrations and the order of every list included, round
+// after round of moves, over models of every few blocks.
+TEST(FutureColumns, SumsSwitchedByTheDataLeaveWhatFuturesOneAtATimeLeaveBitForBit) {
+    for (unsigned seed = 1; seed <= 120; ++seed) {
+        std::mt19937 draw(seed);
+        auto below = [&draw](int n) { return static_cast<int>(draw() % static_cast<unsigned>(n)); };
+        std::vector<std::pair<int, double>> moves;
+        const int variables = 2 + below(3);
+        for (int round = 0; round < 6; ++round)
+            moves.emplace_back(below(variables), below(4) == 0 ? 0.0 : static_cast<double>(below(201)) / 20.0 - 5.0);
+        const unsigned shape = static_cast<unsigned>(draw());
+        expectBlocksLeaveWhatFuturesAloneLeave(static_cast<int>(seed), 40 + below(160), [&](Env& env) {
+            std::mt19937 build(shape);
+            auto pick = [&build](int n) { return static_cast<int>(build() % static_cast<unsigned>(n)); };
+            using Vekton_Impl::TermWrapper;
+            std::vector<TermWrapper*> data{env.continuousUniform(0, 1), env.discreteUniform(0, 3)};
+            if (pick(2) == 0) data.push_back(env.normal(0, 1));
+            std::vector<TermWrapper*> x;
+            for (int i = 0; i < variables; ++i)
+                x.push_back(env.makeVariable(Vekton_Impl::continuousKind, -5, 5, true, pick(2) == 0 ? 0 : 1));
+            std::vector<TermWrapper*> pool;
+            for (int n = 5 + pick(40); n > 0; --n) {
+                TermWrapper* datum = data[static_cast<std::size_t>(pick(static_cast<int>(data.size())))];
+                pool.push_back(env.aggregate(Vekton::Product, {x[static_cast<std::size_t>(pick(variables))], datum}));
+            }
+            std::vector<Vekton_Impl::IntervalConditionWrapper*> intervals;
+            for (TermWrapper* datum : data) intervals.push_back(env.intervalCondition(datum));
+            Vekton_Impl::SwitchConditionWrapper* cases = env.switchCondition(data[1], 4);
+            static const double bounds[][2] = {{0.2, 0.8}, {0, 0.5}, {1, 2.5}, {-1, 0.3}};
+            std::vector<TermWrapper*> top;
+            for (int t = 1 + pick(4); t > 0; --t) {
+                std::vector<TermWrapper*> inputs;
+                for (int n = 2 + pick(30); n > 0; --n)
+                    inputs.push_back(pool[static_cast<std::size_t>(pick(static_cast<int>(pool.size())))]);
+                if (pick(3) == 0) {
+                    std::vector<Vekton_Impl::SwitchConditionWrapper*> conditions(inputs.size(), cases);
+                    std::vector<int> chosen;
+                    for (std::size_t i = 0; i < inputs.size(); ++i) chosen.push_back(pick(4));
+                    top.push_back(env.aggregateIf(Vekton::Sum, inputs, conditions, chosen));
+                } else {
+                    std::vector<Vekton_Impl::IntervalConditionWrapper*> conditions;
+                    std::vector<double> lows, highs;
+                    for (std::size_t i = 0; i < inputs.size(); ++i) {
+                        conditions.push_back(intervals[static_cast<std::size_t>(pick(static_cast<int>(data.size())))]);
+                        const double* range = bounds[pick(4)];
+                        lows.push_back(range[0]);
+                        highs.push_back(range[1]);
+                    }
+                    top.push_back(pick(8) == 0 ? env.aggregateIf(Vekton::Min, inputs, conditions, lows, highs)
+                                               : env.aggregateIf(Vekton::Sum, inputs, conditions, lows, highs));
+                }
+            }
+            // Plain sums over some of the same products, and a sum of the conditioned sums switched in turn.
+            if (pick(2) == 0) top.push_back(env.aggregate(Vekton::Sum, {pool.front(), pool.back(), pool[pool.size() / 2]}));
+            if (top.size() > 1 && pick(2) == 0) {
+                std::vector<Vekton_Impl::IntervalConditionWrapper*> conditions(top.size(), intervals.front());
+                top.push_back(env.aggregateIf(Vekton::Sum, top, conditions, 0.1, 0.7));
+            }
+            for (TermWrapper* variable : x) top.push_back(variable);
+            env.aggregateScenarios(env.aggregate(Vekton::Sum, top), Vekton::Mean);
+        }, moves);
+        if (testing::Test::HasFatalFailure()) return;
+    }
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "core/binary.h"
-#include "core/constant_data.h"
 #include "core/mutable_data.h"
 #include "engine/support_contact.h"
 
@@ -13,14 +12,10 @@ namespace Vekton_Impl {
 namespace {
 
 // Opcodes of the measures this builder uses.
-constexpr int differenceOpcode = 0;
 constexpr int violationLeqOpcode = 16;
 constexpr int violationNeqOpcode = 17;
 constexpr int violationEqOpcode = 18;
 constexpr int boundScoreOpcode = 19;
-
-// How much a strict relation is tightened.
-constexpr double strictMargin = 3e-7;
 
 std::runtime_error internalError(int code) {
     return std::runtime_error("Internal Vekton Error - Please report error code " + std::to_string(code) + " to " +
@@ -34,16 +29,7 @@ ConstraintSpec::ConstraintSpec(Env* e, Term* a, Term* b, int rel)
     switch (static_cast<RelationType>(relation)) {
     case RelationType::leq: result = new Binary(env, violationLeqOpcode, left, right); break;
     case RelationType::eq: result = new Binary(env, violationEqOpcode, left, right); break;
-    case RelationType::geq: result = new Binary(env, violationLeqOpcode, right, left); break;
     case RelationType::neq: result = new Binary(env, violationNeqOpcode, left, right); break;
-    case RelationType::lt:
-        right = new Binary(env, differenceOpcode, right, new ConstantData(env, DataStructures::Value(strictMargin, 0)));
-        result = new Binary(env, violationLeqOpcode, left, right);
-        break;
-    case RelationType::gt:
-        left = new Binary(env, differenceOpcode, left, new ConstantData(env, DataStructures::Value(strictMargin, 0)));
-        result = new Binary(env, violationLeqOpcode, right, left);
-        break;
     default: throw internalError(1100);
     }
 }

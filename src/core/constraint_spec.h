@@ -16,8 +16,9 @@ enum class RelationType { leq = 0, eq = 1, geq = 2, neq = 3, lt = 4, gt = 5, leq
 // the environment.
 class ConstraintSpec {
 public:
-    // The violation of `left relation right` for a relation 0 to 5; strict
-    // relations are the non-strict ones tightened by 3e-7.
+    // The violation of `left relation right` for the relations leq, eq and
+    // neq; the others are these over sides turned round or tightened (see
+    // Env::makeRelation).
     ConstraintSpec(Env* env, Term* left, Term* right, int relation);
     // The bound score of `term` against a new mutable bound holding `bound`
     // (relation 6: term below the bound, 7: above it).

@@ -14,6 +14,12 @@ namespace {
 
 constexpr int code(RelationType r) { return static_cast<int>(r); }
 
+// How much a strict relation is tightened.
+constexpr double strictMargin = 3e-7;
+
+// The opcode of the difference of two terms.
+constexpr int differenceOpcode = 0;
+
 // Combining constraints needs one value per constraint in every future.
 void requireDeterministic(const std::vector<TermWrapper*>& constraints, const char* message) {
     for (const TermWrapper* c : constraints)
@@ -23,6 +29,23 @@ void requireDeterministic(const std::vector<TermWrapper*>& constraints, const ch
 }  // namespace
 
 TermWrapper* Env::makeRelation(int relation, TermWrapper* left, TermWrapper* right) {
+    // The violation term reads the two handles it is built over as they are,
+    // so that a column of scenario slots mirrors it input by input: a
+    // relation the other way round turns its sides, and a strict one reads
+    // the tightened side as a handle of its own.
+    switch (static_cast<RelationType>(relation)) {
+    case RelationType::geq: return makeRelation(code(RelationType::leq), right, left);
+    case RelationType::gt: return makeRelation(code(RelationType::lt), right, left);
+    case RelationType::lt: {
+        FactoryScope scope(*this);
+        TermWrapper* tightened =
+                TermWrapper::makeBinaryConstRight(differenceOpcode, right, DataStructures::Value(strictMargin, 0));
+        TermWrapper* made = makeRelation(code(RelationType::leq), left, tightened);
+        scope.commit();
+        return made;
+    }
+    default: break;
+    }
     const std::vector<TermWrapper*> sides{left, right};
     return buildMirrored(this, sides, inputsRuleCopies(*this, sides),
                          [relation](Env* target, const std::vector<Term*>& terms) {

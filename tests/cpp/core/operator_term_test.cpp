@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "api/term_wrapper.h"
 #include "core/binary.h"
 #include "core/constant_data.h"
 #include "core/constraint_spec.h"
@@ -106,10 +107,9 @@ class ConstraintRelation : public ::testing::TestWithParam<RelationCase> {};
 TEST_P(ConstraintRelation, ScoresZeroWhenSatisfied) {
     const RelationCase& c = GetParam();
     Vekton_Impl::Env env(false);
-    auto* x = new MutableData(&env, 0, 0, Value(c.left, 0));
-    auto* y = new Vekton_Impl::ConstantData(&env, Value(c.right, 0));
-    ConstraintSpec spec(&env, x, y, c.relation);
-    EXPECT_TRUE(matches(spec.result->current, c.violation));
+    Vekton_Impl::TermWrapper* violation =
+            env.makeRelation(c.relation, env.makeConstant(Value(c.left, 0)), env.makeConstant(Value(c.right, 0)));
+    EXPECT_TRUE(matches(violation->main->current, c.violation));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -11,7 +11,9 @@
 // the data; `if_` among them) and the conditioned kinds: aggregations whose
 // inputs interval, switch and partition conditions switch on and off, and
 // indicators of such conditions, the conditions shared between several of
-// them.
+// them; and, asked for apart, comparisons, negations, the violations of
+// relations, and/or, and choices by any term or a comparison whose
+// branches may be their condition, each other or a constant.
 
 #include <cstring>
 #include <memory>
@@ -100,7 +102,8 @@ struct RandomModel {
     std::vector<OrderProbe*> probes;       // over random terms of the model
     std::vector<OrderProbe*> slotProbes;   // over random terms' copies in one scenario slot each
 
-    RandomModel(Env& env, unsigned seed, bool withUnsupported, bool everyKind = false, bool conditioned = false) {
+    RandomModel(Env& env, unsigned seed, bool withUnsupported, bool everyKind = false, bool conditioned = false,
+                bool logic = false) {
         std::mt19937 draw(seed);
         auto below = [&draw](int n) { return static_cast<int>(draw() % static_cast<unsigned>(n)); };
         Corrobane::seedRandom(static_cast<int>(seed));
@@ -234,9 +237,36 @@ struct RandomModel {
                                                                pool[below(static_cast<int>(pool.size()))]}));
             }
         }
+        const int logicCount = logic ? 4 + below(24) : 0;
+        for (int t = 0; t < logicCount; ++t) {
+            auto any = [&] { return pool[static_cast<std::size_t>(below(static_cast<int>(pool.size())))]; };
+            switch (below(7)) {
+                case 0: pool.push_back(TermWrapper::makeBinary(10 + below(6), any(), any())); break;
+                case 1: pool.push_back(TermWrapper::makeUnary(14, any())); break;
+                case 2: pool.push_back(env.makeRelation(below(6), any(), any())); break;
+                case 3: {
+                    std::vector<TermWrapper*> inputs;
+                    for (int n = 1 + below(6); n > 0; --n) inputs.push_back(any());
+                    pool.push_back(env.aggregate(below(2) == 0 ? Vekton::And : Vekton::Or, inputs));
+                    break;
+                }
+                default: {
+                    // A choice by any term or a comparison, its branches apart, alike, or its condition.
+                    TermWrapper* condition =
+                            below(2) == 0 ? any() : TermWrapper::makeBinary(10 + below(6), any(), any());
+                    TermWrapper* then = below(5) == 0 ? condition : any();
+                    TermWrapper* otherwise = below(5) == 0 ? then
+                                             : below(6) == 0 ? env.makeConstant(Value(static_cast<long long>(below(3)), 0))
+                                                             : any();
+                    pool.push_back(env.if_({condition, then, otherwise}));
+                    break;
+                }
+            }
+        }
         const int reductionCount = 1 + below(3);
         for (int k = 0; k < reductionCount; ++k) {
-            TermWrapper* h = pool[static_cast<std::size_t>(dataCount + variableCount + below(compositeCount))];
+            const int made = compositeCount + logicCount;
+            TermWrapper* h = pool[static_cast<std::size_t>(dataCount + variableCount + below(made))];
             if (h->main->deterministic) continue;
             Term* scenario = env.makeSlotAggregate(Vekton::Mean, env.scenarioEnv.get(), h);
             reductions.push_back(env.reduceOverFutures(

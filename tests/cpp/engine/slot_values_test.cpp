@@ -3,7 +3,8 @@
 // and the lists of changes composites over single slots are given, in
 // order. Random models of every kind (products, sums, operators, means over
 // the slots, and kinds evaluated slot by slot: extremes, choices, logic,
-// conditioned sums) are run through a seeded sequence of steps; each step's
+// conditioned sums), and apart models rich in comparisons, relations,
+// negations, and/or and choices, are run through a seeded sequence of steps; each step's
 // values are folded into one fingerprint per model, pinned from the
 // evaluation that kept one object copy per slot for every term (with equal
 // depths evaluated in id order), which columns of slots must reproduce.
@@ -56,10 +57,11 @@ void fold(Fingerprint& print, const Env& env, const RandomModel& model) {
         }
 }
 
-// The fingerprint of seed's model after its steps.
-std::uint64_t runModel(unsigned seed) {
+// The fingerprint of seed's model after its steps; `logic` adds comparisons,
+// negations, relations, and/or and choices over them.
+std::uint64_t runModel(unsigned seed, bool logic = false) {
     Env env(true);
-    const RandomModel model(env, seed, seed % 10 == 0, true);
+    const RandomModel model(env, seed, seed % 10 == 0, true, false, logic);
     std::mt19937 moves(seed * 104729u);
     auto below = [&moves](int n) { return static_cast<int>(moves() % static_cast<unsigned>(n)); };
     Fingerprint print;
@@ -136,6 +138,41 @@ TEST(SlotValues, SampledMovesUndoneMovesAndResampledFuturesLeaveThePinnedValuesI
     };
     for (unsigned seed = 1; seed <= sizeof pinned / sizeof pinned[0]; ++seed)
         EXPECT_EQ(runModel(seed), pinned[seed - 1]) << "seed " << seed;
+}
+
+TEST(SlotValues, ChoicesComparisonsAndLogicLeaveThePinnedValuesInEverySlot) {
+    // Fingerprints of seeds 1, 2, ... in order.
+    const std::uint64_t pinned[] = {
+        0xaeab358bae69cf31ull, 0x8880798059821730ull, 0x80b571b0ca5814a3ull,
+        0x11b36bcdea1fa59bull, 0xf7911adcaae22cfdull, 0xb36066abd297d8a9ull,
+        0xad6c56a958ba0429ull, 0x8e0202ff3dda588eull, 0x6ddf5bf792dc0fd8ull,
+        0x580906f8464512f8ull, 0x67fec29e0a837553ull, 0x0c7405af2ace7ec6ull,
+        0xa37a684fc72e7946ull, 0x5010eaa0da73a2f6ull, 0xeeff9bd8a11655cfull,
+        0x76b0b33ef414b7d3ull, 0xfd43edabb4bde876ull, 0x8f0dc8fa8cfa8c0aull,
+        0x5b6b778f6aaaf7adull, 0x11b16ea6c3bb31aaull, 0x431fd5716cbefcccull,
+        0x43fb90e752de3cb3ull, 0x905ce19dddfff809ull, 0x2fd361def35cdbd5ull,
+        0x9c19015a97e3917aull, 0x9308e733424b8230ull, 0x7b24a883a4854328ull,
+        0x0db350f6ad880ca4ull, 0x0233840a4c89aa7dull, 0x523a21ddb431c29bull,
+        0x28212feed47b0708ull, 0x0149112f65583ea8ull, 0xed08e232d846aa57ull,
+        0x6a003c010d0cda28ull, 0x3a751169f6b86029ull, 0x1feb28c5e3a15e9full,
+        0xf0664fc68ca5048eull, 0x78dddf3a2f309473ull, 0x534f56aee32af7d3ull,
+        0x9bb8f2c0d28bd47eull, 0x75c1c0d134ecabe8ull, 0x823363920015e9fdull,
+        0x36c77f8a684bb6e9ull, 0xb78b4887a8828396ull, 0x8cc842e92dc18d5bull,
+        0x0082e438070765a9ull, 0xf2d70bc6a2c53e42ull, 0x09680ed9feeb2f35ull,
+        0x28d52cf28a64efa7ull, 0xac08f4f67177cbe3ull, 0xeb2ff9de52b31c31ull,
+        0xa0ff6ff6e4861743ull, 0x3b177787545cea48ull, 0xd1fffdf82728ac45ull,
+        0x570c55a8e297f24eull, 0x736db99b049fe896ull, 0x6b09d0e2c026ba83ull,
+        0x038bb44b179b8346ull, 0xf558684aad32c40eull, 0x17ba505bb471abecull,
+        0x2b4c688622b6d6dfull, 0x01fcda56e43e55d5ull, 0x63fa9bbb0b817345ull,
+        0x751be336283b24aeull, 0x07301f9ed3557ab8ull, 0xb5dbf844f1bfa5afull,
+        0x227d22e4174aee4aull, 0xaedbdf326643e224ull, 0xaf5cd50969dd692aull,
+        0x3a89d1ee1a326e65ull, 0x20cc254c1d4cb61aull, 0xf0716b312bd5d3ddull,
+        0x429dada44597c15dull, 0xbdd2090f32d2678full, 0x744127eaefdb0efdull,
+        0x9e9a8674621ba9baull, 0xea25267691f1b44dull, 0x17386d94d33e2ffbull,
+        0xb1b1b9c405ae2788ull, 0x0e896026372e8bdbull
+    };
+    for (unsigned seed = 1; seed <= sizeof pinned / sizeof pinned[0]; ++seed)
+        EXPECT_EQ(runModel(seed, true), pinned[seed - 1]) << "seed " << seed;
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ AbsorbingCollection<Absorbing>::AbsorbingCollection(Env* e, std::vector<Term*> i
 template <bool Absorbing>
 AbsorbingCollection<Absorbing>::AbsorbingCollection(Env* e, std::vector<Term*> in,
                                                     const InputConditions& conditions)
-    : Collection(e, std::move(in), false), active(static_cast<int>(inputs.size()), false) {
+    : Collection(e, std::move(in), false), active(static_cast<int>(inputs.size()), false), conditioned(true) {
     watchesChanges = true;
     tieInputs(conditions, active);
     start();
@@ -80,13 +80,13 @@ void AbsorbingCollection<Absorbing>::update(const Inputs& in, const Changes& cha
         }
     }
     settle();
-    changedInputs.clear();
 }
 
 template <bool Absorbing>
 Value AbsorbingCollection<Absorbing>::evaluate(bool full) {
     previous = current;
     update(TermInputs(inputs.data()), changedInputs, full);
+    changedInputs.clear();
     if (!full) notifyDependents();
     return current;
 }
@@ -103,9 +103,31 @@ void AbsorbingCollection<Absorbing>::evaluateColumn(const ColumnSource* sources,
             if (!manyChanged(given.size()))
                 for (std::size_t c = 0; c < given.size(); ++c) noteChange(in, given[c]);
             update(in, given, false);
+            changedInputs.clear();
         }
         out[k].storeFrom(current);
     }
+}
+
+template <bool Absorbing>
+void AbsorbingCollection<Absorbing>::evaluateSlot(const SlotInputs& in, const ColumnChanges& changes, Value& value,
+                                                  double* state, bool full) {
+    const Value keptCurrent = current;
+    const long long keptWitness = witness;
+    const bool keptLost = witnessLost;
+    current = value;
+    witness = static_cast<long long>(state[0]);
+    // Without conditions nothing is pending between evaluations but the notes of the changes,
+    // taken here as a copy of the slot would take them when told.
+    witnessLost = false;
+    if (!full && !manyChanged(changes.size()))
+        for (std::size_t c = 0; c < changes.size(); ++c) noteChange(in, changes[c]);
+    update(in, changes, full);
+    value = current;
+    state[0] = static_cast<double>(witness);
+    current = keptCurrent;
+    witness = keptWitness;
+    witnessLost = keptLost;
 }
 
 template <bool Absorbing>

@@ -32,6 +32,11 @@ public:
     // Takes each future's changes as told, then updates as evaluate(false), in each future of the block.
     void evaluateColumn(const ColumnSource* sources, const ColumnChanges* changes, DataStructures::Value* out,
                         long width) override;
+    // Without conditions, a slot keeps its witness beside its value; -1 (no slot form) with conditions.
+    int slotStateWords() const override { return conditioned ? -1 : 1; }
+    // Updates one slot's value and witness as evaluate updates the term's.
+    void evaluateSlot(const SlotInputs& in, const ColumnChanges& changes, DataStructures::Value& value, double* state,
+                      bool full) override;
     // The first changed input that absorbs becomes the witness: the order decides which.
     bool readsChangeOrder(int count) const override {
         return count >= 2 && !manyChanged(static_cast<std::size_t>(count));
@@ -48,11 +53,12 @@ public:
     bool witnessLost = false;        // the next evaluation scans in full
     long long witness = -1;          // active input holding the absorbing value; -1: none
     long long pendingWitness = -1;   // absorbing input switched on since the last evaluation
+    bool conditioned = false;        // conditions switch the inputs
 
 private:
     // A witness that may no longer absorb is lost.
     void noteChange(int i) override { noteChange(TermInputs(inputs.data()), i); }
-    // noteChange reading the inputs through `in` (TermInputs or ColumnInputs).
+    // noteChange reading the inputs through `in` (TermInputs, ColumnInputs or SlotInputs).
     template <class Inputs>
     void noteChange(const Inputs& in, int i) {
         if (i == pendingWitness || (i == witness && !absorbs(in, i))) witnessLost = true;
@@ -67,7 +73,8 @@ private:
     // current := the absorbing value, decided by input i.
     void absorbBy(long long i);
     // The update of evaluate by the changed inputs `changes` (the change
-    // list or ColumnChanges), reading the inputs through `in`.
+    // list or ColumnChanges), reading the inputs through `in`; leaves the
+    // change list alone.
     template <class Inputs, class Changes>
     void update(const Inputs& in, const Changes& changes, bool full);
     // Scans the active inputs for the first absorbing one, through `in`.

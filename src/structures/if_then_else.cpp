@@ -55,6 +55,20 @@ void IfTerm::evaluateColumn(const ColumnSource* sources, const ColumnChanges* ch
                          [](const ColumnInputs& in) -> const Value& { return in.current(chosen(in)); });
 }
 
+void IfTerm::evaluateSlot(const SlotInputs& in, const ColumnChanges& changes, Value& value, double* state,
+                          bool full) {
+    if (!full) {
+        const int read = state[0] != 0 ? thenInput : otherwiseInput;
+        bool reached = false;
+        for (std::size_t c = 0; c < changes.size() && !reached; ++c)
+            reached = changes[c] == conditionInput || changes[c] == read;
+        if (!reached) return;
+    }
+    const int branch = chosen(in);
+    state[0] = branch == thenInput ? 1 : 0;
+    value = in.current(branch);
+}
+
 unsigned IfTerm::movingLinks() const { return bit(thenInput) | bit(otherwiseInput); }
 
 unsigned IfTerm::links() const { return bit(conditionInput) | bit(thenActive ? thenInput : otherwiseInput); }

@@ -32,6 +32,13 @@ public:
     // Copies the chosen branch in each future of the block with a change.
     void evaluateColumn(const ColumnSource* sources, const ColumnChanges* changes, DataStructures::Value* out,
                         long width) override;
+    // A slot keeps which branch it reads (1: then, 0: otherwise).
+    int slotStateWords() const override { return 1; }
+    // Copies the branch the condition chooses in one slot where the
+    // condition or the branch the slot read moved, or when full: a copy per
+    // slot would be registered with those two alone.
+    void evaluateSlot(const SlotInputs& in, const ColumnChanges& changes, DataStructures::Value& value, double* state,
+                      bool full) override;
     // The registrations with the two branches move.
     unsigned movingLinks() const override;
     // The condition and the chosen branch.
@@ -44,7 +51,7 @@ public:
     bool thenActive = false;  // registered with then (true) or with otherwise (false)
 
 private:
-    // The position of the branch the condition chooses in `in` (TermInputs or ColumnInputs).
+    // The position of the branch the condition chooses in `in` (TermInputs, ColumnInputs or SlotInputs).
     template <class Inputs>
     static int chosen(const Inputs& in);
 };

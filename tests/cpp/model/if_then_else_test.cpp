@@ -11,8 +11,8 @@ namespace {
 using DataStructures::Value;
 using Vekton_Impl::IfTerm;
 
-// One shared copy over deterministic handles; one per slot with a random
-// branch, where the deterministic condition's one copy serves every slot.
+// One shared copy over deterministic handles; a column of slots with a
+// random branch, where the deterministic condition's one copy serves every slot.
 TEST(IfFactory, MirrorsByTheInputsRule) {
     Env env(true);
     TermWrapper* c = env.makeConstant(Value(true));
@@ -30,12 +30,17 @@ TEST(IfFactory, MirrorsByTheInputsRule) {
     TermWrapper* random = randomHandle(env, 1.0);
     TermWrapper* varying = env.if_({c, random, o});
     EXPECT_FALSE(varying->main->deterministic);
-    ASSERT_EQ(varying->scenarioTerms.size(), static_cast<std::size_t>(env.sampledCount));
-    for (int j : {0, 7, env.sampledCount - 1}) {
-        Term* copy = varying->scenarioTerms[static_cast<std::size_t>(j)];
-        EXPECT_EQ(inputOf(copy, 0), c->scenarioTerms[0]);
-        EXPECT_EQ(inputOf(copy, 1), random->scenarioTerms[static_cast<std::size_t>(j)]);
-        EXPECT_EQ(copy->current.toDouble(), 1.0 + j);
+    // One column of slots over the condition's and the other branch's one
+    // copy, and each slot's copy of the random branch in between.
+    const auto slots = static_cast<std::size_t>(env.sampledCount);
+    ASSERT_NE(varying->column, nullptr);
+    EXPECT_TRUE(varying->scenarioTerms.empty());
+    ASSERT_EQ(varying->scenarioCount(), slots);
+    EXPECT_EQ(inputOf(varying->column, 0), c->scenarioTerms[0]);
+    EXPECT_EQ(inputOf(varying->column, 1 + slots), o->scenarioTerms[0]);
+    for (std::size_t j : {std::size_t{0}, std::size_t{7}, slots - 1}) {
+        EXPECT_EQ(inputOf(varying->column, 1 + j), random->scenarioTerms[j]);
+        EXPECT_EQ(varying->slotValue(j).toDouble(), 1.0 + static_cast<double>(j));
     }
 }
 

@@ -12,8 +12,8 @@
 // inputs interval, switch and partition conditions switch on and off, and
 // indicators of such conditions, the conditions shared between several of
 // them; and, asked for apart, comparisons, negations, the violations of
-// relations, and/or, and choices by any term or a comparison whose
-// branches may be their condition, each other or a constant.
+// relations, and/or, sums over them, and choices by any term or a
+// comparison whose branches may be their condition, each other or a constant.
 
 #include <cstring>
 #include <memory>
@@ -240,7 +240,7 @@ struct RandomModel {
         const int logicCount = logic ? 4 + below(24) : 0;
         for (int t = 0; t < logicCount; ++t) {
             auto any = [&] { return pool[static_cast<std::size_t>(below(static_cast<int>(pool.size())))]; };
-            switch (below(7)) {
+            switch (below(8)) {
                 case 0: pool.push_back(TermWrapper::makeBinary(10 + below(6), any(), any())); break;
                 case 1: pool.push_back(TermWrapper::makeUnary(14, any())); break;
                 case 2: pool.push_back(env.makeRelation(below(6), any(), any())); break;
@@ -248,6 +248,13 @@ struct RandomModel {
                     std::vector<TermWrapper*> inputs;
                     for (int n = 1 + below(6); n > 0; --n) inputs.push_back(any());
                     pool.push_back(env.aggregate(below(2) == 0 ? Vekton::And : Vekton::Or, inputs));
+                    break;
+                }
+                case 4: {
+                    // A sum, whose rounding reads the order its changes reach it in.
+                    std::vector<TermWrapper*> inputs;
+                    for (int n = 2 + below(7); n > 0; --n) inputs.push_back(any());
+                    pool.push_back(env.aggregate(Vekton::Sum, inputs));
                     break;
                 }
                 default: {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
+#include "api/aggregator_type.h"
 #include "model/model_fixture.h"
 #include "structures/if_then_else.h"
 
@@ -41,6 +43,27 @@ TEST(IfFactory, MirrorsByTheInputsRule) {
     for (std::size_t j : {std::size_t{0}, std::size_t{7}, slots - 1}) {
         EXPECT_EQ(inputOf(varying->column, 1 + j), random->scenarioTerms[j]);
         EXPECT_EQ(varying->slotValue(j).toDouble(), 1.0 + static_cast<double>(j));
+    }
+}
+
+// A choice by a comparison of random data between their product with a
+// variable and the variable, summed and averaged over the slots: every
+// slot's value lies in columns, and no term stands for a single slot.
+TEST(IfFactory, OverColumnsOfSlotsMakesNoTermForASingleSlot) {
+    Env env(true);
+    TermWrapper* r = env.continuousUniform(0, 1);
+    TermWrapper* x = env.makeVariable(0, 0, 10, true, 3);
+    TermWrapper* high = TermWrapper::makeBinaryConstRight(12, r, Value(0.75, 0));
+    TermWrapper* scaled = TermWrapper::makeAggregate(1, x, r);
+    const std::size_t standing = env.scenarioEnv->dataTerms.size();
+    TermWrapper* choice = env.if_({high, scaled, x});
+    env.aggregateScenarios(env.aggregate(Vekton::Sum, {choice, high}), Vekton::Mean);
+    ASSERT_NE(choice->column, nullptr);
+    EXPECT_EQ(env.scenarioEnv->dataTerms.size(), standing);
+    for (int j = 0; j < env.sampledCount; ++j) {
+        const auto slot = static_cast<std::uint64_t>(j);
+        const TermWrapper* chosen = high->slotValue(slot).toBool() ? scaled : x;
+        EXPECT_EQ(choice->slotValue(slot).toDouble(), chosen->slotValue(slot).toDouble()) << "slot " << j;
     }
 }
 

@@ -262,9 +262,11 @@ struct RandomModel {
                     TermWrapper* condition =
                             below(2) == 0 ? any() : TermWrapper::makeBinary(10 + below(6), any(), any());
                     TermWrapper* then = below(5) == 0 ? condition : any();
-                    TermWrapper* otherwise = below(5) == 0 ? then
-                                             : below(6) == 0 ? env.makeConstant(Value(static_cast<long long>(below(3)), 0))
-                                                             : any();
+                    TermWrapper* otherwise = then;
+                    if (below(5) != 0) {
+                        if (below(6) == 0) otherwise = env.makeConstant(Value(static_cast<long long>(below(3)), 0));
+                        else otherwise = any();
+                    }
                     pool.push_back(env.if_({condition, then, otherwise}));
                     break;
                 }

@@ -100,7 +100,10 @@ struct RandomModel {
     std::vector<OrderProbe*> probes;       // over random terms of the model
     std::vector<OrderProbe*> slotProbes;   // over random terms' copies in one scenario slot each
 
-    RandomModel(Env& env, unsigned seed, bool withUnsupported, bool everyKind = false, bool conditioned = false) {
+    // With `statistics`, statistics over the scenario slots of random terms of the model too (extremes,
+    // logic, geometric means, tail means, quantiles, shares meeting a threshold).
+    RandomModel(Env& env, unsigned seed, bool withUnsupported, bool everyKind = false, bool conditioned = false,
+                bool statistics = false) {
         std::mt19937 draw(seed);
         auto below = [&draw](int n) { return static_cast<int>(draw() % static_cast<unsigned>(n)); };
         Corrobane::seedRandom(static_cast<int>(seed));
@@ -245,6 +248,23 @@ struct RandomModel {
                     return new Vekton_Impl::ScenarioTransductor(&env, 1, store, Vekton_Impl::Mean::reduceFutures);
                 },
                 scenario));
+        }
+        for (int k = statistics ? 2 + below(5) : 0; k > 0; --k) {
+            TermWrapper* h = pool[static_cast<std::size_t>(below(static_cast<int>(pool.size())))];
+            if (h->main->deterministic) continue;
+            static const int codes[] = {Vekton::Min, Vekton::Max, Vekton::And, Vekton::Or, Vekton::Geometric_Mean};
+            static const double ratios[] = {0, 0.1, 0.5, 0.9, 1};
+            switch (below(5)) {
+                case 0: env.aggregateScenarios(h, codes[below(5)]); break;
+                case 1: env.aggregateCvar(h, ratios[below(5)], below(2) == 0); break;
+                case 2: env.aggregateQuantile(h, ratios[below(5)], below(2) == 0); break;
+                case 3: env.aggregateRelativeFrequency(Value(0.5, 0), h, below(3) - 1); break;
+                default: {
+                    // A threshold that moves: a decision variable.
+                    TermWrapper* threshold = variables[static_cast<std::size_t>(below(variableCount))];
+                    env.aggregateRelativeFrequency(threshold, h, below(3) - 1);
+                }
+            }
         }
         for (int p = 1 + below(3); p > 0; --p) {
             std::vector<Term*> inputs;

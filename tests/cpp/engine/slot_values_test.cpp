@@ -6,7 +6,9 @@
 // conditioned sums) are run through a seeded sequence of steps; each step's
 // values are folded into one fingerprint per model, pinned from the
 // evaluation that kept one object copy per slot for every term (with equal
-// depths evaluated in id order), which columns of slots must reproduce.
+// depths evaluated in id order), which columns of slots must reproduce. The
+// models with other statistics over the slots are pinned from statistics
+// reading one term per slot.
 
 #include <gtest/gtest.h>
 
@@ -56,10 +58,11 @@ void fold(Fingerprint& print, const Env& env, const RandomModel& model) {
         }
 }
 
-// The fingerprint of seed's model after its steps.
-std::uint64_t runModel(unsigned seed) {
+// The fingerprint of seed's model after its steps; with `statistics`, the
+// model holds statistics over the slots of its random terms.
+std::uint64_t runModel(unsigned seed, bool statistics = false) {
     Env env(true);
-    const RandomModel model(env, seed, seed % 10 == 0, true);
+    const RandomModel model(env, seed, seed % 10 == 0, true, false, statistics);
     std::mt19937 moves(seed * 104729u);
     auto below = [&moves](int n) { return static_cast<int>(moves() % static_cast<unsigned>(n)); };
     Fingerprint print;
@@ -136,6 +139,54 @@ TEST(SlotValues, SampledMovesUndoneMovesAndResampledFuturesLeaveThePinnedValuesI
     };
     for (unsigned seed = 1; seed <= sizeof pinned / sizeof pinned[0]; ++seed)
         EXPECT_EQ(runModel(seed), pinned[seed - 1]) << "seed " << seed;
+}
+
+TEST(SlotValues, StatisticsOverTheSlotsFollowSampledMovesUndoneMovesAndResampledFuturesAsPinned) {
+    // Fingerprints of seeds 1, 2, ... in order.
+    const std::uint64_t pinned[] = {
+        0x284af8139c9373dbull, 0xab92aea024e752f0ull, 0xb27aba23a6321aa3ull,
+        0xff04c0d4605f2b57ull, 0x3e70b3a5d9360113ull, 0xef85fbe9d7ab886aull,
+        0x9e8ae752c2d574cdull, 0x9bc75c1df498181aull, 0x44674e1be3150d57ull,
+        0xcee0c1daa7b372f5ull, 0x6b7f085e88955f22ull, 0x9673e49cb9074cf3ull,
+        0xf85df3caa49c2751ull, 0xadbb5178808f55c5ull, 0xeeef2f9528e8caa3ull,
+        0x6385837941c42dc7ull, 0xf14941634ada8a3eull, 0x03c36fe6371aff7eull,
+        0xe9304ad61b066f29ull, 0x0daab5c9a6afeeccull, 0xaa8324823d50844aull,
+        0xa0676746ee679708ull, 0x810d22e930484746ull, 0xf3a45462cc7a9d67ull,
+        0xe82c984649a1bc25ull, 0x99f1c0761af2b3f7ull, 0x1c6ca33d8de8e865ull,
+        0x7d0425005f9f4a92ull, 0x9a8d376972b6ee61ull, 0x8c6c667ffc967fbfull,
+        0xdcd5698888629f12ull, 0xf8c7a392ddc028f9ull, 0xb9ad49a5c5ac1941ull,
+        0x565267227267793full, 0x35c9fa3b361df8c0ull, 0xe0a23b7900d1feb0ull,
+        0x314e526658ad8975ull, 0xc28077079e8582e2ull, 0x87a3ef3f54011f85ull,
+        0xf4cbb33470bb673dull, 0x3b61d03c6fb1102bull, 0xace211b8ec2fa57dull,
+        0x5dd58b7516d591daull, 0xf8dedcaedc973591ull, 0xe2dbabf3f2355b21ull,
+        0x38e7006100724157ull, 0x7cf2a7ae7ef15a11ull, 0x970089016a311e9full,
+        0x3579e7e8d164bd4eull, 0x9cf8335fe842de75ull, 0x777aa3a7c65f313dull,
+        0xa188ec807648ff2cull, 0xca863224374dd4b1ull, 0x8616cf2f006b9fb1ull,
+        0x2068ae9076df2fa9ull, 0xfc6e503049b4320aull, 0x7701bcdde9de0bcfull,
+        0xeb3cc578d033edefull, 0x17d35b7584777e3aull, 0x413e699913f81cbcull,
+        0x1187277c3197a4fdull, 0xe622604826987c27ull, 0xaa1e39e3c8fd148cull,
+        0xa65664f361d9a280ull, 0x78b3aa930a9832c0ull, 0xaca8d060eb21ea6cull,
+        0xd851302bb2bd849eull, 0x1f82bc540fd1d72full, 0x3d130e106ddda8dcull,
+        0xac669db475073047ull, 0xe6406b058e8ea6bdull, 0xef1dea67018720e3ull,
+        0xd70329fc054cd370ull, 0x7c02c4b79390511full, 0x6855ee616ede6861ull,
+        0x08a63dd03cb03f7cull, 0x0d9589025f5c004cull, 0x363848ffd1431200ull,
+        0xd4689f2ea7fbf91dull, 0xd9dd91dced99a4b8ull, 0xecb823e3a75a6843ull,
+        0x86fa81fceaa2a1cfull, 0xc49bfebb4817dc09ull, 0x3f02ab832aca32a3ull,
+        0xbe8e3af5c489b656ull, 0x4bed467a4cf5fb6bull, 0x08111cd32a580740ull,
+        0x801d82c7c40ad17dull, 0x962dc986c313fb8dull, 0xbb32921670aed2ddull,
+        0xa3ca1aa1e1d3fcf8ull, 0x7a43e94a4b0d72acull, 0x3c641d6b28a39614ull,
+        0x4074c930f2829fdaull, 0x007c79a4249a0fd4ull, 0x84264ccf80517704ull,
+        0xcc4f01bad5a4accdull, 0x88f637c3cac18946ull, 0xef08e99c00a10cc2ull,
+        0x1aae00986aa5de88ull, 0x79803358cee00c78ull, 0xa00ce754d9bcb4ffull,
+        0x556fe50c7877cdb1ull, 0x7153a49fd8677685ull, 0xcf42c60711467bdeull,
+        0x46c977b9b8b256e8ull, 0xb9b1a88878fd3ccbull, 0xa5f2a68abbf3362eull,
+        0x5a6a38f73c9bc81aull, 0xa60f0e3b777fb567ull, 0xf2d45a201f63b934ull,
+        0x9e0d52213a78cbb5ull, 0x7e3563d446d8d33bull, 0xe2f86cccb668f04bull,
+        0xf81f2c3816e53c02ull, 0xf8492cce88b92371ull, 0x67dc5d95c613d7c7ull,
+        0x5245e1c84505a15bull, 0x99cdfec7f4255937ull, 0x67ec4776384f9ce9ull
+    };
+    for (unsigned seed = 1; seed <= sizeof pinned / sizeof pinned[0]; ++seed)
+        EXPECT_EQ(runModel(seed, true), pinned[seed - 1]) << "seed " << seed;
 }
 
 }  // namespace

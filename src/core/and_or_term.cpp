@@ -21,8 +21,17 @@ AbsorbingCollection<Absorbing>::AbsorbingCollection(Env* e, std::vector<Term*> i
 }
 
 template <bool Absorbing>
+AbsorbingCollection<Absorbing>::AbsorbingCollection(Env* e, SlotsOf of)
+    : Collection(e, {of.column}, true),
+      active(of.column->slots()->size(), true),
+      slots(std::make_unique<SlotReader<>>(of.column->slots())) {
+    start();
+}
+
+template <bool Absorbing>
 void AbsorbingCollection<Absorbing>::start() {
-    scan(TermInputs(inputs.data()));
+    if (!slots) scan(TermInputs(inputs.data()));
+    else scan(slots->inputs(inputs.data()));
     settle();
     changedInputs.clear();
     previous = current;
@@ -66,7 +75,7 @@ void AbsorbingCollection<Absorbing>::settle() {
 template <bool Absorbing>
 template <class Inputs, class Changes>
 void AbsorbingCollection<Absorbing>::update(const Inputs& in, const Changes& changes, bool full) {
-    if (full || witnessLost || manyChanged(changes.size())) {
+    if (full || witnessLost || manyMoved(changes.size())) {
         scan(in);
     } else if (pendingValue == Absorbing) {
         absorbBy(pendingWitness);
@@ -85,7 +94,15 @@ void AbsorbingCollection<Absorbing>::update(const Inputs& in, const Changes& cha
 template <bool Absorbing>
 Value AbsorbingCollection<Absorbing>::evaluate(bool full) {
     previous = current;
-    update(TermInputs(inputs.data()), changedInputs, full);
+    if (!slots) {
+        update(TermInputs(inputs.data()), changedInputs, full);
+    } else {
+        // A slot's change is noted when its column tells it, as a term's when it reports.
+        const SlotsAsInputs<> in = slots->inputs(inputs.data());
+        const ColumnChanges changes = slots->changes(changedInputs, static_cast<std::size_t>(active.capacity) / 3);
+        noteChanges(in, changes);
+        update(in, changes, full);
+    }
     changedInputs.clear();
     if (!full) notifyDependents();
     return current;
@@ -99,9 +116,7 @@ void AbsorbingCollection<Absorbing>::evaluateColumn(const ColumnSource* sources,
         if (given.count > 0) {
             const ColumnInputs in(sources, k);
             // In a block each input has one value per future: the value it was told with.
-            // Many changes scan in full whatever their notes, and the list is then not read.
-            if (!manyChanged(given.size()))
-                for (std::size_t c = 0; c < given.size(); ++c) noteChange(in, given[c]);
+            noteChanges(in, given);
             update(in, given, false);
             changedInputs.clear();
         }
@@ -120,8 +135,7 @@ void AbsorbingCollection<Absorbing>::evaluateSlot(const SlotInputs& in, const Co
     // Without conditions nothing is pending between evaluations but the notes of the changes,
     // taken here as a copy of the slot would take them when told.
     witnessLost = false;
-    if (!full && !manyChanged(changes.size()))
-        for (std::size_t c = 0; c < changes.size(); ++c) noteChange(in, changes[c]);
+    if (!full) noteChanges(in, changes);
     update(in, changes, full);
     value = current;
     state[0] = static_cast<double>(witness);
@@ -132,7 +146,8 @@ void AbsorbingCollection<Absorbing>::evaluateSlot(const SlotInputs& in, const Co
 
 template <bool Absorbing>
 Value AbsorbingCollection<Absorbing>::evaluateFull() {
-    scan(TermInputs(inputs.data()));
+    if (!slots) scan(TermInputs(inputs.data()));
+    else scan(slots->inputs(inputs.data()));
     settle();
     changedInputs.clear();
     notifyDependents();

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "core/collection.h"
 #include "core/future_values.h"
+#include "core/slot_reader.h"
 
 namespace Vekton_Impl {
 
@@ -22,6 +24,9 @@ public:
     AbsorbingCollection(Env* env, std::vector<Term*> inputs);
     // Input i counts while its condition holds; computes the first value.
     AbsorbingCollection(Env* env, std::vector<Term*> inputs, const InputConditions& conditions);
+    // Over every slot of a column of scenario slots, each slot an active
+    // input, registered once with the column; computes the first value.
+    AbsorbingCollection(Env* env, SlotsOf of);
 
     // Full scan, or the pending witness, or the first changed input that absorbs.
     DataStructures::Value evaluate(bool full) override;
@@ -39,7 +44,7 @@ public:
                       bool full) override;
     // The first changed input that absorbs becomes the witness: the order decides which.
     bool readsChangeOrder(int count) const override {
-        return count >= 2 && !manyChanged(static_cast<std::size_t>(count));
+        return count >= 2 && !manyMoved(static_cast<std::size_t>(count));
     }
     // Switches input i on; an absorbing input becomes the pending witness.
     void activate(int i) override;
@@ -54,6 +59,7 @@ public:
     long long witness = -1;          // active input holding the absorbing value; -1: none
     long long pendingWitness = -1;   // absorbing input switched on since the last evaluation
     bool conditioned = false;        // conditions switch the inputs
+    std::unique_ptr<SlotReader<>> slots;  // where the inputs are the slots of a column: how it reads them
 
 private:
     // A witness that may no longer absorb is lost.
@@ -62,6 +68,15 @@ private:
     template <class Inputs>
     void noteChange(const Inputs& in, int i) {
         if (i == pendingWitness || (i == witness && !absorbs(in, i))) witnessLost = true;
+    }
+    // True when `count` changes are more than a third of the inputs (of the slots, over a column).
+    bool manyMoved(std::size_t count) const { return count > static_cast<std::size_t>(active.capacity) / 3; }
+    // Notes each change `changes` lists as told, reading the inputs through
+    // `in`, unless they are many: a full scan then takes no note.
+    template <class Inputs>
+    void noteChanges(const Inputs& in, const ColumnChanges& changes) {
+        if (manyMoved(changes.size())) return;
+        for (std::size_t c = 0; c < changes.size(); ++c) noteChange(in, changes[c]);
     }
     // True when input i's value is the absorbing truth value.
     bool absorbs(int i) const { return absorbs(TermInputs(inputs.data()), i); }

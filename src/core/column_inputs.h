@@ -152,26 +152,37 @@ private:
 };
 
 // A column of scenario slots taken whole as the inputs of one term over
-// them: input i is slot i.
+// them: input i is slot i. Made from the column's term itself, so that a
+// braced list of input terms never reads as one.
 struct SlotsOf {
+    // Over the slots of `column`.
+    explicit SlotsOf(Term& column) : column(&column) {}
+
     Term* column;  // a term holding a column of slots (Term::slots)
 };
 
 // The slots of a column read as the inputs of a term over them, as the
-// evaluation of a term over one term per slot reads those.
+// evaluation of a term over one term per slot reads those: after `Lead`
+// inputs of the term's own, input Lead + j is slot j.
+template <int Lead = 0>
 class SlotsAsInputs {
 public:
-    // Over the slots of `store`.
-    explicit SlotsAsInputs(const SlotStore* store) : store(store) {}
-    // Slot i's value.
-    const DataStructures::Value& current(int i) const { return store->cell(i).current; }
-    // Slot i's value before its last change.
-    const DataStructures::Value& previous(int i) const { return store->cell(i).previous; }
-    // The value of slot i its consumers last saw.
-    DataStructures::Value seen(int i) const { return store->seen(i); }
+    // Over the slots of `store` after the terms `terms[0..Lead)`.
+    explicit SlotsAsInputs(const SlotStore* store, Term* const* terms = nullptr) : store(store), terms(terms) {}
+    // Input i's value.
+    const DataStructures::Value& current(int i) const {
+        return i < Lead ? terms[i]->current : store->cell(i - Lead).current;
+    }
+    // Input i's value before its last change.
+    const DataStructures::Value& previous(int i) const {
+        return i < Lead ? terms[i]->previous : store->cell(i - Lead).previous;
+    }
+    // The value of input i its consumers last saw.
+    DataStructures::Value seen(int i) const { return i < Lead ? terms[i]->seen() : store->seen(i - Lead); }
 
 private:
     const SlotStore* store;
+    Term* const* terms;
 };
 
 // The changed inputs of a composite in one future of a block or in one

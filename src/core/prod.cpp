@@ -47,7 +47,7 @@ void Prod::evaluateColumn(const ColumnSource* sources, const ColumnChanges* chan
 
 Value Prod::evaluateFull() {
     previous = current;
-    recomputeInInputOrder(current);
+    recomputeInInputOrder(current, TermInputs(inputs.data()));
     notifyDependents();
     return current;
 }

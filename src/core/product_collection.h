@@ -55,18 +55,24 @@ public:
 
 protected:
     // Every input active and registered when `allActive`, else none until
-    // tied to conditions (the state is then made at once).
-    ProductCollection(Env* env, std::vector<Term*> in, bool allActive) : Collection(env, std::move(in), allActive) {
+    // tied to conditions (the state is then made at once). The factors are
+    // the inputs, or `factors` of them where given (the slots of a column
+    // that is the one input).
+    ProductCollection(Env* env, std::vector<Term*> in, bool allActive, int factors = -1)
+        : Collection(env, std::move(in), allActive),
+          factorCount(factors < 0 ? static_cast<int>(inputs.size()) : factors) {
         if (!allActive) {
-            state().active = Corrobane::IndexSet(static_cast<int>(inputs.size()), false);
+            state().active = Corrobane::IndexSet(factorCount, false);
             kept->switches = true;
-        } else if (inputs.size() >= 3) {
+        } else if (factorCount >= 3) {
             state();
         }
     }
 
     // True for a product that keeps no state: fewer than three inputs that never switch.
     bool keepsNoState() const { return !kept; }
+    // The number of factors: the inputs, or the slots of a column that is the one input.
+    int factors() const { return factorCount; }
     // True once an input may switch: which inputs count is kept.
     bool switches() const { return kept && kept->switches; }
     // product := a * b as multiplyOut forms it over the two values: zero when
@@ -80,7 +86,7 @@ protected:
     Corrobane::IndexSet& activeSet() {
         State& s = state();
         if (!s.switches) {
-            s.active = Corrobane::IndexSet(static_cast<int>(inputs.size()), true);
+            s.active = Corrobane::IndexSet(factorCount, true);
             s.switches = true;
         }
         return s.active;
@@ -114,8 +120,8 @@ protected:
     [[gnu::always_inline]] void updateWithoutState(DataStructures::Value& product, const Inputs& in,
                                                    const Changes& changes, bool full) {
         if (full || changes.size() > 0 || isZero(product)) {
-            if (inputs.size() == 2) multiplyPair(product, inputValue(in, 0, full), inputValue(in, 1, full));
-            else multiplyOut(product, in, full, static_cast<int>(inputs.size()), [](int k) { return k; });
+            if (factorCount == 2) multiplyPair(product, inputValue(in, 0, full), inputValue(in, 1, full));
+            else multiplyOut(product, in, full, factorCount, [](int k) { return k; });
         } else {
             product = Times()(product, none.factor);
         }
@@ -142,7 +148,7 @@ protected:
     }
     // True when an incremental update of `count` changes multiplies their ratios in order.
     bool ratiosInOrder(int count) const {
-        return kept && count >= 2 && !manyChanged(static_cast<std::size_t>(count));
+        return kept && count >= 2 && !manyFactors(static_cast<std::size_t>(count));
     }
     // out[k] := the product over every input in future k of a block, for
     // each k, as multiplyOut forms it there. For a product that keeps a
@@ -163,10 +169,12 @@ protected:
         kept->ratioCount = 0;
         clearPending();
     }
-    // product := the product over the active inputs in input order; clears the pending state.
-    void recomputeInInputOrder(DataStructures::Value& product) {
+    // product := the product over the active inputs in input order, read
+    // through `in` (TermInputs or SlotsAsInputs); clears the pending state.
+    template <class Inputs>
+    void recomputeInInputOrder(DataStructures::Value& product, const Inputs& in) {
         const State& switched = kept ? *kept : none;
-        multiplyOut(product, TermInputs(inputs.data()), true, static_cast<int>(inputs.size()),
+        multiplyOut(product, in, true, factorCount,
                     [&switched](int k) { return !switched.switches || switched.active.contains(k) ? k : -1; });
         clearPending();
     }
@@ -177,8 +185,8 @@ private:
     template <class Inputs, class Changes>
     void updateRunningProduct(DataStructures::Value& product, const Inputs& in, const Changes& changes, bool full) {
         const State& switched = *kept;
-        const int activeCount = switched.switches ? switched.active.count : static_cast<int>(inputs.size());
-        if (full || switched.mustRecompute || isZero(product) || manyChanged(changes.size()) ||
+        const int activeCount = switched.switches ? switched.active.count : factorCount;
+        if (full || switched.mustRecompute || isZero(product) || manyFactors(changes.size()) ||
             ratioMissing(in, changes) || switched.ratioCount >= std::max(activeCount, refreshPeriod)) {
             if (switched.switches) {
                 const int* members = switched.active.items();
@@ -217,6 +225,8 @@ private:
     // The state of a product without one.
     static inline const State none{};
 
+    // True when `count` changes are more than a third of the factors.
+    bool manyFactors(std::size_t count) const { return count > static_cast<std::size_t>(factorCount) / 3; }
     // The state, made on first use.
     State& state() {
         if (!kept) kept = std::make_unique<State>();
@@ -280,6 +290,7 @@ private:
         changedInputs.clear();
     }
 
+    int factorCount;              // the inputs, or the slots of a column that is the one input
     std::unique_ptr<State> kept;  // null for an unconditioned product of fewer than three inputs
 };
 

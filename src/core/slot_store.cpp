@@ -34,12 +34,12 @@ SlotStore::SlotStore(int slots, const DataStructures::Value& initial)
 
 SlotStore::~SlotStore() = default;
 
-void SlotStore::toldSlots(std::vector<int>& list) const {
-    list.clear();
+int* SlotStore::listToldSlots(int* at, int offset) const {
     for (std::size_t w = 0; w < toldBits.size(); ++w) {
         for (std::uint64_t bits = toldBits[w]; bits != 0; bits &= bits - 1)
-            list.push_back(static_cast<int>(w * 64) + __builtin_ctzll(bits));
+            *at++ = offset + static_cast<int>(w * 64) + __builtin_ctzll(bits);
     }
+    return at;
 }
 
 void SlotStore::beginChange() {

@@ -50,8 +50,9 @@ public:
     bool anyTold() const { return toldCount > 0; }
     // How many slots' moves the last change told.
     int toldSlotCount() const { return toldCount; }
-    // The slots the last change told, ascending, into `list` (emptied first).
-    void toldSlots(std::vector<int>& list) const;
+    // Writes offset + j for each slot j the last change told, ascending,
+    // from `at` on; returns the end of what it wrote.
+    int* listToldSlots(int* at, int offset) const;
     // Starts a change: no slot is told yet.
     void beginChange();
     // Decides as Term::mustTell whether slot j's move since `previous` is

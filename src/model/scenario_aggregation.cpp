@@ -57,7 +57,7 @@ ScenarioTransductor::Reducer reducerOf(int code) {
     return c < sizeof futureReducers / sizeof futureReducers[0] ? futureReducers[c] : nullptr;
 }
 
-// [first, then the terms standing for `handle` in each slot, in slot order].
+// [first, then the copies of `handle` in each slot, in slot order].
 std::vector<Term*> withCopies(Term* first, const TermWrapper* handle) {
     std::vector<Term*> inputs{first};
     const std::vector<Term*> slots = handle->slotTerms();
@@ -84,9 +84,13 @@ TermWrapper* Env::aggregateRelativeFrequency(TermWrapper* threshold, TermWrapper
     if (handle->main->deterministic) throw std::runtime_error(deterministicTerm);
     if (!threshold->main->deterministic) throw std::runtime_error(stochasticThreshold);
     FactoryScope scope(*this);
-    Term* copy = scenarioEnv ? new ThresholdIndex(scenarioEnv.get(), withCopies(threshold->scenarioTerms[0], handle),
-                                                  direction)
-                             : nullptr;
+    Term* copy = nullptr;
+    if (scenarioEnv) {
+        Term* limit = threshold->scenarioTerms[0];
+        copy = handle->column != nullptr
+                       ? new ThresholdIndex(scenarioEnv.get(), limit, SlotsOf(*handle->column), direction)
+                       : new ThresholdIndex(scenarioEnv.get(), withCopies(limit, handle), direction);
+    }
     Term* limit = threshold->main;
     const int layer = std::max(handle->main->layer, limit->layer) + 1;
     TermWrapper* made = reduceOverFutures(
@@ -124,7 +128,9 @@ TermWrapper* Env::aggregateOrderStatistic(TermWrapper* handle, double ratio, boo
     if (scenarioEnv) {
         const auto place = static_cast<long long>(static_cast<int>(sampledCount * ratio));
         auto* selector = new ConstantData(scenarioEnv.get(), DataStructures::Value(place, 0));
-        copy = new OrderStatistic<Tail>(scenarioEnv.get(), withCopies(selector, handle), largest);
+        copy = handle->column != nullptr
+                       ? new OrderStatistic<Tail>(scenarioEnv.get(), selector, SlotsOf(*handle->column), largest)
+                       : new OrderStatistic<Tail>(scenarioEnv.get(), withCopies(selector, handle), largest);
     }
     const int layer = handle->main->layer + 1;
     const int k = static_cast<int>(futureCount * ratio);

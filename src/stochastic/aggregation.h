@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "core/collection.h"
 #include "core/compensated_sum.h"
 #include "core/future_values.h"
+#include "core/slot_reader.h"
 #include "stochastic/wide_arithmetic.h"
 
 namespace Vekton_Impl {
@@ -58,8 +60,7 @@ public:
           active(of.column->slots()->size(), true),
           runningSum(Rule::zero()),
           pendingDelta(Rule::zero()),
-          slotColumn(of.column->slots()) {
-        toldSlots.reserve(static_cast<std::size_t>(slotColumn->size()));
+          slots(std::make_unique<SlotReader<>>(of.column->slots())) {
         evaluate(true);
         previous = current;
     }
@@ -78,16 +79,12 @@ public:
     // Full sums in active-set order, or the changed inputs' moves plus the pending delta.
     DataStructures::Value evaluate(bool full) override {
         previous = current;
-        if (slotColumn == nullptr) {
+        if (!slots) {
             settle(update(TermInputs(inputs.data()), changedInputs, full));
         } else {
             // The told slots are listed only where the update reads them, not where it scans.
-            ColumnChanges told{nullptr, slotColumn->toldSlotCount()};
-            if (!full && !manyMoved(told.size())) {
-                slotColumn->toldSlots(toldSlots);
-                told.list = toldSlots.data();
-            }
-            settle(update(SlotsAsInputs(slotColumn), told, full));
+            const std::size_t most = full ? 0 : static_cast<std::size_t>(elements()) / 3;
+            settle(update(slots->inputs(inputs.data()), slots->changes(changedInputs, most), full));
         }
         if (!full) notifyDependents();
         return current;
@@ -111,8 +108,8 @@ public:
     // Full sums in input order, then tells the dependents.
     DataStructures::Value evaluateFull() override {
         previous = current;
-        if (slotColumn == nullptr) addInOrder(TermInputs(inputs.data()));
-        else addInOrder(SlotsAsInputs(slotColumn));
+        if (!slots) addInOrder(TermInputs(inputs.data()));
+        else addInOrder(slots->inputs(inputs.data()));
         settle(Pass::fromScratch);
         notifyDependents();
         return current;
@@ -168,7 +165,7 @@ private:
         }
     }
     // The number of inputs aggregated: the slots of the column, else the input terms.
-    int elements() const { return slotColumn != nullptr ? slotColumn->size() : static_cast<int>(inputs.size()); }
+    int elements() const { return slots ? slots->values() : static_cast<int>(inputs.size()); }
     // True when `count` changes are too many for an incremental update.
     bool manyMoved(std::size_t count) const { return count > static_cast<std::size_t>(elements()) / 3; }
     // runningSum := the contributions of the active inputs in active-set
@@ -194,8 +191,7 @@ private:
 
     double pendingScale = 0;  // largest contribution that entered the pending delta
     bool switches = false;    // made with conditions that switch its inputs
-    const SlotStore* slotColumn = nullptr;  // the column whose slots are the inputs, or null
-    std::vector<int> toldSlots;             // scratch: the slots the column's last change told
+    std::unique_ptr<SlotReader<>> slots;  // where the inputs are the slots of a column: how it reads them
 };
 
 // Fraction of the contributions' size below which an incremental double

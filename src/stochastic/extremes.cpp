@@ -39,6 +39,17 @@ ExtremeTerm<Order, Positional>::ExtremeTerm(Env* e, std::vector<Term*> in, const
 }
 
 template <class Order, bool Positional>
+ExtremeTerm<Order, Positional>::ExtremeTerm(Env* e, SlotsOf of)
+    : Collection(e, {of.column}, true),
+      active(of.column->slots()->size(), true),
+      extreme(Order::start()),
+      pendingBest(Order::start()),
+      slots(std::make_unique<SlotReader<>>(of.column->slots())) {
+    evaluate(true);
+    previous = current;
+}
+
+template <class Order, bool Positional>
 template <class Inputs>
 void ExtremeTerm<Order, Positional>::scan(const Inputs& in, bool fresh) {
     extreme = Order::start();
@@ -84,7 +95,7 @@ bool ExtremeTerm<Order, Positional>::witnessUnseated(const Inputs& in, const Cha
 template <class Order, bool Positional>
 template <class Inputs, class Changes>
 void ExtremeTerm<Order, Positional>::update(const Inputs& in, const Changes& changes, bool full) {
-    if (full || mustRecompute || manyChanged(changes.size()) || witnessUnseated(in, changes)) {
+    if (full || mustRecompute || manyMoved(changes.size()) || witnessUnseated(in, changes)) {
         scan(in, full);
     } else {
         if (Order::beats(pendingBest, extreme)) {
@@ -102,7 +113,13 @@ void ExtremeTerm<Order, Positional>::update(const Inputs& in, const Changes& cha
 template <class Order, bool Positional>
 Value ExtremeTerm<Order, Positional>::evaluate(bool full) {
     previous = current;
-    update(TermInputs(inputs.data()), changedInputs, full);
+    if (!slots) {
+        update(TermInputs(inputs.data()), changedInputs, full);
+    } else {
+        // The told slots are listed only where the update reads them, not where it scans.
+        const std::size_t most = full ? 0 : static_cast<std::size_t>(active.capacity) / 3;
+        update(slots->inputs(inputs.data()), slots->changes(changedInputs, most), full);
+    }
     changedInputs.clear();
     if (!full) notifyDependents();
     return current;
@@ -158,7 +175,8 @@ void ExtremeTerm<Order, Positional>::evaluateSlot(const SlotInputs& in, const Co
 template <class Order, bool Positional>
 Value ExtremeTerm<Order, Positional>::evaluateFull() {
     previous = current;
-    scan(TermInputs(inputs.data()), true);
+    if (!slots) scan(TermInputs(inputs.data()), true);
+    else scan(slots->inputs(inputs.data()), true);
     settle();
     changedInputs.clear();
     notifyDependents();

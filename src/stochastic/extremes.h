@@ -1,9 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "core/collection.h"
 #include "core/future_values.h"
+#include "core/slot_reader.h"
 
 namespace Vekton_Impl {
 
@@ -39,6 +41,9 @@ public:
     ExtremeTerm(Env* env, std::vector<Term*> inputs);
     // Input i counts while its condition holds; computes the first value.
     ExtremeTerm(Env* env, std::vector<Term*> inputs, const InputConditions& conditions);
+    // Over every slot of a column of scenario slots, each slot an active
+    // input, registered once with the column; computes the first value.
+    ExtremeTerm(Env* env, SlotsOf of);
 
     // Full scan, or the pending best and the changed inputs that beat the extreme.
     DataStructures::Value evaluate(bool full) override;
@@ -59,7 +64,7 @@ public:
     bool updatesAlone() const override { return !conditioned; }
     // Ties keep the incumbent: challengers taken in another order may leave another witness.
     bool readsChangeOrder(int count) const override {
-        return count >= 2 && !manyChanged(static_cast<std::size_t>(count));
+        return count >= 2 && !manyMoved(static_cast<std::size_t>(count));
     }
     // Switches input i on; a new best one becomes the pending witness.
     void activate(int i) override;
@@ -73,6 +78,7 @@ public:
     bool conditioned = false;           // conditions switch the inputs
     int witness = -1;                   // active input holding `extreme`; -1: none
     int pendingWitness = -1;            // input holding pendingBest; -1: none
+    std::unique_ptr<SlotReader<>> slots;  // where the inputs are the slots of a column: how it reads them
 
 protected:
     // The best of the values in order, the start value for none.
@@ -81,6 +87,8 @@ protected:
 private:
     // A change of the pending witness, read before it, forces a scan.
     void noteChange(int i) override;
+    // True when `count` changes are more than a third of the inputs (of the slots, over a column).
+    bool manyMoved(std::size_t count) const { return count > static_cast<std::size_t>(active.capacity) / 3; }
     // True when a changed input is the witness and the extreme beats its value now.
     template <class Inputs, class Changes>
     bool witnessUnseated(const Inputs& in, const Changes& changes) const;

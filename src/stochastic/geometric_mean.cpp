@@ -23,9 +23,23 @@ GeoMean::GeoMean(Env* e, std::vector<Term*> in, const InputConditions& condition
     previous = current;
 }
 
+GeoMean::GeoMean(Env* e, SlotsOf of)
+    : ProductCollection(e, {of.column}, true, of.column->slots()->size()),
+      runningProduct(0LL, 0),
+      slots(std::make_unique<SlotReader<>>(of.column->slots())) {
+    evaluate(true);
+    previous = current;
+}
+
 Value GeoMean::evaluate(bool full) {
     previous = current;
-    updateProduct(runningProduct, full);
+    if (!slots) {
+        updateProduct(runningProduct, full);
+    } else {
+        // The told slots are listed only where the update reads them, not where it multiplies out.
+        const std::size_t most = full ? 0 : static_cast<std::size_t>(factors()) / 3;
+        updateProduct(runningProduct, slots->inputs(inputs.data()), slots->changes(changedInputs, most), full);
+    }
     computeValue();
     if (!full) notifyDependents();
     return current;
@@ -43,7 +57,8 @@ void GeoMean::evaluateColumn(const ColumnSource* sources, const ColumnChanges* c
 
 Value GeoMean::evaluateFull() {
     previous = current;
-    recomputeInInputOrder(runningProduct);
+    if (!slots) recomputeInInputOrder(runningProduct, TermInputs(inputs.data()));
+    else recomputeInInputOrder(runningProduct, slots->inputs(inputs.data()));
     computeValue();
     notifyDependents();
     return current;
@@ -55,7 +70,7 @@ void GeoMean::computeValue() {
         return;
     }
     const Value logarithm(std::log(runningProduct.toDouble()), runningProduct.undefined);
-    const Value q = logarithm / Value(static_cast<double>(inputs.size()), 0);
+    const Value q = logarithm / Value(static_cast<double>(factors()), 0);
     current = Value(std::exp(q.toDouble()), q.undefined);
 }
 

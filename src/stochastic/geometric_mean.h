@@ -1,9 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "core/product_collection.h"
 #include "core/future_values.h"
+#include "core/slot_reader.h"
 
 namespace Vekton_Impl {
 
@@ -21,6 +23,9 @@ public:
     GeoMean(Env* env, std::vector<Term*> inputs);
     // Input i counts while its condition holds; computes the first value.
     GeoMean(Env* env, std::vector<Term*> inputs, const InputConditions& conditions);
+    // Over every slot of a column of scenario slots, each slot an active
+    // input, registered once with the column; computes the first value.
+    GeoMean(Env* env, SlotsOf of);
 
     // Full product in active order, or the changed inputs' ratios times the pending factor.
     DataStructures::Value evaluate(bool full) override;
@@ -33,12 +38,13 @@ public:
                         long width) override;
     // An incremental update of two or more changes multiplies their ratios in order.
     bool readsChangeOrder(int count) const override { return ratiosInOrder(count); }
-    // current := exp(log(runningProduct) / n), or the long long 0 for a product that is not positive.
+    // current := exp(log(runningProduct) / n), n the factors, or the long long 0 for a product that is not positive.
     void computeValue();
     // The geometric mean over the futures; undefined near 0 for a value below 1e-7.
     static DataStructures::Value reduceFutures(const FutureValues& values);
 
     DataStructures::Value runningProduct;  // product of the active inputs at the last evaluation
+    std::unique_ptr<SlotReader<>> slots;     // where the inputs are the slots of a column: how it reads them
 };
 
 }  // namespace Vekton_Impl

@@ -41,14 +41,29 @@ OrderStatistic<Tail>::OrderStatistic(Env* env, std::vector<Term*> in, bool large
 }
 
 template <bool Tail>
-bool OrderStatistic<Tail>::selectionMayMove() const {
-    if (Tail || changedInputs.size() > 4) return true;
-    const double c = inputs[lastPosition + 1]->current.toDouble();
+OrderStatistic<Tail>::OrderStatistic(Env* env, Term* selector, SlotsOf values, bool large)
+    : CompositeTerm(env, {selector, values.column}, Value(0LL, 0), true),
+      valueCount(values.column->slots()->size()),
+      scratch(static_cast<std::size_t>(valueCount)),
+      order(static_cast<std::size_t>(valueCount)),
+      position(new MutableData(env, depth + 1, layer, Value(0LL, 0))),
+      largest(large),
+      slots(std::make_unique<SlotReader<1>>(values.column->slots())) {
+    evaluate(true);
+    previous = current;
+}
+
+template <bool Tail>
+template <class Inputs, class Changes>
+bool OrderStatistic<Tail>::selectionMayMove(const Inputs& in, const Changes& changes) const {
+    if (Tail || changes.size() > 4) return true;
+    const double c = in.current(lastPosition + 1).toDouble();
     int balance = 0;
-    for (int i : changedInputs) {
+    for (std::size_t k = 0; k < changes.size(); ++k) {
+        const int i = changes[k];
         if (i == 0 || i == lastPosition + 1) return true;
-        const double now = inputs[i]->current.toDouble();
-        const double before = inputs[i]->previous.toDouble();
+        const double now = in.current(i).toDouble();
+        const double before = in.previous(i).toDouble();
         if (before == c || now == c) return true;
         if (before < c && c < now) ++balance;
         else if (before > c && c > now) --balance;
@@ -57,9 +72,10 @@ bool OrderStatistic<Tail>::selectionMayMove() const {
 }
 
 template <bool Tail>
-void OrderStatistic<Tail>::select() {
-    for (int i = 0; i < valueCount; ++i) scratch[i] = inputs[i + 1]->current.toDouble();
-    int r = placeOf(inputs[0]->current);
+template <class Inputs>
+void OrderStatistic<Tail>::select(const Inputs& in) {
+    for (int i = 0; i < valueCount; ++i) scratch[i] = in.current(i + 1).toDouble();
+    int r = placeOf(in.current(0));
     if (Tail) r = tailPlace(r);
     int chosen = 0;
     current = Value(Corrobane::selectInPlace(valueCount, scratch.data(), order.data(), r, chosen, largest, Tail), 0);
@@ -68,24 +84,31 @@ void OrderStatistic<Tail>::select() {
 }
 
 template <bool Tail>
+template <class Inputs, class Changes>
+bool OrderStatistic<Tail>::update(const Inputs& in, const Changes& changes, bool full) {
+    if (!full && !Tail && changes.size() == 0) return false;
+    if (!full && !selectionMayMove(in, changes)) return false;
+    select(in);
+    return true;
+}
+
+template <bool Tail>
 Value OrderStatistic<Tail>::evaluate(bool full) {
     previous = current;
-    if (!full && !Tail && changedInputs.empty()) return current;
-    if (full || selectionMayMove()) {
-        select();
-    } else {
-        changedInputs.clear();
-        return current;
-    }
+    // The changes are listed only where a plain statistic reads them.
+    const bool selected = !slots ? update(TermInputs(inputs.data()), changedInputs, full)
+                                 : update(slots->inputs(inputs.data()),
+                                          slots->changes(changedInputs, Tail || full ? 0 : 4), full);
     changedInputs.clear();
-    if (!full) notifyDependents();
+    if (selected && !full) notifyDependents();
     return current;
 }
 
 template <bool Tail>
 Value OrderStatistic<Tail>::evaluateFull() {
     previous = current;
-    select();
+    if (!slots) select(TermInputs(inputs.data()));
+    else select(slots->inputs(inputs.data()));
     changedInputs.clear();
     notifyDependents();
     return current;

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "core/composite_term.h"
 #include "core/future_values.h"
+#include "core/slot_reader.h"
 
 namespace Vekton_Impl {
 
@@ -23,6 +25,10 @@ class OrderStatistic : public CompositeTerm {
 public:
     // Registers with the inputs, makes `position` and computes the first value.
     OrderStatistic(Env* env, std::vector<Term*> inputs, bool largest);
+    // Over the selector and every slot of a column of scenario slots (value
+    // i + 1 slot i), registered once with the column; makes `position` and
+    // computes the first value.
+    OrderStatistic(Env* env, Term* selector, SlotsOf values, bool largest);
 
     // The selection when it may have moved; tells the dependents unless full.
     DataStructures::Value evaluate(bool full) override;
@@ -38,12 +44,20 @@ public:
     MutableData* position = nullptr;  // companion: position of the selected value
     int lastPosition = 0;          // position chosen by the last selection
     bool largest = false;          // count from the largest values
+    std::unique_ptr<SlotReader<1>> slots;  // where the values are the slots of a column: how it reads them
 
 private:
-    // True when the changed inputs may have moved the selected value.
-    bool selectionMayMove() const;
-    // Runs the selection and stores value, position and lastPosition.
-    void select();
+    // The selection when `full` or when the changes `changes` (the change
+    // list or ColumnChanges) may have moved it, reading the inputs through
+    // `in` (TermInputs or SlotsAsInputs); true when it ran.
+    template <class Inputs, class Changes>
+    bool update(const Inputs& in, const Changes& changes, bool full);
+    // True when the changes may have moved the selected value.
+    template <class Inputs, class Changes>
+    bool selectionMayMove(const Inputs& in, const Changes& changes) const;
+    // Runs the selection over the inputs read through `in` and stores value, position and lastPosition.
+    template <class Inputs>
+    void select(const Inputs& in);
 };
 
 // The value at a place in sorted order.

@@ -13,6 +13,16 @@ ThresholdIndex::ThresholdIndex(Env* env, std::vector<Term*> in, int dir)
     previous = current;
 }
 
+ThresholdIndex::ThresholdIndex(Env* env, Term* threshold, SlotsOf values, int dir)
+    : Collection(env, {threshold, values.column}, true),
+      active(1 + values.column->slots()->size(), true),
+      direction(dir),
+      slots(std::make_unique<SlotReader<1>>(values.column->slots())) {
+    watchesChanges = true;
+    evaluate(true);
+    previous = current;
+}
+
 bool ThresholdIndex::meets(const Value& x, const Value& t, int direction) {
     if (direction > 0) return !(x < t);
     if (direction < 0) return !(x > t);
@@ -23,12 +33,13 @@ void ThresholdIndex::noteChange(int i) {
     if (i == 0) thresholdChanged = true;
 }
 
-void ThresholdIndex::recount() {
-    const Value& t = inputs[0]->current;
+template <class Inputs>
+void ThresholdIndex::recount(const Inputs& in) {
+    const Value& t = in.current(0);
     matchCount = 0;
     for (int j = 0; j < active.count; ++j) {
         const int i = active.items()[j];
-        if (i != 0 && meets(inputs[i]->current, t, direction)) ++matchCount;
+        if (i != 0 && meets(in.current(i), t, direction)) ++matchCount;
     }
 }
 
@@ -38,19 +49,32 @@ Value ThresholdIndex::share() const {
     return Value(static_cast<double>(matchCount) / static_cast<double>(m), 0);
 }
 
+template <class Inputs, class Changes>
+void ThresholdIndex::update(const Inputs& in, const Changes& changes, bool full) {
+    // A moved threshold, or changes of more than a third of the inputs: a recount.
+    if (full || thresholdChanged || changes.size() > static_cast<std::size_t>(active.capacity) / 3) {
+        recount(in);
+        return;
+    }
+    const Value& t = in.current(0);
+    matchCount += pendingMatches;
+    for (std::size_t c = 0; c < changes.size(); ++c) {
+        const int i = changes[c];
+        if (i == 0) continue;
+        const bool now = meets(in.current(i), t, direction);
+        const bool before = meets(in.previous(i), t, direction);
+        matchCount += static_cast<long long>(now) - static_cast<long long>(before);
+    }
+}
+
 Value ThresholdIndex::evaluate(bool full) {
     previous = current;
-    if (full || thresholdChanged || manyChanged()) {
-        recount();
+    if (!slots) {
+        update(TermInputs(inputs.data()), changedInputs, full);
     } else {
-        const Value& t = inputs[0]->current;
-        matchCount += pendingMatches;
-        for (int i : changedInputs) {
-            if (i == 0) continue;
-            const bool now = meets(inputs[i]->current, t, direction);
-            const bool before = meets(inputs[i]->previous, t, direction);
-            matchCount += static_cast<long long>(now) - static_cast<long long>(before);
-        }
+        const bool recounts = full || thresholdChanged;
+        const std::size_t most = recounts ? 0 : static_cast<std::size_t>(active.capacity) / 3;
+        update(slots->inputs(inputs.data()), slots->changes(changedInputs, most), full);
     }
     current = share();
     pendingMatches = 0;
@@ -62,7 +86,8 @@ Value ThresholdIndex::evaluate(bool full) {
 
 Value ThresholdIndex::evaluateFull() {
     previous = current;
-    recount();
+    if (!slots) recount(TermInputs(inputs.data()));
+    else recount(slots->inputs(inputs.data()));
     current = share();
     pendingMatches = 0;
     thresholdChanged = false;

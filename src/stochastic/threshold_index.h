@@ -1,9 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "core/collection.h"
 #include "core/future_values.h"
+#include "core/slot_reader.h"
 #include "ZORBELIB/index_set.h"
 
 namespace Vekton_Impl {
@@ -18,6 +20,9 @@ class ThresholdIndex : public Collection {
 public:
     // Every input active and registered; computes the first value.
     ThresholdIndex(Env* env, std::vector<Term*> inputs, int direction);
+    // Over the threshold and every slot of a column of scenario slots (value
+    // i + 1 slot i), registered once with the column; computes the first value.
+    ThresholdIndex(Env* env, Term* threshold, SlotsOf values, int direction);
 
     // Recount when needed, else the pending switches and the changed values' crossings.
     DataStructures::Value evaluate(bool full) override;
@@ -40,12 +45,18 @@ public:
     bool thresholdChanged = true;    // the threshold moved or was switched
     int direction = 0;               // sign picks >=, <= or equality
     long long matchCount = 0;        // active value positions meeting the threshold
+    std::unique_ptr<SlotReader<1>> slots;  // where the values are the slots of a column: how it reads them
 
 private:
     // A threshold change forces a recount.
     void noteChange(int i) override;
-    // Counts the active value positions that meet the threshold.
-    void recount();
+    // The update of evaluate by the changes `changes` (the change list or
+    // ColumnChanges), reading the inputs through `in` (TermInputs or SlotsAsInputs).
+    template <class Inputs, class Changes>
+    void update(const Inputs& in, const Changes& changes, bool full);
+    // Counts the active value positions that meet the threshold, reading them through `in`.
+    template <class Inputs>
+    void recount(const Inputs& in);
     // matchCount over the active value positions; long long 0 for none.
     DataStructures::Value share() const;
 };

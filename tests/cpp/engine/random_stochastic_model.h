@@ -102,8 +102,10 @@ struct RandomModel {
     std::vector<OrderProbe*> probes;       // over random terms of the model
     std::vector<OrderProbe*> slotProbes;   // over random terms' copies in one scenario slot each
 
+    // With `statistics`, statistics over the scenario slots of random terms of the model too (extremes,
+    // logic, geometric means, tail means, quantiles, shares meeting a threshold).
     RandomModel(Env& env, unsigned seed, bool withUnsupported, bool everyKind = false, bool conditioned = false,
-                bool logic = false) {
+                bool logic = false, bool statistics = false) {
         std::mt19937 draw(seed);
         auto below = [&draw](int n) { return static_cast<int>(draw() % static_cast<unsigned>(n)); };
         Corrobane::seedRandom(static_cast<int>(seed));
@@ -132,11 +134,11 @@ struct RandomModel {
         std::vector<Vekton_Impl::SwitchConditionWrapper*> switches;
         Vekton_Impl::PartitionWrapper* partition = nullptr;
         const int compositeCount = 3 + below(30);
+        auto any = [&] { return pool[static_cast<std::size_t>(below(static_cast<int>(pool.size())))]; };
         for (int t = 0; t < compositeCount; ++t) {
             // Conditioned models leave `if_` out: a layer holding both runs future by future.
             int kind = below(conditioned ? 26 : everyKind ? 22 : 14);
             if (conditioned && kind >= 20) kind += 2;
-            auto any = [&] { return pool[static_cast<std::size_t>(below(static_cast<int>(pool.size())))]; };
             auto some = [&](int fewest, int most) {
                 std::vector<TermWrapper*> inputs;
                 for (int n = fewest + below(most - fewest + 1); n > 0; --n) inputs.push_back(any());
@@ -239,7 +241,6 @@ struct RandomModel {
         }
         const int logicCount = logic ? 4 + below(24) : 0;
         for (int t = 0; t < logicCount; ++t) {
-            auto any = [&] { return pool[static_cast<std::size_t>(below(static_cast<int>(pool.size())))]; };
             switch (below(8)) {
                 case 0: pool.push_back(TermWrapper::makeBinary(10 + below(6), any(), any())); break;
                 case 1: pool.push_back(TermWrapper::makeUnary(14, any())); break;
@@ -284,6 +285,32 @@ struct RandomModel {
                     return new Vekton_Impl::ScenarioTransductor(&env, 1, store, Vekton_Impl::Mean::reduceFutures);
                 },
                 scenario));
+        }
+        for (int k = statistics ? 2 + below(5) : 0; k > 0; --k) {
+            TermWrapper* h = any();
+            if (h->main->deterministic) continue;
+            static const int codes[] = {Vekton::Min, Vekton::Max, Vekton::Geometric_Mean};
+            static const double ratios[] = {0, 0.1, 0.5, 0.9, 1};
+            switch (below(6)) {
+                case 0:
+                    // Over the term, or over an extreme of it and another, which a move changes in some slots.
+                    if (below(2) == 0) h = env.aggregate(below(2) == 0 ? Vekton::Min : Vekton::Max, {h, any()});
+                    env.aggregateScenarios(h, codes[below(3)]);
+                    break;
+                case 1:
+                    // Logic over a comparison, which a move turns in some slots and not in others.
+                    env.aggregateScenarios(TermWrapper::makeBinary(10 + below(6), h, any()),
+                                           below(2) == 0 ? Vekton::And : Vekton::Or);
+                    break;
+                case 2: env.aggregateCvar(h, ratios[below(5)], below(2) == 0); break;
+                case 3: env.aggregateQuantile(h, ratios[below(5)], below(2) == 0); break;
+                case 4: env.aggregateRelativeFrequency(Value(0.5, 0), h, below(3) - 1); break;
+                default: {
+                    // A threshold that moves: a decision variable.
+                    TermWrapper* threshold = variables[static_cast<std::size_t>(below(variableCount))];
+                    env.aggregateRelativeFrequency(threshold, h, below(3) - 1);
+                }
+            }
         }
         for (int p = 1 + below(3); p > 0; --p) {
             std::vector<Term*> inputs;

@@ -7,7 +7,9 @@
 // negations, and/or and choices, are run through a seeded sequence of steps; each step's
 // values are folded into one fingerprint per model, pinned from the
 // evaluation that kept one object copy per slot for every term (with equal
-// depths evaluated in id order), which columns of slots must reproduce.
+// depths evaluated in id order), which columns of slots must reproduce. The
+// models with other statistics over the slots are pinned from statistics
+// reading one term per slot.
 
 #include <gtest/gtest.h>
 
@@ -58,10 +60,11 @@ void fold(Fingerprint& print, const Env& env, const RandomModel& model) {
 }
 
 // The fingerprint of seed's model after its steps; `logic` adds comparisons,
-// negations, relations, and/or and choices over them.
-std::uint64_t runModel(unsigned seed, bool logic = false) {
+// negations, relations, and/or and choices over them; with `statistics`, the
+// model holds statistics over the slots of its random terms.
+std::uint64_t runModel(unsigned seed, bool logic = false, bool statistics = false) {
     Env env(true);
-    const RandomModel model(env, seed, seed % 10 == 0, true, false, logic);
+    const RandomModel model(env, seed, seed % 10 == 0, true, false, logic, statistics);
     std::mt19937 moves(seed * 104729u);
     auto below = [&moves](int n) { return static_cast<int>(moves() % static_cast<unsigned>(n)); };
     Fingerprint print;
@@ -173,6 +176,54 @@ TEST(SlotValues, ChoicesComparisonsAndLogicLeaveThePinnedValuesInEverySlot) {
     };
     for (unsigned seed = 1; seed <= sizeof pinned / sizeof pinned[0]; ++seed)
         EXPECT_EQ(runModel(seed, true), pinned[seed - 1]) << "seed " << seed;
+}
+
+TEST(SlotValues, StatisticsOverTheSlotsFollowSampledMovesUndoneMovesAndResampledFuturesAsPinned) {
+    // Fingerprints of seeds 1, 2, ... in order.
+    const std::uint64_t pinned[] = {
+        0x961797daee2f78a3ull, 0x2bee2a38025aa653ull, 0x99e92802b52c4b4full,
+        0x0047d42017cbe891ull, 0x119b05d57e37acebull, 0xef85fbe9d7ab886aull,
+        0x9416ab720c2b46ddull, 0x8daf2284b2c1a4dfull, 0xea1a6165df3afbecull,
+        0x28784ae474e54e7eull, 0x82469520e21f6852ull, 0xedfb40f9c49006b2ull,
+        0x90ef3d0b58803addull, 0x46a6c0300316ed06ull, 0x3764388fd56eea26ull,
+        0xaf693f8dc7212a2cull, 0x6fb95a5467d23963ull, 0xa405ed2e522fa0faull,
+        0x8ec079b5eb5479ffull, 0xff8134ff7232e2ffull, 0x5ef5f73d441c2434ull,
+        0x785281804df3c207ull, 0xfe617c21f499d75bull, 0x7ccc950360b3d5deull,
+        0xce12aa3c0d9de440ull, 0xb22c9c6fc0a12cc4ull, 0x698b73dae455adf9ull,
+        0xf24d729c97094743ull, 0x91ecb435ff135873ull, 0x98e9dfd3e1569113ull,
+        0x933d044897ad7e84ull, 0x0d43d7fe3b986a42ull, 0xfedb835acc332e88ull,
+        0xb3ebb7ac1af5ad97ull, 0x61eade3dadaf0d4cull, 0xe0a23b7900d1feb0ull,
+        0x24aeee33112cb42bull, 0x0df41c6cc6525beeull, 0x20b8ef85c8415145ull,
+        0xe1922aa371ba8ca6ull, 0x729334b2840281a8ull, 0xace211b8ec2fa57dull,
+        0xa1cdacbe28cfa1cdull, 0xfd2436edc9b2db39ull, 0xa8d7090641376810ull,
+        0x29cda5f50e73c97bull, 0x0ed9c54940b662d6ull, 0x579c5478f7481da3ull,
+        0x0ff16981c337f13cull, 0x21fbdb4b63c3a9ffull, 0xd3f265e6e22c0a96ull,
+        0xf8582de06435553bull, 0x2f2d40fb148a9e91ull, 0xd1d0c200c25067faull,
+        0x1927d0ba466defc4ull, 0xc2dc7878d1c9cd36ull, 0xb4e82ddf5996343eull,
+        0xee3b586f97bad0edull, 0x90d5705c433d49f3ull, 0x511be47c246fe904ull,
+        0x0e74bef014863fe8ull, 0x94ce491dce7148c5ull, 0x710da7ffddaadae8ull,
+        0x7f03b96010790327ull, 0x5d842a643f0e32dbull, 0x8b58a83e18125500ull,
+        0x2dec06455d876efeull, 0x16d49cf8ea71f92bull, 0xf2d2e708210361acull,
+        0xc73911bfa11c4d75ull, 0xe6406b058e8ea6bdull, 0x04f4ffe8e2b9ef4cull,
+        0x9ee73e52dc089374ull, 0xec2ba22008796d2aull, 0xe7f05ab022a6ed51ull,
+        0x4db16f2de1607615ull, 0x2842ebff57a28702ull, 0xf5ece2b9ea9cff99ull,
+        0x9915b45e9d2fff28ull, 0x33f2a61c0cbd25deull, 0x6df4d56c18848179ull,
+        0x3c6d3b31b7347081ull, 0x78691659e7c5f700ull, 0x4035bc8ce348086cull,
+        0xf400d495ef4aaf82ull, 0x2fb8e16d2c8650fdull, 0xbaada21cc29ee3c6ull,
+        0x18c90050f95edb5full, 0x30ee0852406fbcebull, 0xa8c175813dc60eacull,
+        0x150e2f149abfb47bull, 0x65bfaed4b44b209eull, 0xeb36f89587d18cdbull,
+        0x1a26d3a57d450e18ull, 0xc38360ced050ef78ull, 0xa8c4678e5877642bull,
+        0x2bfa37eede118d23ull, 0xb6eaab4f21e08474ull, 0x5b8c4c2ccb325c63ull,
+        0x26906cc0611c2436ull, 0x409a8fbf01883ac6ull, 0xa00ce754d9bcb4ffull,
+        0x383d9b3f10b17603ull, 0x61a77132ad2f16ceull, 0x110f19448e7a579eull,
+        0x21afd23801b47f7dull, 0xda538c1723445aeaull, 0x25840cf17baa4b2dull,
+        0xc67ea7b0a898c9d1ull, 0x4767a065faba3616ull, 0x5ef01a9b0b882dc3ull,
+        0xe02ef9b1d95107a4ull, 0xe77743e86a8525feull, 0xc330530bfd56f1afull,
+        0x727297192c1de8deull, 0xfa7ff65662909b10ull, 0xa212ab8956207abfull,
+        0x8abee0db2ce49904ull, 0x3c67be19ac8f7e4bull, 0xbb1f146302780a99ull
+    };
+    for (unsigned seed = 1; seed <= sizeof pinned / sizeof pinned[0]; ++seed)
+        EXPECT_EQ(runModel(seed, false, true), pinned[seed - 1]) << "seed " << seed;
 }
 
 }  // namespace

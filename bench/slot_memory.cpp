@@ -9,7 +9,10 @@
 // holds after its first sampled evaluation (both environments, stores and
 // handles included) by (n + 1) * slots; `ns/changed term/slot` divides a
 // sampled move (one variable set, then the slots evaluated) by the slots and
-// by the two terms it changes in each (one product and the sum).
+// by the two terms it changes in each (one product and the sum). `bytes/term/slot
+// after held moves` is the heap per term and slot once every variable has
+// moved by less than the tolerance (each product holding the move back in
+// every slot) and then by a move its products tell.
 //
 //     zentrivox_bench_slot_memory [terms...]     (default 1000 10000 50000)
 
@@ -38,6 +41,7 @@ struct Figures {
     double bytesPerTermSlot = 0;  // heap of the model per random-reached term and slot
     double heapMiB = 0;           // heap of the model
     double nsPerChangedTermSlot = 0;
+    double bytesAfterHeldMoves = 0;  // heap per term and slot after moves held back and told again
 };
 
 Figures measure(int terms) {
@@ -65,6 +69,15 @@ Figures measure(int terms) {
         env->evaluate(true);
     });
     f.nsPerChangedTermSlot = move * 1e9 / env->sampledCount / changedPerSlot;
+    for (int i = 0; i < variables; ++i) {
+        const double now = env->variableTerms[static_cast<std::size_t>(i)]->current.toDouble();
+        env->setVariable(i, now + 1e-10);
+        env->evaluate(true);
+        env->setVariable(i, random.uniform(0, 10));
+        env->evaluate(true);
+    }
+    f.bytesAfterHeldMoves = (static_cast<double>(bench::heapInUse()) - static_cast<double>(before)) / terms /
+                            env->sampledCount;
     return f;
 }
 
@@ -74,11 +87,12 @@ int main(int argc, char** argv) {
     std::vector<int> sizes;
     for (int k = 1; k < argc; ++k) sizes.push_back(std::atoi(argv[k]));
     if (sizes.empty()) sizes = {1000, 10000, 50000};
-    bench::Table table({"random-reached terms, 300 slots", "heap MiB", "bytes/term/slot", "ns/changed term/slot"});
+    bench::Table table({"random-reached terms, 300 slots", "heap MiB", "bytes/term/slot", "ns/changed term/slot",
+                        "bytes/term/slot after held moves"});
     for (int terms : sizes) {
         const Figures f = measure(terms);
         table.add({std::to_string(terms), bench::fixed(f.heapMiB, 0), bench::fixed(f.bytesPerTermSlot, 1),
-                   bench::fixed(f.nsPerChangedTermSlot, 1)});
+                   bench::fixed(f.nsPerChangedTermSlot, 1), bench::fixed(f.bytesAfterHeldMoves, 1)});
     }
     table.print();
     return EXIT_SUCCESS;

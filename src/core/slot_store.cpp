@@ -74,6 +74,12 @@ void SlotStore::hold(int j, const DataStructures::PackedValue& seen) {
         heldTold[e] = seen;
         return;
     }
+    if (heldSlots.size() == heldSlots.capacity()) {
+        // Room for half as many again, never beyond one entry per slot.
+        const std::size_t room = std::min(cells.size(), heldSlots.size() + heldSlots.size() / 2 + 4);
+        heldSlots.reserve(room);
+        heldTold.reserve(room);
+    }
     heldSlots.insert(heldSlots.begin() + static_cast<std::ptrdiff_t>(e), j);
     heldTold.insert(heldTold.begin() + static_cast<std::ptrdiff_t>(e), seen);
 }

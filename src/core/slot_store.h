@@ -109,8 +109,8 @@ private:
     std::vector<DataStructures::PackedValue> heldTold;  // by entry: the value the consumers last saw
     int held = 0;                                       // slots holding a move back
     std::vector<std::uint64_t> toldBits;                // slots the last change told, as bits
-    int toldCount = 0;                              // how many
-    std::vector<Term*> views;                       // the view of each slot, or null; empty until one is made
+    int toldCount = 0;                                  // how many
+    std::vector<Term*> views;                           // the view of each slot, or null; empty until one is made
 };
 
 }  // namespace Vekton_Impl

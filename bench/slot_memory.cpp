@@ -9,7 +9,11 @@
 // holds after its first sampled evaluation (both environments, stores and
 // handles included) by (n + 1) * slots; `ns/changed term/slot` divides a
 // sampled move (one variable set, then the slots evaluated) by the slots and
-// by the two terms it changes in each (one product and the sum).
+// by the two terms it changes in each (one product and the sum). Then every
+// variable moves by twice the tolerance, which its product holds back in the
+// slots whose datum is below one half, and `held` is the heap per term and
+// slot; then every variable moves again, its product telling every slot, and
+// `told again` is the heap per term and slot.
 //
 //     zentrivox_bench_slot_memory [terms...]     (default 1000 10000 50000)
 
@@ -38,6 +42,8 @@ struct Figures {
     double bytesPerTermSlot = 0;  // heap of the model per random-reached term and slot
     double heapMiB = 0;           // heap of the model
     double nsPerChangedTermSlot = 0;
+    double bytesHeld = 0;       // heap per term and slot while moves are held back
+    double bytesToldAgain = 0;  // heap per term and slot once they are told
 };
 
 Figures measure(int terms) {
@@ -65,6 +71,19 @@ Figures measure(int terms) {
         env->evaluate(true);
     });
     f.nsPerChangedTermSlot = move * 1e9 / env->sampledCount / changedPerSlot;
+    const auto perTermSlot = [&] {
+        return (static_cast<double>(bench::heapInUse()) - static_cast<double>(before)) / terms / env->sampledCount;
+    };
+    for (int i = 0; i < variables; ++i) {
+        env->setVariable(i, env->variableTerms[static_cast<std::size_t>(i)]->current.toDouble() + 2e-8);
+        env->evaluate(true);
+    }
+    f.bytesHeld = perTermSlot();
+    for (int i = 0; i < variables; ++i) {
+        env->setVariable(i, random.uniform(0, 10));
+        env->evaluate(true);
+    }
+    f.bytesToldAgain = perTermSlot();
     return f;
 }
 
@@ -74,11 +93,13 @@ int main(int argc, char** argv) {
     std::vector<int> sizes;
     for (int k = 1; k < argc; ++k) sizes.push_back(std::atoi(argv[k]));
     if (sizes.empty()) sizes = {1000, 10000, 50000};
-    bench::Table table({"random-reached terms, 300 slots", "heap MiB", "bytes/term/slot", "ns/changed term/slot"});
+    bench::Table table({"random-reached terms, 300 slots", "heap MiB", "bytes/term/slot", "ns/changed term/slot",
+                        "bytes/term/slot held", "bytes/term/slot told again"});
     for (int terms : sizes) {
         const Figures f = measure(terms);
         table.add({std::to_string(terms), bench::fixed(f.heapMiB, 0), bench::fixed(f.bytesPerTermSlot, 1),
-                   bench::fixed(f.nsPerChangedTermSlot, 1)});
+                   bench::fixed(f.nsPerChangedTermSlot, 1), bench::fixed(f.bytesHeld, 1),
+                   bench::fixed(f.bytesToldAgain, 1)});
     }
     table.print();
     return EXIT_SUCCESS;

@@ -171,16 +171,19 @@ public:
     explicit SlotsAsInputs(const SlotStore* store, Term* const* terms = nullptr) : store(store), terms(terms) {}
     // Input i's value.
     const DataStructures::Value& current(int i) const {
-        return i < Lead ? terms[i]->current : store->cell(i - Lead).current;
+        return leads(i) ? terms[i]->current : store->cell(i - Lead).current;
     }
     // Input i's value before its last change.
     const DataStructures::Value& previous(int i) const {
-        return i < Lead ? terms[i]->previous : store->cell(i - Lead).previous;
+        return leads(i) ? terms[i]->previous : store->cell(i - Lead).previous;
     }
     // The value of input i its consumers last saw.
-    DataStructures::Value seen(int i) const { return i < Lead ? terms[i]->seen() : store->seen(i - Lead); }
+    DataStructures::Value seen(int i) const { return leads(i) ? terms[i]->seen() : store->seen(i - Lead); }
 
 private:
+    // True when input i is a term of the term's own (never without them).
+    static bool leads(int i) { return Lead > 0 && i < Lead; }
+
     const SlotStore* store;
     Term* const* terms;
 };

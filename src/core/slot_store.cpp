@@ -49,31 +49,55 @@ void SlotStore::beginChange() {
 }
 
 bool SlotStore::settleSlowly(int j, bool holdsBack) {
-    if (untold.empty()) {
-        SlotCell& c = cell(j);
-        bool held = false;
-        DataStructures::PackedValue base;
-        if (!Term::settleMove(c.current, c.previous, held, base, holdsBack)) {
-            if (held) {
-                // The first move a slot holds back: the room for every slot's.
-                told.resize(cells.size());
-                untold.assign(cells.size(), false);
-                told[static_cast<std::size_t>(j)] = base;
-                untold[static_cast<std::size_t>(j)] = true;
-            }
-            return false;
-        }
-        return true;
-    }
-    bool held = untold[static_cast<std::size_t>(j)];
-    const bool tell = Term::settleMove(cell(j).current, cell(j).previous, held, told[static_cast<std::size_t>(j)],
-                                       holdsBack);
-    untold[static_cast<std::size_t>(j)] = held;
+    SlotCell& c = cell(j);
+    const bool was = isUntold(j);
+    bool untold = was;
+    DataStructures::PackedValue seen;
+    if (was) seen = toldIn(heldEntry(j));
+    const bool tell = Term::settleMove(c.current, c.previous, untold, seen, holdsBack);
+    if (untold && !was) hold(j, seen);
+    else if (!untold && was) release(j);
     return tell;
 }
 
+std::size_t SlotStore::heldEntry(int j) const {
+    return static_cast<std::size_t>(std::lower_bound(heldSlots.begin(), heldSlots.end(), j) - heldSlots.begin());
+}
+
+void SlotStore::hold(int j, const DataStructures::PackedValue& seen) {
+    if (untoldBits.empty()) untoldBits.assign(toldBits.size(), 0);
+    untoldBits[static_cast<std::size_t>(j) >> 6] |= std::uint64_t{1} << (j & 63);
+    ++held;
+    // Slots are mostly held in ascending order: the entry goes last, or where the slot's was.
+    const std::size_t e = heldEntry(j);
+    if (e < heldSlots.size() && heldSlots[e] == j) {
+        heldTold[e] = seen;
+        return;
+    }
+    if (heldSlots.size() == heldSlots.capacity()) {
+        // Room for half as many again, never beyond one entry per slot.
+        const std::size_t room = std::min(cells.size(), heldSlots.size() + heldSlots.size() / 2 + 4);
+        heldSlots.reserve(room);
+        heldTold.reserve(room);
+    }
+    heldSlots.insert(heldSlots.begin() + static_cast<std::ptrdiff_t>(e), j);
+    heldTold.insert(heldTold.begin() + static_cast<std::ptrdiff_t>(e), seen);
+}
+
+void SlotStore::release(int j) {
+    untoldBits[static_cast<std::size_t>(j) >> 6] &= ~(std::uint64_t{1} << (j & 63));
+    if (--held == 0) releaseAll();
+}
+
+void SlotStore::releaseAll() {
+    std::vector<std::uint64_t>().swap(untoldBits);
+    std::vector<int>().swap(heldSlots);
+    std::vector<DataStructures::PackedValue>().swap(heldTold);
+    held = 0;
+}
+
 void SlotStore::markTold() {
-    std::fill(untold.begin(), untold.end(), false);
+    releaseAll();
     for (Term* v : views)
         if (v != nullptr) v->markTold();
 }
@@ -90,7 +114,7 @@ Term* SlotStore::view(int j, Env* env, int depth) {
         v = new SlotView(env, depth, cell(j));
         if (isUntold(j)) {
             v->untold = true;
-            v->told = DataStructures::Value(told[static_cast<std::size_t>(j)]);
+            v->told = toldIn(heldEntry(j));
         }
         env->recordUndo([this, j] { forgetView(j); });
     }
@@ -103,7 +127,7 @@ void SlotStore::tellView(int j, bool tell) {
     v.current = c.current;
     v.previous = c.previous;
     v.untold = isUntold(j);
-    if (v.untold) v.told = DataStructures::Value(told[static_cast<std::size_t>(j)]);
+    if (v.untold) v.told = toldIn(heldEntry(j));
     if (tell) v.dependents.notifyAll(v.env);
 }
 

@@ -20,10 +20,14 @@ struct SlotCell {
 
 // The values of one quantity in every scenario slot, held as one column
 // instead of one term per slot: each slot's value and previous value, the
-// moves below the tolerance held back per slot (kept only once a slot holds
-// one back), the slots whose move the last change told its consumers (one
-// bit each, reused from change to change), and the terms standing for single slots where a
-// consumer needs one (made on demand, told when their slot's move is told).
+// moves below the tolerance held back per slot, the slots whose move the
+// last change told its consumers (one bit each, reused from change to
+// change), and the terms standing for single slots where a consumer needs
+// one (made on demand, told when their slot's move is told). A held-back
+// move keeps the value the consumers last saw for its slot alone, in a
+// table sorted by slot beside one bit per slot; a slot told again leaves its
+// entry until the table empties, and the table takes no memory while no
+// slot holds a move back.
 class SlotStore {
 public:
     // `slots` slots, each holding `initial` as value and previous value.
@@ -40,10 +44,14 @@ public:
     const SlotCell& cell(int j) const { return cells[static_cast<std::size_t>(j)]; }
     // The value of slot j its consumers last saw (Term::seen for one slot).
     DataStructures::Value seen(int j) const {
-        return isUntold(j) ? DataStructures::Value(told[static_cast<std::size_t>(j)]) : cell(j).current;
+        return isUntold(j) ? DataStructures::Value(toldIn(heldEntry(j))) : cell(j).current;
     }
     // True while slot j holds a move back.
-    bool isUntold(int j) const { return !untold.empty() && untold[static_cast<std::size_t>(j)]; }
+    bool isUntold(int j) const {
+        return !untoldBits.empty() && (untoldBits[static_cast<std::size_t>(j) >> 6] >> (j & 63)) & 1u;
+    }
+    // How many slots hold a move back.
+    int untoldCount() const { return held; }
     // True when the last change told slot j's move.
     bool toldIn(int j) const { return (toldBits[static_cast<std::size_t>(j) >> 6] >> (j & 63)) & 1u; }
     // True when the last change told any slot's move.
@@ -82,15 +90,27 @@ public:
 private:
     // settle where a move is held back or the move is below the tolerance.
     bool settleSlowly(int j, bool holdsBack);
+    // The entry of slot j in the table of held-back moves (where it holds one or held one last).
+    std::size_t heldEntry(int j) const;
+    // The value the consumers of the entry's slot last saw.
+    const DataStructures::PackedValue& toldIn(std::size_t entry) const { return heldTold[entry]; }
+    // Slot j holds a move back, its consumers having last seen `seen`.
+    void hold(int j, const DataStructures::PackedValue& seen);
+    // Slot j's move is told; the table is freed once no slot holds one.
+    void release(int j);
+    // Frees the table: no slot holds a move back.
+    void releaseAll();
     // Copies slot j into its view and tells the view's consumers when `tell`.
     void tellView(int j, bool tell);
 
-    std::vector<SlotCell> cells;                    // by slot
-    std::vector<DataStructures::PackedValue> told;  // value the consumers last saw, while untold; empty until needed
-    std::vector<bool> untold;                       // the slot holds a move back; empty until needed
-    std::vector<std::uint64_t> toldBits;            // slots the last change told, as bits
-    int toldCount = 0;                              // how many
-    std::vector<Term*> views;                       // the view of each slot, or null; empty until one is made
+    std::vector<SlotCell> cells;                        // by slot
+    std::vector<std::uint64_t> untoldBits;              // slots holding a move back, as bits; empty with none
+    std::vector<int> heldSlots;                         // slots of the table's entries, ascending
+    std::vector<DataStructures::PackedValue> heldTold;  // by entry: the value the consumers last saw
+    int held = 0;                                       // slots holding a move back
+    std::vector<std::uint64_t> toldBits;                // slots the last change told, as bits
+    int toldCount = 0;                                  // how many
+    std::vector<Term*> views;                           // the view of each slot, or null; empty until one is made
 };
 
 }  // namespace Vekton_Impl

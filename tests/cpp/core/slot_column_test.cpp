@@ -34,14 +34,17 @@ TEST(SlotColumn, EachSlotTellsOrHoldsBackItsOwnMove) {
         std::vector<int> told;  // slots whose move is told
         bool heldInSlot1;       // slot 1 holds a move back afterwards
         double seenInSlot1;     // what slot 1's consumers last saw
+        int held;               // slots holding a move back
     };
     const std::vector<Step> steps = {
         // Slot 1 moves by 5e-9, below the tolerance: held back there alone.
-        {1, {0, 2}, true, 0},
+        {1, {0, 2}, true, 0, 1},
         // Its moves add up to 5e-8 from what its consumers saw: told.
-        {10, {0, 1, 2}, false, 5e-8},
+        {10, {0, 1, 2}, false, 5e-8, 0},
         // Back by 2.5e-9 in slot 1: held back again, from the value told.
-        {9.5, {0, 2}, true, 5e-8},
+        {9.5, {0, 2}, true, 5e-8, 1},
+        // On by 3e-9 in slot 1, still below the tolerance from what its consumers saw: held back.
+        {9.4, {0, 2}, true, 5e-8, 1},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.x);
@@ -53,6 +56,7 @@ TEST(SlotColumn, EachSlotTellsOrHoldsBackItsOwnMove) {
         EXPECT_EQ(told, s.told);
         for (int j = 0; j < 3; ++j) EXPECT_EQ(p->slotValue(j).toDouble(), s.x / samples[j]);
         EXPECT_EQ(slots.isUntold(1), s.heldInSlot1);
+        EXPECT_EQ(slots.untoldCount(), s.held);
         EXPECT_EQ(slots.seen(1).toDouble(), s.seenInSlot1);
         // The term standing for slot 1 holds what the slot holds.
         EXPECT_EQ(view->current.toDouble(), p->slotValue(1).toDouble());

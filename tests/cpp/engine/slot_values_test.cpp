@@ -95,8 +95,14 @@ std::uint64_t runModel(unsigned seed, bool logic = false, bool statistics = fals
     return print.hash;
 }
 
+// The fingerprint of each seed's model, seeds 1, 2, ... in order, against its pin.
+template <std::size_t N>
+void expectPinned(const std::uint64_t (&pinned)[N], bool logic, bool statistics) {
+    for (unsigned seed = 1; seed <= N; ++seed)
+        EXPECT_EQ(runModel(seed, logic, statistics), pinned[seed - 1]) << "seed " << seed;
+}
+
 TEST(SlotValues, SampledMovesUndoneMovesAndResampledFuturesLeaveThePinnedValuesInEverySlot) {
-    // Fingerprints of seeds 1, 2, ... in order.
     const std::uint64_t pinned[] = {
         0x60b8907135bf9fd2ull, 0x345eb5fc2199f0c0ull, 0x12c702366a479330ull,
         0x3f771c176ce56890ull, 0x5a75baab3013ef21ull, 0x77d3cda81c5caad9ull,
@@ -139,12 +145,10 @@ TEST(SlotValues, SampledMovesUndoneMovesAndResampledFuturesLeaveThePinnedValuesI
         0xea46086802425bbfull, 0x3d2c4a55551de8ebull, 0x674f263a24ce1aa5ull,
         0x8a6a64d27e1f7c28ull, 0x290b86f77c238127ull, 0x9e3c2aa0c78dcc4aull
     };
-    for (unsigned seed = 1; seed <= sizeof pinned / sizeof pinned[0]; ++seed)
-        EXPECT_EQ(runModel(seed), pinned[seed - 1]) << "seed " << seed;
+    expectPinned(pinned, false, false);
 }
 
 TEST(SlotValues, ChoicesComparisonsAndLogicLeaveThePinnedValuesInEverySlot) {
-    // Fingerprints of seeds 1, 2, ... in order.
     const std::uint64_t pinned[] = {
         0x5f66f7b4c19ad26dull, 0xc6320bc16000fe5full, 0xcca00d8d4a2c9163ull,
         0x6ffa5fffee442cd2ull, 0x746e406a5d9d0ffcull, 0x594145f1b3b9dddcull,
@@ -174,12 +178,10 @@ TEST(SlotValues, ChoicesComparisonsAndLogicLeaveThePinnedValuesInEverySlot) {
         0x99460840f220754eull, 0x6e8e3bfead2e46c8ull, 0x26ecb0439e07055dull,
         0x4c376e09b4921a26ull, 0xfdca4ce5321779ccull
     };
-    for (unsigned seed = 1; seed <= sizeof pinned / sizeof pinned[0]; ++seed)
-        EXPECT_EQ(runModel(seed, true), pinned[seed - 1]) << "seed " << seed;
+    expectPinned(pinned, true, false);
 }
 
 TEST(SlotValues, StatisticsOverTheSlotsFollowSampledMovesUndoneMovesAndResampledFuturesAsPinned) {
-    // Fingerprints of seeds 1, 2, ... in order.
     const std::uint64_t pinned[] = {
         0x961797daee2f78a3ull, 0x2bee2a38025aa653ull, 0x99e92802b52c4b4full,
         0x0047d42017cbe891ull, 0x119b05d57e37acebull, 0xef85fbe9d7ab886aull,
@@ -222,8 +224,7 @@ TEST(SlotValues, StatisticsOverTheSlotsFollowSampledMovesUndoneMovesAndResampled
         0x727297192c1de8deull, 0xfa7ff65662909b10ull, 0xa212ab8956207abfull,
         0x8abee0db2ce49904ull, 0x3c67be19ac8f7e4bull, 0xbb1f146302780a99ull
     };
-    for (unsigned seed = 1; seed <= sizeof pinned / sizeof pinned[0]; ++seed)
-        EXPECT_EQ(runModel(seed, false, true), pinned[seed - 1]) << "seed " << seed;
+    expectPinned(pinned, false, true);
 }
 
 }  // namespace

@@ -178,10 +178,9 @@ void FutureColumns::evaluateSwitched(Env& e, int first, long width) {
         }
         if (everyDatumMoved && dataTellingKnown) {
             for (const std::pair<Composite*, int>& note : dataNotes) note.first->noteInputChanged(note.second);
-            for (const std::pair<int, int>& queued : dataQueued) {
+            for (const std::pair<int, int>& queued : dataQueued)
                 queuedIn[static_cast<std::size_t>(queued.first)] = replayedFutures;
-                replayHeap.push(queued.first, queued.second);
-            }
+            replayHeap.pushEach(dataQueued.data(), dataQueued.size());
         } else {
             for (std::size_t d = 0; d < members.size() && members[d].composite == nullptr; ++d)
                 if ((stateOf(static_cast<int>(d))[k] & movedBit) != 0) tellFromColumn(e, static_cast<int>(d));

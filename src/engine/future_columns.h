@@ -315,6 +315,8 @@ private:
     // In future k of a replayed propagation, tells the consumers of member m,
     // which moved there: a switched one is told, the others are scheduled.
     void tellFromColumn(Env& e, int m);
+    // The same for a member whose consumers switches reorder: from its list of them.
+    void tellFromList(Env& e, int m);
     // Sets member m's state bits from its column; marks the futures in which it is off the pattern.
     void noteMoves(int m, long width, bool evaluatedAlways);
     // Records the stores' values of the block; once the run ends, sets

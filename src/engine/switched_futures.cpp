@@ -301,16 +301,20 @@ inline void FutureColumns::tell(Env& e, Composite* consumer, int c, int input, i
     replayHeap.push(c, depth);
 }
 
-void FutureColumns::tellFromColumn(Env& e, int m) {
+inline void FutureColumns::tellFromColumn(Env& e, int m) {
     const Replayed& replay = replayed[static_cast<std::size_t>(m)];
-    if (replay.tellsAt >= 0) {
-        const Tell* told = &tells[static_cast<std::size_t>(replay.tellsAt)];
-        for (int c = 0; c < replay.tellsCount; ++c) {
-            if (!told[c].made) continue;
-            tell(e, told[c].consumer, told[c].member, told[c].input, told[c].depth, told[c].switched);
-        }
+    if (replay.tellsAt < 0) {
+        tellFromList(e, m);
         return;
     }
+    const Tell* told = &tells[static_cast<std::size_t>(replay.tellsAt)];
+    for (int c = 0; c < replay.tellsCount; ++c) {
+        if (!told[c].made) continue;
+        tell(e, told[c].consumer, told[c].member, told[c].input, told[c].depth, told[c].switched);
+    }
+}
+
+void FutureColumns::tellFromList(Env& e, int m) {
     const DependentList& consumers = members[static_cast<std::size_t>(m)].term->dependents;
     if (!consumers) return;
     for (int s = consumers.next(0); s != 0; s = consumers.next(s)) {

@@ -37,22 +37,16 @@ void Collection::tieInputs(const InputConditions& conditions, Corrobane::IndexSe
     if (!conditions.deterministic()) deterministic = false;
 }
 
-bool Collection::enlist(Corrobane::IndexSet& active, int i, bool registers) {
-    if (!active.insert(i)) return false;
-    if (!registers) return true;
+void Collection::registerInput(int i) {
     Term* input = inputs[i];
     dependentSlots[i] = input->dependents ? input->dependents.add(this, i) : 0;
     // A build that fails after this activation frees the slot again.
     env->recordRegistration(this, i);
-    return true;
 }
 
-bool Collection::delist(Corrobane::IndexSet& active, int i, bool registers) {
-    if (!active.erase(i)) return false;
-    if (!registers) return true;
+void Collection::freeInput(int i) {
     inputs[i]->removeDependent(dependentSlots[i]);
     dependentSlots[i] = 0;
-    return true;
 }
 
 void Collection::schedule() { env->scheduleTerm(id); }

@@ -55,10 +55,22 @@ protected:
     void tieInputs(const InputConditions& conditions, Corrobane::IndexSet& active);
     // Adds input i to `active` and registers with it (unless not
     // `registers`); false when it was active.
-    bool enlist(Corrobane::IndexSet& active, int i, bool registers = true);
+    bool enlist(Corrobane::IndexSet& active, int i, bool registers = true) {
+        if (!active.insert(i)) return false;
+        if (registers) registerInput(i);
+        return true;
+    }
     // Removes input i from `active` and frees its registration (unless not
     // `registers`); false when it was not active.
-    bool delist(Corrobane::IndexSet& active, int i, bool registers = true);
+    bool delist(Corrobane::IndexSet& active, int i, bool registers = true) {
+        if (!active.erase(i)) return false;
+        if (registers) freeInput(i);
+        return true;
+    }
+    // Registers with input i (see enlist).
+    void registerInput(int i);
+    // Frees the registration with input i (see delist).
+    void freeInput(int i);
     // Asks the environment to evaluate this collection.
     void schedule();
     // The value of input i that a running state takes in: its current value

@@ -197,12 +197,10 @@ void SumOf<KeepsDigits>::widenPendingScale(Pending& p, const Value& v) {
 }
 
 template <bool KeepsDigits>
-typename SumOf<KeepsDigits>::Switching& SumOf<KeepsDigits>::switchingState() {
-    if (!switching) {
-        switching = std::make_unique<Switching>(static_cast<int>(inputs.size()), true);
-        // A pair sum's digits have been those of current afresh until now.
-        if constexpr (!KeepsDigits) switching->running.reset(current);
-    }
+typename SumOf<KeepsDigits>::Switching& SumOf<KeepsDigits>::madeSwitchingState() {
+    switching = std::make_unique<Switching>(static_cast<int>(inputs.size()), true);
+    // A pair sum's digits have been those of current afresh until now.
+    if constexpr (!KeepsDigits) switching->running.reset(current);
     return *switching;
 }
 

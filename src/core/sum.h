@@ -91,7 +91,9 @@ private:
     static const Pending none;  // the pending state of a sum without one
 
     // The switching state, made on first use with every input active.
-    Switching& switchingState();
+    Switching& switchingState() { return switching ? *switching : madeSwitchingState(); }
+    // Makes the switching state with every input active.
+    Switching& madeSwitchingState();
     // The digits of current: the kept ones, or those of current afresh, set in `fresh`.
     Digits& digits(Digits& fresh);
     // Drops the carried digits: current is the total afresh.

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "ZORBELIB/grow_array.h"
@@ -70,6 +71,28 @@ public:
         heap.at(size);
         ++size;
         rise(size - 1, Entry{rankOf(depth, id), key});
+    }
+    // Pushes entries[e].first with depth entries[e].second for each e in
+    // turn, as push would one after another: a replayed run takes the
+    // pushes it holds without leaving the loop.
+    void pushEach(const std::pair<int, int>* entries, std::size_t count) {
+        std::size_t e = 0;
+        if (count > 0 && size == 0) {
+            push(entries[0].first, entries[0].second);
+            e = 1;
+        }
+        if (mode == Mode::replaying) {
+            std::size_t step = at;
+            std::size_t taken = e;
+            while (taken < count && track[step].popped < 0 && track[step].depth == entries[taken].second) {
+                pushed.push_back(entries[taken++].first);
+                ++step;
+            }
+            size += static_cast<long long>(taken - e);
+            at = step;
+            e = taken;
+        }
+        for (; e < count; ++e) push(entries[e].first, entries[e].second);
     }
     // Removes the entry of least depth and returns its id (the heap must not be empty).
     int popMin() {

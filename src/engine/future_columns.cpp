@@ -385,6 +385,9 @@ bool FutureColumns::planLinks() {
         for (int count = 2; count <= inputCount; ++count)
             if (readsOrder(member, count)) return false;
     }
+    std::size_t mostLinked = 0;
+    for (const std::vector<std::pair<int, int>>& as : linkedAs) mostLinked = std::max(mostLinked, as.size());
+    remadeNow.reserve(mostLinked);
     linkMasks.assign(linked * static_cast<std::size_t>(blockWidth + 1), 0);
     linksRemade.assign(linkMasks.size(), 0);
     settling.clear();
@@ -709,27 +712,24 @@ long FutureColumns::lastJoin(int m, long k, unsigned inputs) {
 template <class Notify>
 void FutureColumns::notifyRemade(const std::vector<std::pair<int, int>>& linked, long k, Notify notify) {
     // Remade in the block before future k: the newest registrations, the last made first.
-    long newest = LONG_MAX;
-    for (;;) {
-        long best = -1;
-        int chosen = -1;
-        for (std::size_t l = 0; l < linked.size(); ++l) {
-            const int c = linked[l].first;
-            const unsigned input = 1u << linked[l].second;
-            if ((linksOf(c)[k] & remadeOf(c)[k] & input) == 0) continue;
-            const long when = lastJoin(c, k, input);
-            // Joins of one future come in the order of their members' depths.
+    remadeNow.clear();
+    for (const std::pair<int, int>& link : linked)
+        if ((linksOf(link.first)[k] & remadeOf(link.first)[k] & (1u << link.second)) != 0)
+            remadeNow.push_back({0, link});
+    // One alone needs no order; joins of one future come in the order of their members' depths.
+    if (remadeNow.size() > 1) {
+        for (std::pair<long, std::pair<int, int>>& remade : remadeNow) {
+            const int c = remade.second.first;
             const long depth = memberDepths[static_cast<std::size_t>(c)];
-            const long order = when * (static_cast<long>(INT_MAX) + 1) + depth;
-            if (order < newest && order > best) {
-                best = order;
-                chosen = static_cast<int>(l);
-            }
+            remade.first = lastJoin(c, k, 1u << remade.second.second) * (static_cast<long>(INT_MAX) + 1) + depth;
         }
-        if (chosen < 0) return;
-        newest = best;
-        notify(linked[static_cast<std::size_t>(chosen)].first, linked[static_cast<std::size_t>(chosen)].second);
+        std::sort(remadeNow.begin(), remadeNow.end(),
+                  [](const std::pair<long, std::pair<int, int>>& a, const std::pair<long, std::pair<int, int>>& b) {
+                      return a.first > b.first;
+                  });
     }
+    for (const std::pair<long, std::pair<int, int>>& remade : remadeNow)
+        notify(remade.second.first, remade.second.second);
 }
 
 bool FutureColumns::readsOrder(const Member& member, int count) {
@@ -797,7 +797,10 @@ bool FutureColumns::relistHeard(int m) {
     for (int s = consumers ? consumers.next(0) : 0; s != 0; s = consumers.next(s), ++count, ++slot) {
         if (slot == end) return false;
         const Registration& r = consumers.entry(s);
-        *slot = Heard{memberOfComposite[static_cast<std::size_t>(r.consumer->id)], r.inputIndex};
+        const int c = memberOfComposite[static_cast<std::size_t>(r.consumer->id)];
+        const Member& consumer = members[static_cast<std::size_t>(c)];
+        const bool moving = (consumer.movingLinks & (1u << r.inputIndex)) != 0;
+        *slot = Heard{c, r.inputIndex, memberDepths[static_cast<std::size_t>(c)], moving ? consumer.linksAt : -1};
     }
     heardCount[at] = count;
     return true;
@@ -813,28 +816,29 @@ long FutureColumns::replayOrder(int m, long k) {
     // The terms' lists of consumers lie apart in memory: the replays read them as taken once.
     if (heardStale) listHeard();
     // What one notification does: list the change, schedule the consumer once.
-    auto notify = [&](int c, int inputIndex) {
+    auto notify = [&](int c, int inputIndex, int depth) {
         if (c == m) ordered.push_back(inputIndex);
         unsigned& scheduled = scheduledIn[static_cast<std::size_t>(c)];
         if (scheduled == replays) return;
         scheduled = replays;
-        replayHeap.push(c, memberDepths[static_cast<std::size_t>(c)]);
+        replayHeap.push(c, depth);
     };
-    // Whether input i of member c is registered in future k as the lists hold it (else it is absent or the newest).
-    auto listed = [&](int c, int i) {
-        if (linkedAs.empty()) return true;
-        const Member& consumer = members[static_cast<std::size_t>(c)];
-        if ((consumer.movingLinks & (1u << i)) == 0) return true;
-        return (linksOf(c)[k] & ~remadeOf(c)[k] & (1u << i)) != 0;
+    // Whether a registration is made in future k as the lists hold it (else it is absent or the newest).
+    auto listed = [&](const Heard& h) {
+        if (h.links < 0) return true;
+        const auto at = static_cast<std::size_t>(h.links + k);
+        return (linkMasks[at] & ~linksRemade[at] & (1u << h.input)) != 0;
     };
     // What member d's telling does in future k: its consumers, newest registration first.
     auto tell = [&](int d) {
         if (!linkedAs.empty() && !linkedAs[static_cast<std::size_t>(d)].empty())
-            notifyRemade(linkedAs[static_cast<std::size_t>(d)], k, notify);
+            notifyRemade(linkedAs[static_cast<std::size_t>(d)], k, [&](int c, int inputIndex) {
+                notify(c, inputIndex, memberDepths[static_cast<std::size_t>(c)]);
+            });
         const Heard* begin = heard.data() + heardAt[static_cast<std::size_t>(d)];
         const Heard* end = begin + heardCount[static_cast<std::size_t>(d)];
         for (const Heard* h = begin; h != end; ++h)
-            if (listed(h->member, h->input)) notify(h->member, h->input);
+            if (listed(*h)) notify(h->member, h->input, h->depth);
     };
     for (std::size_t d = 0; d < members.size() && members[d].composite == nullptr; ++d)
         if ((stateOf(static_cast<int>(d))[k] & movedBit) != 0) tell(static_cast<int>(d));

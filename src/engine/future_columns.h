@@ -214,6 +214,8 @@ private:
     struct Heard {
         int member;  // the consumer
         int input;   // its input position
+        int depth;   // the consumer's depth
+        int links;   // where the input's registration moves: the consumer's linksAt; else -1
     };
     // Fewest folds of doubles that read a member for it to give its doubles.
     static constexpr int foldsSharing = 2;
@@ -297,6 +299,8 @@ private:
     // Evaluates the switched members over futures first.. of the block, in
     // each future's propagation replayed on the environment's heap or the block's own.
     void evaluateSwitched(Env& e, int first, long width);
+    // Lists what the data's tellings do in a future in which every datum moved (see dataNotes).
+    void planDataTelling();
     // Makes and frees the registrations held as the switches of the block left them.
     void settleHeldLinks();
     // Evaluates `composite` in a replayed propagation by its own evaluation.
@@ -311,6 +315,8 @@ private:
     // In future k of a replayed propagation, tells the consumers of member m,
     // which moved there: a switched one is told, the others are scheduled.
     void tellFromColumn(Env& e, int m);
+    // The same for a member whose consumers switches reorder: from its list of them.
+    void tellFromList(Env& e, int m);
     // Sets member m's state bits from its column; marks the futures in which it is off the pattern.
     void noteMoves(int m, long width, bool evaluatedAlways);
     // Records the stores' values of the block; once the run ends, sets
@@ -363,6 +369,8 @@ private:
     std::vector<std::vector<std::pair<int, int>>> linkedAs;
     // ((last join, depth), member) of the registrations to settle after a block.
     std::vector<std::pair<std::pair<long, int>, int>> settling;
+    // Scratch of notifyRemade: (order, (member, input position)) of the registrations remade.
+    std::vector<std::pair<long, std::pair<int, int>>> remadeNow;
     bool relinking = false;                      // some member's registrations may move within the layer
     // (shallowest depth they move to, member) of the registrations that move with other inputs.
     std::vector<std::pair<int, int>> followers;
@@ -399,6 +407,15 @@ private:
     // The replays run on replayHeap, by member: every switched member is a
     // condition or updates from the columns, so nothing else schedules.
     bool replayAlone = false;
+    // Where the replays run alone and the data tell from lists without held
+    // registrations: what the data's tellings do in a future in which every
+    // datum moved, each consumer's notes in order and the members queued in
+    // the order of their first telling (member, depth).
+    std::vector<std::pair<Composite*, int>> dataNotes;
+    std::vector<std::pair<int, int>> dataQueued;
+    bool dataTellingKnown = false;
+    std::vector<unsigned char> tellMarks;        // scratch of planDataTelling: by entry of `tells`, held
+    std::vector<unsigned char> memberMarks;      // scratch of planDataTelling: by member, queued
     unsigned replayedFutures = 0;                // futures replayed on the environment's heap so far
     long replayedFuture = 0;                     // the future of the block being replayed
     bool patternFit = false;                     // the recorded future evaluated members only

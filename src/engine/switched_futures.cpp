@@ -97,6 +97,30 @@ void FutureColumns::planTells() {
         replay.tellsCount = static_cast<int>(tells.size()) - replay.tellsAt;
     }
     queuedIn.assign(members.size(), 0);
+    planDataTelling();
+}
+
+void FutureColumns::planDataTelling() {
+    dataNotes.clear();
+    dataQueued.clear();
+    dataTellingKnown = false;
+    if (!replayAlone) return;
+    tellMarks.assign(tells.size(), 0);
+    for (const HeldLink& link : heldLinks) tellMarks[static_cast<std::size_t>(link.tell)] = 1;
+    memberMarks.assign(members.size(), 0);
+    for (std::size_t d = 0; d < members.size() && members[d].composite == nullptr; ++d) {
+        const Replayed& replay = replayed[d];
+        if (replay.tellsAt < 0) return;
+        for (int t = replay.tellsAt; t < replay.tellsAt + replay.tellsCount; ++t) {
+            const Tell& told = tells[static_cast<std::size_t>(t)];
+            if (tellMarks[static_cast<std::size_t>(t)] != 0) return;
+            if (told.switched && told.input >= 0) dataNotes.emplace_back(told.consumer, told.input);
+            if (memberMarks[static_cast<std::size_t>(told.member)] != 0) continue;
+            memberMarks[static_cast<std::size_t>(told.member)] = 1;
+            dataQueued.emplace_back(told.member, told.depth);
+        }
+    }
+    dataTellingKnown = true;
 }
 
 void FutureColumns::evaluateSwitched(Env& e, int first, long width) {
@@ -141,6 +165,7 @@ void FutureColumns::evaluateSwitched(Env& e, int first, long width) {
             column(m)[k] = column(m)[k - 1];
         }
         // The data are loaded in order, each telling its consumers as it moves.
+        bool everyDatumMoved = true;
         for (std::size_t d = 0; d < members.size() && members[d].composite == nullptr; ++d) {
             const auto m = static_cast<int>(d);
             poppedIn[d] = replayedFutures;
@@ -149,7 +174,16 @@ void FutureColumns::evaluateSwitched(Env& e, int first, long width) {
                 data->previous = column(m)[k - 1];
                 data->current = column(m)[k];
             }
-            if ((stateOf(m)[k] & movedBit) != 0) tellFromColumn(e, m);
+            everyDatumMoved = everyDatumMoved && (stateOf(m)[k] & movedBit) != 0;
+        }
+        if (everyDatumMoved && dataTellingKnown) {
+            for (const std::pair<Composite*, int>& note : dataNotes) note.first->noteInputChanged(note.second);
+            for (const std::pair<int, int>& queued : dataQueued)
+                queuedIn[static_cast<std::size_t>(queued.first)] = replayedFutures;
+            replayHeap.pushEach(dataQueued.data(), dataQueued.size());
+        } else {
+            for (std::size_t d = 0; d < members.size() && members[d].composite == nullptr; ++d)
+                if ((stateOf(static_cast<int>(d))[k] & movedBit) != 0) tellFromColumn(e, static_cast<int>(d));
         }
         for (;;) {
             int m = -1;
@@ -267,16 +301,20 @@ inline void FutureColumns::tell(Env& e, Composite* consumer, int c, int input, i
     replayHeap.push(c, depth);
 }
 
-void FutureColumns::tellFromColumn(Env& e, int m) {
+inline void FutureColumns::tellFromColumn(Env& e, int m) {
     const Replayed& replay = replayed[static_cast<std::size_t>(m)];
-    if (replay.tellsAt >= 0) {
-        const Tell* told = &tells[static_cast<std::size_t>(replay.tellsAt)];
-        for (int c = 0; c < replay.tellsCount; ++c) {
-            if (!told[c].made) continue;
-            tell(e, told[c].consumer, told[c].member, told[c].input, told[c].depth, told[c].switched);
-        }
+    if (replay.tellsAt < 0) {
+        tellFromList(e, m);
         return;
     }
+    const Tell* told = &tells[static_cast<std::size_t>(replay.tellsAt)];
+    for (int c = 0; c < replay.tellsCount; ++c) {
+        if (!told[c].made) continue;
+        tell(e, told[c].consumer, told[c].member, told[c].input, told[c].depth, told[c].switched);
+    }
+}
+
+void FutureColumns::tellFromList(Env& e, int m) {
     const DependentList& consumers = members[static_cast<std::size_t>(m)].term->dependents;
     if (!consumers) return;
     for (int s = consumers.next(0); s != 0; s = consumers.next(s)) {

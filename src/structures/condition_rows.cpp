@@ -16,10 +16,6 @@ void ConditionRows::removeLast() {
     rowPositions.pop_back();
 }
 
-void ConditionRows::activate(Env* env, int layer, int row) const { switchRow(env, layer, row, true); }
-
-void ConditionRows::deactivate(Env* env, int layer, int row) const { switchRow(env, layer, row, false); }
-
 void ConditionRows::switchRow(Env* env, int layer, int row, bool on) const {
     DynamicCompositeTerm* d = rowDependents[row];
     const int position = rowPositions[row];

@@ -21,9 +21,9 @@ public:
     // Number of rows.
     int size() const { return static_cast<int>(rowDependents.size()); }
     // Switches row `row` on at its dependent; `layer` is the condition's.
-    void activate(Env* env, int layer, int row) const;
+    void activate(Env* env, int layer, int row) const { switchRow(env, layer, row, true); }
     // Switches row `row` off at its dependent; `layer` is the condition's.
-    void deactivate(Env* env, int layer, int row) const;
+    void deactivate(Env* env, int layer, int row) const { switchRow(env, layer, row, false); }
     // Schedules every row's dependent again, once per row, in row order.
     void refresh(Env* env, int layer) const;
 

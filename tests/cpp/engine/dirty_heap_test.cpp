@@ -132,7 +132,8 @@ private:
 // pattern at one of a few steps, in one of a few ways, so that runs leave
 // the remembered ones again where they left them before: every pop must
 // give the plain heap's id, whether the heap keeps branches or not, and
-// however few.
+// however few, and whether the pushes between pops come one at a time or
+// as one list (pushEach).
 TEST(DirtyHeap, RepeatedAndDivergingRunsPopInThePlainHeapOrder) {
     for (const std::size_t branches : {0, 1, 3, 64}) {
         std::mt19937 random(20261213);
@@ -161,7 +162,11 @@ TEST(DirtyHeap, RepeatedAndDivergingRunsPopInThePlainHeapOrder) {
                 const int leaveAt = random() % 2 == 0 ? p.leaves[random() % p.leaves.size()] : -1;
                 PlainHeap plain;
                 long long live = 0;
+                const bool listed = random() % 2 == 0;
+                std::vector<std::pair<int, int>> list;  // (id, depth) of the pushes not yet made
                 auto popOne = [&] {
+                    if (!list.empty()) h.pushEach(list.data(), list.size());
+                    list.clear();
                     ASSERT_EQ(h.popMin(), plain.pop()) << branches << " branches, trial " << trial << " run " << run;
                     --live;
                 };
@@ -172,7 +177,8 @@ TEST(DirtyHeap, RepeatedAndDivergingRunsPopInThePlainHeapOrder) {
                         depth += 1 + static_cast<int>(random() % 2);
                         pops = static_cast<int>(random() % 2);
                     }
-                    h.push(nextId, depth);
+                    if (listed) list.emplace_back(nextId, depth);
+                    else h.push(nextId, depth);
                     plain.push(nextId, depth);
                     ++nextId;
                     ++live;

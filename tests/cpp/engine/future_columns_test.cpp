@@ -367,9 +367,9 @@ TEST(FutureColumns, AModelGrownBetweenEvaluationsIsEvaluatedAsItNowIs) {
 // Sums whose inputs conditions on the data switch on and off, future by
 // future: products of the variables and the data, interval conditions on
 // the data (shared between inputs) and switch conditions on a discrete
-// datum; some inputs shared with plain sums or taken twice, sums of such
-// sums, and now and then a conditioned minimum beside them (evaluated by
-// its own evaluation). The blocks leave what the futures one at a time
+// datum; now and then a datum as an input itself; some inputs shared with
+// plain sums or taken twice, sums of such sums, and now and then a
+// conditioned minimum beside them (evaluated by its own evaluation). The blocks leave what the futures one at a time
 // leave, the registrations and the order of every list included, round
 // after round of moves, over models of every few blocks.
 TEST(FutureColumns, SumsSwitchedByTheDataLeaveWhatFuturesOneAtATimeLeaveBitForBit) {
@@ -395,6 +395,8 @@ TEST(FutureColumns, SumsSwitchedByTheDataLeaveWhatFuturesOneAtATimeLeaveBitForBi
                 TermWrapper* datum = data[static_cast<std::size_t>(pick(static_cast<int>(data.size())))];
                 pool.push_back(env.aggregate(Vekton::Product, {x[static_cast<std::size_t>(pick(variables))], datum}));
             }
+            // Now and then a datum is an input itself.
+            if (pick(3) == 0) pool.push_back(data[static_cast<std::size_t>(pick(static_cast<int>(data.size())))]);
             std::vector<Vekton_Impl::IntervalConditionWrapper*> intervals;
             for (TermWrapper* datum : data) intervals.push_back(env.intervalCondition(datum));
             Vekton_Impl::SwitchConditionWrapper* cases = env.switchCondition(data[1], 4);

@@ -39,6 +39,8 @@ SlotColumn::SlotColumn(Env* e, Composite* k, const std::vector<std::vector<Term*
     if (origins.size() > in.size()) slotStarts.assign(static_cast<std::size_t>(slots) + 1, 0);
     if (switched) {
         switched->states = std::move(s);
+        switched->wordsPerInput = (slots + 63) / 64;
+        switched->on.assign(in.size() * static_cast<std::size_t>(switched->wordsPerInput), 0);
         switched->starts.assign(static_cast<std::size_t>(slots) + 1, 0);
         switched->flips.assign(in.size(), 0);
     }
@@ -64,7 +66,8 @@ void SlotColumn::tie(const std::function<std::unique_ptr<InputConditions>(int)>&
         }
         const SlotInputs in(sources.data(), j);
         for (int i = 0; i < n; ++i)
-            if (conditions->tie(this, i, j * n + i)) switched->states->switchIn(j, i, true, in.seen(i));
+            if (conditions->tie(this, i, j * n + i) && switched->states->switchIn(j, i, true, in.seen(i)))
+                noteSwitch(j, i, true);
     }
     setDepth(d);
     setLayer(l);
@@ -80,8 +83,15 @@ void SlotColumn::switchRow(int row, bool on) {
     const int j = row / n;
     const int position = row % n;
     if (!switched->states->switchIn(j, position, on, SlotInputs(sources.data(), j).seen(position))) return;
+    noteSwitch(j, position, on);
     switched->log.push_back(Switch{j, position, static_cast<int>(changedInputs.size())});
     env->scheduleTerm(id);
+}
+
+void SlotColumn::noteSwitch(int j, int position, bool on) {
+    std::uint64_t& word = switched->on[onWord(j, position)];
+    const std::uint64_t bit = std::uint64_t{1} << (j & 63);
+    word = on ? word | bit : word & ~bit;
 }
 
 void SlotColumn::evaluateSlot(int j, const ColumnChanges& changes, bool full) {
@@ -173,7 +183,7 @@ void SlotColumn::evaluateChangedSlots(bool holdsBack) {
         const auto reaches = [&](int c, int position) {
             if (!switched) return true;
             for (; passed < switchEnd && switchAt(passed).reportsBefore <= c; ++passed) flip(passed);
-            return switched->states->isOn(j, position) != (switched->flips[static_cast<std::size_t>(position)] != 0);
+            return isOn(j, position) != (switched->flips[static_cast<std::size_t>(position)] != 0);
         };
         int n = 0;
         int own = begin;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -78,6 +79,8 @@ private:
     // What the column of a kind whose inputs switch keeps beside its slots.
     struct Switched {
         std::unique_ptr<SlotSwitches> states;  // each slot's switching state
+        std::vector<std::uint64_t> on;         // the inputs on in each slot: bits by slot, input after input
+        int wordsPerInput = 0;                 // words of `on` per input
         std::vector<Switch> log;               // the switches since the last evaluation, in order
         std::vector<int> starts;               // scratch: where each slot's switches begin in bySlot
         std::vector<int> bySlot;               // scratch: the switches (into log) grouped by slot, in order
@@ -95,6 +98,15 @@ private:
     void evaluateChangedSlots(bool holdsBack);
     // Groups the switches by slot in order (Switched::starts and bySlot).
     void groupSwitches();
+    // True when input `position` is on in slot j.
+    bool isOn(int j, int position) const { return (switched->on[onWord(j, position)] >> (j & 63)) & 1u; }
+    // The word of `Switched::on` holding input `position` in slot j.
+    std::size_t onWord(int j, int position) const {
+        return static_cast<std::size_t>(position) * static_cast<std::size_t>(switched->wordsPerInput) +
+               static_cast<std::size_t>(j >> 6);
+    }
+    // Notes input `position` on (`on`) or off in slot j.
+    void noteSwitch(int j, int position, bool on);
     // The s-th switch grouped by slot.
     const Switch& switchAt(int s) const {
         return switched->log[static_cast<std::size_t>(switched->bySlot[static_cast<std::size_t>(s)])];

@@ -12,8 +12,6 @@ namespace Vekton_Impl {
 class SlotSwitches {
 public:
     virtual ~SlotSwitches() = default;
-    // True when input `position` is on in slot j.
-    virtual bool isOn(int j, int position) const = 0;
     // Switches input `position` on (`on`) or off in slot j, its value there
     // as its consumers saw it being `seen`; true when it switched.
     virtual bool switchIn(int j, int position, bool on, const DataStructures::Value& seen) = 0;

@@ -118,9 +118,6 @@ public:
         for (int j = 0; j < slots; ++j)
             bySlot.push_back(std::make_unique<Switching>(static_cast<int>(sum.inputs.size()), false));
     }
-    bool isOn(int j, int position) const override {
-        return bySlot[static_cast<std::size_t>(j)]->active.contains(position);
-    }
     bool switchIn(int j, int position, bool on, const Value& seen) override {
         enter(j);
         const bool switched = sum.switchWith(position, on, seen, false);

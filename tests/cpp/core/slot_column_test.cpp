@@ -20,11 +20,16 @@ using DataStructures::Value;
 using Vekton_Impl::Env;
 using Vekton_Impl::TermWrapper;
 
-TEST(SlotColumn, EachSlotTellsOrHoldsBackItsOwnMove) {
-    Env env(true);
+// Three futures, each a scenario slot, the data given by slot.
+void useThreeSlots(Env& env) {
     env.futureCount = 3;
     env.sampledCount = 3;
     env.sampleIndices = {0, 1, 2};
+}
+
+TEST(SlotColumn, EachSlotTellsOrHoldsBackItsOwnMove) {
+    Env env(true);
+    useThreeSlots(env);
     const std::vector<double> samples = {1, 2e8, 2};
     TermWrapper* r = env.makeRealRandomData(samples);
     TermWrapper* x = env.makeVariable(Vekton_Impl::continuousKind, 0, 10, true, 0);
@@ -67,9 +72,7 @@ TEST(SlotColumn, EachSlotTellsOrHoldsBackItsOwnMove) {
 
 TEST(SlotColumn, ConditionedSumSwitchesEachSlotByItsOwnCondition) {
     Env env(true);
-    env.futureCount = 3;
-    env.sampledCount = 3;
-    env.sampleIndices = {0, 1, 2};
+    useThreeSlots(env);
     const std::vector<double> samples = {0.25, 0.5, 2};
     TermWrapper* r = env.makeRealRandomData(samples);
     TermWrapper* x = env.makeVariable(Vekton_Impl::continuousKind, 0, 10, true, 0);

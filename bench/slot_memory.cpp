@@ -13,9 +13,11 @@
 // variable moves by twice the tolerance, which its product holds back in the
 // slots whose datum is below one half, and `held` is the heap per term and
 // slot; then every variable moves again, its product telling every slot, and
-// `told again` is the heap per term and slot.
+// `told again` is the heap per term and slot. With --sum-if the sum counts a
+// product only while its datum lies in [0.2, 0.8] (a sum over interval
+// conditions on the data, one condition per datum).
 //
-//     zentrivox_bench_slot_memory [terms...]     (default 1000 10000 50000)
+//     zentrivox_bench_slot_memory [--sum-if] [terms...]     (default 1000 10000 50000)
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +30,7 @@
 #include "bench_support.h"
 #include "core/variable_term.h"
 #include "engine/env.h"
+#include "structures/condition_wrapper.h"
 
 namespace {
 
@@ -46,7 +49,7 @@ struct Figures {
     double bytesToldAgain = 0;  // heap per term and slot once they are told
 };
 
-Figures measure(int terms) {
+Figures measure(int terms, bool sumIf) {
     const int variables = terms - 1;
     const std::size_t before = bench::heapInUse();
     auto env = std::make_unique<Env>(true);
@@ -57,7 +60,17 @@ Figures measure(int terms) {
         TermWrapper* x = env->makeVariable(Vekton_Impl::continuousKind, 0, 10, true, 1);
         products.push_back(env->aggregate(Vekton::Product, {x, data[static_cast<std::size_t>(i % randomCount)]}));
     }
-    env->aggregateScenarios(env->aggregate(Vekton::Sum, products), Vekton::Mean);
+    TermWrapper* sum = nullptr;
+    if (sumIf) {
+        std::vector<Vekton_Impl::IntervalConditionWrapper*> conditions;
+        for (TermWrapper* datum : data) conditions.push_back(env->intervalCondition(datum));
+        std::vector<Vekton_Impl::IntervalConditionWrapper*> rows;
+        for (int i = 0; i < variables; ++i) rows.push_back(conditions[static_cast<std::size_t>(i % randomCount)]);
+        sum = env->aggregateIf(Vekton::Sum, products, rows, 0.2, 0.8);
+    } else {
+        sum = env->aggregate(Vekton::Sum, products);
+    }
+    env->aggregateScenarios(sum, Vekton::Mean);
     env->allocateChangeStacks();
     env->evaluate(true);
 
@@ -91,12 +104,17 @@ Figures measure(int terms) {
 
 int main(int argc, char** argv) {
     std::vector<int> sizes;
-    for (int k = 1; k < argc; ++k) sizes.push_back(std::atoi(argv[k]));
+    bool sumIf = false;
+    for (int k = 1; k < argc; ++k) {
+        if (std::string(argv[k]) == "--sum-if") sumIf = true;
+        else sizes.push_back(std::atoi(argv[k]));
+    }
     if (sizes.empty()) sizes = {1000, 10000, 50000};
-    bench::Table table({"random-reached terms, 300 slots", "heap MiB", "bytes/term/slot", "ns/changed term/slot",
-                        "bytes/term/slot held", "bytes/term/slot told again"});
+    bench::Table table({sumIf ? "random-reached terms, 300 slots, sum_if" : "random-reached terms, 300 slots",
+                        "heap MiB", "bytes/term/slot", "ns/changed term/slot", "bytes/term/slot held",
+                        "bytes/term/slot told again"});
     for (int terms : sizes) {
-        const Figures f = measure(terms);
+        const Figures f = measure(terms, sumIf);
         table.add({std::to_string(terms), bench::fixed(f.heapMiB, 0), bench::fixed(f.bytesPerTermSlot, 1),
                    bench::fixed(f.nsPerChangedTermSlot, 1), bench::fixed(f.bytesHeld, 1),
                    bench::fixed(f.bytesToldAgain, 1)});

@@ -32,7 +32,7 @@ void Collection::tieInputs(const InputConditions& conditions, Corrobane::IndexSe
     updateDepth(conditions.sources());
     env->transduceInputs(inputs, layer);
     for (int i = 0; i < conditions.count(); ++i) {
-        if (conditions.tie(this, i)) enlist(active, i);
+        if (conditions.tie(this, i, i)) enlist(active, i);
     }
     if (!conditions.deterministic()) deterministic = false;
 }

@@ -7,8 +7,6 @@
 
 namespace Vekton_Impl {
 
-class Collection;
-
 // Refusal of conditions whose count differs from the inputs' or from their
 // case or bound lists.
 inline constexpr const char* conditionCountMismatch =
@@ -16,7 +14,8 @@ inline constexpr const char* conditionCountMismatch =
 
 // The conditions that decide which inputs of a conditioned collection count:
 // one row per input, each recorded with a condition that later switches the
-// input on and off through the collection's activate and deactivate.
+// input on and off through the dependent's activate and deactivate (a
+// collection's, or a column's of scenario slots, whose rows name a slot).
 class InputConditions {
 public:
     virtual ~InputConditions() = default;
@@ -24,8 +23,8 @@ public:
     virtual int count() const = 0;
     // Throws the conditions' refusal of a row before any row is recorded.
     virtual void check() const = 0;
-    // Records (dependent, i) with input i's condition; true when input i counts now.
-    virtual bool tie(Collection* dependent, int i) const = 0;
+    // Records (dependent, position) with input i's condition; true when input i counts now.
+    virtual bool tie(DynamicCompositeTerm* dependent, int i, int position) const = 0;
     // The objects whose depth and layer the dependent must lie above.
     virtual std::vector<GraphNode*> sources() const = 0;
     // False when a condition can differ between futures.

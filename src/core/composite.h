@@ -1,9 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "ZORBELIB/inline_list.h"
 #include "core/column_inputs.h"
+#include "core/slot_switches.h"
 #include "core/term.h"
 #include "core/value.h"
 
@@ -63,6 +65,11 @@ public:
     // words at `state`) are updated by the changes `changes`, or afresh when
     // `full`, reading the inputs through `in`. Leaves this composite as it was.
     virtual void evaluateSlot(const SlotInputs&, const ColumnChanges&, DataStructures::Value&, double*, bool) {}
+    // The switching state of `slots` scenario slots, every input off in
+    // each, for the slot form of a kind whose inputs switch (its
+    // evaluateSlot then updates the slot SlotSwitches::enter made its own);
+    // null for a kind whose inputs never switch.
+    virtual std::unique_ptr<SlotSwitches> slotSwitches(int) { return nullptr; }
     // True when evaluateFromColumns stands for evaluate(false) where a block
     // of futures replays a future's propagation.
     virtual bool updatesFromColumns() const { return false; }

@@ -1,6 +1,7 @@
 #include "core/slot_column.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/env.h"
 
@@ -19,11 +20,13 @@ std::vector<Term*> flattened(const std::vector<std::vector<Term*>>& inputs) {
 
 }  // namespace
 
-SlotColumn::SlotColumn(Env* e, Composite* k, const std::vector<std::vector<Term*>>& in, int slots)
-    : Composite(e, flattened(in), Value(0LL, 0), true),
+SlotColumn::SlotColumn(Env* e, Composite* k, const std::vector<std::vector<Term*>>& in, int slots,
+                       std::unique_ptr<SlotSwitches> s)
+    : DynamicCompositeTerm(e, flattened(in), Value(0LL, 0), true),
       kind(k),
       store(slots, Value(0LL, 0)),
-      words(k->slotStateWords()) {
+      words(k->slotStateWords()),
+      switched(s != nullptr ? std::make_unique<Switched>() : nullptr) {
     for (std::size_t p = 0; p < in.size(); ++p) {
         Term* const* terms = inputs.data() + origins.size();
         const bool perSlot = in[p].size() > 1;
@@ -34,28 +37,86 @@ SlotColumn::SlotColumn(Env* e, Composite* k, const std::vector<std::vector<Term*
     }
     state.assign(static_cast<std::size_t>(slots) * static_cast<std::size_t>(words), 0.0);
     if (origins.size() > in.size()) slotStarts.assign(static_cast<std::size_t>(slots) + 1, 0);
-    for (int j = 0; j < slots; ++j) {
+    if (switched) {
+        switched->states = std::move(s);
+        switched->wordsPerInput = (slots + 63) / 64;
+        switched->on.assign(in.size() * static_cast<std::size_t>(switched->wordsPerInput), 0);
+        switched->starts.assign(static_cast<std::size_t>(slots) + 1, 0);
+        switched->flips.assign(in.size(), 0);
+    }
+    startSlots();
+}
+
+void SlotColumn::startSlots() {
+    for (int j = 0; j < store.size(); ++j) {
         evaluateSlot(j, ColumnChanges{nullptr, 0}, true);
         store.cell(j).previous = store.cell(j).current;
     }
 }
 
+void SlotColumn::tie(const std::function<std::unique_ptr<InputConditions>(int)>& conditionsOf) {
+    const int n = static_cast<int>(sources.size());
+    int d = depth;
+    int l = layer;
+    for (int j = 0; j < store.size(); ++j) {
+        const std::unique_ptr<InputConditions> conditions = conditionsOf(j);
+        for (const GraphNode* o : conditions->sources()) {
+            d = std::max(d, o->depth + 1);
+            l = std::max(l, o->layer);
+        }
+        const SlotInputs in(sources.data(), j);
+        for (int i = 0; i < n; ++i)
+            if (conditions->tie(this, i, j * n + i) && switched->states->switchIn(j, i, true, in.seen(i)))
+                noteSwitch(j, i, true);
+    }
+    setDepth(d);
+    setLayer(l);
+    startSlots();
+}
+
+void SlotColumn::activate(int row) { switchRow(row, true); }
+
+void SlotColumn::deactivate(int row) { switchRow(row, false); }
+
+void SlotColumn::switchRow(int row, bool on) {
+    const int n = static_cast<int>(sources.size());
+    const int j = row / n;
+    const int position = row % n;
+    if (!switched->states->switchIn(j, position, on, SlotInputs(sources.data(), j).seen(position))) return;
+    noteSwitch(j, position, on);
+    switched->log.push_back(Switch{j, position, static_cast<int>(changedInputs.size())});
+    env->scheduleTerm(id);
+}
+
+void SlotColumn::noteSwitch(int j, int position, bool on) {
+    std::uint64_t& word = switched->on[onWord(j, position)];
+    const std::uint64_t bit = std::uint64_t{1} << (j & 63);
+    word = on ? word | bit : word & ~bit;
+}
+
 void SlotColumn::evaluateSlot(int j, const ColumnChanges& changes, bool full) {
     SlotCell& c = store.cell(j);
     c.previous = c.current;
+    if (switched) switched->states->enter(j);
     kind->evaluateSlot(SlotInputs(sources.data(), j), changes, c.current,
                        state.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(words), full);
+    if (switched) switched->states->leave(j);
+}
+
+void SlotColumn::forgetChanges() {
+    changedInputs.clear();
+    if (switched) switched->log.clear();
 }
 
 Value SlotColumn::evaluate(bool full) {
     if (full) {
         for (int j = 0; j < store.size(); ++j) evaluateSlot(j, ColumnChanges{nullptr, 0}, true);
-        changedInputs.clear();
+        forgetChanges();
         store.copyToViews();
         return current;
     }
     store.beginChange();
-    if (!changedInputs.empty()) evaluateChangedSlots(holdsBackSmallMoves());
+    if (!changedInputs.empty() || (switched && !switched->log.empty())) evaluateChangedSlots(holdsBackSmallMoves());
     if (store.anyTold()) dependents.notifyAll(env);
     return current;
 }
@@ -73,7 +134,7 @@ void SlotColumn::evaluateChangedSlots(bool holdsBack) {
     }
     // The changes of inputs holding one value reach every slot: each slot takes the whole list.
     everySlot.clear();
-    bool shared = true;
+    bool shared = !switched;
     bool single = false;  // a term standing for one slot changed
     for (int c = 0; c < count; ++c) {
         const Origin& o = originOf(c);
@@ -104,28 +165,62 @@ void SlotColumn::evaluateChangedSlots(bool holdsBack) {
             if (slot >= 0) bySlot[static_cast<std::size_t>(slotStarts[static_cast<std::size_t>(slot)]++)] = c;
         }
     }
+    const bool anySwitch = switched && !switched->log.empty();
+    if (anySwitch) groupSwitches();
     // Each slot merges the changes of every slot's inputs (a column's where it told
-    // that slot) with its own, in order of report; slotStarts[j] is now where slot j's ends.
+    // that slot) with its own, in order of report; slotStarts[j] is now where slot
+    // j's ends, and Switched::starts[j] where its switches end.
     int begin = 0;
+    int switchBegin = 0;
     for (int j = 0; j < store.size(); ++j) {
         const int end = single ? slotStarts[static_cast<std::size_t>(j)] : 0;
+        const int switchEnd = anySwitch ? switched->starts[static_cast<std::size_t>(j)] : 0;
+        // Where the inputs switch, a change reaches the slot where its input was on when
+        // reported: on now, unless an odd number of the slot's later switches moved it.
+        const auto flip = [this](int s) { switched->flips[static_cast<std::size_t>(switchAt(s).position)] ^= 1; };
+        for (int s = switchBegin; s < switchEnd; ++s) flip(s);
+        int passed = switchBegin;
+        const auto reaches = [&](int c, int position) {
+            if (!switched) return true;
+            for (; passed < switchEnd && switchAt(passed).reportsBefore <= c; ++passed) flip(passed);
+            return isOn(j, position) != (switched->flips[static_cast<std::size_t>(position)] != 0);
+        };
         int n = 0;
         int own = begin;
+        const auto takeOwn = [&](int c) {
+            const int position = originOf(c).position;
+            if (reaches(c, position)) slotChanges[static_cast<std::size_t>(n++)] = position;
+        };
         for (int c : everySlot) {
             for (; own < end && bySlot[static_cast<std::size_t>(own)] < c; ++own)
-                slotChanges[static_cast<std::size_t>(n++)] = originOf(bySlot[static_cast<std::size_t>(own)]).position;
+                takeOwn(bySlot[static_cast<std::size_t>(own)]);
             const int position = originOf(c).position;
             const SlotStore* column = sources[static_cast<std::size_t>(position)].slots;
-            if (column == nullptr || column->toldIn(j)) slotChanges[static_cast<std::size_t>(n++)] = position;
+            if ((column == nullptr || column->toldIn(j)) && reaches(c, position))
+                slotChanges[static_cast<std::size_t>(n++)] = position;
         }
-        for (; own < end; ++own)
-            slotChanges[static_cast<std::size_t>(n++)] = originOf(bySlot[static_cast<std::size_t>(own)]).position;
+        for (; own < end; ++own) takeOwn(bySlot[static_cast<std::size_t>(own)]);
+        for (; passed < switchEnd; ++passed) flip(passed);
         begin = end;
-        if (n == 0) continue;
+        const bool slotSwitched = switchEnd > switchBegin;
+        switchBegin = switchEnd;
+        if (n == 0 && !slotSwitched) continue;
         evaluateSlot(j, ColumnChanges{slotChanges.data(), n}, false);
         store.settle(j, holdsBack);
     }
-    changedInputs.clear();
+    forgetChanges();
+}
+
+void SlotColumn::groupSwitches() {
+    Switched& w = *switched;
+    if (w.bySlot.size() < w.log.size()) w.bySlot.resize(w.log.size());
+    std::fill(w.starts.begin(), w.starts.end(), 0);
+    for (const Switch& s : w.log) ++w.starts[static_cast<std::size_t>(s.slot) + 1];
+    for (std::size_t j = 1; j < w.starts.size(); ++j) w.starts[j] += w.starts[j - 1];
+    for (std::size_t k = 0; k < w.log.size(); ++k) {
+        int& at = w.starts[static_cast<std::size_t>(w.log[k].slot)];
+        w.bySlot[static_cast<std::size_t>(at++)] = static_cast<int>(k);
+    }
 }
 
 Value SlotColumn::evaluateFull() {
@@ -135,14 +230,14 @@ Value SlotColumn::evaluateFull() {
         evaluateSlot(j, ColumnChanges{nullptr, 0}, true);
         store.settle(j, holdsBack);
     }
-    changedInputs.clear();
+    forgetChanges();
     if (store.anyTold()) dependents.notifyAll(env);
     return current;
 }
 
 void SlotColumn::refresh() {
     for (int j = 0; j < store.size(); ++j) evaluateSlot(j, ColumnChanges{nullptr, 0}, true);
-    changedInputs.clear();
+    forgetChanges();
     store.markTold();
     store.copyToViews();
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
-#include "core/composite.h"
+#include "core/collection.h"
 #include "core/slot_store.h"
 
 namespace Vekton_Impl {
@@ -18,13 +21,34 @@ namespace Vekton_Impl {
 // the changes that reached that slot in order of report, decides per slot
 // whether the move is told or held back, and tells its consumers once when
 // any slot's move is told: they read which slots from its store.
-class SlotColumn : public Composite {
+//
+// The column of a kind whose inputs switch keeps each slot's switching
+// state (SlotSwitches) and is a row of each input's condition in every
+// slot. It stays registered with every input; a change reaches a slot only
+// where the input was on there when it was reported, as it reaches a copy
+// in that slot only while registered with it; a switch in a slot takes the
+// input's value there as its consumers saw it then, and updates the slot
+// even where no input changed.
+class SlotColumn : public DynamicCompositeTerm {
 public:
     // The column of `kind` (a composite of the main environment, whose form
     // the slots take) in env, `slots` slots, over the input terms by
     // position: one term (shared, or a column of slots) or `slots` terms,
-    // one per slot; registers with each term and evaluates every slot afresh.
-    SlotColumn(Env* env, Composite* kind, const std::vector<std::vector<Term*>>& inputs, int slots);
+    // one per slot; registers with each term and evaluates every slot
+    // afresh. `switches`: the slots' switching state where the kind's inputs
+    // switch (Composite::slotSwitches), else null.
+    SlotColumn(Env* env, Composite* kind, const std::vector<std::vector<Term*>>& inputs, int slots,
+               std::unique_ptr<SlotSwitches> switches = nullptr);
+
+    // For a kind whose inputs switch: ties input i of slot j to its
+    // condition in `conditionsOf(j)` as row j * (number of inputs) + i,
+    // switching it on where the condition holds, lies above the conditions
+    // and evaluates every slot afresh.
+    void tie(const std::function<std::unique_ptr<InputConditions>(int)>& conditionsOf);
+    // Switches on the input and slot of row `row` (see tie).
+    void activate(int row) override;
+    // Switches off the input and slot of row `row`.
+    void deactivate(int row) override;
 
     // Updates the slots whose inputs' moves were told (every slot afresh
     // when full), telling the consumers unless full.
@@ -46,11 +70,49 @@ private:
         int slot;
     };
 
+    // A switch of an input in a slot since the last evaluation.
+    struct Switch {
+        int slot;
+        int position;
+        int reportsBefore;  // the changes reported before it
+    };
+    // What the column of a kind whose inputs switch keeps beside its slots.
+    struct Switched {
+        std::unique_ptr<SlotSwitches> states;  // each slot's switching state
+        std::vector<std::uint64_t> on;         // the inputs on in each slot: bits by slot, input after input
+        int wordsPerInput = 0;                 // words of `on` per input
+        std::vector<Switch> log;               // the switches since the last evaluation, in order
+        std::vector<int> starts;               // scratch: where each slot's switches begin in bySlot
+        std::vector<int> bySlot;               // scratch: the switches (into log) grouped by slot, in order
+        std::vector<unsigned char> flips;      // scratch by position: the slot's switches not passed yet, odd or even
+    };
+
+    // Every slot afresh, each previous value its current one.
+    void startSlots();
+    // Switches on or off the input and slot of row `row`, noting the switch.
+    void switchRow(int row, bool on);
     // Slot j by the kind's update: afresh when `full`, else by the changes.
     void evaluateSlot(int j, const ColumnChanges& changes, bool full);
-    // Updates each slot that a change reported since the last evaluation
-    // reached, by its changes in order of report.
+    // Updates each slot that a change reported or a switch since the last
+    // evaluation reached, by its changes in order of report.
     void evaluateChangedSlots(bool holdsBack);
+    // Groups the switches by slot in order (Switched::starts and bySlot).
+    void groupSwitches();
+    // True when input `position` is on in slot j.
+    bool isOn(int j, int position) const { return (switched->on[onWord(j, position)] >> (j & 63)) & 1u; }
+    // The word of `Switched::on` holding input `position` in slot j.
+    std::size_t onWord(int j, int position) const {
+        return static_cast<std::size_t>(position) * static_cast<std::size_t>(switched->wordsPerInput) +
+               static_cast<std::size_t>(j >> 6);
+    }
+    // Notes input `position` on (`on`) or off in slot j.
+    void noteSwitch(int j, int position, bool on);
+    // The s-th switch grouped by slot.
+    const Switch& switchAt(int s) const {
+        return switched->log[static_cast<std::size_t>(switched->bySlot[static_cast<std::size_t>(s)])];
+    }
+    // Forgets the changes and switches since the last evaluation.
+    void forgetChanges();
 
     Composite* kind;                  // the term whose update each slot runs
     SlotStore store;                  // the slots' values
@@ -62,6 +124,7 @@ private:
     std::vector<int> bySlot;          // scratch: the changes of single slots, grouped by slot, in order of report
     std::vector<int> slotStarts;      // scratch: where each slot's group begins in bySlot; empty without terms per slot
     int words;                        // state words per slot
+    std::unique_ptr<Switched> switched;  // null for a kind whose inputs never switch
 };
 
 }  // namespace Vekton_Impl

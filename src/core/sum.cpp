@@ -89,12 +89,6 @@ void SumOf<KeepsDigits>::evaluateColumn(const ColumnSource* sources, const Colum
 }
 
 template <bool KeepsDigits>
-int SumOf<KeepsDigits>::slotStateWords() const {
-    if (switching) return -1;
-    return KeepsDigits ? 2 : 0;  // the digits' sum and carry
-}
-
-template <bool KeepsDigits>
 void SumOf<KeepsDigits>::evaluateSlot(const SlotInputs& in, const ColumnChanges& changes, Value& value,
                                       double* state, bool full) {
     const Value kept = current;
@@ -110,8 +104,38 @@ void SumOf<KeepsDigits>::evaluateSlot(const SlotInputs& in, const ColumnChanges&
     } else {
         update(in, changes, full);
     }
+    resetPending();
     value = current;
     current = kept;
+}
+
+template <bool KeepsDigits>
+class SumOf<KeepsDigits>::SlotStates final : public SlotSwitches {
+public:
+    // `slots` slots of `sum`, every input off in each.
+    SlotStates(SumOf& sum, int slots) : sum(sum) {
+        bySlot.reserve(static_cast<std::size_t>(slots));
+        for (int j = 0; j < slots; ++j)
+            bySlot.push_back(std::make_unique<Switching>(static_cast<int>(sum.inputs.size()), false));
+    }
+    bool switchIn(int j, int position, bool on, const Value& seen) override {
+        enter(j);
+        const bool switched = sum.switchWith(position, on, seen, false);
+        leave(j);
+        return switched;
+    }
+    void enter(int j) override { sum.switching.swap(bySlot[static_cast<std::size_t>(j)]); }
+    void leave(int j) override { sum.switching.swap(bySlot[static_cast<std::size_t>(j)]); }
+
+private:
+    SumOf& sum;
+    std::vector<std::unique_ptr<Switching>> bySlot;  // each slot's state while the sum holds its own
+};
+
+template <bool KeepsDigits>
+std::unique_ptr<SlotSwitches> SumOf<KeepsDigits>::slotSwitches(int slots) {
+    if (!switching) return nullptr;
+    return std::make_unique<SlotStates>(*this, slots);
 }
 
 template <bool KeepsDigits>
@@ -226,11 +250,16 @@ void SumOf<KeepsDigits>::resetDigits() {
 
 template <bool KeepsDigits>
 void SumOf<KeepsDigits>::clearPending() {
+    resetPending();
+    changedInputs.clear();
+}
+
+template <bool KeepsDigits>
+void SumOf<KeepsDigits>::resetPending() {
     if (switching) {
         switching->pending.delta.reset(Value(0LL, 0));
         switching->pending.scale = 0;
     }
-    changedInputs.clear();
 }
 
 template class SumOf<true>;

@@ -46,11 +46,14 @@ public:
     // Updates by the changed inputs (or in full) in each future of the block.
     void evaluateColumn(const ColumnSource* sources, const ColumnChanges* changes, DataStructures::Value* out,
                         long width) override;
-    // Without switched inputs, a slot keeps its value and the digits of its running total.
-    int slotStateWords() const override;
-    // Updates one slot's total and digits as evaluate updates the sum's.
+    // A slot keeps its value and the digits of its running total.
+    int slotStateWords() const override { return KeepsDigits ? 2 : 0; }
+    // Updates one slot's total and digits as evaluate updates the sum's,
+    // with the slot's switches where the inputs switch.
     void evaluateSlot(const SlotInputs& in, const ColumnChanges& changes, DataStructures::Value& value, double* state,
                       bool full) override;
+    // Where the inputs switch, which are on in each slot and the switches pending there.
+    std::unique_ptr<SlotSwitches> slotSwitches(int slots) override;
     // Where every future adds every input afresh, the inputs' doubles are added.
     bool foldsColumns() const override { return !switching; }
     // The sum reads its inputs and its own totals alone.
@@ -88,6 +91,9 @@ private:
         std::conditional_t<KeepsDigits, NoDigits, Digits> running;  // a pair sum's digits
     };
 
+    // The switching state of every scenario slot, lent to the sum one slot at a time.
+    class SlotStates;
+
     static const Pending none;  // the pending state of a sum without one
 
     // The switching state, made on first use with every input active.
@@ -121,6 +127,8 @@ private:
     static void widenPendingScale(Pending& pending, const DataStructures::Value& v);
     // Empties the pending delta and the change list.
     void clearPending();
+    // Empties the pending delta.
+    void resetPending();
 
     std::conditional_t<KeepsDigits, Digits, NoDigits> running;  // the digits the updates of current rounded away
     std::unique_ptr<Switching> switching;                       // null until an input first switches

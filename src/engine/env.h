@@ -205,8 +205,10 @@ public:
     bool holdsSlotCopies() const;
     // Makes the handle's column of scenario slots over the inputs' columns,
     // shared copies and copies per slot, when its main term's kind has a
-    // slot form; true when made.
-    bool makeSlotColumn(TermWrapper* handle, const std::vector<TermWrapper*>& inputs);
+    // slot form; true when made. A kind whose inputs switch has one only
+    // with `conditionsOf`, which gives the conditions of slot j's inputs.
+    bool makeSlotColumn(TermWrapper* handle, const std::vector<TermWrapper*>& inputs,
+                        const std::function<std::unique_ptr<InputConditions>(int)>& conditionsOf = {});
     // Takes ownership of the search record of the variable whose main term is
     // `term`: appends it to searchVariables (deleting it if that fails) and
     // makes it term's record.

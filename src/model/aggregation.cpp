@@ -1,3 +1,4 @@
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -138,8 +139,9 @@ namespace {
 // The conditioned aggregation of a kind over the handles, input k governed by
 // condition wrapper k. `rows(conditions)` makes the form's conditions over
 // the conditionals of one environment. One copy when every input is
-// deterministic and no condition has a copy per slot, else one per slot;
-// copy j takes each condition's copy j, or its only copy.
+// deterministic and no condition has a copy per slot, else one per slot, or
+// a column of the slots where the kind has a slot form; slot j takes each
+// condition's copy j, or its only copy.
 template <class Wrapper, class Rows>
 TermWrapper* conditionedAggregate(Env* env, int kind, const std::vector<TermWrapper*>& handles,
                                   const std::vector<Wrapper*>& wrappers, Rows rows) {
@@ -149,17 +151,25 @@ TermWrapper* conditionedAggregate(Env* env, int kind, const std::vector<TermWrap
         if (w->scenarioConditions.size() > 1) copies = env->sampledCount;
     }
     using Condition = std::remove_pointer_t<decltype(wrappers[0]->condition)>;
-    int slot = -1;  // buildMirrored builds the main term first, then the copies in slot order
-    return buildMirrored(env, handles, copies, [&](Env* target, const std::vector<Term*>& terms) {
+    // The conditions of slot j's inputs; the main conditions for slot -1.
+    const auto conditionsOf = [&wrappers, &rows](int slot) {
         std::vector<Condition*> conditions;
         for (const Wrapper* w : wrappers) {
             const auto& copiesOfW = w->scenarioConditions;
             if (slot < 0) conditions.push_back(w->condition);
             else conditions.push_back(copiesOfW[static_cast<std::size_t>(slot) < copiesOfW.size() ? slot : 0]);
         }
-        ++slot;
-        return env->makeAggregateIf(kind, target, terms, rows(std::move(conditions)));
-    });
+        return rows(std::move(conditions));
+    };
+    int slot = -1;  // buildMirrored builds the main term first, then the copies in slot order
+    return buildMirrored(
+            env, handles, copies,
+            [&](Env* target, const std::vector<Term*>& terms) {
+                return env->makeAggregateIf(kind, target, terms, conditionsOf(slot++));
+            },
+            [&conditionsOf](int j) -> std::unique_ptr<InputConditions> {
+                return std::make_unique<decltype(conditionsOf(j))>(conditionsOf(j));
+            });
 }
 
 }  // namespace
@@ -198,12 +208,16 @@ TermWrapper* Env::aggregateIf(int kind, const std::vector<TermWrapper*>& handles
                               int set) {
     if (kindOf(kind) == nullptr) unknownKind();
     Partition* side = partition->main;  // buildMirrored builds the main term first, then the copies
-    return buildMirrored(this, handles, inputsRuleCopies(*this, handles),
-                         [&](Env* target, const std::vector<Term*>& terms) {
-                             Term* made = makeAggregateIf(kind, target, terms, PartitionRows(side, set));
-                             side = partition->twin;
-                             return made;
-                         });
+    return buildMirrored(
+            this, handles, inputsRuleCopies(*this, handles),
+            [&](Env* target, const std::vector<Term*>& terms) {
+                Term* made = makeAggregateIf(kind, target, terms, PartitionRows(side, set));
+                side = partition->twin;
+                return made;
+            },
+            [partition, set](int) -> std::unique_ptr<InputConditions> {
+                return std::make_unique<PartitionRows>(partition->twin, set);
+            });
 }
 
 TermWrapper* Env::aggregateEmpty(int kind) {

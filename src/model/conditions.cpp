@@ -2,6 +2,7 @@
 #include <climits>
 #include <cmath>
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "core/constant_data.h"
@@ -134,8 +135,11 @@ IntervalConditionWrapper* Env::intervalCondition(TermWrapper* handle) {
     std::vector<IntervalConditional*> copies;
     if (Env* scenario = scenarioEnv.get()) {
         const int n = handle->main->deterministic ? 1 : sampledCount;
+        // The copies get the same rows, whose bounds and orders they share.
+        const auto bounds = std::make_shared<IntervalBounds>();
         for (int j = 0; j < n; ++j)
-            copies.push_back(new IntervalConditional(scenario, handle->scenarioTerm(static_cast<std::size_t>(j))));
+            copies.push_back(
+                    new IntervalConditional(scenario, handle->scenarioTerm(static_cast<std::size_t>(j)), bounds));
     }
     auto* wrapper = new IntervalConditionWrapper(this, main, std::move(copies));
     scope.commit();

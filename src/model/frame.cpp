@@ -1,5 +1,8 @@
 #include "model/frame.h"
 
+#include <limits>
+#include <utility>
+
 #include "core/constant_data.h"
 #include "core/slot_column.h"
 
@@ -25,9 +28,15 @@ int inputsRuleCopies(const Env& env, const std::vector<TermWrapper*>& inputs) {
     return 1;
 }
 
-bool Env::makeSlotColumn(TermWrapper* handle, const std::vector<TermWrapper*>& inputs) {
+bool Env::makeSlotColumn(TermWrapper* handle, const std::vector<TermWrapper*>& inputs,
+                         const std::function<std::unique_ptr<InputConditions>(int)>& conditionsOf) {
     auto* kind = dynamic_cast<Composite*>(handle->main);
     if (kind == nullptr || kind->slotStateWords() < 0) return false;
+    // Switched inputs need their conditions, and a row number for each input and slot.
+    std::unique_ptr<SlotSwitches> switches = kind->slotSwitches(sampledCount);
+    if (switches != nullptr &&
+        (!conditionsOf || static_cast<long long>(inputs.size()) * sampledCount > std::numeric_limits<int>::max()))
+        return false;
     std::vector<std::vector<Term*>> terms;
     terms.reserve(inputs.size());
     for (const TermWrapper* h : inputs) {
@@ -36,7 +45,10 @@ bool Env::makeSlotColumn(TermWrapper* handle, const std::vector<TermWrapper*>& i
             terms.emplace_back(h->scenarioTerms.begin(), h->scenarioTerms.end());
         else return false;
     }
-    handle->column = new SlotColumn(scenarioEnv.get(), kind, terms, sampledCount);
+    const bool switched = switches != nullptr;
+    auto* column = new SlotColumn(scenarioEnv.get(), kind, terms, sampledCount, std::move(switches));
+    if (switched) column->tie(conditionsOf);
+    handle->column = column;
     return true;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -24,17 +26,19 @@ int inputsRuleCopies(const Env& env, const std::vector<TermWrapper*>& inputs);
 // The frame every term factory follows: a new handle registered first, its
 // main term built in `env` over the inputs' main terms, then, with a scenario
 // environment, one copy there when `copies` is 1, else the handle's column of
-// slots where its kind has a slot form (Env::makeSlotColumn), else `copies`
-// copies built there in slot order, copy j over the inputs' terms for slot
-// j. `build(target, terms)` makes one term in `target`. A throw anywhere
-// leaves both environments as they were.
+// slots where its kind has a slot form (Env::makeSlotColumn, its inputs
+// switched by `conditionsOf(j)` in slot j where the kind's inputs switch),
+// else `copies` copies built there in slot order, copy j over the inputs'
+// terms for slot j. `build(target, terms)` makes one term in `target`. A
+// throw anywhere leaves both environments as they were.
 template <class Build>
-TermWrapper* buildMirrored(Env* env, const std::vector<TermWrapper*>& inputs, int copies, Build build) {
+TermWrapper* buildMirrored(Env* env, const std::vector<TermWrapper*>& inputs, int copies, Build build,
+                           const std::function<std::unique_ptr<InputConditions>(int)>& conditionsOf = {}) {
     FactoryScope scope(*env);
     auto* handle = new TermWrapper(env);
     handle->main = build(env, mainTerms(inputs));
     Env* scenario = env->scenarioEnv.get();
-    if (scenario != nullptr && (copies <= 1 || !env->makeSlotColumn(handle, inputs))) {
+    if (scenario != nullptr && (copies <= 1 || !env->makeSlotColumn(handle, inputs, conditionsOf))) {
         for (int j = 0; j < copies; ++j)
             handle->scenarioTerms.push_back(build(scenario, slotTerms(inputs, static_cast<std::size_t>(j))));
     }

@@ -30,8 +30,8 @@ void SwitchRows::check() const {
     for (std::size_t i = 0; i < cases.size(); ++i) checkCase(cases[i], conditions[i]->caseCount);
 }
 
-bool SwitchRows::tie(Collection* dependent, int i) const {
-    return conditions[i]->addDependent(dependent, i, cases[i]);
+bool SwitchRows::tie(DynamicCompositeTerm* dependent, int i, int position) const {
+    return conditions[i]->addDependent(dependent, position, cases[i]);
 }
 
 IntervalRows::IntervalRows(std::vector<IntervalConditional*> conditions, std::vector<double> lows,
@@ -47,15 +47,15 @@ void IntervalRows::check() const {
     }
 }
 
-bool IntervalRows::tie(Collection* dependent, int i) const {
-    return conditions[i]->addDependent(dependent, i, DataStructures::Value(lows[i], 0),
+bool IntervalRows::tie(DynamicCompositeTerm* dependent, int i, int position) const {
+    return conditions[i]->addDependent(dependent, position, DataStructures::Value(lows[i], 0),
                                        DataStructures::Value(highs[i], 0));
 }
 
 void PartitionRows::check() const { checkCase(set, partition->setCount); }
 
-bool PartitionRows::tie(Collection* dependent, int i) const {
-    return partition->conditions[static_cast<std::size_t>(i)]->addDependent(dependent, i, set);
+bool PartitionRows::tie(DynamicCompositeTerm* dependent, int i, int position) const {
+    return partition->conditions[static_cast<std::size_t>(i)]->addDependent(dependent, position, set);
 }
 
 }  // namespace Vekton_Impl

@@ -42,8 +42,8 @@ public:
 
     // Refuses a case outside its condition's cases (a negative one too).
     void check() const override;
-    // Records the row with the condition; true when its case holds now.
-    bool tie(Collection* dependent, int i) const override;
+    // Records the row (dependent, position) with input i's condition; true when its case holds now.
+    bool tie(DynamicCompositeTerm* dependent, int i, int position) const override;
 
 private:
     std::vector<int> cases;  // case of each input
@@ -61,8 +61,8 @@ public:
 
     // Refuses bound lists of another length than the conditions.
     void check() const override;
-    // Records the row with the condition; true when the term lies in the interval now.
-    bool tie(Collection* dependent, int i) const override;
+    // Records the row (dependent, position) with input i's condition; true when the term lies in the interval now.
+    bool tie(DynamicCompositeTerm* dependent, int i, int position) const override;
 
 private:
     std::vector<double> lows;   // low bound of each input
@@ -79,8 +79,8 @@ public:
     int count() const override { return partition->itemCount; }
     // Refuses a set outside the partition's (a negative one too).
     void check() const override;
-    // Records the row with item i's condition; true when item i lies in the set now.
-    bool tie(Collection* dependent, int i) const override;
+    // Records the row (dependent, position) with item i's condition; true when item i lies in the set now.
+    bool tie(DynamicCompositeTerm* dependent, int i, int position) const override;
     // The partition.
     std::vector<GraphNode*> sources() const override { return {partition}; }
     // Always: the items are decision variables with one value in every future.

@@ -1,6 +1,8 @@
 #include "structures/interval_conditional.h"
 
 #include <cmath>
+#include <cstdint>
+#include <utility>
 
 #include "ZORBELIB/indexed_heap.h"
 #include "core/term.h"
@@ -17,23 +19,59 @@ constexpr double sweepMargin = 1e-7;
 
 }  // namespace
 
-IntervalConditional::IntervalConditional(Env* env, Term* term) : Function(env, {term}) {}
+void IntervalBounds::take(int r, const Value& l, const Value& h) {
+    if (r < static_cast<int>(holders.size())) {
+        ++holders[static_cast<std::size_t>(r)];
+        return;
+    }
+    low.push_back(l);
+    high.push_back(h);
+    holders.push_back(1);
+}
+
+void IntervalBounds::release(int r) {
+    if (--holders[static_cast<std::size_t>(r)] > 0) return;
+    low.pop_back();
+    high.pop_back();
+    holders.pop_back();
+    if (ordered > r) ordered = -1;
+}
+
+void IntervalBounds::order(int n) {
+    if (ordered == n) return;
+    ordered = n;
+    lowOrder.clear();
+    highOrder.clear();
+    Corrobane::IndexedHeap byLow(n > 0 ? n : 1);
+    Corrobane::IndexedHeap byHigh(n > 0 ? n : 1);
+    for (int r = 0; r < n; ++r) {
+        byLow.push(r, low[static_cast<std::size_t>(r)].toDouble());
+        byHigh.push(r, high[static_cast<std::size_t>(r)].toDouble());
+    }
+    for (int k = 0; k < n; ++k) {
+        lowOrder.push_back(byLow.minId());
+        highOrder.push_back(byHigh.minId());
+        byLow.pop();
+        byHigh.pop();
+    }
+}
+
+IntervalConditional::IntervalConditional(Env* env, Term* term, std::shared_ptr<IntervalBounds> shared)
+    : Function(env, {term}), bounds(shared != nullptr ? std::move(shared) : std::make_shared<IntervalBounds>()) {}
 
 bool IntervalConditional::addDependent(DynamicCompositeTerm* dependent, int position, const Value& low,
                                        const Value& high) {
     // A bound that is not a number makes the interval empty: it would
     // corrupt the sorted orders.
     if (high < low || std::isnan(low.toDouble()) || std::isnan(high.toDouble())) return false;
-    rows.add(dependent, position);
-    lowBounds.push_back(low);
-    highBounds.push_back(high);
+    const int row = rows.add(dependent, position);
+    bounds->take(row, low, high);
     const bool wasBuilt = !firstEvaluation;
     firstEvaluation = true;
     if (env != nullptr) {
-        env->recordUndo([this, wasBuilt] {
+        env->recordUndo([this, row, wasBuilt] {
             rows.removeLast();
-            lowBounds.pop_back();
-            highBounds.pop_back();
+            bounds->release(row);
             if (wasBuilt) firstEvaluation = false;
         });
     }
@@ -47,7 +85,7 @@ Value IntervalConditional::evaluate(bool) {
     const double old = inputs[0]->previous.toDouble();
     // No sweep position stands for a value that is not a number: a move
     // from or to one rebuilds (every row then lies outside).
-    if (firstEvaluation || std::isnan(x) || std::isnan(old)) build(x);
+    if (firstEvaluation || std::isnan(x) || std::isnan(old) || bounds->ordered != rows.size()) build(x);
     else sweep(old, x);
     return Value(0LL, 0);
 }
@@ -67,45 +105,40 @@ void IntervalConditional::refreshDependents() { rows.refresh(env, layer); }
 
 void IntervalConditional::build(double x) {
     const int n = rows.size();
-    if (!activeRows || activeRows->capacity < n) activeRows = std::make_unique<Corrobane::IndexSet>(n, false);
-    else activeRows->clear();
+    activeRows.assign(static_cast<std::size_t>((n + 63) / 64), 0);
     firstEvaluation = false;
-    lowOrder.clear();
-    highOrder.clear();
-
-    Corrobane::IndexedHeap byLow(n > 0 ? n : 1);
-    Corrobane::IndexedHeap byHigh(n > 0 ? n : 1);
+    const std::vector<Value>& lowBounds = bounds->low;
+    const std::vector<Value>& highBounds = bounds->high;
     for (int r = 0; r < n; ++r) {
         const double low = lowBounds[r].toDouble();
         const double high = highBounds[r].toDouble();
-        byLow.push(r, low);
-        byHigh.push(r, high);
         if (x >= low && x <= high) {
-            activeRows->insert(r);
+            markActive(r);
             activateRow(r);
         } else {
             deactivateRow(r);
         }
     }
+    bounds->order(n);
     lowSweep = -1;
     highSweep = n;
     for (int k = 0; k < n; ++k) {
-        if (x >= byLow.minKey()) lowSweep = k;
-        if (x <= byHigh.minKey() && highSweep == n) highSweep = k;
-        lowOrder.push_back(byLow.minId());
-        highOrder.push_back(byHigh.minId());
-        byLow.pop();
-        byHigh.pop();
+        if (x >= lowBounds[bounds->lowOrder[k]].toDouble()) lowSweep = k;
+        if (x <= highBounds[bounds->highOrder[k]].toDouble() && highSweep == n) highSweep = k;
     }
 }
 
 void IntervalConditional::sweep(double old, double x) {
+    const std::vector<Value>& lowBounds = bounds->low;
+    const std::vector<Value>& highBounds = bounds->high;
+    const std::vector<int>& lowOrder = bounds->lowOrder;
+    const std::vector<int>& highOrder = bounds->highOrder;
     const int n = static_cast<int>(lowOrder.size());
     if (old > x) {
         for (int k = lowSweep; k >= 0; --k) {
             const int r = lowOrder[k];
             if (lowBounds[r].toDouble() <= x) break;
-            if (activeRows->erase(r)) deactivateRow(r);
+            if (unmarkActive(r)) deactivateRow(r);
             lowSweep = k - 1;
         }
         for (int k = highSweep - 1; k >= 0; --k) {
@@ -113,7 +146,7 @@ void IntervalConditional::sweep(double old, double x) {
             if (highBounds[s].toDouble() < x) break;
             if (lowBounds[s].toDouble() <= x + sweepMargin) {
                 activateRow(s);
-                activeRows->insert(s);
+                markActive(s);
             }
             highSweep = k;
         }
@@ -123,17 +156,29 @@ void IntervalConditional::sweep(double old, double x) {
             if (lowBounds[r].toDouble() > x) break;
             if (x <= highBounds[r].toDouble() + sweepMargin) {
                 activateRow(r);
-                activeRows->insert(r);
+                markActive(r);
             }
             lowSweep = k;
         }
         for (int k = highSweep; k < n; ++k) {
             const int s = highOrder[k];
             if (highBounds[s].toDouble() >= x) break;
-            if (activeRows->erase(s)) deactivateRow(s);
+            if (unmarkActive(s)) deactivateRow(s);
             highSweep = k + 1;
         }
     }
+}
+
+void IntervalConditional::markActive(int r) {
+    activeRows[static_cast<std::size_t>(r) >> 6] |= std::uint64_t{1} << (r & 63);
+}
+
+bool IntervalConditional::unmarkActive(int r) {
+    std::uint64_t& word = activeRows[static_cast<std::size_t>(r) >> 6];
+    const std::uint64_t bit = std::uint64_t{1} << (r & 63);
+    const bool was = (word & bit) != 0;
+    word &= ~bit;
+    return was;
 }
 
 }  // namespace Vekton_Impl

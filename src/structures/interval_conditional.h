@@ -1,15 +1,36 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
-#include "ZORBELIB/index_set.h"
 #include "core/function.h"
 #include "structures/condition_rows.h"
 
 namespace Vekton_Impl {
 
 class DynamicCompositeTerm;
+
+// The bounds of an interval condition's rows and the rows in order of each
+// bound. The copies of one condition in the scenario slots share them: each
+// copy gets the same rows with the same bounds in the same order (every
+// dependent registers with the copy of each slot in turn), and only the
+// rows' dependents and which rows are active differ between the slots.
+struct IntervalBounds {
+    // Notes row r of a copy, on [low, high]: appended for the first copy to hold it.
+    void take(int r, const DataStructures::Value& low, const DataStructures::Value& high);
+    // Takes back row r of a copy (its newest): dropped with the last copy to hold it.
+    void release(int r);
+    // Orders the first n rows by each bound unless the orders cover exactly them.
+    void order(int n);
+
+    std::vector<DataStructures::Value> low;   // low bound of each row
+    std::vector<DataStructures::Value> high;  // high bound of each row
+    std::vector<int> holders;                 // copies holding each row
+    std::vector<int> lowOrder;                // rows by ascending low bound
+    std::vector<int> highOrder;               // rows by ascending high bound
+    int ordered = -1;                         // rows the orders cover; -1: none
+};
 
 // A condition on one term that keeps rows (dependent, input position, low,
 // high) and keeps each row active while the term's value lies in the row's
@@ -24,8 +45,9 @@ class DynamicCompositeTerm;
 // evaluation rebuilds the orders over every row.
 class IntervalConditional : public Function {
 public:
-    // Over [term]; no rows, no evaluation.
-    IntervalConditional(Env* env, Term* term);
+    // Over [term]; no rows, no evaluation. `shared`: the bounds and orders
+    // of the copies of one condition in the scenario slots, else null (its own).
+    IntervalConditional(Env* env, Term* term, std::shared_ptr<IntervalBounds> shared = nullptr);
 
     // Records a row for (dependent, position) on [low, high] and answers
     // whether the term's value lies in it (with the Value margin); an empty
@@ -51,19 +73,20 @@ public:
 
     bool firstEvaluation = true;                       // the orders do not cover every row yet
     ConditionRows rows;                                // the registered rows
-    std::vector<DataStructures::Value> lowBounds;      // low bound of each row
-    std::vector<DataStructures::Value> highBounds;     // high bound of each row
-    std::unique_ptr<Corrobane::IndexSet> activeRows;   // rows now active
-    int lowSweep = -1;                                 // last place in lowOrder with low <= value
-    int highSweep = 0;                                 // first place in highOrder with high >= value
-    std::vector<int> lowOrder;                         // rows by ascending low bound
-    std::vector<int> highOrder;                        // rows by ascending high bound
+    std::shared_ptr<IntervalBounds> bounds;            // the rows' bounds and orders
+    std::vector<std::uint64_t> activeRows;             // rows now active, as bits by row
+    int lowSweep = -1;                                 // last place in bounds->lowOrder with low <= value
+    int highSweep = 0;                                 // first place in bounds->highOrder with high >= value
 
 private:
     // Gives every row its state for the value x and builds both orders.
     void build(double x);
     // Moves the sweep positions from old to x, switching the rows passed.
     void sweep(double old, double x);
+    // Notes row r active.
+    void markActive(int r);
+    // Notes row r inactive; true when it was active.
+    bool unmarkActive(int r);
 };
 
 }  // namespace Vekton_Impl

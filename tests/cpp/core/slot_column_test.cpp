@@ -1,14 +1,18 @@
 // A column of scenario slots decides slot by slot, as a term does, whether
 // a move is told to its consumers or held back below the tolerance, and a
-// term standing for one slot follows that slot.
+// term standing for one slot follows that slot; a conditioned sum's column
+// switches each slot's inputs by that slot's conditions.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
+#include "api/aggregator_type.h"
 #include "api/term_wrapper.h"
 #include "core/slot_store.h"
 #include "core/variable_term.h"
 #include "engine/env.h"
+#include "structures/condition_wrapper.h"
 
 namespace {
 
@@ -16,11 +20,16 @@ using DataStructures::Value;
 using Vekton_Impl::Env;
 using Vekton_Impl::TermWrapper;
 
-TEST(SlotColumn, EachSlotTellsOrHoldsBackItsOwnMove) {
-    Env env(true);
+// Three futures, each a scenario slot, the data given by slot.
+void useThreeSlots(Env& env) {
     env.futureCount = 3;
     env.sampledCount = 3;
     env.sampleIndices = {0, 1, 2};
+}
+
+TEST(SlotColumn, EachSlotTellsOrHoldsBackItsOwnMove) {
+    Env env(true);
+    useThreeSlots(env);
     const std::vector<double> samples = {1, 2e8, 2};
     TermWrapper* r = env.makeRealRandomData(samples);
     TermWrapper* x = env.makeVariable(Vekton_Impl::continuousKind, 0, 10, true, 0);
@@ -62,6 +71,44 @@ TEST(SlotColumn, EachSlotTellsOrHoldsBackItsOwnMove) {
         EXPECT_EQ(view->current.toDouble(), p->slotValue(1).toDouble());
         EXPECT_EQ(view->untold, s.heldInSlot1);
         EXPECT_EQ(view->seen().toDouble(), s.seenInSlot1);
+    }
+}
+
+TEST(SlotColumn, ConditionedSumSwitchesEachSlotByItsOwnCondition) {
+    Env env(true);
+    useThreeSlots(env);
+    const std::vector<double> samples = {0.25, 0.5, 2};
+    TermWrapper* r = env.makeRealRandomData(samples);
+    TermWrapper* x = env.makeVariable(Vekton_Impl::continuousKind, 0, 10, true, 0);
+    TermWrapper* y = env.makeVariable(Vekton_Impl::continuousKind, 0, 10, true, 0);
+    TermWrapper* p = env.aggregate(Vekton::Product, {x, r});
+    // p and y count in a slot while p lies in [0, 1] there: p switches itself
+    // after its change reached the sum, y switches with p's move alone.
+    Vekton_Impl::IntervalConditionWrapper* small = env.intervalCondition(p);
+    TermWrapper* sum = env.aggregateIf(Vekton::Sum, {p, y}, {small, small}, 0.0, 1.0);
+    ASSERT_NE(sum->column, nullptr);
+    env.allocateChangeStacks();
+    struct Step {
+        double x, y;
+    };
+    const std::vector<Step> steps = {
+        {1, 3},   // p = 0.25, 0.5, 2: on, on, off
+        {3, 3},   // p = 0.75, 1.5, 6: on, off, off
+        {2, 5},   // p = 0.5, 1, 4: on, on, off; y moves as well
+        {0.5, 5},  // p = 0.125, 0.25, 1: on everywhere
+        {8, 1},   // p = 2, 4, 16: off everywhere, y moving
+        {0, 4},   // p = 0 everywhere: on
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.x);
+        env.setVariable(0, s.x);
+        env.setVariable(1, s.y);
+        env.scenarioEnv->propagate();
+        for (int j = 0; j < 3; ++j) {
+            const double pj = s.x * samples[static_cast<std::size_t>(j)];
+            EXPECT_EQ(sum->slotValue(static_cast<std::uint64_t>(j)).toDouble(), pj <= 1 ? pj + s.y : 0)
+                << "slot " << j;
+        }
     }
 }
 

@@ -59,12 +59,20 @@ void fold(Fingerprint& print, const Env& env, const RandomModel& model) {
         }
 }
 
-// The fingerprint of seed's model after its steps; `logic` adds comparisons,
-// negations, relations, and/or and choices over them; with `statistics`, the
-// model holds statistics over the slots of its random terms.
-std::uint64_t runModel(unsigned seed, bool logic = false, bool statistics = false) {
+// What a random model holds beside the kinds every model may hold.
+enum class Extra {
+    none,
+    conditioned,  // aggregations that conditions switch, and no choices
+    logic,        // comparisons, negations, relations, and/or and choices over them
+    statistics,   // statistics over the slots of its random terms
+};
+
+// The fingerprint of seed's model after its steps.
+std::uint64_t runModel(unsigned seed, Extra extra) {
     Env env(true);
-    const RandomModel model(env, seed, seed % 10 == 0, true, false, logic, statistics);
+    const bool conditioned = extra == Extra::conditioned;
+    const RandomModel model(env, seed, !conditioned && seed % 10 == 0, true, conditioned, extra == Extra::logic,
+                            extra == Extra::statistics);
     std::mt19937 moves(seed * 104729u);
     auto below = [&moves](int n) { return static_cast<int>(moves() % static_cast<unsigned>(n)); };
     Fingerprint print;
@@ -97,9 +105,9 @@ std::uint64_t runModel(unsigned seed, bool logic = false, bool statistics = fals
 
 // The fingerprint of each seed's model, seeds 1, 2, ... in order, against its pin.
 template <std::size_t N>
-void expectPinned(const std::uint64_t (&pinned)[N], bool logic, bool statistics) {
+void expectPinned(const std::uint64_t (&pinned)[N], Extra extra) {
     for (unsigned seed = 1; seed <= N; ++seed)
-        EXPECT_EQ(runModel(seed, logic, statistics), pinned[seed - 1]) << "seed " << seed;
+        EXPECT_EQ(runModel(seed, extra), pinned[seed - 1]) << "seed " << seed;
 }
 
 TEST(SlotValues, SampledMovesUndoneMovesAndResampledFuturesLeaveThePinnedValuesInEverySlot) {
@@ -145,7 +153,7 @@ TEST(SlotValues, SampledMovesUndoneMovesAndResampledFuturesLeaveThePinnedValuesI
         0xea46086802425bbfull, 0x3d2c4a55551de8ebull, 0x674f263a24ce1aa5ull,
         0x8a6a64d27e1f7c28ull, 0x290b86f77c238127ull, 0x9e3c2aa0c78dcc4aull
     };
-    expectPinned(pinned, false, false);
+    expectPinned(pinned, Extra::none);
 }
 
 TEST(SlotValues, ChoicesComparisonsAndLogicLeaveThePinnedValuesInEverySlot) {
@@ -178,7 +186,7 @@ TEST(SlotValues, ChoicesComparisonsAndLogicLeaveThePinnedValuesInEverySlot) {
         0x99460840f220754eull, 0x6e8e3bfead2e46c8ull, 0x26ecb0439e07055dull,
         0x4c376e09b4921a26ull, 0xfdca4ce5321779ccull
     };
-    expectPinned(pinned, true, false);
+    expectPinned(pinned, Extra::logic);
 }
 
 TEST(SlotValues, StatisticsOverTheSlotsFollowSampledMovesUndoneMovesAndResampledFuturesAsPinned) {
@@ -224,7 +232,53 @@ TEST(SlotValues, StatisticsOverTheSlotsFollowSampledMovesUndoneMovesAndResampled
         0x727297192c1de8deull, 0xfa7ff65662909b10ull, 0xa212ab8956207abfull,
         0x8abee0db2ce49904ull, 0x3c67be19ac8f7e4bull, 0xbb1f146302780a99ull
     };
-    expectPinned(pinned, false, true);
+    expectPinned(pinned, Extra::statistics);
+}
+
+TEST(SlotValues, ConditionedKindsLeaveThePinnedValuesInEverySlot) {
+    const std::uint64_t pinned[] = {
+        0x4b6a7970a2bddfb6ull, 0x8578befecc3a3c5full, 0xf1536ee4704dd58eull,
+        0x45561733efb3fa3dull, 0x2d131af36c801e13ull, 0x0da4ab10c5915f40ull,
+        0xfe2b56ed98e89deaull, 0xc7b43af638112afaull, 0x2c14a0950b850f91ull,
+        0xf9d77a194ad21c98ull, 0xa9acb19cba41124cull, 0xdc3c520dd8720dbbull,
+        0x357401bc3d2e5dbbull, 0x765f478a26ce55e2ull, 0x7aae969b4def949aull,
+        0x10fa57428b38f18full, 0x2c4012d1836018ebull, 0xcfac990ae0b7aea1ull,
+        0x4b1679a40da1201aull, 0x2bdf88d042b91976ull, 0x88039d892b2e4daeull,
+        0xa64e703a404f23beull, 0xbc05b9a0c77c8ab8ull, 0xc01ebbb8c7f7634bull,
+        0x52090de9498d4b64ull, 0xaac6d4055d123ce6ull, 0xa6ad2df23723dc50ull,
+        0xf9501e11b6f2aedaull, 0x375091975bcb12beull, 0xc981c724fcb94d16ull,
+        0x617b1daa2664a536ull, 0xebb263bca871c9deull, 0x76874bba24344f44ull,
+        0xcaacbff9e35a727eull, 0xc4106d59144411dbull, 0x7475d10f5b415e18ull,
+        0xa6631c8e91f597a7ull, 0x99efc729dd9af242ull, 0x8953bd86ffac9838ull,
+        0x1b70f25235cfeea3ull, 0x92082c05aebaa81aull, 0xcb0ede64d40341fcull,
+        0xd2ff1056858b7277ull, 0x4bd204f13ecc43caull, 0xaa53b0ca6eccb9b1ull,
+        0xafba343aa0b61f12ull, 0x9846f586e189844aull, 0x793b5424a218a6cbull,
+        0xfb592b5e3e4893ecull, 0x0f725875e9eda62bull, 0xedcf959c543a1e7full,
+        0x7b16f46ff2128a71ull, 0x630020e00d83afd0ull, 0x12ae777282f5663eull,
+        0x815e9770ea50aa26ull, 0xdfff0339337e9512ull, 0xbb06249ce32e35c7ull,
+        0x88d829e6c62e5b36ull, 0xf8a4d701c955972bull, 0xebd2977979f71388ull,
+        0x1447806e08102228ull, 0x73a726c813caf253ull, 0x7ca454ff99ddd901ull,
+        0x78c6f2107140b3d5ull, 0xd0a1bc10b4ebb6b2ull, 0xbbf4ccd19072e721ull,
+        0x82a1a70e469e8f98ull, 0x7730263d13083513ull, 0x60690c3fe32a911aull,
+        0x5d4f627859b99652ull, 0x7f6d76425cf67445ull, 0x146213b49ce84723ull,
+        0x64b6a5d4417662f1ull, 0xbb14f4ed29ff4b2bull, 0x7a157c80e229c45cull,
+        0x40b15407ed8fc142ull, 0x1ca5ece70e8bb433ull, 0x721d4aaf241feb6bull,
+        0x750c17cf460da0ffull, 0x16e41787c8b64f12ull, 0xa08d1fddb7af0511ull,
+        0xc2b725647da7484eull, 0x58ba2859f187cce1ull, 0xeaa80cd1f2a896f5ull,
+        0xc015c803bb11ed2cull, 0xfffc3f1ba70f4d63ull, 0x2221f645a193b7ffull,
+        0xdbc22649a58475c1ull, 0xac47de731e169d2dull, 0x5bb379b24857ceabull,
+        0xbe08a47eadb50fa4ull, 0xab19b2e46f1f1aceull, 0xca9cd8cb1a2762f8ull,
+        0x62b04fa9d3610f91ull, 0xfb2dcb830ff2ad34ull, 0x9c00100ed40ac7acull,
+        0x0a6baaab9b519b0cull, 0xd0a398f57de04900ull, 0xf4ed09c81479d97eull,
+        0x95b3816e3bcc1346ull, 0x8101856d36024e37ull, 0x30909dd9ee887ac6ull,
+        0x91762157ba71ff32ull, 0xd2c21f02ee14e870ull, 0xc1bc132b714eadacull,
+        0x2c17288dcb02aed0ull, 0x10754beda2b5ef15ull, 0x2bd7359b9633aac1ull,
+        0x4191e00cda57cbebull, 0x3847d0876d6fcc84ull, 0xc2ee7cbdffe18105ull,
+        0x2c574a3c0c1d6643ull, 0xf1e1be9b7c0fbd1full, 0x71434d8d45ef19eaull,
+        0xeeeef659948bfc88ull, 0xb80242d9b80d164aull, 0x89ec5c02595fa437ull,
+        0xba92b34bdddd6cb0ull, 0x976d73e5ca8b7bccull, 0x748867cf1802a2f6ull
+    };
+    expectPinned(pinned, Extra::conditioned);
 }
 
 }  // namespace

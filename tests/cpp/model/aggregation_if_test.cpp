@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -189,8 +190,8 @@ TEST(AggregateIfCopies, OnePerSlotForARandomTerm) {
     m.env.sampledCount = 4;
     m.terms[1] = randomHandle(m.env, 10);
     TermWrapper* h = m.env.aggregateIf(Vekton::Sum, m.terms, m.switches(), 0);
-    ASSERT_EQ(h->scenarioTerms.size(), 4u);
-    for (int j = 0; j < 4; ++j) EXPECT_TRUE(matches(h->scenarioTerms[j]->current, D(18.0 + j)));
+    ASSERT_EQ(h->scenarioCount(), 4u);
+    for (int j = 0; j < 4; ++j) EXPECT_TRUE(matches(h->slotValue(static_cast<std::uint64_t>(j)), D(18.0 + j)));
 }
 
 TEST(AggregateIfCopies, CopyJTakesConditionCopyJ) {
@@ -199,9 +200,9 @@ TEST(AggregateIfCopies, CopyJTakesConditionCopyJ) {
     IntervalConditionWrapper* random = m.env.intervalCondition(randomHandle(m.env, 0));
     TermWrapper* h = m.env.aggregateIf(Vekton::Sum, m.terms, {random, random, random}, 0.0, 1.5);
     EXPECT_FALSE(h->main->deterministic);
-    ASSERT_EQ(h->scenarioTerms.size(), 4u);
+    ASSERT_EQ(h->scenarioCount(), 4u);
     const std::vector<long long> sums{12, 12, 0, 0};
-    for (int j = 0; j < 4; ++j) EXPECT_TRUE(matches(h->scenarioTerms[j]->current, I(sums[j])));
+    for (int j = 0; j < 4; ++j) EXPECT_TRUE(matches(h->slotValue(static_cast<std::uint64_t>(j)), I(sums[j])));
 }
 
 }  // namespace

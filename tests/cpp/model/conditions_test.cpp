@@ -253,6 +253,29 @@ TEST(IntervalCondition, CopiesAndIndicatorsFollowTheTerm) {
     for (int j = 0; j < 8; ++j) EXPECT_EQ(flag->scenarioTerms[j]->current.toBool(), j == 5 || j == 6) << j;
 }
 
+// The copies of a condition in the slots share their rows' bounds: a build
+// that fails after a row in every copy takes the row back from each copy and
+// its bounds once, and the rows before it keep following each slot's term.
+TEST(IntervalCondition, FailedBuildTakesItsRowBackFromEveryCopy) {
+    Env env(true);
+    TermWrapper* random = randomHandle(env, 0.0);
+    IntervalConditionWrapper* w = env.intervalCondition(random);
+    TermWrapper* flag = env.bool_(w, 4.5, 6.5);
+    {
+        Vekton_Impl::BuildScope scope(*env.scenarioEnv);
+        for (std::size_t j = 0; j < w->scenarioConditions.size(); ++j)
+            w->scenarioConditions[j]->addDependent(static_cast<Vekton_Impl::Boolean*>(flag->scenarioTerms[j]), 1,
+                                                   Value(0.0, 0), Value(1.0, 0));
+    }
+    for (IntervalConditional* copy : w->scenarioConditions) {
+        EXPECT_EQ(copy->rows.size(), 1);
+        EXPECT_EQ(copy->bounds, w->scenarioConditions[0]->bounds);
+    }
+    EXPECT_EQ(w->scenarioConditions[0]->bounds->low.size(), 1u);
+    env.scenarioEnv->refreshValues();
+    for (int j = 0; j < 8; ++j) EXPECT_EQ(flag->scenarioTerms[j]->current.toBool(), j == 5 || j == 6) << j;
+}
+
 // Without a scenario environment there are no copies; the indicator follows
 // the term as it moves.
 TEST(IntervalCondition, IndicatorFollowsTheTerm) {

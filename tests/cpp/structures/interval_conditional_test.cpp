@@ -221,7 +221,7 @@ TEST(IntervalConditional, RowsAddedAfterTheFirstEvaluationJoinTheOrders) {
     m.probe->log.clear();
     m.moveTo(3.5);
     EXPECT_EQ(m.probe->log, (std::vector<Call>{{0, false}, {1, true}, {2, false}}));
-    EXPECT_EQ(m.condition->lowOrder.size(), 3u);
+    EXPECT_EQ(m.condition->bounds->lowOrder.size(), 3u);
     m.moveTo(0);
     EXPECT_EQ(m.probe->state, m.expected());
 }
@@ -266,7 +266,7 @@ TEST(IntervalConditional, FailedBuildTakesBackItsRows) {
         m.condition->addDependent(m.probe, 1, Value(0.0, 0), Value(5.0, 0));
     }
     EXPECT_EQ(m.condition->rows.size(), 1);
-    EXPECT_EQ(m.condition->lowBounds.size(), 1u);
+    EXPECT_EQ(m.condition->bounds->low.size(), 1u);
     EXPECT_FALSE(m.condition->firstEvaluation);
     m.probe->log.clear();
     m.moveTo(2);

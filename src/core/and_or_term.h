@@ -56,9 +56,9 @@ public:
     Corrobane::IndexSet active;      // active input positions
     bool pendingValue = !Absorbing;  // Absorbing once an absorbing input was switched on
     bool witnessLost = false;        // the next evaluation scans in full
+    bool conditioned = false;        // conditions switch the inputs
     long long witness = -1;          // active input holding the absorbing value; -1: none
     long long pendingWitness = -1;   // absorbing input switched on since the last evaluation
-    bool conditioned = false;        // conditions switch the inputs
     std::unique_ptr<SlotReader<>> slots;  // where the inputs are the slots of a column: how it reads them
 
 private:

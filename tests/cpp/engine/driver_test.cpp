@@ -260,14 +260,17 @@ TEST(Driver, BoundPhaseTightensTheBound) {
         ASSERT_EQ(env.objectiveBounds.size(), 1u);
         ASSERT_EQ(env.boundHolders.size(), 1u);
         const double bound = valueOf(env.boundHolders[0]);
+        // The bound took the objective as the search's running sums held it;
+        // the solve returns it summed afresh, which may differ in the last bits.
+        const double lastBits = 1e-12;
         if (maximize) {
             EXPECT_NEAR(obj, 22, 0.05);  // x = 2, y = 10
             EXPECT_GT(bound, 15);
-            EXPECT_LE(bound, obj);
+            EXPECT_LE(bound, obj + lastBits);
         } else {
             EXPECT_NEAR(obj, 0, 0.05);
             EXPECT_LT(bound, 15);
-            EXPECT_GE(bound, obj);
+            EXPECT_GE(bound, obj - lastBits);
         }
         EXPECT_EQ(env.status, Vekton::timeout);
         // The bound term scores the final objective against the bound:

@@ -12,6 +12,12 @@ DataStructures::Value Binary::resultFrom(const Inputs& in) const {
     return isBinaryOpcode(opcode) ? binaryOperation(opcode, in.current(0), in.current(1)) : current;
 }
 
+void Binary::evaluateColumn(const ColumnSource* sources, const ColumnChanges* changes, DataStructures::Value* out,
+                            long width) {
+    if (isBinaryOpcode(opcode)) binaryColumnOperation(opcode, sources, changes, out, width);
+    else OperatorTerm::evaluateColumn(sources, changes, out, width);
+}
+
 DataStructures::Value Binary::result() const { return resultFrom(TermInputs(inputs.data())); }
 
 DataStructures::Value Binary::result(const ColumnInputs& in) const { return resultFrom(in); }

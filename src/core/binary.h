@@ -20,11 +20,20 @@ bool isBinaryOpcode(int opcode);
 // are always defined.
 DataStructures::Value binaryOperation(int opcode, const DataStructures::Value& a, const DataStructures::Value& b);
 
+// out[k] := binaryOperation(opcode, input 0, input 1) in each future k of a
+// block whose changes[k] lists a change, else out[k - 1]; the operation of a
+// listed opcode is made inline in the loop.
+void binaryColumnOperation(int opcode, const ColumnSource* sources, const ColumnChanges* changes,
+                           DataStructures::Value* out, long width);
+
 // A term over [left, right] with an opcode of the table above.
 class Binary : public OperatorTerm {
 public:
     // Over [left, right], registered with both; computes its first value.
     Binary(Env* env, int opcode, Term* left, Term* right);
+    // The operation's result in each future of the block, the operation inline.
+    void evaluateColumn(const ColumnSource* sources, const ColumnChanges* changes, DataStructures::Value* out,
+                        long width) override;
 
 protected:
     DataStructures::Value result() const override;

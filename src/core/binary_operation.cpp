@@ -1,7 +1,9 @@
 #include "core/binary.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "core/integer_conversion.h"
 #include "core/violation.h"
@@ -104,10 +106,34 @@ constexpr BinaryFunction binaryTable[binaryOpcodeCount] = {
     boundScore,                          // 19
 };
 
+using ColumnFunction = void (*)(const ColumnSource*, const ColumnChanges*, Value*, long);
+
+// The column loop of opcode Op, its operation called directly.
+template <int Op>
+void columnOf(const ColumnSource* sources, const ColumnChanges* changes, Value* out, long width) {
+    evaluateWhereChanged(sources, changes, out, width,
+                         [](const ColumnInputs& in) { return binaryTable[Op](in.current(0), in.current(1)); });
+}
+
+// The column loops of the opcodes Ops, in their order.
+template <int... Ops>
+constexpr std::array<ColumnFunction, sizeof...(Ops)> columnTableOf(std::integer_sequence<int, Ops...>) {
+    return {columnOf<Ops>...};
+}
+
+// The column loops, indexed by opcode.
+constexpr std::array<ColumnFunction, binaryOpcodeCount> columnTable =
+        columnTableOf(std::make_integer_sequence<int, binaryOpcodeCount>{});
+
 }  // namespace
 
 bool isBinaryOpcode(int opcode) { return opcode >= 0 && opcode < binaryOpcodeCount; }
 
 Value binaryOperation(int opcode, const Value& a, const Value& b) { return binaryTable[opcode](a, b); }
+
+void binaryColumnOperation(int opcode, const ColumnSource* sources, const ColumnChanges* changes, Value* out,
+                           long width) {
+    columnTable[static_cast<std::size_t>(opcode)](sources, changes, out, width);
+}
 
 }  // namespace Vekton_Impl

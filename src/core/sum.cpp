@@ -30,13 +30,13 @@ SumOf<KeepsDigits>::SumOf(Env* e, std::vector<Term*> in, const InputConditions& 
 template <bool KeepsDigits>
 template <class Inputs, class Changes>
 inline void SumOf<KeepsDigits>::update(const Inputs& in, const Changes& changes, bool full) {
-    if (full || manyChanged(changes.size())) {
+    const Pending& switched = switching ? switching->pending : none;
+    if (full || manyChanged(changes.size()) || switched.dropped) {
         addActive(in, full);
         return;
     }
     // Largest magnitude that entered the update: rounding errors are
     // relative to it, so a result far below it is recomputed.
-    const Pending& switched = switching ? switching->pending : none;
     double scale = std::max(std::fabs(current.toDouble()), switched.scale);
     Digits fresh;
     Digits& running = digits(fresh);
@@ -209,6 +209,11 @@ template <bool KeepsDigits>
 bool SumOf<KeepsDigits>::switchWith(int i, bool on, const Value& seen, bool registers) {
     Switching& state = switchingState();
     if (on ? !enlist(state.active, i, registers) : !delist(state.active, i, registers)) return false;
+    // The changes reported so far already make the next update recompute in full.
+    if (state.pending.dropped || manyChanged(changedInputs.size())) {
+        state.pending.dropped = true;
+        return true;
+    }
     if (on) state.pending.delta.add(seen);
     else state.pending.delta.subtract(seen);
     widenPendingScale(state.pending, seen);
@@ -259,6 +264,7 @@ void SumOf<KeepsDigits>::resetPending() {
     if (switching) {
         switching->pending.delta.reset(Value(0LL, 0));
         switching->pending.scale = 0;
+        switching->pending.dropped = false;
     }
 }
 

@@ -78,9 +78,12 @@ private:
     // Where digits are not kept.
     struct NoDigits {};
     // The contribution of the inputs switched since the last evaluation.
+    // Once more than a third of the inputs changed, the next update recomputes
+    // in full and reads no delta: the switches after that leave it alone.
     struct Pending {
         CompensatedTotal<> delta;  // net contribution of switched inputs
         double scale = 0;          // largest magnitude that entered the delta
+        bool dropped = false;      // switches left out of the delta: the update recomputes in full
     };
     // What a sum whose inputs switch keeps.
     struct Switching {

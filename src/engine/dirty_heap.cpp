@@ -37,6 +37,16 @@ void DirtyHeap::endRun() {
         remembered = true;
     }
     nextMode = remembered ? Mode::replaying : runWide && !tooLong ? Mode::recording : Mode::plain;
+    // A run that left the one it replayed rebuilt the heap and recorded.
+    if (mode == Mode::recording && left >= -1) {
+        if (misses < missesBeforePlain) ++misses;
+        if (misses == missesBeforePlain) {
+            plainRunsLeft = plainRunsAfterMisses;
+            nextMode = Mode::plain;
+        }
+    } else if (mode == Mode::replaying) {
+        misses = 0;
+    }
     mode = Mode::plain;
     runWide = false;
 }

@@ -27,6 +27,12 @@ namespace Vekton_Impl {
 // `wideRun` entries sifts through a few levels at most, so it neither
 // replaces the remembered run nor, without one, makes the next run record.
 //
+// Runs that leave the remembered one time after time gain nothing from it:
+// each rebuilds and records. After `missesBeforePlain` such runs in a row,
+// the next `plainRunsAfterMisses` wide runs go as a plain heap, which pops in
+// the same order; the run after them replays again, and one more that leaves
+// it goes back to the plain heap at once.
+//
 // A heap that keeps branches remembers, beside that run, up to `branchRuns`
 // runs that left a remembered one at some step, each from that step on: a
 // replay that leaves its run where a branch left it, in the same way,
@@ -118,7 +124,10 @@ public:
             endRun();
         } else if (runWide) {
             runWide = false;
-            if (!ordersById) nextMode = Mode::recording;
+            if (!ordersById) {
+                if (plainRunsLeft > 0) --plainRunsLeft;
+                nextMode = plainRunsLeft > 0 ? Mode::plain : remembered ? Mode::replaying : Mode::recording;
+            }
         }
         return id;
     }
@@ -148,6 +157,10 @@ private:
     static constexpr std::size_t longestRecord = std::size_t{1} << 20;
     // Entries a run must hold at once to be remembered.
     static constexpr long long wideRun = 16;
+    // Runs in a row that leave the remembered one before the heap goes plain.
+    static constexpr int missesBeforePlain = 4;
+    // Wide runs the heap then goes plain.
+    static constexpr int plainRunsAfterMisses = 16;
 
     // A push into the empty heap with a run remembered or after a wide
     // run: replays the remembered run if there is one, else records.
@@ -221,6 +234,8 @@ private:
     bool tooLong = false;         // the recording outgrew longestRecord
     bool remembered = false;      // `steps` holds a complete wide run
     bool ordersById = false;      // equal depths go in id order, every run as a plain heap
+    int misses = 0;               // runs in a row that left the run they replayed
+    int plainRunsLeft = 0;        // wide runs still to go as a plain heap
 };
 
 }  // namespace Vekton_Impl

@@ -120,7 +120,8 @@ public:
     }
     bool switchIn(int j, int position, bool on, const Value& seen) override {
         enter(j);
-        const bool switched = sum.switchWith(position, on, seen, false);
+        // The sum's own change list is not the slot's: the switch goes into the slot's delta.
+        const bool switched = sum.switchInput(position, on, seen, false, false);
         leave(j);
         return switched;
     }
@@ -207,10 +208,15 @@ void SumOf<KeepsDigits>::deactivate(int i) {
 
 template <bool KeepsDigits>
 bool SumOf<KeepsDigits>::switchWith(int i, bool on, const Value& seen, bool registers) {
+    return switchInput(i, on, seen, registers, true);
+}
+
+template <bool KeepsDigits>
+bool SumOf<KeepsDigits>::switchInput(int i, bool on, const Value& seen, bool registers, bool ownChanges) {
     Switching& state = switchingState();
     if (on ? !enlist(state.active, i, registers) : !delist(state.active, i, registers)) return false;
     // The changes reported so far already make the next update recompute in full.
-    if (state.pending.dropped || manyChanged(changedInputs.size())) {
+    if (state.pending.dropped || (ownChanges && manyChanged(changedInputs.size()))) {
         state.pending.dropped = true;
         return true;
     }

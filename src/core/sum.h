@@ -74,6 +74,9 @@ public:
     bool switchWith(int i, bool on, const DataStructures::Value& seen, bool registers) override;
 
 private:
+    // switchWith; where `ownChanges`, the sum's change list tells whether the
+    // next update recomputes in full (not so for a scenario slot's switch).
+    bool switchInput(int i, bool on, const DataStructures::Value& seen, bool registers, bool ownChanges);
     using Digits = CompensatedDigits<>;
     // Where digits are not kept.
     struct NoDigits {};

@@ -119,8 +119,10 @@ bool FutureColumns::planAfresh(Env& e, int c) {
         }
         const ConditionRows* rows = members[m].composite != nullptr ? members[m].composite->switchedRows() : nullptr;
         if (rows == nullptr) continue;
-        for (DynamicCompositeTerm* dependent : rows->rowDependents)
+        for (int r = 0; r < rows->size(); ++r) {
+            DynamicCompositeTerm* dependent = rows->dependent(r);
             if (dependent->layer == layer && !enlist(e, dependent)) return false;
+        }
     }
     if (members.empty()) return false;
     // The composites in the order they were made, as the terms lie in
@@ -293,8 +295,8 @@ void FutureColumns::markSwitched() {
         switchedById[static_cast<std::size_t>(composite.id)] = 1;
         // The dependents a condition switches lie above it: marked now, they come later in depth order.
         if (const ConditionRows* rows = composite.switchedRows()) {
-            for (const DynamicCompositeTerm* dependent : rows->rowDependents) {
-                const int d = memberOf(dependent);
+            for (int r = 0; r < rows->size(); ++r) {
+                const int d = memberOf(rows->dependent(r));
                 if (d >= 0) members[static_cast<std::size_t>(d)].switched = true;
             }
         }

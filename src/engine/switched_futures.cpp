@@ -36,11 +36,11 @@ void FutureColumns::planTells() {
             replayAlone = replayAlone && member.fromColumns;
             continue;
         }
-        for (std::size_t r = 0; r < rows->rowDependents.size(); ++r) {
-            const int d = memberOf(rows->rowDependents[r]);
+        for (int r = 0; r < rows->size(); ++r) {
+            const int d = memberOf(rows->dependent(r));
             if (d < 0) continue;
             const Member& switchedOne = members[static_cast<std::size_t>(d)];
-            const int position = rows->rowPositions[r];
+            const int position = rows->position(r);
             replayAlone = replayAlone && switchedOne.fromColumns && position >= 0;
             // The row switches one input, or (without a position) any.
             const int* itsInputs = &sourceMembers[static_cast<std::size_t>(switchedOne.sourcesAt)];

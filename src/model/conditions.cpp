@@ -135,11 +135,11 @@ IntervalConditionWrapper* Env::intervalCondition(TermWrapper* handle) {
     std::vector<IntervalConditional*> copies;
     if (Env* scenario = scenarioEnv.get()) {
         const int n = handle->main->deterministic ? 1 : sampledCount;
-        // The copies get the same rows, whose bounds and orders they share.
+        // The copies get the same rows, which they share with their bounds and orders.
         const auto bounds = std::make_shared<IntervalBounds>();
         for (int j = 0; j < n; ++j)
             copies.push_back(
-                    new IntervalConditional(scenario, handle->scenarioTerm(static_cast<std::size_t>(j)), bounds));
+                    new IntervalConditional(scenario, handle->scenarioTerm(static_cast<std::size_t>(j)), bounds, j));
     }
     auto* wrapper = new IntervalConditionWrapper(this, main, std::move(copies));
     scope.commit();

@@ -1,32 +1,110 @@
 #include "structures/condition_rows.h"
 
+#include <utility>
+
 #include "core/composite_term.h"
 #include "engine/env.h"
 
 namespace Vekton_Impl {
 
+bool SlotRows::joins(int row, int slot, const DynamicCompositeTerm* dependent, int position) {
+    const auto r = static_cast<std::size_t>(row);
+    const long long slots = static_cast<long long>(slot) - firstSlots[r];
+    if (dependents[r] != dependent || slots == 0) return false;
+    const long long move = static_cast<long long>(position) - positions[r];
+    if (strides[r] == unknownStride) {
+        const long long stride = move / slots;
+        if (stride * slots != move || stride <= unknownStride || stride > 2147483647LL) return false;
+        strides[r] = static_cast<int>(stride);
+        return true;
+    }
+    return move == slots * strides[r];
+}
+
+void SlotRows::split() {
+    for (ConditionRows* copy : copies)
+        if (copy != nullptr) copy->takeOwnRows();
+    isSplit = true;
+    std::vector<DynamicCompositeTerm*>().swap(dependents);
+    std::vector<int>().swap(positions);
+    std::vector<int>().swap(firstSlots);
+    std::vector<int>().swap(strides);
+}
+
+ConditionRows::ConditionRows(std::shared_ptr<SlotRows> t, int s) : table(std::move(t)), slot(s), own(table->isSplit) {
+    if (table->copies.size() <= static_cast<std::size_t>(slot))
+        table->copies.resize(static_cast<std::size_t>(slot) + 1, nullptr);
+    table->copies[static_cast<std::size_t>(slot)] = this;
+}
+
+ConditionRows::~ConditionRows() {
+    if (table && table->copies[static_cast<std::size_t>(slot)] == this)
+        table->copies[static_cast<std::size_t>(slot)] = nullptr;
+}
+
 int ConditionRows::add(DynamicCompositeTerm* dependent, int position) {
-    rowDependents.push_back(dependent);
-    rowPositions.push_back(position);
-    return size() - 1;
+    const int row = count;
+    if (table) {
+        SlotRows& t = *table;
+        if (row == static_cast<int>(t.holders.size())) {
+            t.holders.push_back(1);
+            if (!t.isSplit) {
+                t.dependents.push_back(dependent);
+                t.positions.push_back(position);
+                t.firstSlots.push_back(slot);
+                t.strides.push_back(SlotRows::unknownStride);
+            }
+        } else {
+            ++t.holders[static_cast<std::size_t>(row)];
+            if (!t.isSplit && !t.joins(row, slot, dependent, position)) t.split();
+        }
+    }
+    if (own) {
+        ownDependents.push_back(dependent);
+        ownPositions.push_back(position);
+    }
+    return count++;
 }
 
 void ConditionRows::removeLast() {
-    rowDependents.pop_back();
-    rowPositions.pop_back();
+    --count;
+    if (own) {
+        ownDependents.pop_back();
+        ownPositions.pop_back();
+    }
+    if (!table) return;
+    SlotRows& t = *table;
+    if (--t.holders[static_cast<std::size_t>(count)] > 0) return;
+    t.holders.pop_back();
+    if (t.isSplit) return;
+    t.dependents.pop_back();
+    t.positions.pop_back();
+    t.firstSlots.pop_back();
+    t.strides.pop_back();
+}
+
+void ConditionRows::takeOwnRows() {
+    ownDependents.reserve(static_cast<std::size_t>(count));
+    ownPositions.reserve(static_cast<std::size_t>(count));
+    for (int r = 0; r < count; ++r) {
+        ownDependents.push_back(dependent(r));
+        ownPositions.push_back(position(r));
+    }
+    own = true;
 }
 
 void ConditionRows::switchRow(Env* env, int layer, int row, bool on) const {
-    DynamicCompositeTerm* d = rowDependents[row];
-    const int position = rowPositions[row];
-    if (env != nullptr && env->switchingHook != nullptr && !env->switchingHook->beforeSwitch(d, position, on)) return;
-    if (d->layer != layer) env->addLayerMessage(d->layer, d, position, on);
-    else if (on) d->activate(position);
-    else d->deactivate(position);
+    DynamicCompositeTerm* d = dependent(row);
+    const int p = position(row);
+    if (env != nullptr && env->switchingHook != nullptr && !env->switchingHook->beforeSwitch(d, p, on)) return;
+    if (d->layer != layer) env->addLayerMessage(d->layer, d, p, on);
+    else if (on) d->activate(p);
+    else d->deactivate(p);
 }
 
 void ConditionRows::refresh(Env* env, int layer) const {
-    for (DynamicCompositeTerm* d : rowDependents) {
+    for (int r = 0; r < count; ++r) {
+        DynamicCompositeTerm* d = dependent(r);
         if (d->layer == layer) d->inputChanged(-1);
         else env->addLayerMessage(d->layer, d, -1, false);
     }

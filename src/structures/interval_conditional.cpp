@@ -20,21 +20,16 @@ constexpr double sweepMargin = 1e-7;
 }  // namespace
 
 void IntervalBounds::take(int r, const Value& l, const Value& h) {
-    if (r < static_cast<int>(holders.size())) {
-        ++holders[static_cast<std::size_t>(r)];
-        return;
-    }
+    if (r < static_cast<int>(low.size())) return;
     low.push_back(l);
     high.push_back(h);
-    holders.push_back(1);
 }
 
-void IntervalBounds::release(int r) {
-    if (--holders[static_cast<std::size_t>(r)] > 0) return;
-    low.pop_back();
-    high.pop_back();
-    holders.pop_back();
-    if (ordered > r) ordered = -1;
+void IntervalBounds::keep(int n) {
+    if (static_cast<int>(low.size()) <= n) return;
+    low.resize(static_cast<std::size_t>(n));
+    high.resize(static_cast<std::size_t>(n));
+    if (ordered > n) ordered = -1;
 }
 
 void IntervalBounds::order(int n) {
@@ -56,8 +51,10 @@ void IntervalBounds::order(int n) {
     }
 }
 
-IntervalConditional::IntervalConditional(Env* env, Term* term, std::shared_ptr<IntervalBounds> shared)
-    : Function(env, {term}), bounds(shared != nullptr ? std::move(shared) : std::make_shared<IntervalBounds>()) {}
+IntervalConditional::IntervalConditional(Env* env, Term* term, std::shared_ptr<IntervalBounds> shared, int slot)
+    : Function(env, {term}),
+      rows(shared != nullptr ? ConditionRows(std::shared_ptr<SlotRows>(shared, &shared->rows), slot) : ConditionRows()),
+      bounds(shared != nullptr ? std::move(shared) : std::make_shared<IntervalBounds>()) {}
 
 bool IntervalConditional::addDependent(DynamicCompositeTerm* dependent, int position, const Value& low,
                                        const Value& high) {
@@ -69,9 +66,9 @@ bool IntervalConditional::addDependent(DynamicCompositeTerm* dependent, int posi
     const bool wasBuilt = !firstEvaluation;
     firstEvaluation = true;
     if (env != nullptr) {
-        env->recordUndo([this, row, wasBuilt] {
+        env->recordUndo([this, wasBuilt] {
             rows.removeLast();
-            bounds->release(row);
+            bounds->keep(rows.held());
             if (wasBuilt) firstEvaluation = false;
         });
     }

@@ -11,25 +11,26 @@ namespace Vekton_Impl {
 
 class DynamicCompositeTerm;
 
-// The bounds of an interval condition's rows and the rows in order of each
-// bound. The copies of one condition in the scenario slots share them: each
-// copy gets the same rows with the same bounds in the same order (every
-// dependent registers with the copy of each slot in turn), and only the
-// rows' dependents and which rows are active differ between the slots.
+// What the copies of one interval condition in the scenario slots share:
+// each copy gets the same rows with the same bounds in the same order
+// (every dependent registers with the copy of each slot in turn), so the
+// rows' bounds and their orders are kept once, and so are the rows
+// themselves where they differ between the copies only by the slot
+// (SlotRows). Which rows are active differs between the slots.
 struct IntervalBounds {
-    // Notes row r of a copy, on [low, high]: appended for the first copy to hold it.
+    // Notes row r on [low, high], unless an earlier copy holds it.
     void take(int r, const DataStructures::Value& low, const DataStructures::Value& high);
-    // Takes back row r of a copy (its newest): dropped with the last copy to hold it.
-    void release(int r);
+    // Keeps the bounds of the first n rows alone (those some copy still holds).
+    void keep(int n);
     // Orders the first n rows by each bound unless the orders cover exactly them.
     void order(int n);
 
     std::vector<DataStructures::Value> low;   // low bound of each row
     std::vector<DataStructures::Value> high;  // high bound of each row
-    std::vector<int> holders;                 // copies holding each row
     std::vector<int> lowOrder;                // rows by ascending low bound
     std::vector<int> highOrder;               // rows by ascending high bound
     int ordered = -1;                         // rows the orders cover; -1: none
+    SlotRows rows;                            // the copies' rows
 };
 
 // A condition on one term that keeps rows (dependent, input position, low,
@@ -45,9 +46,10 @@ struct IntervalBounds {
 // evaluation rebuilds the orders over every row.
 class IntervalConditional : public Function {
 public:
-    // Over [term]; no rows, no evaluation. `shared`: the bounds and orders
-    // of the copies of one condition in the scenario slots, else null (its own).
-    IntervalConditional(Env* env, Term* term, std::shared_ptr<IntervalBounds> shared = nullptr);
+    // Over [term]; no rows, no evaluation. `shared`: what the copies of one
+    // condition in the scenario slots share, this one being the copy in
+    // `slot`; else null (a condition alone).
+    IntervalConditional(Env* env, Term* term, std::shared_ptr<IntervalBounds> shared = nullptr, int slot = 0);
 
     // Records a row for (dependent, position) on [low, high] and answers
     // whether the term's value lies in it (with the Value margin); an empty
@@ -73,7 +75,7 @@ public:
 
     bool firstEvaluation = true;                       // the orders do not cover every row yet
     ConditionRows rows;                                // the registered rows
-    std::shared_ptr<IntervalBounds> bounds;            // the rows' bounds and orders
+    std::shared_ptr<IntervalBounds> bounds;            // the rows' bounds and orders (their rows unused alone)
     std::vector<std::uint64_t> activeRows;             // rows now active, as bits by row
     int lowSweep = -1;                                 // last place in bounds->lowOrder with low <= value
     int highSweep = 0;                                 // first place in bounds->highOrder with high >= value

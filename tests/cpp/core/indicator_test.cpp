@@ -101,8 +101,8 @@ TEST_F(Indicator, IntervalFormFollowsItsCondition) {
     auto* flag = new Boolean(&env, interval, Value(3.0, 0), Value(4.0, 0));
     EXPECT_TRUE(matches(flag->current, B(false)));
     ASSERT_EQ(interval->rows.size(), 1);
-    EXPECT_EQ(interval->rows.rowDependents[0], flag);
-    EXPECT_EQ(interval->rows.rowPositions[0], -1);
+    EXPECT_EQ(interval->rows.dependent(0), flag);
+    EXPECT_EQ(interval->rows.position(0), -1);
     EXPECT_EQ(flag->depth, interval->depth + 1);
     selector->deterministic = false;
     EXPECT_FALSE((new Boolean(&env, new Vekton_Impl::IntervalConditional(&env, selector), Value(0LL, 0),

@@ -13,7 +13,9 @@
 // variable moves by twice the tolerance, which its product holds back in the
 // slots whose datum is below one half, and `held` is the heap per term and
 // slot; then every variable moves again, its product telling every slot, and
-// `told again` is the heap per term and slot. With --sum-if the sum counts a
+// `told again` is the heap per term and slot; then the slots take other
+// futures and 100 sampled moves follow, as in a search, and `resampled` is
+// the heap per term and slot. With --sum-if the sum counts a
 // product only while its datum lies in [0.2, 0.8] (a sum over interval
 // conditions on the data, one condition per datum).
 //
@@ -40,6 +42,7 @@ using Vekton_Impl::TermWrapper;
 constexpr int randomCount = 10;
 constexpr double minSeconds = 0.3;
 constexpr int changedPerSlot = 2;  // a move changes one product and the sum in each slot
+constexpr int movesPerSample = 100;  // sampled moves after the slots take other futures, as a search makes
 
 struct Figures {
     double bytesPerTermSlot = 0;  // heap of the model per random-reached term and slot
@@ -47,6 +50,7 @@ struct Figures {
     double nsPerChangedTermSlot = 0;
     double bytesHeld = 0;       // heap per term and slot while moves are held back
     double bytesToldAgain = 0;  // heap per term and slot once they are told
+    double bytesResampled = 0;  // heap per term and slot once the slots took other futures
 };
 
 Figures measure(int terms, bool sumIf) {
@@ -97,6 +101,13 @@ Figures measure(int terms, bool sumIf) {
         env->evaluate(true);
     }
     f.bytesToldAgain = perTermSlot();
+    env->resampleFutures();
+    env->evaluate(true);
+    for (int k = 0; k < movesPerSample; ++k) {
+        env->setVariable(static_cast<int>(random.below(static_cast<std::size_t>(variables))), random.uniform(0, 10));
+        env->evaluate(true);
+    }
+    f.bytesResampled = perTermSlot();
     return f;
 }
 
@@ -112,12 +123,12 @@ int main(int argc, char** argv) {
     if (sizes.empty()) sizes = {1000, 10000, 50000};
     bench::Table table({sumIf ? "random-reached terms, 300 slots, sum_if" : "random-reached terms, 300 slots",
                         "heap MiB", "bytes/term/slot", "ns/changed term/slot", "bytes/term/slot held",
-                        "bytes/term/slot told again"});
+                        "bytes/term/slot told again", "bytes/term/slot resampled"});
     for (int terms : sizes) {
         const Figures f = measure(terms, sumIf);
         table.add({std::to_string(terms), bench::fixed(f.heapMiB, 0), bench::fixed(f.bytesPerTermSlot, 1),
                    bench::fixed(f.nsPerChangedTermSlot, 1), bench::fixed(f.bytesHeld, 1),
-                   bench::fixed(f.bytesToldAgain, 1)});
+                   bench::fixed(f.bytesToldAgain, 1), bench::fixed(f.bytesResampled, 1)});
     }
     table.print();
     return EXIT_SUCCESS;

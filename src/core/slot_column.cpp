@@ -105,7 +105,27 @@ void SlotColumn::evaluateSlot(int j, const ColumnChanges& changes, bool full) {
 
 void SlotColumn::forgetChanges() {
     changedInputs.clear();
-    if (switched) switched->log.clear();
+    if (!switched) return;
+    trimSwitchScratch(switched->log.size());
+    switched->log.clear();
+}
+
+void SlotColumn::trimSwitchScratch(std::size_t switches) {
+    // Evaluations in a window, and the scratch kept beyond twice the window's need.
+    constexpr int window = 64;
+    constexpr std::size_t slack = 64;
+    Switched& w = *switched;
+    w.mostSwitches = std::max(w.mostSwitches, switches);
+    if (++w.windowEvaluations < window) return;
+    if (w.log.capacity() > 2 * w.mostSwitches + slack) {
+        std::vector<Switch> log;
+        log.reserve(w.mostSwitches);
+        w.log.swap(log);
+        w.bySlot.resize(std::min(w.bySlot.size(), w.mostSwitches));
+        w.bySlot.shrink_to_fit();
+    }
+    w.mostSwitches = 0;
+    w.windowEvaluations = 0;
 }
 
 Value SlotColumn::evaluate(bool full) {

@@ -85,6 +85,8 @@ private:
         std::vector<int> starts;               // scratch: where each slot's switches begin in bySlot
         std::vector<int> bySlot;               // scratch: the switches (into log) grouped by slot, in order
         std::vector<unsigned char> flips;      // scratch by position: the slot's switches not passed yet, odd or even
+        std::size_t mostSwitches = 0;          // most switches one evaluation of the current window logged
+        int windowEvaluations = 0;             // evaluations in the current window
     };
 
     // Every slot afresh, each previous value its current one.
@@ -113,6 +115,11 @@ private:
     }
     // Forgets the changes and switches since the last evaluation.
     void forgetChanges();
+    // Counts an evaluation that logged `switches` switches; at the end of a
+    // window of evaluations, frees the scratch of switches beyond what the
+    // window needed (a burst of switches, as when the slots take other
+    // futures, leaves none behind; evaluations that switch as much keep it).
+    void trimSwitchScratch(std::size_t switches);
 
     Composite* kind;                  // the term whose update each slot runs
     SlotStore store;                  // the slots' values

@@ -61,27 +61,33 @@ bool SlotStore::settleSlowly(int j, bool holdsBack) {
 }
 
 std::size_t SlotStore::heldEntry(int j) const {
-    return static_cast<std::size_t>(std::lower_bound(heldSlots.begin(), heldSlots.end(), j) - heldSlots.begin());
+    const std::size_t word = static_cast<std::size_t>(j) >> 6;
+    std::size_t entry = 0;
+    for (std::size_t w = 0; w < word; ++w) entry += static_cast<std::size_t>(__builtin_popcountll(entryBits[w]));
+    const std::uint64_t below = (std::uint64_t{1} << (j & 63)) - 1;
+    return entry + static_cast<std::size_t>(__builtin_popcountll(entryBits[word] & below));
 }
 
 void SlotStore::hold(int j, const DataStructures::PackedValue& seen) {
-    if (untoldBits.empty()) untoldBits.assign(toldBits.size(), 0);
-    untoldBits[static_cast<std::size_t>(j) >> 6] |= std::uint64_t{1} << (j & 63);
+    if (untoldBits.empty()) {
+        untoldBits.assign(toldBits.size(), 0);
+        entryBits.assign(toldBits.size(), 0);
+    }
+    const std::uint64_t bit = std::uint64_t{1} << (j & 63);
+    untoldBits[static_cast<std::size_t>(j) >> 6] |= bit;
     ++held;
     // Slots are mostly held in ascending order: the entry goes last, or where the slot's was.
     const std::size_t e = heldEntry(j);
-    if (e < heldSlots.size() && heldSlots[e] == j) {
+    if (hasEntry(j)) {
         heldTold[e] = seen;
         return;
     }
-    if (heldSlots.size() == heldSlots.capacity()) {
+    if (heldTold.size() == heldTold.capacity()) {
         // Room for half as many again, never beyond one entry per slot.
-        const std::size_t room = std::min(cells.size(), heldSlots.size() + heldSlots.size() / 2 + 4);
-        heldSlots.reserve(room);
-        heldTold.reserve(room);
+        heldTold.reserve(std::min(cells.size(), heldTold.size() + heldTold.size() / 2 + 4));
     }
-    heldSlots.insert(heldSlots.begin() + static_cast<std::ptrdiff_t>(e), j);
     heldTold.insert(heldTold.begin() + static_cast<std::ptrdiff_t>(e), seen);
+    entryBits[static_cast<std::size_t>(j) >> 6] |= bit;
 }
 
 void SlotStore::release(int j) {
@@ -91,7 +97,7 @@ void SlotStore::release(int j) {
 
 void SlotStore::releaseAll() {
     std::vector<std::uint64_t>().swap(untoldBits);
-    std::vector<int>().swap(heldSlots);
+    std::vector<std::uint64_t>().swap(entryBits);
     std::vector<DataStructures::PackedValue>().swap(heldTold);
     held = 0;
 }

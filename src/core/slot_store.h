@@ -25,9 +25,10 @@ struct SlotCell {
 // change), and the terms standing for single slots where a consumer needs
 // one (made on demand, told when their slot's move is told). A held-back
 // move keeps the value the consumers last saw for its slot alone, in a
-// table sorted by slot beside one bit per slot; a slot told again leaves its
-// entry until the table empties, and the table takes no memory while no
-// slot holds a move back.
+// table in order of slot beside one bit per slot that has an entry (the
+// entry of a slot is the count of such bits below it); a slot told again
+// leaves its entry until the table empties, and the table takes no memory
+// while no slot holds a move back.
 class SlotStore {
 public:
     // `slots` slots, each holding `initial` as value and previous value.
@@ -92,6 +93,8 @@ private:
     bool settleSlowly(int j, bool holdsBack);
     // The entry of slot j in the table of held-back moves (where it holds one or held one last).
     std::size_t heldEntry(int j) const;
+    // True when slot j has an entry in the table.
+    bool hasEntry(int j) const { return (entryBits[static_cast<std::size_t>(j) >> 6] >> (j & 63)) & 1u; }
     // The value the consumers of the entry's slot last saw.
     const DataStructures::PackedValue& toldIn(std::size_t entry) const { return heldTold[entry]; }
     // Slot j holds a move back, its consumers having last seen `seen`.
@@ -105,7 +108,7 @@ private:
 
     std::vector<SlotCell> cells;                        // by slot
     std::vector<std::uint64_t> untoldBits;              // slots holding a move back, as bits; empty with none
-    std::vector<int> heldSlots;                         // slots of the table's entries, ascending
+    std::vector<std::uint64_t> entryBits;               // slots with an entry in the table, as bits; empty with none
     std::vector<DataStructures::PackedValue> heldTold;  // by entry: the value the consumers last saw
     int held = 0;                                       // slots holding a move back
     std::vector<std::uint64_t> toldBits;                // slots the last change told, as bits

@@ -112,8 +112,12 @@ SwitchConditionWrapper* Env::switchCondition(const std::vector<TermWrapper*>& ha
     std::vector<SwitchConditional*> copies;
     if (Env* scenario = scenarioEnv.get()) {
         const int n = inputsRuleCopies(*this, handles);
-        for (int j = 0; j < n; ++j)
+        // The copies get the same rows, which they share where they can.
+        const auto rows = std::make_shared<SlotRows>();
+        for (int j = 0; j < n; ++j) {
             copies.push_back(makeSwitch(choice, scenario, slotTerms(handles, static_cast<std::size_t>(j))));
+            copies.back()->rows.share(rows, j);
+        }
     }
     auto* wrapper = new SwitchConditionWrapper(this, main, std::move(copies));
     scope.commit();

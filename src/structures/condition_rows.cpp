@@ -31,7 +31,10 @@ void SlotRows::split() {
     std::vector<int>().swap(strides);
 }
 
-ConditionRows::ConditionRows(std::shared_ptr<SlotRows> t, int s) : table(std::move(t)), slot(s), own(table->isSplit) {
+void ConditionRows::share(std::shared_ptr<SlotRows> t, int s) {
+    table = std::move(t);
+    slot = s;
+    own = table->isSplit;
     if (table->copies.size() <= static_cast<std::size_t>(slot))
         table->copies.resize(static_cast<std::size_t>(slot) + 1, nullptr);
     table->copies[static_cast<std::size_t>(slot)] = this;

@@ -44,14 +44,15 @@ struct SlotRows {
 // (SlotRows).
 class ConditionRows {
 public:
-    // The rows of a condition alone.
+    // The rows of a condition alone, until shared.
     ConditionRows() = default;
-    // The rows of the copy in slot `slot` of a condition whose copies share `table`.
-    ConditionRows(std::shared_ptr<SlotRows> table, int slot);
     ~ConditionRows();
     ConditionRows(const ConditionRows&) = delete;
     ConditionRows& operator=(const ConditionRows&) = delete;
 
+    // Makes these, still without a row, the rows of the copy in slot `slot`
+    // of a condition whose copies share `table`.
+    void share(std::shared_ptr<SlotRows> table, int slot);
     // Appends a row and returns its number.
     int add(DynamicCompositeTerm* dependent, int position);
     // Takes back the newest row.

@@ -52,9 +52,14 @@ void IntervalBounds::order(int n) {
 }
 
 IntervalConditional::IntervalConditional(Env* env, Term* term, std::shared_ptr<IntervalBounds> shared, int slot)
-    : Function(env, {term}),
-      rows(shared != nullptr ? ConditionRows(std::shared_ptr<SlotRows>(shared, &shared->rows), slot) : ConditionRows()),
-      bounds(shared != nullptr ? std::move(shared) : std::make_shared<IntervalBounds>()) {}
+    : Function(env, {term}) {
+    if (shared == nullptr) {
+        bounds = std::make_shared<IntervalBounds>();
+        return;
+    }
+    rows.share(std::shared_ptr<SlotRows>(shared, &shared->rows), slot);
+    bounds = std::move(shared);
+}
 
 bool IntervalConditional::addDependent(DynamicCompositeTerm* dependent, int position, const Value& low,
                                        const Value& high) {

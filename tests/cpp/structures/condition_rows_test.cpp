@@ -29,7 +29,10 @@ struct Copies {
     Copies(int count, int dependentCount) : table(std::make_shared<SlotRows>()) {
         leaf = new Vekton_Impl::MutableData(&env, 0, 0, Value(0LL, 0));
         for (int d = 0; d < dependentCount; ++d) dependents.push_back(new Probe(&env, *leaf, 0));
-        for (int j = 0; j < count; ++j) copies.push_back(std::make_unique<ConditionRows>(table, j));
+        for (int j = 0; j < count; ++j) {
+            copies.push_back(std::make_unique<ConditionRows>());
+            copies.back()->share(table, j);
+        }
         given.resize(static_cast<std::size_t>(count));
     }
     // Gives copy j the row (dependent d, position p).

@@ -14,7 +14,7 @@ bool SlotRows::joins(int row, int slot, const DynamicCompositeTerm* dependent, i
     const long long move = static_cast<long long>(position) - positions[r];
     if (strides[r] == unknownStride) {
         const long long stride = move / slots;
-        if (stride * slots != move || stride <= unknownStride || stride > 2147483647LL) return false;
+        if (stride * slots != move || stride <= unknownStride || stride > std::numeric_limits<int>::max()) return false;
         strides[r] = static_cast<int>(stride);
         return true;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -32,7 +33,7 @@ struct SlotRows {
     std::vector<ConditionRows*> copies;             // the copy of each slot, or null
     bool isSplit = false;                           // every copy keeps its own rows
 
-    static constexpr int unknownStride = -2147483647 - 1;  // a row held by one copy so far
+    static constexpr int unknownStride = std::numeric_limits<int>::min();  // a row held by one copy so far
 };
 
 // The rows of a condition: each registered (dependent, input position) in

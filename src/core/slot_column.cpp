@@ -112,7 +112,7 @@ void SlotColumn::forgetChanges() {
 
 void SlotColumn::trimSwitchScratch(std::size_t switches) {
     // Evaluations in a window, and the scratch kept beyond twice the window's need.
-    constexpr int window = 64;
+    constexpr int window = 16;
     constexpr std::size_t slack = 64;
     Switched& w = *switched;
     w.mostSwitches = std::max(w.mostSwitches, switches);

@@ -14,6 +14,12 @@ class EnvObject;
 // one more step, so journalling never fails; between builds it is empty and
 // keeps at most a little room.
 class BuildJournal {
+public:
+    // Changes whenever a build scope opens or closes: a change journalled
+    // since the epoch last changed lies in the innermost open scope, whose
+    // replay undoes it, so one step can take back a run of such changes.
+    unsigned long long buildEpoch() const { return epoch; }
+
 protected:
     friend class BuildScope;
 
@@ -44,6 +50,7 @@ protected:
 
     std::vector<BuildStep> buildSteps;  // journal of the open build scopes
     int openBuildScopes = 0;            // build scopes now open
+    unsigned long long epoch = 0;       // counts the openings and closings of build scopes
     int userCallsAtBuild = 0;           // userCalls when the outermost open build scope opened
     bool undoing = false;               // a build scope is replaying the journal
 };

@@ -28,6 +28,7 @@ BuildScope::BuildScope(Env& e) : env(e), mark(e.buildSteps.size()), arena(e.obje
     env.releaseHeldRoot();
     env.keepJournalRoom();
     ++env.openBuildScopes;
+    ++env.epoch;
     env.objectArena->openBuildScope();
 }
 
@@ -50,6 +51,7 @@ BuildScope::~BuildScope() {
         env.undoing = wasUndoing;
     }
     env.objectArena->closeBuildScope(!committed);
+    ++env.epoch;
     if (--env.openBuildScopes > 0) return;
     if (!committed) env.trimOutgrownRegistries();
     env.buildSteps.clear();

@@ -58,6 +58,18 @@ public:
     int add(DynamicCompositeTerm* dependent, int position);
     // Takes back the newest row.
     void removeLast();
+    // Takes back every row from `row` on.
+    void removeFrom(int row) {
+        while (count > row) removeLast();
+    }
+    // True for the first row added in the build epoch `epoch`
+    // (BuildJournal::buildEpoch): one journal step then takes back every
+    // row the epoch adds.
+    bool opensJournalRun(unsigned long long epoch) {
+        const bool opens = epoch != journalEpoch;
+        journalEpoch = epoch;
+        return opens;
+    }
     // Number of rows.
     int size() const { return count; }
     // Number of rows that some copy holds (size() for a condition alone).
@@ -91,6 +103,7 @@ private:
     std::vector<DynamicCompositeTerm*> ownDependents;  // dependent of each row, where the copy keeps its own
     std::vector<int> ownPositions;                     // its input position; -1: none
     std::shared_ptr<SlotRows> table;                   // the rows shared with the other copies; null alone
+    unsigned long long journalEpoch = ~0ULL;           // build epoch of the newest row
     int slot = 0;                                      // the copy's slot
     int count = 0;                                     // rows registered
     bool own = true;                                   // the rows are ownDependents and ownPositions

@@ -70,9 +70,9 @@ bool IntervalConditional::addDependent(DynamicCompositeTerm* dependent, int posi
     bounds->take(row, low, high);
     const bool wasBuilt = !firstEvaluation;
     firstEvaluation = true;
-    if (env != nullptr) {
-        env->recordUndo([this, wasBuilt] {
-            rows.removeLast();
+    if (env != nullptr && rows.opensJournalRun(env->buildEpoch())) {
+        env->recordUndo([this, row, wasBuilt] {
+            rows.removeFrom(row);
             bounds->keep(rows.held());
             if (wasBuilt) firstEvaluation = false;
         });

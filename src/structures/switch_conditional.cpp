@@ -41,11 +41,13 @@ bool SwitchConditional::addDependent(DynamicCompositeTerm* dependent, int positi
         throw std::runtime_error(
             "Conditional aggregator tied to a case of a switch condition that exceeds the number of cases for "
             "that condition!\n");
-    caseRows[caseIndex].push_back(rows.add(dependent, position));
-    if (env != nullptr) {
-        env->recordUndo([this, caseIndex] {
-            caseRows[caseIndex].pop_back();
-            rows.removeLast();
+    const int row = rows.add(dependent, position);
+    caseRows[caseIndex].push_back(row);
+    if (env != nullptr && rows.opensJournalRun(env->buildEpoch())) {
+        env->recordUndo([this, row] {
+            for (std::vector<int>& ofCase : caseRows)
+                while (!ofCase.empty() && ofCase.back() >= row) ofCase.pop_back();
+            rows.removeFrom(row);
         });
     }
     return std::fabs(caseValue(caseIndex) - selectorValue(false)) < DataStructures::valueTolerance;

@@ -447,5 +447,49 @@ TEST(SwitchConditional, FailedBuildTakesBackItsRows) {
     EXPECT_EQ(m.condition->caseRows[1], std::vector<int>{0});
 }
 
+// Rows registered in nested builds go with the build that fails: those
+// made before and after an inner build as well as inside it, whether the
+// inner build kept its own or not; the rows of each case follow.
+TEST(SwitchConditional, NestedBuildsTakeBackTheirRows) {
+    struct Case {
+        bool rowBefore;  // the outer build registers a row before the inner one opens
+        bool innerKeeps;
+        bool outerKeeps;
+        std::vector<int> ofCase0;  // rows of case 0 afterwards
+        std::vector<int> ofCase1;  // rows of case 1 afterwards
+    };
+    const std::vector<Case> cases = {
+        {true, true, true, {1, 3}, {0, 2, 4}},
+        {true, false, true, {1}, {0, 2}},
+        {true, true, false, {}, {0}},
+        {true, false, false, {}, {0}},
+        {false, true, true, {2}, {0, 1, 3}},
+        {false, false, true, {}, {0, 1}},
+        {false, true, false, {}, {0}},
+        {false, false, false, {}, {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rowBefore) + std::to_string(c.innerKeeps) + std::to_string(c.outerKeeps));
+        SwitchModel m(classNamed("Full"), {Value(1.0, 0), Value(2.0, 0)}, Value(1.0, 0));
+        m.addRow(1);
+        int position = 1;
+        {
+            Vekton_Impl::BuildScope outer(m.env);
+            if (c.rowBefore) m.condition->addDependent(m.probe, position++, 0);
+            {
+                Vekton_Impl::BuildScope inner(m.env);
+                m.condition->addDependent(m.probe, position++, 1);
+                m.condition->addDependent(m.probe, position++, 0);
+                if (c.innerKeeps) inner.commit();
+            }
+            m.condition->addDependent(m.probe, position++, 1);
+            if (c.outerKeeps) outer.commit();
+        }
+        EXPECT_EQ(m.condition->rows.size(), static_cast<int>(c.ofCase0.size() + c.ofCase1.size()));
+        EXPECT_EQ(m.condition->caseRows[0], c.ofCase0);
+        EXPECT_EQ(m.condition->caseRows[1], c.ofCase1);
+    }
+}
+
 }  // namespace
 }  // namespace condition_test

@@ -10,13 +10,15 @@ class DynamicCompositeTerm;
 class Env;
 class ConditionRows;
 
-// The rows of the copies of one condition in the scenario slots. Every copy
-// registers the same rows in the same order (each dependent registers with
-// the copy of every slot in turn). While each row has one dependent in
-// every copy, at an input position that moves by a fixed stride from slot
-// to slot (a column of slots, tied to the copy of each slot), the table
-// keeps the row once for all copies. Once a row differs otherwise between
-// the copies, every copy keeps its own rows from then on.
+// The rows of the copies of one condition in the scenario slots. The copies
+// get the same rows in the same order (each dependent registers with the
+// copy of every slot in turn). While each row has one dependent in every
+// copy, at an input position that moves by a fixed stride from slot to
+// slot (a column of slots, tied to the copy of each slot), the table keeps
+// the row once for all copies; each copy's row is checked against the
+// table's as it joins it. Once a row differs otherwise between the copies,
+// every copy keeps its own rows from then on. A copy holds its first rows:
+// a row leaves the table with its last holder.
 struct SlotRows {
     // True when the row `row` of the copy in `slot` (not its first holder),
     // on (dependent, position), is the table's row; notes the row's stride

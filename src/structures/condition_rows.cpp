@@ -34,10 +34,12 @@ void SlotRows::split() {
 void ConditionRows::share(std::shared_ptr<SlotRows> t, int s) {
     table = std::move(t);
     slot = s;
+    std::vector<ConditionRows*>& copies = table->copies;
+    if (copies.size() <= static_cast<std::size_t>(slot)) copies.resize(static_cast<std::size_t>(slot) + 1, nullptr);
+    // Two copies in one slot cannot tell their rows apart by the slot: each keeps its own.
+    if (copies[static_cast<std::size_t>(slot)] != nullptr && !table->isSplit) table->split();
     own = table->isSplit;
-    if (table->copies.size() <= static_cast<std::size_t>(slot))
-        table->copies.resize(static_cast<std::size_t>(slot) + 1, nullptr);
-    table->copies[static_cast<std::size_t>(slot)] = this;
+    if (copies[static_cast<std::size_t>(slot)] == nullptr) copies[static_cast<std::size_t>(slot)] = this;
 }
 
 ConditionRows::~ConditionRows() {

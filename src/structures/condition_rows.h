@@ -74,6 +74,8 @@ public:
     }
     // Number of rows.
     int size() const { return count; }
+    // True while the rows are kept once for the copies of the condition.
+    bool sharesRows() const { return !own; }
     // Number of rows that some copy holds (size() for a condition alone).
     int held() const { return table ? static_cast<int>(table->holders.size()) : count; }
     // The dependent of row `row`.

@@ -5,14 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "api/aggregator_type.h"
 #include "api/term_wrapper.h"
+#include "core/composite_term.h"
 #include "core/slot_store.h"
 #include "core/variable_term.h"
 #include "engine/env.h"
 #include "structures/condition_wrapper.h"
+#include "structures/interval_conditional.h"
+#include "structures/switch_conditional.h"
 
 namespace {
 
@@ -108,6 +112,59 @@ TEST(SlotColumn, ConditionedSumSwitchesEachSlotByItsOwnCondition) {
             const double pj = s.x * samples[static_cast<std::size_t>(j)];
             EXPECT_EQ(sum->slotValue(static_cast<std::uint64_t>(j)).toDouble(), pj <= 1 ? pj + s.y : 0)
                 << "slot " << j;
+        }
+    }
+}
+
+// The copies of a condition that conditioned sums' columns alone use keep
+// each row once, every copy answering its own slot's input positions; an
+// indicator over the condition (a term per slot) makes every copy keep its
+// own rows, which still answer the same.
+TEST(SlotColumn, ConditionCopiesKeepTheColumnsRowsOnce) {
+    struct Case {
+        bool interval;   // else a switch condition
+        bool indicator;  // an indicator over the condition as well
+    };
+    for (const Case c : {Case{true, false}, Case{false, false}, Case{true, true}, Case{false, true}}) {
+        SCOPED_TRACE(std::to_string(c.interval) + std::to_string(c.indicator));
+        Env env(true);
+        useThreeSlots(env);
+        TermWrapper* r = env.makeRealRandomData({0.25, 0.5, 2});
+        std::vector<TermWrapper*> terms;
+        for (int i = 0; i < 3; ++i) {
+            TermWrapper* x = env.makeVariable(Vekton_Impl::continuousKind, 0, 10, true, 1);
+            terms.push_back(env.aggregate(Vekton::Product, {x, r}));
+        }
+        std::vector<const Vekton_Impl::ConditionRows*> copies;
+        std::vector<TermWrapper*> sums;
+        if (c.interval) {
+            Vekton_Impl::IntervalConditionWrapper* w = env.intervalCondition(r);
+            // The first and last input on the condition; the middle one on another.
+            Vekton_Impl::IntervalConditionWrapper* other = env.intervalCondition(terms[0]);
+            sums.push_back(env.aggregateIf(Vekton::Sum, terms, {w, other, w}, 0.0, 1.0));
+            sums.push_back(env.aggregateIf(Vekton::Sum, {terms[1], terms[2]}, {w, w}, 0.3, 1.0));
+            if (c.indicator) env.bool_(w, 0.0, 1.0);
+            for (const auto* copy : w->scenarioConditions) copies.push_back(&copy->rows);
+        } else {
+            Vekton_Impl::SwitchConditionWrapper* w = env.switchCondition(r, 3);
+            Vekton_Impl::SwitchConditionWrapper* other = env.switchCondition(terms[0], 3);
+            sums.push_back(env.aggregateIf(Vekton::Sum, terms, {w, other, w}, 0));
+            sums.push_back(env.aggregateIf(Vekton::Sum, {terms[1], terms[2]}, {w, w}, 1));
+            if (c.indicator) env.bool_(w, 0);
+            for (const auto* copy : w->scenarioConditions) copies.push_back(&copy->rows);
+        }
+        ASSERT_EQ(copies.size(), 3u);
+        // Rows by registration: (sum, input position, inputs of the sum).
+        const std::vector<std::vector<int>> rows = {{0, 0, 3}, {0, 2, 3}, {1, 0, 2}, {1, 1, 2}};
+        for (int j = 0; j < 3; ++j) {
+            const Vekton_Impl::ConditionRows& mine = *copies[static_cast<std::size_t>(j)];
+            EXPECT_EQ(mine.sharesRows(), !c.indicator) << "slot " << j;
+            ASSERT_EQ(mine.size(), c.indicator ? 5 : 4) << "slot " << j;
+            for (std::size_t k = 0; k < rows.size(); ++k) {
+                const Vekton_Impl::Term* dependent = mine.dependent(static_cast<int>(k));
+                EXPECT_EQ(dependent, sums[static_cast<std::size_t>(rows[k][0])]->column) << "slot " << j;
+                EXPECT_EQ(mine.position(static_cast<int>(k)), j * rows[k][2] + rows[k][1]) << "slot " << j;
+            }
         }
     }
 }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/slot_pass.h"
+
 namespace Vekton_Impl {
 
 using DataStructures::Value;
@@ -145,28 +147,29 @@ int ExtremeTerm<Order, Positional>::slotStateWords() const {
 }
 
 template <class Order, bool Positional>
-void ExtremeTerm<Order, Positional>::evaluateSlot(const SlotInputs& in, const ColumnChanges& changes, Value& value,
-                                                  double* state, bool full) {
+void ExtremeTerm<Order, Positional>::evaluateSlots(const SlotPass& pass) {
     const Value keptCurrent = current;
     const Value keptExtreme = extreme;
     const int keptWitness = witness;
-    current = value;
-    witness = static_cast<int>(state[0]);
-    if constexpr (Positional) {
-        DataStructures::PackedValue kept;
-        std::memcpy(static_cast<void*>(&kept), state + 1, sizeof kept);  // its bytes alone
-        extreme = kept;
-    } else {
-        extreme = value;
-    }
-    update(in, changes, full);
-    value = current;
-    state[0] = witness;
-    if constexpr (Positional) {
-        DataStructures::PackedValue kept;
-        kept = extreme;
-        std::memcpy(state + 1, static_cast<const void*>(&kept), sizeof kept);
-    }
+    pass.run([this](const SlotInputs& in, const ColumnChanges& changes, Value& value, double* state, bool full) {
+        current = value;
+        witness = static_cast<int>(state[0]);
+        if constexpr (Positional) {
+            DataStructures::PackedValue kept;
+            std::memcpy(static_cast<void*>(&kept), state + 1, sizeof kept);  // its bytes alone
+            extreme = kept;
+        } else {
+            extreme = value;
+        }
+        update(in, changes, full);
+        value = current;
+        state[0] = witness;
+        if constexpr (Positional) {
+            DataStructures::PackedValue kept;
+            kept = extreme;
+            std::memcpy(state + 1, static_cast<const void*>(&kept), sizeof kept);
+        }
+    });
     current = keptCurrent;
     extreme = keptExtreme;
     witness = keptWitness;

@@ -56,16 +56,19 @@ template <class Inputs>
 void ExtremeTerm<Order, Positional>::scan(const Inputs& in, bool fresh) {
     extreme = Order::start();
     witness = -1;
-    for (int k = 0; k < active.count; ++k) {
-        const int i = active.items()[k];
-        challengeBy(i, fresh ? in.current(i) : in.seen(i));
+    // Two loops: a value read as seen is made afresh and is never copied whole.
+    const int* items = active.items();
+    if (fresh) {
+        for (int k = 0; k < active.count; ++k) challengeBy(items[k], in.current(items[k]));
+    } else {
+        for (int k = 0; k < active.count; ++k) challengeBy(items[k], in.seen(items[k]));
     }
 }
 
 template <class Order, bool Positional>
 void ExtremeTerm<Order, Positional>::challengeBy(int i, const Value& v) {
     if (Order::beats(v, extreme)) {
-        extreme = v;
+        extreme.storeFrom(v);
         witness = i;
     }
 }

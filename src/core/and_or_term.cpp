@@ -139,7 +139,7 @@ void AbsorbingCollection<Absorbing>::evaluateSlots(const SlotPass& pass) {
         witnessLost = false;
         if (!full) noteChanges(in, changes);
         update(in, changes, full);
-        value = current;
+        value.storeFrom(current);
         state[0] = static_cast<double>(witness);
     });
     current = keptCurrent;

@@ -51,7 +51,7 @@ protected:
                      bool full) {
             if (!full && changes.size() == 0) return;
             current = value;
-            value = resultIn(in);
+            value.storeFrom(resultIn(in));
         });
         current = kept;
     }

@@ -64,7 +64,7 @@ std::size_t SlotStore::heldEntry(int j) const {
     return static_cast<std::size_t>(std::lower_bound(heldSlots.begin(), heldSlots.end(), j) - heldSlots.begin());
 }
 
-void SlotStore::hold(int j, const DataStructures::PackedValue& seen) {
+void SlotStore::hold(int j, const DataStructures::Value& seen) {
     if (untoldBits.empty()) untoldBits.assign(toldBits.size(), 0);
     untoldBits[static_cast<std::size_t>(j) >> 6] |= std::uint64_t{1} << (j & 63);
     ++held;
@@ -92,7 +92,7 @@ void SlotStore::release(int j) {
 void SlotStore::releaseAll() {
     std::vector<std::uint64_t>().swap(untoldBits);
     std::vector<int>().swap(heldSlots);
-    std::vector<DataStructures::PackedValue>().swap(heldTold);
+    std::vector<DataStructures::Value>().swap(heldTold);
     held = 0;
 }
 

@@ -102,7 +102,7 @@ void SumOf<KeepsDigits>::evaluateSlots(const SlotPass& pass) {
             state[0] = running.sum;
             state[1] = running.carry;
             resetPending();
-            value = current;
+            value.storeFrom(current);
         });
         running = keptDigits;
     } else {
@@ -110,7 +110,7 @@ void SumOf<KeepsDigits>::evaluateSlots(const SlotPass& pass) {
             current = value;
             update(in, changes, full);
             resetPending();
-            value = current;
+            value.storeFrom(current);
         });
     }
     current = kept;

@@ -165,7 +165,7 @@ void ExtremeTerm<Order, Positional>::evaluateSlots(const SlotPass& pass) {
             extreme = value;
         }
         update(in, changes, full);
-        value = current;
+        value.storeFrom(current);
         state[0] = witness;
         if constexpr (Positional) {
             DataStructures::PackedValue kept;

@@ -160,6 +160,21 @@ void SlotColumn::evaluateChangedSlots(bool holdsBack) {
         changedInputs.clear();
         return;
     }
+    // One change of a column reaches the slots that column told, each with that change alone.
+    if (!switched && !single && count == 1) {
+        const int position = originOf(0).position;
+        const SlotStore& column = *sources[static_cast<std::size_t>(position)].slots;
+        updatedSlots.resize(static_cast<std::size_t>(store.size()));
+        changeLists.push_back(position);
+        SlotPass p = pass(true, holdsBack);
+        p.listed = updatedSlots.data();
+        p.count = static_cast<int>(column.listToldSlots(updatedSlots.data(), 0) - updatedSlots.data());
+        p.changes = changeLists.data();
+        p.shared = 1;
+        if (p.count > 0) kind->evaluateSlots(p);
+        changedInputs.clear();
+        return;
+    }
     // The changes of terms standing for single slots, grouped by slot in order of report.
     if (single) {
         std::fill(slotStarts.begin(), slotStarts.end(), 0);

@@ -79,7 +79,7 @@ void ExtremeTerm<Order, Positional>::settle() {
     pendingWitness = -1;
     mustRecompute = false;
     if (Positional) current = Value(static_cast<long long>(witness), 0);
-    else current = extreme;
+    else current.storeFrom(extreme);
 }
 
 template <class Order, bool Positional>

@@ -175,6 +175,47 @@ void SlotColumn::evaluateChangedSlots(bool holdsBack) {
         changedInputs.clear();
         return;
     }
+    updatedSlots.clear();
+    changeStarts.clear();
+    if (switched || single) listMergedChanges(single);
+    else listColumnChanges();
+    changeStarts.push_back(static_cast<int>(changeLists.size()));
+    SlotPass p = pass(true, holdsBack);
+    p.listed = updatedSlots.data();
+    p.count = static_cast<int>(updatedSlots.size());
+    p.changes = changeLists.data();
+    p.starts = changeStarts.data();
+    if (p.count > 0) kind->evaluateSlots(p);
+    forgetChanges();
+}
+
+void SlotColumn::listColumnChanges() {
+    const int count = static_cast<int>(changedInputs.size());
+    changePositions.clear();
+    changeColumns.clear();
+    for (int c = 0; c < count; ++c) {
+        const int position = origins[static_cast<std::size_t>(changedInputs[c])].position;
+        changePositions.push_back(position);
+        changeColumns.push_back(sources[static_cast<std::size_t>(position)].slots);
+    }
+    for (int j = 0; j < store.size(); ++j) {
+        const std::size_t first = changeLists.size();
+        for (std::size_t c = 0; c < changeColumns.size(); ++c) {
+            const SlotStore* column = changeColumns[c];
+            if (column == nullptr || column->toldIn(j)) changeLists.push_back(changePositions[c]);
+        }
+        if (changeLists.size() == first) continue;
+        updatedSlots.push_back(j);
+        changeStarts.push_back(static_cast<int>(first));
+    }
+}
+
+void SlotColumn::listMergedChanges(bool single) {
+    const int count = static_cast<int>(changedInputs.size());
+    // The registration, and the input position, of the c-th change reported.
+    const auto originOf = [this](int c) -> const Origin& {
+        return origins[static_cast<std::size_t>(changedInputs[c])];
+    };
     // The changes of terms standing for single slots, grouped by slot in order of report.
     if (single) {
         std::fill(slotStarts.begin(), slotStarts.end(), 0);
@@ -193,9 +234,7 @@ void SlotColumn::evaluateChangedSlots(bool holdsBack) {
     // Each slot merges the changes of every slot's inputs (a column's where it told
     // that slot) with its own, in order of report; slotStarts[j] is now where slot
     // j's ends, and Switched::starts[j] where its switches end. The slots reached
-    // and their changes are listed, then updated in one pass.
-    updatedSlots.clear();
-    changeStarts.clear();
+    // and their changes are listed.
     int begin = 0;
     int switchBegin = 0;
     for (int j = 0; j < store.size(); ++j) {
@@ -233,14 +272,6 @@ void SlotColumn::evaluateChangedSlots(bool holdsBack) {
         updatedSlots.push_back(j);
         changeStarts.push_back(static_cast<int>(first));
     }
-    changeStarts.push_back(static_cast<int>(changeLists.size()));
-    SlotPass p = pass(true, holdsBack);
-    p.listed = updatedSlots.data();
-    p.count = static_cast<int>(updatedSlots.size());
-    p.changes = changeLists.data();
-    p.starts = changeStarts.data();
-    if (p.count > 0) kind->evaluateSlots(p);
-    forgetChanges();
 }
 
 void SlotColumn::groupSwitches() {

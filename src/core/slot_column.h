@@ -99,6 +99,14 @@ private:
     // Updates each slot that a change reported or a switch since the last
     // evaluation reached, by its changes in order of report.
     void evaluateChangedSlots(bool holdsBack);
+    // Lists the slots that the changes since the last evaluation reached and
+    // each one's changes in order of report (updatedSlots, changeStarts,
+    // changeLists), where every changed input holds one value or a column
+    // and no input switches.
+    void listColumnChanges();
+    // The same where inputs switch or a term standing for one slot changed
+    // (`single`), with the switches and each slot's own changes merged in.
+    void listMergedChanges(bool single);
     // Groups the switches by slot in order (Switched::starts and bySlot).
     void groupSwitches();
     // True when input `position` is on in slot j.
@@ -122,9 +130,11 @@ private:
     std::vector<SlotSource> sources;  // by input position
     std::vector<Origin> origins;      // by registration (index into `inputs`)
     std::vector<double> state;        // the kind's per-slot state, `words` per slot
-    std::vector<int> changeLists;     // scratch: the changes of the slots updated, slot after slot, as positions in order of report
+    std::vector<int> changeLists;     // scratch: the updated slots' changes, slot after slot, as positions by report
     std::vector<int> changeStarts;    // scratch: where each updated slot's changes begin in changeLists, and the end
     std::vector<int> updatedSlots;    // scratch: the slots updated, ascending
+    std::vector<int> changePositions;             // scratch: the input position of each change reported
+    std::vector<const SlotStore*> changeColumns;  // scratch: the column telling each change; null: one value
     std::vector<int> everySlot;       // scratch: the changes reaching every slot's input, in order of report
     std::vector<int> bySlot;          // scratch: the changes of single slots, grouped by slot, in order of report
     std::vector<int> slotStarts;      // scratch: where each slot's group begins in bySlot; empty without terms per slot

@@ -1,5 +1,7 @@
 #include "core/and_or_term.h"
 
+#include "core/slot_pass.h"
+
 namespace Vekton_Impl {
 
 using DataStructures::Value;
@@ -125,20 +127,21 @@ void AbsorbingCollection<Absorbing>::evaluateColumn(const ColumnSource* sources,
 }
 
 template <bool Absorbing>
-void AbsorbingCollection<Absorbing>::evaluateSlot(const SlotInputs& in, const ColumnChanges& changes, Value& value,
-                                                  double* state, bool full) {
+void AbsorbingCollection<Absorbing>::evaluateSlots(const SlotPass& pass) {
     const Value keptCurrent = current;
     const long long keptWitness = witness;
     const bool keptLost = witnessLost;
-    current = value;
-    witness = static_cast<long long>(state[0]);
-    // Without conditions nothing is pending between evaluations but the notes of the changes,
-    // taken here as a copy of the slot would take them when told.
-    witnessLost = false;
-    if (!full) noteChanges(in, changes);
-    update(in, changes, full);
-    value = current;
-    state[0] = static_cast<double>(witness);
+    pass.run([this](const SlotInputs& in, const ColumnChanges& changes, Value& value, double* state, bool full) {
+        current = value;
+        witness = static_cast<long long>(state[0]);
+        // Without conditions nothing is pending between evaluations but the notes of the changes,
+        // taken here as a copy of the slot would take them when told.
+        witnessLost = false;
+        if (!full) noteChanges(in, changes);
+        update(in, changes, full);
+        value.storeFrom(current);
+        state[0] = static_cast<double>(witness);
+    });
     current = keptCurrent;
     witness = keptWitness;
     witnessLost = keptLost;

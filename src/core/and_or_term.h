@@ -39,9 +39,8 @@ public:
                         long width) override;
     // Without conditions, a slot keeps its witness beside its value; -1 (no slot form) with conditions.
     int slotStateWords() const override { return conditioned ? -1 : 1; }
-    // Updates one slot's value and witness as evaluate updates the term's.
-    void evaluateSlot(const SlotInputs& in, const ColumnChanges& changes, DataStructures::Value& value, double* state,
-                      bool full) override;
+    // Updates each slot's value and witness as evaluate updates the term's.
+    void evaluateSlots(const SlotPass& pass) override;
     // The first changed input that absorbs becomes the witness: the order decides which.
     bool readsChangeOrder(int count) const override {
         return count >= 2 && !manyMoved(static_cast<std::size_t>(count));

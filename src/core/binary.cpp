@@ -22,6 +22,8 @@ DataStructures::Value Binary::result() const { return resultFrom(TermInputs(inpu
 
 DataStructures::Value Binary::result(const ColumnInputs& in) const { return resultFrom(in); }
 
-DataStructures::Value Binary::result(const SlotInputs& in) const { return resultFrom(in); }
+void Binary::evaluateSlots(const SlotPass& pass) {
+    operateSlots(pass, [this](const SlotInputs& in) { return resultFrom(in); });
+}
 
 }  // namespace Vekton_Impl

@@ -34,14 +34,15 @@ public:
     // The operation's result in each future of the block, the operation inline.
     void evaluateColumn(const ColumnSource* sources, const ColumnChanges* changes, DataStructures::Value* out,
                         long width) override;
+    // The operation's result in each slot where an input changed, the operation inline.
+    void evaluateSlots(const SlotPass& pass) override;
 
 protected:
     DataStructures::Value result() const override;
     DataStructures::Value result(const ColumnInputs& in) const override;
-    DataStructures::Value result(const SlotInputs& in) const override;
 
 private:
-    // The operation on the inputs as `in` reads them (TermInputs or ColumnInputs).
+    // The operation on the inputs as `in` reads them (TermInputs, ColumnInputs or SlotInputs).
     template <class Inputs>
     DataStructures::Value resultFrom(const Inputs& in) const;
 };

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "core/slot_store.h"
 #include "core/term.h"
@@ -177,8 +178,11 @@ public:
     const DataStructures::Value& previous(int i) const {
         return leads(i) ? terms[i]->previous : store->cell(i - Lead).previous;
     }
-    // The value of input i its consumers last saw.
-    DataStructures::Value seen(int i) const { return leads(i) ? terms[i]->seen() : store->seen(i - Lead); }
+    // The value of input i its consumers last saw: where it lies when every input is a slot.
+    std::conditional_t<Lead == 0, const DataStructures::Value&, DataStructures::Value> seen(int i) const {
+        if constexpr (Lead == 0) return store->seen(i);
+        else return leads(i) ? terms[i]->seen() : store->seen(i - Lead);
+    }
 
 private:
     // True when input i is a term of the term's own (never without them).

@@ -12,6 +12,7 @@
 namespace Vekton_Impl {
 
 class ConditionRows;
+class SlotPass;
 
 // A composite's inputs: one or two kept inside the composite, more on the heap.
 using InputList = Corrobane::InlineList<Term*, 2>;
@@ -60,14 +61,14 @@ public:
     // Words of state the slot form of this kind keeps per scenario slot
     // beside the slot's value (SlotColumn); -1 for a kind without one.
     virtual int slotStateWords() const { return -1; }
-    // Evaluates one scenario slot as evaluate(full) evaluates a copy of this
-    // composite there: the slot's value `value` and state (slotStateWords
-    // words at `state`) are updated by the changes `changes`, or afresh when
-    // `full`, reading the inputs through `in`. Leaves this composite as it was.
-    virtual void evaluateSlot(const SlotInputs&, const ColumnChanges&, DataStructures::Value&, double*, bool) {}
+    // Evaluates each scenario slot of `pass` as evaluate(full) evaluates a
+    // copy of this composite there (SlotPass::run): the slot's value and
+    // state (slotStateWords words) are updated by the changes that reached
+    // it, or afresh, reading its inputs. Leaves this composite as it was.
+    virtual void evaluateSlots(const SlotPass&) {}
     // The switching state of `slots` scenario slots, every input off in
     // each, for the slot form of a kind whose inputs switch (its
-    // evaluateSlot then updates the slot SlotSwitches::enter made its own);
+    // evaluateSlots then updates the slot SlotSwitches::enter made its own);
     // null for a kind whose inputs never switch.
     virtual std::unique_ptr<SlotSwitches> slotSwitches(int) { return nullptr; }
     // True when evaluateFromColumns stands for evaluate(false) where a block

@@ -30,16 +30,6 @@ void OperatorTerm::evaluateColumn(const ColumnSource* sources, const ColumnChang
     evaluateWhereChanged(sources, changes, out, width, [this](const ColumnInputs& in) { return result(in); });
 }
 
-void OperatorTerm::evaluateSlot(const SlotInputs& in, const ColumnChanges& changes, Value& value, double*,
-                                bool full) {
-    if (!full && changes.size() == 0) return;
-    // The operation gives `current` itself where the opcode has none: the slot's value.
-    const Value kept = current;
-    current = value;
-    value = result(in);
-    current = kept;
-}
-
 Value OperatorTerm::evaluateFull() {
     evaluate(true);
     notifyDependents();

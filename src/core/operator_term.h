@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/composite_term.h"
+#include "core/slot_pass.h"
 
 namespace Vekton_Impl {
 
@@ -30,9 +31,6 @@ public:
 
     // An operation keeps nothing per slot beside the value.
     int slotStateWords() const override { return 0; }
-    // The operation's result in one slot, where an input changed or when full.
-    void evaluateSlot(const SlotInputs& in, const ColumnChanges& changes, DataStructures::Value& value, double*,
-                      bool full) override;
     // Selects the operation. One byte: it takes the room the term leaves at
     // its end; a code beyond that range is outside every table and kept as -1.
     std::int8_t opcode;
@@ -43,8 +41,20 @@ protected:
     virtual DataStructures::Value result() const = 0;
     // result() on the inputs' values in one future of a block.
     virtual DataStructures::Value result(const ColumnInputs& in) const = 0;
-    // result() on the inputs' values in one scenario slot.
-    virtual DataStructures::Value result(const SlotInputs& in) const = 0;
+    // Runs `pass` with resultIn(the slot's inputs) as the value of each
+    // slot where an input changed, or of every slot when full.
+    template <class Result>
+    void operateSlots(const SlotPass& pass, Result resultIn) {
+        // The operation gives `current` itself where the opcode has none: the slot's value.
+        const DataStructures::Value kept = current;
+        pass.run([&](const SlotInputs& in, const ColumnChanges& changes, DataStructures::Value& value, double*,
+                     bool full) {
+            if (!full && changes.size() == 0) return;
+            current = value;
+            value.storeFrom(resultIn(in));
+        });
+        current = kept;
+    }
 };
 
 }  // namespace Vekton_Impl

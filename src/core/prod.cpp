@@ -1,5 +1,7 @@
 #include "core/prod.h"
 
+#include "core/slot_pass.h"
+
 namespace Vekton_Impl {
 
 using DataStructures::Value;
@@ -21,6 +23,12 @@ Value Prod::evaluate(bool full) {
     updateProduct(current, full);
     if (!full) notifyDependents();
     return current;
+}
+
+void Prod::evaluateSlots(const SlotPass& pass) {
+    pass.run([this](const SlotInputs& in, const ColumnChanges& changes, Value& value, double* state, bool full) {
+        updateSlotProduct(value, state, in, changes, full);
+    });
 }
 
 void Prod::evaluateColumn(const ColumnSource* sources, const ColumnChanges* changes, Value* out, long width) {

@@ -21,11 +21,8 @@ public:
     bool hasColumnForm() const override { return !switches(); }
     // A product whose inputs never switch keeps its ratio count per slot, if any state.
     int slotStateWords() const override { return productSlotWords(); }
-    // Updates one slot's product as evaluate updates the product's.
-    void evaluateSlot(const SlotInputs& in, const ColumnChanges& changes, DataStructures::Value& value, double* state,
-                      bool full) override {
-        updateSlotProduct(value, state, in, changes, full);
-    }
+    // Updates each slot's product as evaluate updates the product's.
+    void evaluateSlots(const SlotPass& pass) override;
     // The product reads its inputs and its own factors alone.
     bool updatesAlone() const override { return true; }
     // Updates by the changed inputs (or in full) in each future of the block.

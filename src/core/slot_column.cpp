@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/slot_pass.h"
 #include "engine/env.h"
 
 namespace Vekton_Impl {
@@ -48,10 +49,8 @@ SlotColumn::SlotColumn(Env* e, Composite* k, const std::vector<std::vector<Term*
 }
 
 void SlotColumn::startSlots() {
-    for (int j = 0; j < store.size(); ++j) {
-        evaluateSlot(j, ColumnChanges{nullptr, 0}, true);
-        store.cell(j).previous = store.cell(j).current;
-    }
+    evaluateEverySlot(false, false);
+    for (int j = 0; j < store.size(); ++j) store.cell(j).previous = store.cell(j).current;
 }
 
 void SlotColumn::tie(const std::function<std::unique_ptr<InputConditions>(int)>& conditionsOf) {
@@ -94,13 +93,23 @@ void SlotColumn::noteSwitch(int j, int position, bool on) {
     word = on ? word | bit : word & ~bit;
 }
 
-void SlotColumn::evaluateSlot(int j, const ColumnChanges& changes, bool full) {
-    SlotCell& c = store.cell(j);
-    c.previous = c.current;
-    if (switched) switched->states->enter(j);
-    kind->evaluateSlot(SlotInputs(sources.data(), j), changes, c.current,
-                       state.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(words), full);
-    if (switched) switched->states->leave(j);
+SlotPass SlotColumn::pass(bool settles, bool holdsBack) {
+    SlotPass p;
+    p.store = &store;
+    p.sources = sources.data();
+    p.state = state.data();
+    p.words = words;
+    p.switches = switched ? switched->states.get() : nullptr;
+    p.count = store.size();
+    p.settles = settles;
+    p.holdsBack = holdsBack;
+    return p;
+}
+
+void SlotColumn::evaluateEverySlot(bool settles, bool holdsBack) {
+    SlotPass p = pass(settles, holdsBack);
+    p.full = true;
+    kind->evaluateSlots(p);
 }
 
 void SlotColumn::forgetChanges() {
@@ -130,7 +139,7 @@ void SlotColumn::trimSwitchScratch(std::size_t switches) {
 
 Value SlotColumn::evaluate(bool full) {
     if (full) {
-        for (int j = 0; j < store.size(); ++j) evaluateSlot(j, ColumnChanges{nullptr, 0}, true);
+        evaluateEverySlot(false, false);
         forgetChanges();
         store.copyToViews();
         return current;
@@ -147,11 +156,11 @@ void SlotColumn::evaluateChangedSlots(bool holdsBack) {
     const auto originOf = [this](int c) -> const Origin& {
         return origins[static_cast<std::size_t>(changedInputs[c])];
     };
-    if (slotChanges.size() < changedInputs.size()) {
-        slotChanges.resize(changedInputs.size());
+    if (bySlot.size() < changedInputs.size()) {
         everySlot.reserve(changedInputs.size());
         bySlot.resize(changedInputs.size());
     }
+    changeLists.clear();
     // The changes of inputs holding one value reach every slot: each slot takes the whole list.
     everySlot.clear();
     bool shared = !switched;
@@ -163,15 +172,70 @@ void SlotColumn::evaluateChangedSlots(bool holdsBack) {
         shared = shared && o.slot < 0 && sources[static_cast<std::size_t>(o.position)].slots == nullptr;
     }
     if (shared) {
-        for (int c = 0; c < count; ++c)
-            slotChanges[static_cast<std::size_t>(c)] = originOf(c).position;
-        for (int j = 0; j < store.size(); ++j) {
-            evaluateSlot(j, ColumnChanges{slotChanges.data(), count}, false);
-            store.settle(j, holdsBack);
-        }
+        for (int c = 0; c < count; ++c) changeLists.push_back(originOf(c).position);
+        SlotPass p = pass(true, holdsBack);
+        p.changes = changeLists.data();
+        p.shared = count;
+        kind->evaluateSlots(p);
         changedInputs.clear();
         return;
     }
+    // One change of a column reaches the slots that column told, each with that change alone.
+    if (!switched && !single && count == 1) {
+        const int position = originOf(0).position;
+        const SlotStore& column = *sources[static_cast<std::size_t>(position)].slots;
+        updatedSlots.resize(static_cast<std::size_t>(store.size()));
+        changeLists.push_back(position);
+        SlotPass p = pass(true, holdsBack);
+        p.listed = updatedSlots.data();
+        p.count = static_cast<int>(column.listToldSlots(updatedSlots.data(), 0) - updatedSlots.data());
+        p.changes = changeLists.data();
+        p.shared = 1;
+        if (p.count > 0) kind->evaluateSlots(p);
+        changedInputs.clear();
+        return;
+    }
+    updatedSlots.clear();
+    changeStarts.clear();
+    if (switched || single) listMergedChanges(single);
+    else listColumnChanges();
+    changeStarts.push_back(static_cast<int>(changeLists.size()));
+    SlotPass p = pass(true, holdsBack);
+    p.listed = updatedSlots.data();
+    p.count = static_cast<int>(updatedSlots.size());
+    p.changes = changeLists.data();
+    p.starts = changeStarts.data();
+    if (p.count > 0) kind->evaluateSlots(p);
+    forgetChanges();
+}
+
+void SlotColumn::listColumnChanges() {
+    const int count = static_cast<int>(changedInputs.size());
+    changePositions.clear();
+    changeColumns.clear();
+    for (int c = 0; c < count; ++c) {
+        const int position = origins[static_cast<std::size_t>(changedInputs[c])].position;
+        changePositions.push_back(position);
+        changeColumns.push_back(sources[static_cast<std::size_t>(position)].slots);
+    }
+    for (int j = 0; j < store.size(); ++j) {
+        const std::size_t first = changeLists.size();
+        for (std::size_t c = 0; c < changeColumns.size(); ++c) {
+            const SlotStore* column = changeColumns[c];
+            if (column == nullptr || column->toldIn(j)) changeLists.push_back(changePositions[c]);
+        }
+        if (changeLists.size() == first) continue;
+        updatedSlots.push_back(j);
+        changeStarts.push_back(static_cast<int>(first));
+    }
+}
+
+void SlotColumn::listMergedChanges(bool single) {
+    const int count = static_cast<int>(changedInputs.size());
+    // The registration, and the input position, of the c-th change reported.
+    const auto originOf = [this](int c) -> const Origin& {
+        return origins[static_cast<std::size_t>(changedInputs[c])];
+    };
     // The changes of terms standing for single slots, grouped by slot in order of report.
     if (single) {
         std::fill(slotStarts.begin(), slotStarts.end(), 0);
@@ -189,7 +253,8 @@ void SlotColumn::evaluateChangedSlots(bool holdsBack) {
     if (anySwitch) groupSwitches();
     // Each slot merges the changes of every slot's inputs (a column's where it told
     // that slot) with its own, in order of report; slotStarts[j] is now where slot
-    // j's ends, and Switched::starts[j] where its switches end.
+    // j's ends, and Switched::starts[j] where its switches end. The slots reached
+    // and their changes are listed.
     int begin = 0;
     int switchBegin = 0;
     for (int j = 0; j < store.size(); ++j) {
@@ -205,30 +270,28 @@ void SlotColumn::evaluateChangedSlots(bool holdsBack) {
             for (; passed < switchEnd && switchAt(passed).reportsBefore <= c; ++passed) flip(passed);
             return isOn(j, position) != (switched->flips[static_cast<std::size_t>(position)] != 0);
         };
-        int n = 0;
+        const std::size_t first = changeLists.size();
         int own = begin;
         const auto takeOwn = [&](int c) {
             const int position = originOf(c).position;
-            if (reaches(c, position)) slotChanges[static_cast<std::size_t>(n++)] = position;
+            if (reaches(c, position)) changeLists.push_back(position);
         };
         for (int c : everySlot) {
             for (; own < end && bySlot[static_cast<std::size_t>(own)] < c; ++own)
                 takeOwn(bySlot[static_cast<std::size_t>(own)]);
             const int position = originOf(c).position;
             const SlotStore* column = sources[static_cast<std::size_t>(position)].slots;
-            if ((column == nullptr || column->toldIn(j)) && reaches(c, position))
-                slotChanges[static_cast<std::size_t>(n++)] = position;
+            if ((column == nullptr || column->toldIn(j)) && reaches(c, position)) changeLists.push_back(position);
         }
         for (; own < end; ++own) takeOwn(bySlot[static_cast<std::size_t>(own)]);
         for (; passed < switchEnd; ++passed) flip(passed);
         begin = end;
         const bool slotSwitched = switchEnd > switchBegin;
         switchBegin = switchEnd;
-        if (n == 0 && !slotSwitched) continue;
-        evaluateSlot(j, ColumnChanges{slotChanges.data(), n}, false);
-        store.settle(j, holdsBack);
+        if (changeLists.size() == first && !slotSwitched) continue;
+        updatedSlots.push_back(j);
+        changeStarts.push_back(static_cast<int>(first));
     }
-    forgetChanges();
 }
 
 void SlotColumn::groupSwitches() {
@@ -245,18 +308,14 @@ void SlotColumn::groupSwitches() {
 
 Value SlotColumn::evaluateFull() {
     store.beginChange();
-    const bool holdsBack = holdsBackSmallMoves();
-    for (int j = 0; j < store.size(); ++j) {
-        evaluateSlot(j, ColumnChanges{nullptr, 0}, true);
-        store.settle(j, holdsBack);
-    }
+    evaluateEverySlot(true, holdsBackSmallMoves());
     forgetChanges();
     if (store.anyTold()) dependents.notifyAll(env);
     return current;
 }
 
 void SlotColumn::refresh() {
-    for (int j = 0; j < store.size(); ++j) evaluateSlot(j, ColumnChanges{nullptr, 0}, true);
+    evaluateEverySlot(false, false);
     forgetChanges();
     store.markTold();
     store.copyToViews();

@@ -93,11 +93,22 @@ private:
     void startSlots();
     // Switches on or off the input and slot of row `row`, noting the switch.
     void switchRow(int row, bool on);
-    // Slot j by the kind's update: afresh when `full`, else by the changes.
-    void evaluateSlot(int j, const ColumnChanges& changes, bool full);
+    // A pass over every slot, reading this column's slots, state and inputs,
+    // settling each slot's move where `settles` (see SlotPass).
+    SlotPass pass(bool settles, bool holdsBack);
+    // Every slot afresh by the kind's update, settled where `settles`.
+    void evaluateEverySlot(bool settles, bool holdsBack);
     // Updates each slot that a change reported or a switch since the last
     // evaluation reached, by its changes in order of report.
     void evaluateChangedSlots(bool holdsBack);
+    // Lists the slots that the changes since the last evaluation reached and
+    // each one's changes in order of report (updatedSlots, changeStarts,
+    // changeLists), where every changed input holds one value or a column
+    // and no input switches.
+    void listColumnChanges();
+    // The same where inputs switch or a term standing for one slot changed
+    // (`single`), with the switches and each slot's own changes merged in.
+    void listMergedChanges(bool single);
     // Groups the switches by slot in order (Switched::starts and bySlot).
     void groupSwitches();
     // True when input `position` is on in slot j.
@@ -126,7 +137,11 @@ private:
     std::vector<SlotSource> sources;  // by input position
     std::vector<Origin> origins;      // by registration (index into `inputs`)
     std::vector<double> state;        // the kind's per-slot state, `words` per slot
-    std::vector<int> slotChanges;     // scratch: the changes of one slot, as positions in order of report
+    std::vector<int> changeLists;     // scratch: the updated slots' changes, slot after slot, as positions by report
+    std::vector<int> changeStarts;    // scratch: where each updated slot's changes begin in changeLists, and the end
+    std::vector<int> updatedSlots;    // scratch: the slots updated, ascending
+    std::vector<int> changePositions;             // scratch: the input position of each change reported
+    std::vector<const SlotStore*> changeColumns;  // scratch: the column telling each change; null: one value
     std::vector<int> everySlot;       // scratch: the changes reaching every slot's input, in order of report
     std::vector<int> bySlot;          // scratch: the changes of single slots, grouped by slot, in order of report
     std::vector<int> slotStarts;      // scratch: where each slot's group begins in bySlot; empty without terms per slot

@@ -68,7 +68,7 @@ std::size_t SlotStore::heldEntry(int j) const {
     return entry + static_cast<std::size_t>(__builtin_popcountll(entryBits[word] & below));
 }
 
-void SlotStore::hold(int j, const DataStructures::PackedValue& seen) {
+void SlotStore::hold(int j, const DataStructures::Value& seen) {
     if (untoldBits.empty()) {
         untoldBits.assign(toldBits.size(), 0);
         entryBits.assign(toldBits.size(), 0);
@@ -98,7 +98,7 @@ void SlotStore::release(int j) {
 void SlotStore::releaseAll() {
     std::vector<std::uint64_t>().swap(untoldBits);
     std::vector<std::uint64_t>().swap(entryBits);
-    std::vector<DataStructures::PackedValue>().swap(heldTold);
+    std::vector<DataStructures::Value>().swap(heldTold);
     held = 0;
 }
 

@@ -43,10 +43,9 @@ public:
     SlotCell& cell(int j) { return cells[static_cast<std::size_t>(j)]; }
     // Slot j's value and previous value.
     const SlotCell& cell(int j) const { return cells[static_cast<std::size_t>(j)]; }
-    // The value of slot j its consumers last saw (Term::seen for one slot).
-    DataStructures::Value seen(int j) const {
-        return isUntold(j) ? DataStructures::Value(toldIn(heldEntry(j))) : cell(j).current;
-    }
+    // The value of slot j its consumers last saw (Term::seen for one slot),
+    // where it lies: a reference, so that a reader never copies a value made afresh.
+    const DataStructures::Value& seen(int j) const { return isUntold(j) ? toldIn(heldEntry(j)) : cell(j).current; }
     // True while slot j holds a move back.
     bool isUntold(int j) const {
         return !untoldBits.empty() && (untoldBits[static_cast<std::size_t>(j) >> 6] >> (j & 63)) & 1u;
@@ -96,9 +95,9 @@ private:
     // True when slot j has an entry in the table.
     bool hasEntry(int j) const { return (entryBits[static_cast<std::size_t>(j) >> 6] >> (j & 63)) & 1u; }
     // The value the consumers of the entry's slot last saw.
-    const DataStructures::PackedValue& toldIn(std::size_t entry) const { return heldTold[entry]; }
+    const DataStructures::Value& toldIn(std::size_t entry) const { return heldTold[entry]; }
     // Slot j holds a move back, its consumers having last seen `seen`.
-    void hold(int j, const DataStructures::PackedValue& seen);
+    void hold(int j, const DataStructures::Value& seen);
     // Slot j's move is told; the table is freed once no slot holds one.
     void release(int j);
     // Frees the table: no slot holds a move back.
@@ -109,7 +108,7 @@ private:
     std::vector<SlotCell> cells;                        // by slot
     std::vector<std::uint64_t> untoldBits;              // slots holding a move back, as bits; empty with none
     std::vector<std::uint64_t> entryBits;               // slots with an entry in the table, as bits; empty with none
-    std::vector<DataStructures::PackedValue> heldTold;  // by entry: the value the consumers last saw
+    std::vector<DataStructures::Value> heldTold;        // by entry: the value the consumers last saw
     int held = 0;                                       // slots holding a move back
     std::vector<std::uint64_t> toldBits;                // slots the last change told, as bits
     int toldCount = 0;                                  // how many

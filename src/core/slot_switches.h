@@ -16,7 +16,7 @@ public:
     // as its consumers saw it being `seen`; true when it switched.
     virtual bool switchIn(int j, int position, bool on, const DataStructures::Value& seen) = 0;
     // Makes slot j's state the kind's own until leave(j): the kind's
-    // evaluateSlot then updates that slot.
+    // update of the slot (SlotPass::run) then updates that slot.
     virtual void enter(int j) = 0;
     // Gives slot j back its state, and the kind its own.
     virtual void leave(int j) = 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/cancellation.h"
+#include "core/slot_pass.h"
 
 namespace Vekton_Impl {
 
@@ -89,23 +90,29 @@ void SumOf<KeepsDigits>::evaluateColumn(const ColumnSource* sources, const Colum
 }
 
 template <bool KeepsDigits>
-void SumOf<KeepsDigits>::evaluateSlot(const SlotInputs& in, const ColumnChanges& changes, Value& value,
-                                      double* state, bool full) {
+void SumOf<KeepsDigits>::evaluateSlots(const SlotPass& pass) {
     const Value kept = current;
-    current = value;
     if constexpr (KeepsDigits) {
         const Digits keptDigits = running;
-        running.sum = state[0];
-        running.carry = state[1];
-        update(in, changes, full);
-        state[0] = running.sum;
-        state[1] = running.carry;
+        pass.run([this](const SlotInputs& in, const ColumnChanges& changes, Value& value, double* state, bool full) {
+            current = value;
+            running.sum = state[0];
+            running.carry = state[1];
+            update(in, changes, full);
+            state[0] = running.sum;
+            state[1] = running.carry;
+            resetPending();
+            value.storeFrom(current);
+        });
         running = keptDigits;
     } else {
-        update(in, changes, full);
+        pass.run([this](const SlotInputs& in, const ColumnChanges& changes, Value& value, double*, bool full) {
+            current = value;
+            update(in, changes, full);
+            resetPending();
+            value.storeFrom(current);
+        });
     }
-    resetPending();
-    value = current;
     current = kept;
 }
 

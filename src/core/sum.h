@@ -48,10 +48,9 @@ public:
                         long width) override;
     // A slot keeps its value and the digits of its running total.
     int slotStateWords() const override { return KeepsDigits ? 2 : 0; }
-    // Updates one slot's total and digits as evaluate updates the sum's,
+    // Updates each slot's total and digits as evaluate updates the sum's,
     // with the slot's switches where the inputs switch.
-    void evaluateSlot(const SlotInputs& in, const ColumnChanges& changes, DataStructures::Value& value, double* state,
-                      bool full) override;
+    void evaluateSlots(const SlotPass& pass) override;
     // Where the inputs switch, which are on in each slot and the switches pending there.
     std::unique_ptr<SlotSwitches> slotSwitches(int slots) override;
     // Where every future adds every input afresh, the inputs' doubles are added.

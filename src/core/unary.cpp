@@ -16,6 +16,8 @@ DataStructures::Value Unary::result() const { return resultFrom(TermInputs(input
 
 DataStructures::Value Unary::result(const ColumnInputs& in) const { return resultFrom(in); }
 
-DataStructures::Value Unary::result(const SlotInputs& in) const { return resultFrom(in); }
+void Unary::evaluateSlots(const SlotPass& pass) {
+    operateSlots(pass, [this](const SlotInputs& in) { return resultFrom(in); });
+}
 
 }  // namespace Vekton_Impl

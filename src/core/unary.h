@@ -22,14 +22,15 @@ class Unary : public OperatorTerm {
 public:
     // Over [input], registered with it; computes its first value.
     Unary(Env* env, int opcode, Term* input);
+    // The operation's result in each slot where an input changed, the operation inline.
+    void evaluateSlots(const SlotPass& pass) override;
 
 protected:
     DataStructures::Value result() const override;
     DataStructures::Value result(const ColumnInputs& in) const override;
-    DataStructures::Value result(const SlotInputs& in) const override;
 
 private:
-    // The operation on the inputs as `in` reads them (TermInputs or ColumnInputs).
+    // The operation on the inputs as `in` reads them (TermInputs, ColumnInputs or SlotInputs).
     template <class Inputs>
     DataStructures::Value resultFrom(const Inputs& in) const;
 };

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/slot_pass.h"
+
 namespace Vekton_Impl {
 
 using DataStructures::Value;
@@ -54,16 +56,19 @@ template <class Inputs>
 void ExtremeTerm<Order, Positional>::scan(const Inputs& in, bool fresh) {
     extreme = Order::start();
     witness = -1;
-    for (int k = 0; k < active.count; ++k) {
-        const int i = active.items()[k];
-        challengeBy(i, fresh ? in.current(i) : in.seen(i));
+    // Two loops: a value read as seen is made afresh and is never copied whole.
+    const int* items = active.items();
+    if (fresh) {
+        for (int k = 0; k < active.count; ++k) challengeBy(items[k], in.current(items[k]));
+    } else {
+        for (int k = 0; k < active.count; ++k) challengeBy(items[k], in.seen(items[k]));
     }
 }
 
 template <class Order, bool Positional>
 void ExtremeTerm<Order, Positional>::challengeBy(int i, const Value& v) {
     if (Order::beats(v, extreme)) {
-        extreme = v;
+        extreme.storeFrom(v);
         witness = i;
     }
 }
@@ -74,7 +79,7 @@ void ExtremeTerm<Order, Positional>::settle() {
     pendingWitness = -1;
     mustRecompute = false;
     if (Positional) current = Value(static_cast<long long>(witness), 0);
-    else current = extreme;
+    else current.storeFrom(extreme);
 }
 
 template <class Order, bool Positional>
@@ -145,28 +150,29 @@ int ExtremeTerm<Order, Positional>::slotStateWords() const {
 }
 
 template <class Order, bool Positional>
-void ExtremeTerm<Order, Positional>::evaluateSlot(const SlotInputs& in, const ColumnChanges& changes, Value& value,
-                                                  double* state, bool full) {
+void ExtremeTerm<Order, Positional>::evaluateSlots(const SlotPass& pass) {
     const Value keptCurrent = current;
     const Value keptExtreme = extreme;
     const int keptWitness = witness;
-    current = value;
-    witness = static_cast<int>(state[0]);
-    if constexpr (Positional) {
-        DataStructures::PackedValue kept;
-        std::memcpy(static_cast<void*>(&kept), state + 1, sizeof kept);  // its bytes alone
-        extreme = kept;
-    } else {
-        extreme = value;
-    }
-    update(in, changes, full);
-    value = current;
-    state[0] = witness;
-    if constexpr (Positional) {
-        DataStructures::PackedValue kept;
-        kept = extreme;
-        std::memcpy(state + 1, static_cast<const void*>(&kept), sizeof kept);
-    }
+    pass.run([this](const SlotInputs& in, const ColumnChanges& changes, Value& value, double* state, bool full) {
+        current = value;
+        witness = static_cast<int>(state[0]);
+        if constexpr (Positional) {
+            DataStructures::PackedValue kept;
+            std::memcpy(static_cast<void*>(&kept), state + 1, sizeof kept);  // its bytes alone
+            extreme = kept;
+        } else {
+            extreme = value;
+        }
+        update(in, changes, full);
+        value.storeFrom(current);
+        state[0] = witness;
+        if constexpr (Positional) {
+            DataStructures::PackedValue kept;
+            kept = extreme;
+            std::memcpy(state + 1, static_cast<const void*>(&kept), sizeof kept);
+        }
+    });
     current = keptCurrent;
     extreme = keptExtreme;
     witness = keptWitness;

@@ -57,9 +57,8 @@ public:
     // Without conditions, a slot keeps its witness beside its value, and for
     // a position the extreme as well; -1 (no slot form) with conditions.
     int slotStateWords() const override;
-    // Updates one slot's extreme and witness as evaluate updates the term's.
-    void evaluateSlot(const SlotInputs& in, const ColumnChanges& changes, DataStructures::Value& value, double* state,
-                      bool full) override;
+    // Updates each slot's extreme and witness as evaluate updates the term's.
+    void evaluateSlots(const SlotPass& pass) override;
     // Without conditions, the update reads its inputs and its own state alone.
     bool updatesAlone() const override { return !conditioned; }
     // Ties keep the incumbent: challengers taken in another order may leave another witness.

@@ -1,5 +1,6 @@
 #include "structures/if_then_else.h"
 
+#include "core/slot_pass.h"
 #include "engine/env.h"
 
 namespace Vekton_Impl {
@@ -55,18 +56,19 @@ void IfTerm::evaluateColumn(const ColumnSource* sources, const ColumnChanges* ch
                          [](const ColumnInputs& in) -> const Value& { return in.current(chosen(in)); });
 }
 
-void IfTerm::evaluateSlot(const SlotInputs& in, const ColumnChanges& changes, Value& value, double* state,
-                          bool full) {
-    if (!full) {
-        const int read = state[0] != 0 ? thenInput : otherwiseInput;
-        bool reached = false;
-        for (std::size_t c = 0; c < changes.size() && !reached; ++c)
-            reached = changes[c] == conditionInput || changes[c] == read;
-        if (!reached) return;
-    }
-    const int branch = chosen(in);
-    state[0] = branch == thenInput ? 1 : 0;
-    value = in.current(branch);
+void IfTerm::evaluateSlots(const SlotPass& pass) {
+    pass.run([](const SlotInputs& in, const ColumnChanges& changes, Value& value, double* state, bool full) {
+        if (!full) {
+            const int read = state[0] != 0 ? thenInput : otherwiseInput;
+            bool reached = false;
+            for (std::size_t c = 0; c < changes.size() && !reached; ++c)
+                reached = changes[c] == conditionInput || changes[c] == read;
+            if (!reached) return;
+        }
+        const int branch = chosen(in);
+        state[0] = branch == thenInput ? 1 : 0;
+        value = in.current(branch);
+    });
 }
 
 unsigned IfTerm::movingLinks() const { return bit(thenInput) | bit(otherwiseInput); }

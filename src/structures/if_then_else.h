@@ -34,11 +34,10 @@ public:
                         long width) override;
     // A slot keeps which branch it reads (1: then, 0: otherwise).
     int slotStateWords() const override { return 1; }
-    // Copies the branch the condition chooses in one slot where the
+    // Copies the branch the condition chooses in each slot where the
     // condition or the branch the slot read moved, or when full: a copy per
     // slot would be registered with those two alone.
-    void evaluateSlot(const SlotInputs& in, const ColumnChanges& changes, DataStructures::Value& value, double* state,
-                      bool full) override;
+    void evaluateSlots(const SlotPass& pass) override;
     // The registrations with the two branches move.
     unsigned movingLinks() const override;
     // The condition and the chosen branch.

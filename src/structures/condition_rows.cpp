@@ -17,9 +17,9 @@ void ConditionRows::removeLast() {
 }
 
 void ConditionRows::switchRow(Env* env, int layer, int row, bool on) const {
+    if (env != nullptr && env->switchingHook != nullptr && !env->switchingHook->beforeSwitch(*this, row, on)) return;
     DynamicCompositeTerm* d = rowDependents[row];
     const int position = rowPositions[row];
-    if (env != nullptr && env->switchingHook != nullptr && !env->switchingHook->beforeSwitch(d, position, on)) return;
     if (d->layer != layer) env->addLayerMessage(d->layer, d, position, on);
     else if (on) d->activate(position);
     else d->deactivate(position);

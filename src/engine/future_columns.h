@@ -223,9 +223,12 @@ private:
     // updates from the columns and the input it switches there.
     struct RowSwitch {
         DynamicCompositeTerm* dependent;  // the dependent
-        int member;  // the member it is; -1: the row switches it itself
-        int source;  // the input switched, in `sources`
-        int depth;   // the dependent's depth
+        int member;    // the member it is; -1: the row switches it itself
+        int position;  // the input switched
+        int source;    // the same in `sources`
+        int from;      // the member that input is, or -1
+        int held;      // its registration in `heldLinks`, or -1
+        int depth;     // the dependent's depth
     };
     // Fewest folds of doubles that read a member for it to give its doubles.
     static constexpr int foldsSharing = 2;
@@ -315,9 +318,10 @@ private:
     void settleHeldLinks();
     // Lists in `rowSwitches` what the rows of the switched members switch.
     void planRowSwitches();
-    // Switches input `source` (in `sources`) of member m, `dependent` of
-    // depth `depth`, on or off with the value the replayed future holds.
-    void switchFromColumns(DynamicCompositeTerm* dependent, int m, int source, int depth, bool on);
+    // Switches the input of `s` on or off with the value the replayed future holds.
+    void switchFromColumns(const RowSwitch& s, bool on);
+    // What switching input `position` of member m, `dependent`, does.
+    RowSwitch rowSwitch(DynamicCompositeTerm* dependent, int m, int position) const;
     // Evaluates `composite` in a replayed propagation by its own evaluation.
     void evaluateOwn(Env& e, Composite& composite);
     // Tells member c (`consumer`, of depth `depth`) in a replayed

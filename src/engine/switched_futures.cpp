@@ -115,11 +115,21 @@ void FutureColumns::planRowSwitches() {
             const int position = rows->rowPositions[static_cast<std::size_t>(r)];
             const int d = memberOf(dependent);
             const bool fromColumns = d >= 0 && position >= 0 && members[static_cast<std::size_t>(d)].fromColumns;
-            rowSwitches.push_back(RowSwitch{dependent, fromColumns ? d : -1,
-                                            fromColumns ? members[static_cast<std::size_t>(d)].sourcesAt + position : 0,
-                                            fromColumns ? memberDepths[static_cast<std::size_t>(d)] : 0});
+            rowSwitches.push_back(fromColumns ? rowSwitch(dependent, d, position)
+                                              : RowSwitch{dependent, -1, position, 0, -1, -1, 0});
         }
     }
+}
+
+FutureColumns::RowSwitch FutureColumns::rowSwitch(DynamicCompositeTerm* dependent, int m, int position) const {
+    const int source = members[static_cast<std::size_t>(m)].sourcesAt + position;
+    return RowSwitch{dependent,
+                     m,
+                     position,
+                     source,
+                     sourceMembers[static_cast<std::size_t>(source)],
+                     heldLinkAt[static_cast<std::size_t>(source)],
+                     memberDepths[static_cast<std::size_t>(m)]};
 }
 
 void FutureColumns::planDataTelling() {
@@ -300,7 +310,7 @@ bool FutureColumns::beforeSwitch(const ConditionRows& rows, int row, bool on) {
     if (&rows == switchingRows && row < switchingRowCount) {
         const RowSwitch& s = rowSwitches[static_cast<std::size_t>(switchingRowsAt + row)];
         if (s.member < 0) return true;
-        switchFromColumns(s.dependent, s.member, s.source, s.depth, on);
+        switchFromColumns(s, on);
         return false;
     }
     DynamicCompositeTerm* dependent = rows.rowDependents[static_cast<std::size_t>(row)];
@@ -308,27 +318,22 @@ bool FutureColumns::beforeSwitch(const ConditionRows& rows, int row, bool on) {
     const auto id = static_cast<std::size_t>(dependent->id);
     const int m = dependent->env == env && id < memberOfComposite.size() ? memberOfComposite[id] : -1;
     if (m < 0 || position < 0 || !members[static_cast<std::size_t>(m)].fromColumns) return true;
-    switchFromColumns(dependent, m, members[static_cast<std::size_t>(m)].sourcesAt + position,
-                      env->compositeDepths[id], on);
+    switchFromColumns(rowSwitch(dependent, m, position), on);
     return false;
 }
 
-void FutureColumns::switchFromColumns(DynamicCompositeTerm* dependent, int m, int source, int depth, bool on) {
+void FutureColumns::switchFromColumns(const RowSwitch& s, bool on) {
     // The input's value as the replayed future holds it now.
-    const auto at = static_cast<std::size_t>(source);
-    const int from = sourceMembers[at];
-    const bool popped = from >= 0 && poppedIn[static_cast<std::size_t>(from)] == replayedFutures;
-    const ColumnSource& input = sources[at];
+    const bool popped = s.from >= 0 && poppedIn[static_cast<std::size_t>(s.from)] == replayedFutures;
+    const ColumnSource& input = sources[static_cast<std::size_t>(s.source)];
     const long k = popped ? replayedFuture : replayedFuture - 1;
-    const int held = heldLinkAt[at];
-    const int position = source - members[static_cast<std::size_t>(m)].sourcesAt;
-    if (!dependent->switchWith(position, on, input.at[k * input.step], held < 0)) return;
-    if (held >= 0) {
-        HeldLink& link = heldLinks[static_cast<std::size_t>(held)];
+    if (!s.dependent->switchWith(s.position, on, input.at[k * input.step], s.held < 0)) return;
+    if (s.held >= 0) {
+        HeldLink& link = heldLinks[static_cast<std::size_t>(s.held)];
         tells[static_cast<std::size_t>(link.tell)].made = on;
         ++link.switches;
     }
-    tell(*env, dependent, m, -1, depth, false);
+    tell(*env, s.dependent, s.member, -1, s.depth, false);
 }
 
 inline void FutureColumns::tell(Env& e, Composite* consumer, int c, int input, int depth, bool switched) {

@@ -2,7 +2,7 @@
 
 namespace Vekton_Impl {
 
-class DynamicCompositeTerm;
+class ConditionRows;
 
 // What an environment learns as a condition switches one of its rows on or
 // off, while a shortcut of its propagation switches some dependents itself
@@ -10,9 +10,9 @@ class DynamicCompositeTerm;
 // nothing when it answers false.
 class SwitchingHook {
 public:
-    // Called before input `position` of `dependent` is switched on (`on`) or
-    // off; false: the hook has switched it.
-    virtual bool beforeSwitch(DynamicCompositeTerm* dependent, int position, bool on) = 0;
+    // Called before row `row` of `rows` switches its dependent's input on
+    // (`on`) or off; false: the hook has switched it.
+    virtual bool beforeSwitch(const ConditionRows& rows, int row, bool on) = 0;
 
 protected:
     ~SwitchingHook() = default;

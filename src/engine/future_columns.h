@@ -14,6 +14,8 @@
 namespace Vekton_Impl {
 
 class Composite;
+class ConditionRows;
+class DynamicCompositeTerm;
 class Env;
 class Term;
 
@@ -152,7 +154,7 @@ private:
     // A term evaluated future by future inside a block tells nobody: its consumers read its column.
     bool beforeTelling() override { return false; }
     // A condition's switch of a member that updates from the columns: switched from them here.
-    bool beforeSwitch(DynamicCompositeTerm* dependent, int position, bool on) override;
+    bool beforeSwitch(const ConditionRows& rows, int row, bool on) override;
 
     // What a term moving with the futures holds.
     struct Member {
@@ -216,6 +218,17 @@ private:
         int input;   // its input position
         int depth;   // the consumer's depth
         int links;   // where the input's registration moves: the consumer's linksAt; else -1
+    };
+    // What a condition's row switches, as the plan found it: a member that
+    // updates from the columns and the input it switches there.
+    struct RowSwitch {
+        DynamicCompositeTerm* dependent;  // the dependent
+        int member;    // the member it is; -1: the row switches it itself
+        int position;  // the input switched
+        int source;    // the same in `sources`
+        int from;      // the member that input is, or -1
+        int held;      // its registration in `heldLinks`, or -1
+        int depth;     // the dependent's depth
     };
     // Fewest folds of doubles that read a member for it to give its doubles.
     static constexpr int foldsSharing = 2;
@@ -303,6 +316,12 @@ private:
     void planDataTelling();
     // Makes and frees the registrations held as the switches of the block left them.
     void settleHeldLinks();
+    // Lists in `rowSwitches` what the rows of the switched members switch.
+    void planRowSwitches();
+    // Switches the input of `s` on or off with the value the replayed future holds.
+    void switchFromColumns(const RowSwitch& s, bool on);
+    // What switching input `position` of member m, `dependent`, does.
+    RowSwitch rowSwitch(DynamicCompositeTerm* dependent, int m, int position) const;
     // Evaluates `composite` in a replayed propagation by its own evaluation.
     void evaluateOwn(Env& e, Composite& composite);
     // Tells member c (`consumer`, of depth `depth`) in a replayed
@@ -404,6 +423,14 @@ private:
     std::vector<unsigned> poppedIn;              // by member: the replayed future that popped it last
     std::vector<unsigned> queuedIn;              // by member: the replayed future that queued it last on replayHeap
     std::vector<Replayed> replayed;              // by member: what a replay reads of it
+    std::vector<RowSwitch> rowSwitches;          // the rows of the switched members, member after member
+    std::vector<int> rowSwitchesAt;              // by member: its rows in `rowSwitches` from here, or -1
+    std::vector<int> rowSwitchCounts;            // by member: how many
+    // The rows of the member whose own evaluation runs in a replay, where
+    // they lie in `rowSwitches` and how many the plan listed.
+    const ConditionRows* switchingRows = nullptr;
+    int switchingRowsAt = 0;
+    int switchingRowCount = 0;
     // The replays run on replayHeap, by member: every switched member is a
     // condition or updates from the columns, so nothing else schedules.
     bool replayAlone = false;

@@ -97,7 +97,39 @@ void FutureColumns::planTells() {
         replay.tellsCount = static_cast<int>(tells.size()) - replay.tellsAt;
     }
     queuedIn.assign(members.size(), 0);
+    planRowSwitches();
     planDataTelling();
+}
+
+void FutureColumns::planRowSwitches() {
+    rowSwitches.clear();
+    rowSwitchesAt.assign(members.size(), -1);
+    rowSwitchCounts.assign(members.size(), 0);
+    for (int m : switchedOrder) {
+        const ConditionRows* rows = members[static_cast<std::size_t>(m)].composite->switchedRows();
+        if (rows == nullptr) continue;
+        rowSwitchesAt[static_cast<std::size_t>(m)] = static_cast<int>(rowSwitches.size());
+        rowSwitchCounts[static_cast<std::size_t>(m)] = rows->size();
+        for (int r = 0; r < rows->size(); ++r) {
+            DynamicCompositeTerm* dependent = rows->dependent(r);
+            const int position = rows->position(r);
+            const int d = memberOf(dependent);
+            const bool fromColumns = d >= 0 && position >= 0 && members[static_cast<std::size_t>(d)].fromColumns;
+            rowSwitches.push_back(fromColumns ? rowSwitch(dependent, d, position)
+                                              : RowSwitch{dependent, -1, position, 0, -1, -1, 0});
+        }
+    }
+}
+
+FutureColumns::RowSwitch FutureColumns::rowSwitch(DynamicCompositeTerm* dependent, int m, int position) const {
+    const int source = members[static_cast<std::size_t>(m)].sourcesAt + position;
+    return RowSwitch{dependent,
+                     m,
+                     position,
+                     source,
+                     sourceMembers[static_cast<std::size_t>(source)],
+                     heldLinkAt[static_cast<std::size_t>(source)],
+                     memberDepths[static_cast<std::size_t>(m)]};
 }
 
 void FutureColumns::planDataTelling() {
@@ -151,6 +183,7 @@ void FutureColumns::evaluateSwitched(Env& e, int first, long width) {
         }
     } diverting{*this, e.switchingHook};
     e.switchingHook = this;
+    switchingRows = nullptr;
     for (long k = 0; k < width; ++k) {
         e.currentFuture = e.futureAt(first + static_cast<int>(k));
         replayedFuture = k;
@@ -217,7 +250,12 @@ void FutureColumns::evaluateSwitched(Env& e, int first, long width) {
                     break;
                 default: {
                     const Member& member = members[static_cast<std::size_t>(m)];
+                    const int rowsAt = rowSwitchesAt[static_cast<std::size_t>(m)];
+                    switchingRows = rowsAt >= 0 ? member.composite->switchedRows() : nullptr;
+                    switchingRowsAt = rowsAt;
+                    switchingRowCount = rowsAt >= 0 ? rowSwitchCounts[static_cast<std::size_t>(m)] : 0;
                     evaluateOwn(e, *member.composite);
+                    switchingRows = nullptr;
                     Value* col = column(m);
                     col[k] = member.term->current;
                     stateOf(m)[k] = Term::passesOn(col[k], col[k - 1]) ? evaluatedBit | movedBit : evaluatedBit;
@@ -267,25 +305,35 @@ void FutureColumns::evaluateFromColumns(Env& e, int m, long k) {
     if (moved) tellFromColumn(e, m);
 }
 
-bool FutureColumns::beforeSwitch(DynamicCompositeTerm* dependent, int position, bool on) {
+bool FutureColumns::beforeSwitch(const ConditionRows& rows, int row, bool on) {
+    // The rows of the member evaluated now, as the plan listed them.
+    if (&rows == switchingRows && row < switchingRowCount) {
+        const RowSwitch& s = rowSwitches[static_cast<std::size_t>(switchingRowsAt + row)];
+        if (s.member < 0) return true;
+        switchFromColumns(s, on);
+        return false;
+    }
+    DynamicCompositeTerm* dependent = rows.dependent(row);
+    const int position = rows.position(row);
     const auto id = static_cast<std::size_t>(dependent->id);
     const int m = dependent->env == env && id < memberOfComposite.size() ? memberOfComposite[id] : -1;
     if (m < 0 || position < 0 || !members[static_cast<std::size_t>(m)].fromColumns) return true;
+    switchFromColumns(rowSwitch(dependent, m, position), on);
+    return false;
+}
+
+void FutureColumns::switchFromColumns(const RowSwitch& s, bool on) {
     // The input's value as the replayed future holds it now.
-    const auto at = static_cast<std::size_t>(members[static_cast<std::size_t>(m)].sourcesAt + position);
-    const int from = sourceMembers[at];
-    const bool popped = from >= 0 && poppedIn[static_cast<std::size_t>(from)] == replayedFutures;
-    const ColumnSource& source = sources[at];
+    const bool popped = s.from >= 0 && poppedIn[static_cast<std::size_t>(s.from)] == replayedFutures;
+    const ColumnSource& input = sources[static_cast<std::size_t>(s.source)];
     const long k = popped ? replayedFuture : replayedFuture - 1;
-    const int held = heldLinkAt[at];
-    if (!dependent->switchWith(position, on, source.at[k * source.step], held < 0)) return false;
-    if (held >= 0) {
-        HeldLink& link = heldLinks[static_cast<std::size_t>(held)];
+    if (!s.dependent->switchWith(s.position, on, input.at[k * input.step], s.held < 0)) return;
+    if (s.held >= 0) {
+        HeldLink& link = heldLinks[static_cast<std::size_t>(s.held)];
         tells[static_cast<std::size_t>(link.tell)].made = on;
         ++link.switches;
     }
-    tell(*env, dependent, m, -1, env->compositeDepths[id], false);
-    return false;
+    tell(*env, s.dependent, s.member, -1, s.depth, false);
 }
 
 inline void FutureColumns::tell(Env& e, Composite* consumer, int c, int input, int depth, bool switched) {

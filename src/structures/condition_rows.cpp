@@ -99,9 +99,9 @@ void ConditionRows::takeOwnRows() {
 }
 
 void ConditionRows::switchRow(Env* env, int layer, int row, bool on) const {
+    if (env != nullptr && env->switchingHook != nullptr && !env->switchingHook->beforeSwitch(*this, row, on)) return;
     DynamicCompositeTerm* d = dependent(row);
     const int p = position(row);
-    if (env != nullptr && env->switchingHook != nullptr && !env->switchingHook->beforeSwitch(d, p, on)) return;
     if (d->layer != layer) env->addLayerMessage(d->layer, d, p, on);
     else if (on) d->activate(p);
     else d->deactivate(p);

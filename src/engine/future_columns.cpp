@@ -282,15 +282,17 @@ void FutureColumns::markSwitched() {
         Member& member = members[static_cast<std::size_t>(m)];
         const Composite& composite = *member.composite;
         const auto inputCount = static_cast<int>(composite.inputs.size());
-        bool switched = member.switched || composite.switchedRows() != nullptr ||
-                        ((!member.columnar || composite.readsChangeOrder(2)) && inputsTie(m));
-        for (int i = 0; i < inputCount && !switched; ++i) {
+        const bool ruled = member.switched || composite.switchedRows() != nullptr;
+        bool inputSwitched = false;
+        for (int i = 0; i < inputCount && !inputSwitched; ++i) {
             const int from = sourceMembers[static_cast<std::size_t>(member.sourcesAt + i)];
-            switched = from >= 0 && members[static_cast<std::size_t>(from)].switched;
+            inputSwitched = from >= 0 && members[static_cast<std::size_t>(from)].switched;
         }
-        if (!switched) continue;
+        if (!ruled && !inputSwitched && !((!member.columnar || composite.readsChangeOrder(2)) && inputsTie(m)))
+            continue;
         member.switched = true;
         member.fromColumns = composite.updatesFromColumns();
+        member.fullByColumn = !ruled && !inputSwitched && member.columnar && member.fromColumns && member.linksAt < 0;
         switchedOrder.push_back(m);
         switchedById[static_cast<std::size_t>(composite.id)] = 1;
         // The dependents a condition switches lie above it: marked now, they come later in depth order.
@@ -583,10 +585,10 @@ long FutureColumns::evaluateBlock(Env& e, int first, int end) {
             followLinks(~m, width);
             continue;
         }
-        const Member& member = members[static_cast<std::size_t>(m)];
-        if (member.switched) continue;
+        Member& member = members[static_cast<std::size_t>(m)];
+        if (member.switched && !fullThroughout(m, width)) continue;
         Value* col = start(m);
-        gatherChanges(m, width);
+        if (!member.columnThisBlock) gatherChanges(m, width);
         if (member.columnar)
             member.composite->evaluateColumn(&sources[static_cast<std::size_t>(member.sourcesAt)], changes.data(),
                                              col, width);
@@ -595,6 +597,13 @@ long FutureColumns::evaluateBlock(Env& e, int first, int end) {
         noteMoves(m, width, false);
     }
     if (!switchedOrder.empty()) {
+        // The members evaluated by their columns tell from them in the replays; the next block decides afresh.
+        struct Restoring {
+            FutureColumns& block;
+            ~Restoring() {
+                for (int m : block.switchedOrder) block.unsetColumnThisBlock(m);
+            }
+        } restoring{*this};
         evaluateSwitched(e, first, width);
         // A condition's switches register its dependents and free them.
         heardStale = true;
@@ -603,6 +612,25 @@ long FutureColumns::evaluateBlock(Env& e, int first, int end) {
     commit(e, first, width, runEnds);
     carried = runEnds ? 0 : width;
     return width;
+}
+
+bool FutureColumns::fullThroughout(int m, long width) {
+    Member& member = members[static_cast<std::size_t>(m)];
+    if (!member.fullByColumn || member.feedsSwitched) return false;
+    gatherChanges(m, width);
+    if (!member.composite->manyChangedThroughout(changes.data(), width)) return false;
+    member.columnThisBlock = true;
+    // Its term's own state is what the column form leaves: the run's end settles it from the column.
+    Replayed& replay = replayed[static_cast<std::size_t>(m)];
+    replay.role = passing;
+    return true;
+}
+
+void FutureColumns::unsetColumnThisBlock(int m) {
+    Member& member = members[static_cast<std::size_t>(m)];
+    if (!member.columnThisBlock) return;
+    member.columnThisBlock = false;
+    replayed[static_cast<std::size_t>(m)].role = fromTheColumns;
 }
 
 void FutureColumns::gatherChanges(int m, long width) {

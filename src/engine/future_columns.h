@@ -176,6 +176,11 @@ private:
         bool switched = false;      // evaluated by its own evaluation in each future's replayed propagation
         bool fromColumns = false;   // switched, and evaluated at its pops from the columns
         bool feedsSwitched = false; // an input of a switched member, which reads its value as it is popped
+        // Switched only because its update may read the order of its changes:
+        // where it recomputes in full in every future of a block, the block
+        // evaluates it by its column form before the replays.
+        bool fullByColumn = false;
+        bool columnThisBlock = false;  // so evaluated in this block: the replays tell from its column
     };
     // What a member does where a future's propagation is replayed: it tells
     // from its column (its term taking its values first when feeding a
@@ -265,6 +270,12 @@ private:
     void evaluateAlone(Env& e, int m, int first, long width);
     // Fills `changes` with the changed inputs of composite member m in futures 0..width-1.
     void gatherChanges(int m, long width);
+    // True, with `changes` filled, when switched member m is evaluated by its
+    // column form in this block: it may be (fullByColumn) and recomputes in
+    // full in every future; the replays then tell from its column.
+    bool fullThroughout(int m, long width);
+    // Member m is replayed again from the next block on, if this one evaluated it by its column.
+    void unsetColumnThisBlock(int m);
     // Follows the registrations of member m whose links move with its other
     // inputs, future by future, from those it holds before the block.
     void followLinks(int m, long width);

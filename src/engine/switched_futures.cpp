@@ -163,7 +163,9 @@ void FutureColumns::evaluateSwitched(Env& e, int first, long width) {
         if (members[m].feedsSwitched && !members[m].switched)
             members[m].term->current = column(static_cast<int>(m))[-1];
     }
-    for (int m : switchedOrder) column(m)[-1] = members[static_cast<std::size_t>(m)].term->current;
+    for (int m : switchedOrder)
+        if (!members[static_cast<std::size_t>(m)].columnThisBlock)
+            column(m)[-1] = members[static_cast<std::size_t>(m)].term->current;
     // The conditions switch the members that update from the columns through
     // this block, which holds their registrations; a replay that fails
     // leaves its own heap empty and the registrations made.
@@ -194,6 +196,7 @@ void FutureColumns::evaluateSwitched(Env& e, int first, long width) {
         }
         // A switched member holds its value from the future before until it is evaluated.
         for (int m : switchedOrder) {
+            if (members[static_cast<std::size_t>(m)].columnThisBlock) continue;
             stateOf(m)[k] = 0;
             column(m)[k] = column(m)[k - 1];
         }
@@ -296,7 +299,9 @@ void FutureColumns::evaluateOwn(Env& e, Composite& composite) {
 }
 
 void FutureColumns::evaluateFromColumns(Env& e, int m, long k) {
-    const Member& member = members[static_cast<std::size_t>(m)];
+    Member& member = members[static_cast<std::size_t>(m)];
+    // Its term holds its state again: the run's end leaves it as it is.
+    member.evaluatedInRun = false;
     member.composite->evaluateFromColumns(ColumnInputs(&sources[static_cast<std::size_t>(member.sourcesAt)], k));
     Value* col = column(m);
     col[k] = member.term->current;

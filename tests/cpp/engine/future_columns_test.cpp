@@ -271,6 +271,39 @@ TEST(FutureColumns, SharedInputsOfManyInputProductsAndSumsKeepTheirKindsAndMarks
     }
 }
 
+// Plain sums beside a condition, over inputs of one depth: where every
+// future of a block changes more than a third of a sum's inputs, the sum is
+// computed afresh in each and the block evaluates it by its column; where
+// some future changes fewer, the update adds the moves in the order they
+// were reported, which a sum that cancels values far larger than its total
+// shows in its bits. Each case takes one sum of each kind.
+TEST(FutureColumns, SumsBesideConditionsAddTheirMovesAsFuturesOneAtATimeDo) {
+    using Vekton_Impl::TermWrapper;
+    for (int futures : {40, 97, 200}) {
+        SCOPED_TRACE(testing::Message() << futures << " futures");
+        expectBlocksLeaveWhatFuturesAloneLeave(futures, futures, [](Env& env) {
+            TermWrapper* u = env.continuousUniform(0, 1);
+            TermWrapper* often = env.bernoulli(0.9);
+            std::vector<TermWrapper*> x;
+            for (int i = 0; i < 4; ++i) x.push_back(env.makeVariable(Vekton_Impl::continuousKind, -10, 10, true, 0));
+            auto times = [&env](TermWrapper* a, TermWrapper* b) { return env.aggregate(Vekton::Product, {a, b}); };
+            // Moving in every future: computed afresh in each.
+            TermWrapper* fresh = env.aggregate(Vekton::Sum, {times(x[0], u), times(x[1], u), times(x[2], u)});
+            // Far larger values that move with a datum that most futures keep: the moves of u come alone.
+            TermWrapper* cancelling = env.aggregate(
+                    Vekton::Sum, {times(env.makeConstant(Value(1e16, 0)), often), times(x[3], u),
+                                  times(env.makeConstant(Value(-1e16, 0)), often), times(x[0], often),
+                                  times(x[1], often), times(x[2], often), times(x[3], often)});
+            std::vector<Vekton_Impl::IntervalConditionWrapper*> conditions{env.intervalCondition(u),
+                                                                           env.intervalCondition(u)};
+            TermWrapper* conditioned = env.aggregateIf(Vekton::Sum, {times(x[0], u), times(x[1], often)}, conditions,
+                                                       0.2, 0.7);
+            env.aggregateScenarios(env.aggregate(Vekton::Sum, {fresh, cancelling, conditioned}), Vekton::Mean);
+        }, {{3, 0.125}, {0, 1.5}, {3, -2.375}, {1, 0.0}, {2, 3.25}});
+        if (testing::Test::HasFatalFailure()) return;
+    }
+}
+
 // A layer whose columns outgrow the block bytes at the narrowest width
 // takes that width and stays on blocks, its columns carried from block to
 // block.

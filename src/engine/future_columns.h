@@ -187,6 +187,8 @@ private:
     // switched member's own evaluation), or it is evaluated there, from the
     // columns or by its own evaluation.
     enum Role : unsigned char { passing, feeding, fromTheColumns, ownEvaluation };
+    // True for the roles of a member evaluated where it is popped, which reads the changes told to it.
+    static bool evaluatedThere(Role role) { return role == fromTheColumns || role == ownEvaluation; }
     // A registration with a member whose consumers keep their order, as a replayed propagation tells it.
     struct Tell {
         Composite* consumer;  // the consumer
@@ -335,6 +337,8 @@ private:
     RowSwitch rowSwitch(DynamicCompositeTerm* dependent, int m, int position) const;
     // Evaluates `composite` in a replayed propagation by its own evaluation.
     void evaluateOwn(Env& e, Composite& composite);
+    // Notes the move of input `input` of switched member c (`consumer`), evaluated in a replayed propagation.
+    void noteChange(Composite& consumer, int c, int input);
     // Tells member c (`consumer`, of depth `depth`) in a replayed
     // propagation of a move of its input `input` (-1: none, a switch): a
     // switched one notes it, and it waits for its evaluation.
@@ -449,7 +453,7 @@ private:
     // registrations: what the data's tellings do in a future in which every
     // datum moved, each consumer's notes in order and the members queued in
     // the order of their first telling (member, depth).
-    std::vector<std::pair<Composite*, int>> dataNotes;
+    std::vector<Tell> dataNotes;
     std::vector<std::pair<int, int>> dataQueued;
     bool dataTellingKnown = false;
     std::vector<unsigned char> tellMarks;        // scratch of planDataTelling: by entry of `tells`, held

@@ -146,7 +146,7 @@ void FutureColumns::planDataTelling() {
         for (int t = replay.tellsAt; t < replay.tellsAt + replay.tellsCount; ++t) {
             const Tell& told = tells[static_cast<std::size_t>(t)];
             if (tellMarks[static_cast<std::size_t>(t)] != 0) return;
-            if (told.switched && told.input >= 0) dataNotes.emplace_back(told.consumer, told.input);
+            if (told.switched && told.input >= 0) dataNotes.push_back(told);
             if (memberMarks[static_cast<std::size_t>(told.member)] != 0) continue;
             memberMarks[static_cast<std::size_t>(told.member)] = 1;
             dataQueued.emplace_back(told.member, told.depth);
@@ -213,7 +213,9 @@ void FutureColumns::evaluateSwitched(Env& e, int first, long width) {
             everyDatumMoved = everyDatumMoved && (stateOf(m)[k] & movedBit) != 0;
         }
         if (everyDatumMoved && dataTellingKnown) {
-            for (const std::pair<Composite*, int>& note : dataNotes) note.first->noteInputChanged(note.second);
+            for (const Tell& note : dataNotes)
+                if (evaluatedThere(replayed[static_cast<std::size_t>(note.member)].role))
+                    noteChange(*note.consumer, note.member, note.input);
             for (const std::pair<int, int>& queued : dataQueued)
                 queuedIn[static_cast<std::size_t>(queued.first)] = replayedFutures;
             replayHeap.pushEach(dataQueued.data(), dataQueued.size());
@@ -341,13 +343,21 @@ void FutureColumns::switchFromColumns(const RowSwitch& s, bool on) {
     tell(*env, s.dependent, s.member, -1, s.depth, false);
 }
 
+inline void FutureColumns::noteChange(Composite& consumer, int c, int input) {
+    // An update from the columns past a third of its inputs recomputes in full and reads no more of them.
+    if (replayed[static_cast<std::size_t>(c)].role != fromTheColumns || !consumer.manyChanged())
+        consumer.noteInputChanged(input);
+}
+
 inline void FutureColumns::tell(Env& e, Composite* consumer, int c, int input, int depth, bool switched) {
+    // A member evaluated by its column in this block reads no changes: it is only popped.
+    const bool noted = switched && evaluatedThere(replayed[static_cast<std::size_t>(c)].role);
     if (!replayAlone) {
-        if (switched) consumer->inputChanged(input);
+        if (noted) consumer->inputChanged(input);
         else e.scheduleTerm(consumer->id, depth);
         return;
     }
-    if (switched && input >= 0) consumer->noteInputChanged(input);
+    if (noted && input >= 0) noteChange(*consumer, c, input);
     unsigned& queued = queuedIn[static_cast<std::size_t>(c)];
     if (queued == replayedFutures) return;
     queued = replayedFutures;

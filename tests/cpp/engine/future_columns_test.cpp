@@ -44,7 +44,8 @@ std::vector<std::pair<int, int>> consumersOf(const Vekton_Impl::Term& term) {
 }
 
 // Every recorded value and every term's value and previous value agree bit
-// for bit, and every term tells its consumers in the same order.
+// for bit, every term tells its consumers in the same order, and every
+// composite holds as many reported changes.
 void expectSameState(const Env& blocks, const Env& alone, unsigned seed, int round) {
     SCOPED_TRACE(testing::Message() << "seed " << seed << ", round " << round);
     ASSERT_EQ(blocks.stochasticStores.size(), alone.stochasticStores.size());
@@ -59,6 +60,8 @@ void expectSameState(const Env& blocks, const Env& alone, unsigned seed, int rou
         ASSERT_TRUE(sameBits(blocks.composites[id]->current, alone.composites[id]->current)) << "composite " << id;
         ASSERT_TRUE(sameBits(blocks.composites[id]->previous, alone.composites[id]->previous)) << "composite " << id;
         ASSERT_EQ(consumersOf(*blocks.composites[id]), consumersOf(*alone.composites[id])) << "composite " << id;
+        ASSERT_EQ(blocks.composites[id]->changedInputs.size(), alone.composites[id]->changedInputs.size())
+                << "composite " << id;
     }
     for (std::size_t d = 0; d < blocks.dataTerms.size(); ++d) {
         ASSERT_TRUE(sameBits(blocks.dataTerms[d]->current, alone.dataTerms[d]->current)) << "data " << d;

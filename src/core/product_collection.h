@@ -4,12 +4,15 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "core/collection.h"
 
 namespace Vekton_Impl {
+
+struct PlainTimes;
 
 // The running product of a collection's active inputs, shared by the product
 // and the geometric mean; `Times` multiplies two values (plainly, or widening
@@ -79,6 +82,18 @@ protected:
     // either is, else the running product 1 * a * b.
     static void multiplyPair(DataStructures::Value& product, const DataStructures::Value& a,
                              const DataStructures::Value& b) {
+        // Two doubles multiply plainly as doubles: 1 * a is a itself.
+        if constexpr (std::is_same_v<Times, PlainTimes>) {
+            if (a.isDouble() && b.isDouble()) {
+                const double x = a.content.real();
+                const double y = b.content.real();
+                if (std::fabs(x) < DataStructures::valueTolerance || std::fabs(y) < DataStructures::valueTolerance)
+                    product = DataStructures::Value(0LL, 0);
+                else
+                    product = DataStructures::Value(x * y, a.undefined != 0 || b.undefined != 0 ? 1 : 0);
+                return;
+            }
+        }
         if (isZero(a) || isZero(b)) product = DataStructures::Value(0LL, 0);
         else product = Times()(Times()(DataStructures::Value(1LL, 0), a), b);
     }

@@ -1,7 +1,9 @@
 // Sum, Prod, AndTerm, OrTerm and MinTerm: values and kinds, the incremental
 // rules, switching inputs on and off, and a randomised comparison of the
 // incremental values with a from-scratch evaluation.
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <random>
@@ -197,6 +199,30 @@ TEST_F(CollectionTest, ProdOfAZeroIsRecomputedWhenTheZeroGoes) {
     set(in[1], i(3));
     propagate();
     EXPECT_TRUE(matches(prod->current, I(30)));
+}
+
+// A product of two inputs is their Value product from the integer 1, or the
+// integer 0 where one is within 1e-8 of zero: kinds, marks, signed zeros,
+// values at the tolerance and beyond the doubles' range alike.
+TEST_F(CollectionTest, ProdOfAPairIsTheValueProductFromOne) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<Value> values{d(1.5),  d(-2.25),   d(0.0),     d(-0.0),    d(1e-8), d(-1e-8),  d(1.0000001e-8),
+                                    d(1e300), d(-1e300), d(inf),     Value(3.5, 1), Value(0.0, 1), i(3), i(0),
+                                    i(-7),   Value(4LL, 1), Value(true), d(std::nan(""))};
+    for (const Value& a : values) {
+        for (const Value& b : values) {
+            Vekton_Impl::Env scratch(false);
+            std::vector<Term*> in{new MutableData(&scratch, 0, 0, a), new MutableData(&scratch, 0, 0, b)};
+            const Value got = (new Prod(&scratch, in))->current;
+            const bool zero = std::fabs(a.toDouble()) < DataStructures::valueTolerance ||
+                              std::fabs(b.toDouble()) < DataStructures::valueTolerance;
+            const Value expected = zero ? i(0) : (Value(1LL, 0) * a) * b;
+            EXPECT_EQ(got.content.kind, expected.content.kind) << a.toDouble() << " * " << b.toDouble();
+            EXPECT_EQ(got.undefined, expected.undefined) << a.toDouble() << " * " << b.toDouble();
+            EXPECT_EQ(std::memcmp(got.content.bytes, expected.content.bytes, sizeof got.content.bytes), 0)
+                    << a.toDouble() << " * " << b.toDouble();
+        }
+    }
 }
 
 TEST_F(CollectionTest, ProdUpdatesByTheRatioOfAChangedInput) {

@@ -552,6 +552,14 @@ long FutureColumns::evaluateBlock(Env& e, int first, int end) {
         std::fill(masks, masks + width + 1, members[m].composite->links());
         std::fill(remadeOf(static_cast<int>(m)), remadeOf(static_cast<int>(m)) + width + 1, 0u);
     }
+    // The switched members this block evaluates by their columns tell from
+    // them in its replays; the next block decides afresh, even after a failure.
+    struct Restoring {
+        FutureColumns& block;
+        ~Restoring() {
+            for (int m : block.switchedOrder) block.unsetColumnThisBlock(m);
+        }
+    } restoring{*this};
     // Each column starts from the value its member ended the block before
     // with; the first block of a run, from the value its term holds.
     auto start = [this](int m) {
@@ -597,13 +605,6 @@ long FutureColumns::evaluateBlock(Env& e, int first, int end) {
         noteMoves(m, width, false);
     }
     if (!switchedOrder.empty()) {
-        // The members evaluated by their columns tell from them in the replays; the next block decides afresh.
-        struct Restoring {
-            FutureColumns& block;
-            ~Restoring() {
-                for (int m : block.switchedOrder) block.unsetColumnThisBlock(m);
-            }
-        } restoring{*this};
         evaluateSwitched(e, first, width);
         // A condition's switches register its dependents and free them.
         heardStale = true;

@@ -219,17 +219,38 @@ bool SumOf<KeepsDigits>::switchWith(int i, bool on, const Value& seen, bool regi
 }
 
 template <bool KeepsDigits>
-bool SumOf<KeepsDigits>::switchInput(int i, bool on, const Value& seen, bool registers, bool ownChanges) {
+void SumOf<KeepsDigits>::switchEachWith(InputSwitch* list, int count, bool on) {
     Switching& state = switchingState();
-    if (on ? !enlist(state.active, i, registers) : !delist(state.active, i, registers)) return false;
-    // The changes reported so far already make the next update recompute in full.
-    if (state.pending.dropped || (ownChanges && manyChanged(changedInputs.size()))) {
-        state.pending.dropped = true;
+    // No switch adds to the change list; the pending delta moves in a
+    // local, which the active set cannot alias.
+    const bool recomputes = manyChanged(changedInputs.size());
+    Pending pending = state.pending;
+    for (int c = 0; c < count; ++c) {
+        InputSwitch& s = list[c];
+        s.switched = switchOne(state.active, pending, s.position, on, *s.seen, s.registers, recomputes);
+    }
+    state.pending = pending;
+}
+
+template <bool KeepsDigits>
+bool SumOf<KeepsDigits>::switchInput(int i, bool on, const Value& seen, bool registers, bool ownChanges) {
+    // The changes reported so far may already make the next update recompute in full.
+    Switching& state = switchingState();
+    return switchOne(state.active, state.pending, i, on, seen, registers,
+                     ownChanges && manyChanged(changedInputs.size()));
+}
+
+template <bool KeepsDigits>
+inline bool SumOf<KeepsDigits>::switchOne(Corrobane::IndexSet& active, Pending& pending, int i, bool on,
+                                          const Value& seen, bool registers, bool recomputes) {
+    if (on ? !enlist(active, i, registers) : !delist(active, i, registers)) return false;
+    if (recomputes || pending.dropped) {
+        pending.dropped = true;
         return true;
     }
-    if (on) state.pending.delta.add(seen);
-    else state.pending.delta.subtract(seen);
-    widenPendingScale(state.pending, seen);
+    if (on) pending.delta.add(seen);
+    else pending.delta.subtract(seen);
+    widenPendingScale(pending, seen);
     return true;
 }
 

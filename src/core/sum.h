@@ -71,6 +71,8 @@ public:
     void deactivate(int i) override;
     // Switches input i on or off with the value `seen` through the pending delta.
     bool switchWith(int i, bool on, const DataStructures::Value& seen, bool registers) override;
+    // switchWith for each of the list, the change list read once.
+    void switchEachWith(InputSwitch* list, int count, bool on) override;
 
 private:
     // switchWith; where `ownChanges`, the sum's change list tells whether the
@@ -105,6 +107,11 @@ private:
     Switching& switchingState() { return switching ? *switching : madeSwitchingState(); }
     // Makes the switching state with every input active.
     Switching& madeSwitchingState();
+    // Switches input i in `active` on or off with the value `seen` through
+    // `pending`; where `recomputes` (the next update recomputes in full) or
+    // the pending delta is dropped already, leaves the delta alone and drops it.
+    [[gnu::always_inline]] bool switchOne(Corrobane::IndexSet& active, Pending& pending, int i, bool on,
+                                          const DataStructures::Value& seen, bool registers, bool recomputes);
     // The digits of current: the kept ones, or those of current afresh, set in `fresh`.
     Digits& digits(Digits& fresh);
     // Drops the carried digits: current is the total afresh.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/column_inputs.h"
+#include "core/composite_term.h"
 #include "core/switching_hook.h"
 #include "core/telling_hook.h"
 #include "core/value.h"
@@ -153,8 +154,8 @@ private:
     void readOutside();
     // A term evaluated future by future inside a block tells nobody: its consumers read its column.
     bool beforeTelling() override { return false; }
-    // A condition's switch of a member that updates from the columns: switched from them here.
-    bool beforeSwitch(const ConditionRows& rows, int row, bool on) override;
+    // A condition's switches of members that update from the columns: switched from them here.
+    int beforeSwitches(const ConditionRows& rows, const int* list, int count, bool on) override;
 
     // What a term moving with the futures holds.
     struct Member {
@@ -318,8 +319,9 @@ private:
     void settleHeldLinks();
     // Lists in `rowSwitches` what the rows of the switched members switch.
     void planRowSwitches();
-    // Switches the input of `s` on or off with the value the replayed future holds.
-    void switchFromColumns(const RowSwitch& s, bool on);
+    // Switches the inputs of rows list[0 .. count) of `table`, of one
+    // dependent, on or off with the values the replayed future holds.
+    void switchFromColumns(const RowSwitch* table, const int* list, int count, bool on);
     // What switching input `position` of member m, `dependent`, does.
     RowSwitch rowSwitch(DynamicCompositeTerm* dependent, int m, int position) const;
     // Evaluates `composite` in a replayed propagation by its own evaluation.
@@ -426,6 +428,7 @@ private:
     std::vector<RowSwitch> rowSwitches;          // the rows of the switched members, member after member
     std::vector<int> rowSwitchesAt;              // by member: its rows in `rowSwitches` from here, or -1
     std::vector<int> rowSwitchCounts;            // by member: how many
+    std::vector<InputSwitch> inputSwitches;      // scratch of switchFromColumns: one dependent's switches, in order
     // The rows of the member whose own evaluation runs in a replay, where
     // they lie in `rowSwitches` and how many the plan listed.
     const ConditionRows* switchingRows = nullptr;

@@ -110,6 +110,8 @@ void FutureColumns::planRowSwitches() {
         if (rows == nullptr) continue;
         rowSwitchesAt[static_cast<std::size_t>(m)] = static_cast<int>(rowSwitches.size());
         rowSwitchCounts[static_cast<std::size_t>(m)] = rows->size();
+        if (inputSwitches.size() < static_cast<std::size_t>(rows->size()))
+            inputSwitches.resize(static_cast<std::size_t>(rows->size()));
         for (int r = 0; r < rows->size(); ++r) {
             DynamicCompositeTerm* dependent = rows->dependent(r);
             const int position = rows->position(r);
@@ -305,35 +307,60 @@ void FutureColumns::evaluateFromColumns(Env& e, int m, long k) {
     if (moved) tellFromColumn(e, m);
 }
 
-bool FutureColumns::beforeSwitch(const ConditionRows& rows, int row, bool on) {
+int FutureColumns::beforeSwitches(const ConditionRows& rows, const int* list, int count, bool on) {
     // The rows of the member evaluated now, as the plan listed them.
-    if (&rows == switchingRows && row < switchingRowCount) {
-        const RowSwitch& s = rowSwitches[static_cast<std::size_t>(switchingRowsAt + row)];
-        if (s.member < 0) return true;
-        switchFromColumns(s, on);
-        return false;
+    const RowSwitch* listed = &rows == switchingRows ? &rowSwitches[static_cast<std::size_t>(switchingRowsAt)] : nullptr;
+    const int listedCount = listed != nullptr ? switchingRowCount : 0;
+    int c = 0;
+    while (c < count) {
+        const int row = list[c];
+        if (row < listedCount) {
+            // The listed rows that follow with one dependent switch there together.
+            const RowSwitch& s = listed[row];
+            if (s.member < 0) return c;
+            int end = c + 1;
+            while (end < count && list[end] < listedCount && listed[list[end]].member == s.member) ++end;
+            switchFromColumns(listed, list + c, end - c, on);
+            c = end;
+            continue;
+        }
+        DynamicCompositeTerm* dependent = rows.dependent(row);
+        const int position = rows.position(row);
+        const auto id = static_cast<std::size_t>(dependent->id);
+        const int m = dependent->env == env && id < memberOfComposite.size() ? memberOfComposite[id] : -1;
+        if (m < 0 || position < 0 || !members[static_cast<std::size_t>(m)].fromColumns) return c;
+        const RowSwitch s = rowSwitch(dependent, m, position);
+        const int first = 0;
+        switchFromColumns(&s, &first, 1, on);
+        ++c;
     }
-    DynamicCompositeTerm* dependent = rows.dependent(row);
-    const int position = rows.position(row);
-    const auto id = static_cast<std::size_t>(dependent->id);
-    const int m = dependent->env == env && id < memberOfComposite.size() ? memberOfComposite[id] : -1;
-    if (m < 0 || position < 0 || !members[static_cast<std::size_t>(m)].fromColumns) return true;
-    switchFromColumns(rowSwitch(dependent, m, position), on);
-    return false;
+    return count;
 }
 
-void FutureColumns::switchFromColumns(const RowSwitch& s, bool on) {
-    // The input's value as the replayed future holds it now.
-    const bool popped = s.from >= 0 && poppedIn[static_cast<std::size_t>(s.from)] == replayedFutures;
-    const ColumnSource& input = sources[static_cast<std::size_t>(s.source)];
-    const long k = popped ? replayedFuture : replayedFuture - 1;
-    if (!s.dependent->switchWith(s.position, on, input.at[k * input.step], s.held < 0)) return;
-    if (s.held >= 0) {
-        HeldLink& link = heldLinks[static_cast<std::size_t>(s.held)];
+void FutureColumns::switchFromColumns(const RowSwitch* table, const int* list, int count, bool on) {
+    if (inputSwitches.size() < static_cast<std::size_t>(count)) inputSwitches.resize(static_cast<std::size_t>(count));
+    InputSwitch* batch = inputSwitches.data();
+    for (int c = 0; c < count; ++c) {
+        const RowSwitch& s = table[list[c]];
+        // The input's value as the replayed future holds it now.
+        const bool popped = s.from >= 0 && poppedIn[static_cast<std::size_t>(s.from)] == replayedFutures;
+        const ColumnSource& input = sources[static_cast<std::size_t>(s.source)];
+        const long k = popped ? replayedFuture : replayedFuture - 1;
+        batch[c] = InputSwitch{s.position, s.held < 0, false, &input.at[k * input.step]};
+    }
+    const RowSwitch& first = table[list[0]];
+    first.dependent->switchEachWith(batch, count, on);
+    bool told = false;
+    for (int c = 0; c < count; ++c) {
+        if (!batch[c].switched) continue;
+        told = true;
+        const int held = table[list[c]].held;
+        if (held < 0) continue;
+        HeldLink& link = heldLinks[static_cast<std::size_t>(held)];
         tells[static_cast<std::size_t>(link.tell)].made = on;
         ++link.switches;
     }
-    tell(*env, s.dependent, s.member, -1, s.depth, false);
+    if (told) tell(*env, first.dependent, first.member, -1, first.depth, false);
 }
 
 inline void FutureColumns::tell(Env& e, Composite* consumer, int c, int input, int depth, bool switched) {

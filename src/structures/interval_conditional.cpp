@@ -122,6 +122,7 @@ void IntervalConditional::build(double x) {
         }
     }
     bounds->order(n);
+    bounds->passed.reserve(static_cast<std::size_t>(n));
     lowSweep = -1;
     highSweep = n;
     for (int k = 0; k < n; ++k) {
@@ -136,39 +137,52 @@ void IntervalConditional::sweep(double old, double x) {
     const std::vector<int>& lowOrder = bounds->lowOrder;
     const std::vector<int>& highOrder = bounds->highOrder;
     const int n = static_cast<int>(lowOrder.size());
+    // Each loop switches its rows one way: they are handed on together, in the order passed.
+    std::vector<int>& passed = bounds->passed;
+    passed.clear();
     if (old > x) {
         for (int k = lowSweep; k >= 0; --k) {
             const int r = lowOrder[k];
             if (lowBounds[r].toDouble() <= x) break;
-            if (unmarkActive(r)) deactivateRow(r);
+            if (unmarkActive(r)) passed.push_back(r);
             lowSweep = k - 1;
         }
+        switchPassed(false);
         for (int k = highSweep - 1; k >= 0; --k) {
             const int s = highOrder[k];
             if (highBounds[s].toDouble() < x) break;
             if (lowBounds[s].toDouble() <= x + sweepMargin) {
-                activateRow(s);
+                passed.push_back(s);
                 markActive(s);
             }
             highSweep = k;
         }
+        switchPassed(true);
     } else {
         for (int k = lowSweep + 1; k < n; ++k) {
             const int r = lowOrder[k];
             if (lowBounds[r].toDouble() > x) break;
             if (x <= highBounds[r].toDouble() + sweepMargin) {
-                activateRow(r);
+                passed.push_back(r);
                 markActive(r);
             }
             lowSweep = k;
         }
+        switchPassed(true);
         for (int k = highSweep; k < n; ++k) {
             const int s = highOrder[k];
             if (highBounds[s].toDouble() >= x) break;
-            if (unmarkActive(s)) deactivateRow(s);
+            if (unmarkActive(s)) passed.push_back(s);
             highSweep = k + 1;
         }
+        switchPassed(false);
     }
+}
+
+void IntervalConditional::switchPassed(bool on) {
+    std::vector<int>& passed = bounds->passed;
+    rows.switchRows(env, layer, passed.data(), static_cast<int>(passed.size()), on);
+    passed.clear();
 }
 
 void IntervalConditional::markActive(int r) {

@@ -29,6 +29,7 @@ struct IntervalBounds {
     std::vector<DataStructures::Value> high;  // high bound of each row
     std::vector<int> lowOrder;                // rows by ascending low bound
     std::vector<int> highOrder;               // rows by ascending high bound
+    std::vector<int> passed;                  // scratch of a sweep: the rows it switches one way, in order
     int ordered = -1;                         // rows the orders cover; -1: none
     SlotRows rows;                            // the copies' rows
 };
@@ -85,6 +86,8 @@ private:
     void build(double x);
     // Moves the sweep positions from old to x, switching the rows passed.
     void sweep(double old, double x);
+    // Switches the rows in the scratch `passed` on (`on`) or off, in order, and empties it.
+    void switchPassed(bool on);
     // Notes row r active.
     void markActive(int r);
     // Notes row r inactive; true when it was active.

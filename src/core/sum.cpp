@@ -36,6 +36,7 @@ inline void SumOf<KeepsDigits>::update(const Inputs& in, const Changes& changes,
         addActive(in, full);
         return;
     }
+    if (switching && !switching->deferred.empty()) settleDeferred(*switching);
     // Largest magnitude that entered the update: rounding errors are
     // relative to it, so a result far below it is recomputed.
     double scale = std::max(std::fabs(current.toDouble()), switched.scale);
@@ -221,37 +222,58 @@ bool SumOf<KeepsDigits>::switchWith(int i, bool on, const Value& seen, bool regi
 template <bool KeepsDigits>
 void SumOf<KeepsDigits>::switchEachWith(InputSwitch* list, int count, bool on) {
     Switching& state = switchingState();
-    // No switch adds to the change list; the pending delta moves in a
-    // local, which the active set cannot alias.
-    const bool recomputes = manyChanged(changedInputs.size());
-    Pending pending = state.pending;
+    // No switch adds to the change list: whether the next update recomputes
+    // in full is known for the whole batch. Where it may not, the switches'
+    // values wait in order: an update that recomputes in full never reads them.
+    const bool recomputes = state.pending.dropped || manyChanged(changedInputs.size());
+    std::vector<Deferred>& deferred = state.deferred;
+    if (!recomputes && deferred.capacity() == 0) deferred.reserve(inputs.size());
+    bool switched = false;
     for (int c = 0; c < count; ++c) {
         InputSwitch& s = list[c];
-        s.switched = switchOne(state.active, pending, s.position, on, *s.seen, s.registers, recomputes);
+        s.switched = on ? enlist(state.active, s.position, s.registers) : delist(state.active, s.position, s.registers);
+        switched = switched || s.switched;
+        if (!s.switched || recomputes) continue;
+        if (deferred.size() == deferred.capacity()) settleDeferred(state);
+        deferred.push_back(Deferred{*s.seen, on});
     }
-    state.pending = pending;
+    if (recomputes && switched) {
+        state.pending.dropped = true;
+        deferred.clear();
+    }
 }
 
 template <bool KeepsDigits>
 bool SumOf<KeepsDigits>::switchInput(int i, bool on, const Value& seen, bool registers, bool ownChanges) {
-    // The changes reported so far may already make the next update recompute in full.
     Switching& state = switchingState();
-    return switchOne(state.active, state.pending, i, on, seen, registers,
-                     ownChanges && manyChanged(changedInputs.size()));
+    if (on ? !enlist(state.active, i, registers) : !delist(state.active, i, registers)) return false;
+    // The changes reported so far may already make the next update recompute in full.
+    if (state.pending.dropped || (ownChanges && manyChanged(changedInputs.size()))) {
+        state.pending.dropped = true;
+        state.deferred.clear();
+        return true;
+    }
+    settleDeferred(state);
+    addSwitch(state.pending, on, seen);
+    return true;
 }
 
 template <bool KeepsDigits>
-inline bool SumOf<KeepsDigits>::switchOne(Corrobane::IndexSet& active, Pending& pending, int i, bool on,
-                                          const Value& seen, bool registers, bool recomputes) {
-    if (on ? !enlist(active, i, registers) : !delist(active, i, registers)) return false;
-    if (recomputes || pending.dropped) {
-        pending.dropped = true;
-        return true;
-    }
+inline void SumOf<KeepsDigits>::addSwitch(Pending& pending, bool on, const Value& seen) {
     if (on) pending.delta.add(seen);
     else pending.delta.subtract(seen);
     widenPendingScale(pending, seen);
-    return true;
+}
+
+template <bool KeepsDigits>
+void SumOf<KeepsDigits>::settleDeferred(Switching& state) {
+    if (!state.pending.dropped) {
+        // The pending delta moves in a local, which the list cannot alias.
+        Pending pending = state.pending;
+        for (const Deferred& d : state.deferred) addSwitch(pending, d.on, d.seen);
+        state.pending = pending;
+    }
+    state.deferred.clear();
 }
 
 template <bool KeepsDigits>
@@ -299,6 +321,7 @@ void SumOf<KeepsDigits>::resetPending() {
         switching->pending.delta.reset(Value(0LL, 0));
         switching->pending.scale = 0;
         switching->pending.dropped = false;
+        switching->deferred.clear();
     }
 }
 

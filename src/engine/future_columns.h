@@ -191,6 +191,7 @@ private:
         int depth;      // its depth
         bool switched;  // a switched member, told; else only scheduled
         bool made;      // made as of the future replayed: false only for a registration held (see HeldLink)
+        bool switchedInBlock = false;  // a registration held, switched in the block so far
     };
     // What a replayed propagation reads of a member where it pops it.
     struct Replayed {
@@ -205,8 +206,7 @@ private:
     struct HeldLink {
         int member;    // the dependent
         int position;  // its input position
-        int tell;      // its entry in `tells`, which says whether it is made
-        int switches;  // times switched in the block
+        int tell;      // its entry in `tells`, which says whether it is made and whether it switched
     };
     // Orders the registrations switches make and free by the member they are with.
     struct LinkOrder {
@@ -224,11 +224,11 @@ private:
     // updates from the columns and the input it switches there.
     struct RowSwitch {
         DynamicCompositeTerm* dependent;  // the dependent
+        const DataStructures::Value* at;  // the input's source (see ColumnSource): a column where `from` >= 0
         int member;    // the member it is; -1: the row switches it itself
         int position;  // the input switched
-        int source;    // the same in `sources`
         int from;      // the member that input is, or -1
-        int held;      // its registration in `heldLinks`, or -1
+        int heldTell;  // the entry in `tells` of its registration where the block holds it (HeldLink), or -1
         int depth;     // the dependent's depth
     };
     // Fewest folds of doubles that read a member for it to give its doubles.

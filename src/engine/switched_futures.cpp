@@ -82,7 +82,7 @@ void FutureColumns::planTells() {
             replay.tellsAt = static_cast<int>(tells.size());
             const auto held = static_cast<int>(heldLinks.size());
             heldLinkAt[static_cast<std::size_t>(switchedOne.sourcesAt + link.second)] = held;
-            heldLinks.push_back(HeldLink{link.first, link.second, static_cast<int>(tells.size()), 0});
+            heldLinks.push_back(HeldLink{link.first, link.second, static_cast<int>(tells.size())});
             tells.push_back(Tell{dependent, link.first, link.second,
                                  env->compositeDepths[static_cast<std::size_t>(dependent->id)], true, true});
         }
@@ -118,19 +118,20 @@ void FutureColumns::planRowSwitches() {
             const int d = memberOf(dependent);
             const bool fromColumns = d >= 0 && position >= 0 && members[static_cast<std::size_t>(d)].fromColumns;
             rowSwitches.push_back(fromColumns ? rowSwitch(dependent, d, position)
-                                              : RowSwitch{dependent, -1, position, 0, -1, -1, 0});
+                                              : RowSwitch{dependent, nullptr, -1, position, -1, -1, 0});
         }
     }
 }
 
 FutureColumns::RowSwitch FutureColumns::rowSwitch(DynamicCompositeTerm* dependent, int m, int position) const {
     const int source = members[static_cast<std::size_t>(m)].sourcesAt + position;
+    const int held = heldLinkAt[static_cast<std::size_t>(source)];
     return RowSwitch{dependent,
+                     sources[static_cast<std::size_t>(source)].at,
                      m,
                      position,
-                     source,
                      sourceMembers[static_cast<std::size_t>(source)],
-                     heldLinkAt[static_cast<std::size_t>(source)],
+                     held >= 0 ? heldLinks[static_cast<std::size_t>(held)].tell : -1,
                      memberDepths[static_cast<std::size_t>(m)]};
 }
 
@@ -169,11 +170,11 @@ void FutureColumns::evaluateSwitched(Env& e, int first, long width) {
     // The conditions switch the members that update from the columns through
     // this block, which holds their registrations; a replay that fails
     // leaves its own heap empty and the registrations made.
-    for (HeldLink& link : heldLinks) {
+    for (const HeldLink& link : heldLinks) {
         const Composite* dependent = members[static_cast<std::size_t>(link.member)].composite;
-        tells[static_cast<std::size_t>(link.tell)].made =
-                dependent->dependentSlots[static_cast<std::size_t>(link.position)] != 0;
-        link.switches = 0;
+        Tell& told = tells[static_cast<std::size_t>(link.tell)];
+        told.made = dependent->dependentSlots[static_cast<std::size_t>(link.position)] != 0;
+        told.switchedInBlock = false;
     }
     struct Diverting {
         FutureColumns& block;
@@ -269,7 +270,7 @@ void FutureColumns::evaluateSwitched(Env& e, int first, long width) {
 
 void FutureColumns::settleHeldLinks() {
     for (const HeldLink& link : heldLinks) {
-        if (link.switches == 0) continue;
+        if (!tells[static_cast<std::size_t>(link.tell)].switchedInBlock) continue;
         Composite* dependent = members[static_cast<std::size_t>(link.member)].composite;
         const bool was = dependent->dependentSlots[static_cast<std::size_t>(link.position)] != 0;
         const bool made = tells[static_cast<std::size_t>(link.tell)].made;
@@ -342,11 +343,14 @@ void FutureColumns::switchFromColumns(const RowSwitch* table, const int* list, i
     InputSwitch* batch = inputSwitches.data();
     for (int c = 0; c < count; ++c) {
         const RowSwitch& s = table[list[c]];
-        // The input's value as the replayed future holds it now.
-        const bool popped = s.from >= 0 && poppedIn[static_cast<std::size_t>(s.from)] == replayedFutures;
-        const ColumnSource& input = sources[static_cast<std::size_t>(s.source)];
-        const long k = popped ? replayedFuture : replayedFuture - 1;
-        batch[c] = InputSwitch{s.position, s.held < 0, false, &input.at[k * input.step]};
+        // The input's value as the replayed future holds it now: a member's
+        // in this future once popped, else in the one before; another's kept.
+        const Value* seen = s.at;
+        if (s.from >= 0)
+            seen += poppedIn[static_cast<std::size_t>(s.from)] == replayedFutures ? replayedFuture : replayedFuture - 1;
+        // The dependent reads them after the whole batch is listed.
+        __builtin_prefetch(seen);
+        batch[c] = InputSwitch{s.position, s.heldTell < 0, false, seen};
     }
     const RowSwitch& first = table[list[0]];
     first.dependent->switchEachWith(batch, count, on);
@@ -354,11 +358,11 @@ void FutureColumns::switchFromColumns(const RowSwitch* table, const int* list, i
     for (int c = 0; c < count; ++c) {
         if (!batch[c].switched) continue;
         told = true;
-        const int held = table[list[c]].held;
-        if (held < 0) continue;
-        HeldLink& link = heldLinks[static_cast<std::size_t>(held)];
-        tells[static_cast<std::size_t>(link.tell)].made = on;
-        ++link.switches;
+        const int heldTell = table[list[c]].heldTell;
+        if (heldTell < 0) continue;
+        Tell& held = tells[static_cast<std::size_t>(heldTell)];
+        held.made = on;
+        held.switchedInBlock = true;
     }
     if (told) tell(*env, first.dependent, first.member, -1, first.depth, false);
 }

@@ -49,6 +49,18 @@ void IntervalBounds::order(int n) {
         byLow.pop();
         byHigh.pop();
     }
+    lowAlongLow.clear();
+    highAlongLow.clear();
+    lowAlongHigh.clear();
+    highAlongHigh.clear();
+    for (int k = 0; k < n; ++k) {
+        const auto r = static_cast<std::size_t>(lowOrder[static_cast<std::size_t>(k)]);
+        const auto s = static_cast<std::size_t>(highOrder[static_cast<std::size_t>(k)]);
+        lowAlongLow.push_back(low[r].toDouble());
+        highAlongLow.push_back(high[r].toDouble());
+        lowAlongHigh.push_back(low[s].toDouble());
+        highAlongHigh.push_back(high[s].toDouble());
+    }
 }
 
 IntervalConditional::IntervalConditional(Env* env, Term* term, std::shared_ptr<IntervalBounds> shared, int slot)
@@ -107,7 +119,7 @@ void IntervalConditional::refreshDependents() { rows.refresh(env, layer); }
 
 void IntervalConditional::build(double x) {
     const int n = rows.size();
-    activeRows.assign(static_cast<std::size_t>((n + 63) / 64), 0);
+    activeRows.assign(static_cast<std::size_t>(n), 0);
     firstEvaluation = false;
     const std::vector<Value>& lowBounds = bounds->low;
     const std::vector<Value>& highBounds = bounds->high;
@@ -132,49 +144,43 @@ void IntervalConditional::build(double x) {
 }
 
 void IntervalConditional::sweep(double old, double x) {
-    const std::vector<Value>& lowBounds = bounds->low;
-    const std::vector<Value>& highBounds = bounds->high;
-    const std::vector<int>& lowOrder = bounds->lowOrder;
-    const std::vector<int>& highOrder = bounds->highOrder;
-    const int n = static_cast<int>(lowOrder.size());
-    // Each loop switches its rows one way: they are handed on together, in the order passed.
+    const int* lowOrder = bounds->lowOrder.data();
+    const int* highOrder = bounds->highOrder.data();
+    const double* lowAlongLow = bounds->lowAlongLow.data();
+    const double* highAlongLow = bounds->highAlongLow.data();
+    const double* lowAlongHigh = bounds->lowAlongHigh.data();
+    const double* highAlongHigh = bounds->highAlongHigh.data();
+    const int n = static_cast<int>(bounds->lowOrder.size());
+    // Each loop switches its rows one way: they are handed on together, in
+    // the order passed. The sweep positions move in locals, which the list
+    // of rows cannot alias.
     std::vector<int>& passed = bounds->passed;
     passed.clear();
+    int lowAt = lowSweep;
+    int highAt = highSweep;
     if (old > x) {
-        for (int k = lowSweep; k >= 0; --k) {
-            const int r = lowOrder[k];
-            if (lowBounds[r].toDouble() <= x) break;
-            if (unmarkActive(r)) passed.push_back(r);
-            lowSweep = k - 1;
-        }
+        for (; lowAt >= 0 && lowAlongLow[lowAt] > x; --lowAt)
+            if (unmarkActive(lowOrder[lowAt])) passed.push_back(lowOrder[lowAt]);
+        lowSweep = lowAt;
         switchPassed(false);
-        for (int k = highSweep - 1; k >= 0; --k) {
-            const int s = highOrder[k];
-            if (highBounds[s].toDouble() < x) break;
-            if (lowBounds[s].toDouble() <= x + sweepMargin) {
-                passed.push_back(s);
-                markActive(s);
-            }
-            highSweep = k;
+        for (; highAt > 0 && highAlongHigh[highAt - 1] >= x; --highAt) {
+            if (lowAlongHigh[highAt - 1] > x + sweepMargin) continue;
+            passed.push_back(highOrder[highAt - 1]);
+            markActive(highOrder[highAt - 1]);
         }
+        highSweep = highAt;
         switchPassed(true);
     } else {
-        for (int k = lowSweep + 1; k < n; ++k) {
-            const int r = lowOrder[k];
-            if (lowBounds[r].toDouble() > x) break;
-            if (x <= highBounds[r].toDouble() + sweepMargin) {
-                passed.push_back(r);
-                markActive(r);
-            }
-            lowSweep = k;
+        for (; lowAt + 1 < n && lowAlongLow[lowAt + 1] <= x; ++lowAt) {
+            if (!(x <= highAlongLow[lowAt + 1] + sweepMargin)) continue;
+            passed.push_back(lowOrder[lowAt + 1]);
+            markActive(lowOrder[lowAt + 1]);
         }
+        lowSweep = lowAt;
         switchPassed(true);
-        for (int k = highSweep; k < n; ++k) {
-            const int s = highOrder[k];
-            if (highBounds[s].toDouble() >= x) break;
-            if (unmarkActive(s)) passed.push_back(s);
-            highSweep = k + 1;
-        }
+        for (; highAt < n && highAlongHigh[highAt] < x; ++highAt)
+            if (unmarkActive(highOrder[highAt])) passed.push_back(highOrder[highAt]);
+        highSweep = highAt;
         switchPassed(false);
     }
 }
@@ -183,18 +189,6 @@ void IntervalConditional::switchPassed(bool on) {
     std::vector<int>& passed = bounds->passed;
     rows.switchRows(env, layer, passed.data(), static_cast<int>(passed.size()), on);
     passed.clear();
-}
-
-void IntervalConditional::markActive(int r) {
-    activeRows[static_cast<std::size_t>(r) >> 6] |= std::uint64_t{1} << (r & 63);
-}
-
-bool IntervalConditional::unmarkActive(int r) {
-    std::uint64_t& word = activeRows[static_cast<std::size_t>(r) >> 6];
-    const std::uint64_t bit = std::uint64_t{1} << (r & 63);
-    const bool was = (word & bit) != 0;
-    word &= ~bit;
-    return was;
 }
 
 }  // namespace Vekton_Impl

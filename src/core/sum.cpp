@@ -36,7 +36,7 @@ inline void SumOf<KeepsDigits>::update(const Inputs& in, const Changes& changes,
         addActive(in, full);
         return;
     }
-    if (switching && !switching->deferred.empty()) settleDeferred(*switching);
+    if (switching && switching->waiting > 0) settleDeferred(*switching);
     // Largest magnitude that entered the update: rounding errors are
     // relative to it, so a result far below it is recomputed.
     double scale = std::max(std::fabs(current.toDouble()), switched.scale);
@@ -226,20 +226,28 @@ void SumOf<KeepsDigits>::switchEachWith(InputSwitch* list, int count, bool on) {
     // in full is known for the whole batch. Where it may not, the switches'
     // values wait in order: an update that recomputes in full never reads them.
     const bool recomputes = state.pending.dropped || manyChanged(changedInputs.size());
-    std::vector<Deferred>& deferred = state.deferred;
-    if (!recomputes && deferred.capacity() == 0) deferred.reserve(inputs.size());
+    if (!recomputes && state.deferred.empty()) state.deferred.resize(inputs.size());
+    // The count moves in a local, which the entries cannot alias.
+    Deferred* room = state.deferred.data();
+    const auto roomSize = static_cast<int>(state.deferred.size());
+    int waiting = state.waiting;
     bool switched = false;
     for (int c = 0; c < count; ++c) {
         InputSwitch& s = list[c];
         s.switched = on ? enlist(state.active, s.position, s.registers) : delist(state.active, s.position, s.registers);
         switched = switched || s.switched;
         if (!s.switched || recomputes) continue;
-        if (deferred.size() == deferred.capacity()) settleDeferred(state);
-        deferred.push_back(Deferred{*s.seen, on});
+        if (waiting == roomSize) {
+            state.waiting = waiting;
+            settleDeferred(state);
+            waiting = 0;
+        }
+        room[waiting++] = Deferred{*s.seen, on};
     }
+    state.waiting = waiting;
     if (recomputes && switched) {
         state.pending.dropped = true;
-        deferred.clear();
+        state.waiting = 0;
     }
 }
 
@@ -250,7 +258,7 @@ bool SumOf<KeepsDigits>::switchInput(int i, bool on, const Value& seen, bool reg
     // The changes reported so far may already make the next update recompute in full.
     if (state.pending.dropped || (ownChanges && manyChanged(changedInputs.size()))) {
         state.pending.dropped = true;
-        state.deferred.clear();
+        state.waiting = 0;
         return true;
     }
     settleDeferred(state);
@@ -270,10 +278,11 @@ void SumOf<KeepsDigits>::settleDeferred(Switching& state) {
     if (!state.pending.dropped) {
         // The pending delta moves in a local, which the list cannot alias.
         Pending pending = state.pending;
-        for (const Deferred& d : state.deferred) addSwitch(pending, d.on, d.seen);
+        const Deferred* waiting = state.deferred.data();
+        for (int w = 0; w < state.waiting; ++w) addSwitch(pending, waiting[w].on, waiting[w].seen);
         state.pending = pending;
     }
-    state.deferred.clear();
+    state.waiting = 0;
 }
 
 template <bool KeepsDigits>
@@ -321,7 +330,7 @@ void SumOf<KeepsDigits>::resetPending() {
         switching->pending.delta.reset(Value(0LL, 0));
         switching->pending.scale = 0;
         switching->pending.dropped = false;
-        switching->deferred.clear();
+        switching->waiting = 0;
     }
 }
 

@@ -101,8 +101,10 @@ private:
         Corrobane::IndexSet active;                                // active input positions
         Pending pending;                                           // switches since the last evaluation
         // The switches of batches since then that follow those in `pending`,
-        // in order: they enter it only where an update reads it.
+        // in order: they enter it only where an update reads it. The first
+        // `waiting` entries hold them (room for one per input, made with the first).
         std::vector<Deferred> deferred;
+        int waiting = 0;
         std::conditional_t<KeepsDigits, NoDigits, Digits> running;  // a pair sum's digits
     };
 

@@ -134,7 +134,7 @@ void IntervalConditional::build(double x) {
         }
     }
     bounds->order(n);
-    bounds->passed.reserve(static_cast<std::size_t>(n));
+    if (bounds->passed.size() < static_cast<std::size_t>(n)) bounds->passed.resize(static_cast<std::size_t>(n));
     lowSweep = -1;
     highSweep = n;
     for (int k = 0; k < n; ++k) {
@@ -151,44 +151,42 @@ void IntervalConditional::sweep(double old, double x) {
     const double* lowAlongHigh = bounds->lowAlongHigh.data();
     const double* highAlongHigh = bounds->highAlongHigh.data();
     const int n = static_cast<int>(bounds->lowOrder.size());
-    // Each loop switches its rows one way: they are handed on together, in
-    // the order passed. The sweep positions move in locals, which the list
-    // of rows cannot alias.
-    std::vector<int>& passed = bounds->passed;
-    passed.clear();
+    // Each loop lists the rows it switches, all one way, in `passed` (room
+    // for every row), and hands them on together in the order passed. The
+    // sweep positions and the count move in locals, which the list cannot alias.
+    int* passed = bounds->passed.data();
+    int count = 0;
     int lowAt = lowSweep;
     int highAt = highSweep;
     if (old > x) {
         for (; lowAt >= 0 && lowAlongLow[lowAt] > x; --lowAt)
-            if (unmarkActive(lowOrder[lowAt])) passed.push_back(lowOrder[lowAt]);
+            if (unmarkActive(lowOrder[lowAt])) passed[count++] = lowOrder[lowAt];
         lowSweep = lowAt;
-        switchPassed(false);
+        switchPassed(count, false);
+        count = 0;
         for (; highAt > 0 && highAlongHigh[highAt - 1] >= x; --highAt) {
             if (lowAlongHigh[highAt - 1] > x + sweepMargin) continue;
-            passed.push_back(highOrder[highAt - 1]);
+            passed[count++] = highOrder[highAt - 1];
             markActive(highOrder[highAt - 1]);
         }
         highSweep = highAt;
-        switchPassed(true);
+        switchPassed(count, true);
     } else {
         for (; lowAt + 1 < n && lowAlongLow[lowAt + 1] <= x; ++lowAt) {
             if (!(x <= highAlongLow[lowAt + 1] + sweepMargin)) continue;
-            passed.push_back(lowOrder[lowAt + 1]);
+            passed[count++] = lowOrder[lowAt + 1];
             markActive(lowOrder[lowAt + 1]);
         }
         lowSweep = lowAt;
-        switchPassed(true);
+        switchPassed(count, true);
+        count = 0;
         for (; highAt < n && highAlongHigh[highAt] < x; ++highAt)
-            if (unmarkActive(highOrder[highAt])) passed.push_back(highOrder[highAt]);
+            if (unmarkActive(highOrder[highAt])) passed[count++] = highOrder[highAt];
         highSweep = highAt;
-        switchPassed(false);
+        switchPassed(count, false);
     }
 }
 
-void IntervalConditional::switchPassed(bool on) {
-    std::vector<int>& passed = bounds->passed;
-    rows.switchRows(env, layer, passed.data(), static_cast<int>(passed.size()), on);
-    passed.clear();
-}
+void IntervalConditional::switchPassed(int count, bool on) { rows.switchRows(env, layer, bounds->passed.data(), count, on); }
 
 }  // namespace Vekton_Impl

@@ -32,7 +32,7 @@ struct IntervalBounds {
     // The bounds as doubles along the orders, for the sweeps: entry k of
     // lowOrder's row, its low and its high bound; the same of highOrder's.
     std::vector<double> lowAlongLow, highAlongLow, lowAlongHigh, highAlongHigh;
-    std::vector<int> passed;                  // scratch of a sweep: the rows it switches one way, in order
+    std::vector<int> passed;                  // scratch of a sweep, room for every row: the rows it switches one way, in order
     int ordered = -1;                         // rows the orders cover; -1: none
     SlotRows rows;                            // the copies' rows
 };
@@ -91,8 +91,8 @@ private:
     void build(double x);
     // Moves the sweep positions from old to x, switching the rows passed.
     void sweep(double old, double x);
-    // Switches the rows in the scratch `passed` on (`on`) or off, in order, and empties it.
-    void switchPassed(bool on);
+    // Switches the first `count` rows of the scratch `passed` on (`on`) or off, in order.
+    void switchPassed(int count, bool on);
     // Notes row r active.
     void markActive(int r) { activeRows[static_cast<std::size_t>(r)] = 1; }
     // Notes row r inactive; true when it was active.

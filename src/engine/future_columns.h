@@ -319,9 +319,10 @@ private:
     void settleHeldLinks();
     // Lists in `rowSwitches` what the rows of the switched members switch.
     void planRowSwitches();
-    // Switches the inputs of rows list[0 .. count) of `table`, of one
-    // dependent, on or off with the values the replayed future holds.
-    void switchFromColumns(const RowSwitch* table, const int* list, int count, bool on);
+    // Switches the inputs of the rows list[0 ..] of `table` (of `tableSize`
+    // rows) that follow with the dependent of the first, at most `count`, on
+    // or off with the values the replayed future holds; returns how many.
+    int switchFromColumns(const RowSwitch* table, int tableSize, const int* list, int count, bool on);
     // What switching input `position` of member m, `dependent`, does.
     RowSwitch rowSwitch(DynamicCompositeTerm* dependent, int m, int position) const;
     // Evaluates `composite` in a replayed propagation by its own evaluation.

@@ -316,13 +316,8 @@ int FutureColumns::beforeSwitches(const ConditionRows& rows, const int* list, in
     while (c < count) {
         const int row = list[c];
         if (row < listedCount) {
-            // The listed rows that follow with one dependent switch there together.
-            const RowSwitch& s = listed[row];
-            if (s.member < 0) return c;
-            int end = c + 1;
-            while (end < count && list[end] < listedCount && listed[list[end]].member == s.member) ++end;
-            switchFromColumns(listed, list + c, end - c, on);
-            c = end;
+            if (listed[row].member < 0) return c;
+            c += switchFromColumns(listed, listedCount, list + c, count - c, on);
             continue;
         }
         DynamicCompositeTerm* dependent = rows.dependent(row);
@@ -332,30 +327,29 @@ int FutureColumns::beforeSwitches(const ConditionRows& rows, const int* list, in
         if (m < 0 || position < 0 || !members[static_cast<std::size_t>(m)].fromColumns) return c;
         const RowSwitch s = rowSwitch(dependent, m, position);
         const int first = 0;
-        switchFromColumns(&s, &first, 1, on);
-        ++c;
+        c += switchFromColumns(&s, 1, &first, 1, on);
     }
     return count;
 }
 
-void FutureColumns::switchFromColumns(const RowSwitch* table, const int* list, int count, bool on) {
+int FutureColumns::switchFromColumns(const RowSwitch* table, int tableSize, const int* list, int count, bool on) {
     if (inputSwitches.size() < static_cast<std::size_t>(count)) inputSwitches.resize(static_cast<std::size_t>(count));
     InputSwitch* batch = inputSwitches.data();
-    for (int c = 0; c < count; ++c) {
-        const RowSwitch& s = table[list[c]];
+    const RowSwitch& first = table[list[0]];
+    int taken = 0;
+    for (; taken < count && list[taken] < tableSize; ++taken) {
+        const RowSwitch& s = table[list[taken]];
+        if (s.member != first.member) break;
         // The input's value as the replayed future holds it now: a member's
         // in this future once popped, else in the one before; another's kept.
         const Value* seen = s.at;
         if (s.from >= 0)
             seen += poppedIn[static_cast<std::size_t>(s.from)] == replayedFutures ? replayedFuture : replayedFuture - 1;
-        // The dependent reads them after the whole batch is listed.
-        __builtin_prefetch(seen);
-        batch[c] = InputSwitch{s.position, s.heldTell < 0, false, seen};
+        batch[taken] = InputSwitch{s.position, s.heldTell < 0, false, seen};
     }
-    const RowSwitch& first = table[list[0]];
-    first.dependent->switchEachWith(batch, count, on);
+    first.dependent->switchEachWith(batch, taken, on);
     bool told = false;
-    for (int c = 0; c < count; ++c) {
+    for (int c = 0; c < taken; ++c) {
         if (!batch[c].switched) continue;
         told = true;
         const int heldTell = table[list[c]].heldTell;
@@ -365,6 +359,7 @@ void FutureColumns::switchFromColumns(const RowSwitch* table, const int* list, i
         held.switchedInBlock = true;
     }
     if (told) tell(*env, first.dependent, first.member, -1, first.depth, false);
+    return taken;
 }
 
 inline void FutureColumns::tell(Env& e, Composite* consumer, int c, int input, int depth, bool switched) {

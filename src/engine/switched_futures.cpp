@@ -336,6 +336,10 @@ int FutureColumns::switchFromColumns(const RowSwitch* table, int tableSize, cons
     if (inputSwitches.size() < static_cast<std::size_t>(count)) inputSwitches.resize(static_cast<std::size_t>(count));
     InputSwitch* batch = inputSwitches.data();
     const RowSwitch& first = table[list[0]];
+    // Read once: the entries written cannot change them.
+    const unsigned* popped = poppedIn.data();
+    const unsigned replay = replayedFutures;
+    const long k = replayedFuture;
     int taken = 0;
     for (; taken < count && list[taken] < tableSize; ++taken) {
         const RowSwitch& s = table[list[taken]];
@@ -343,20 +347,19 @@ int FutureColumns::switchFromColumns(const RowSwitch* table, int tableSize, cons
         // The input's value as the replayed future holds it now: a member's
         // in this future once popped, else in the one before; another's kept.
         const Value* seen = s.at;
-        if (s.from >= 0)
-            seen += poppedIn[static_cast<std::size_t>(s.from)] == replayedFutures ? replayedFuture : replayedFuture - 1;
+        if (s.from >= 0) seen += popped[s.from] == replay ? k : k - 1;
         batch[taken] = InputSwitch{s.position, s.heldTell < 0, false, seen};
     }
     first.dependent->switchEachWith(batch, taken, on);
     bool told = false;
+    Tell* held = tells.data();
     for (int c = 0; c < taken; ++c) {
         if (!batch[c].switched) continue;
         told = true;
         const int heldTell = table[list[c]].heldTell;
         if (heldTell < 0) continue;
-        Tell& held = tells[static_cast<std::size_t>(heldTell)];
-        held.made = on;
-        held.switchedInBlock = true;
+        held[heldTell].made = on;
+        held[heldTell].switchedInBlock = true;
     }
     if (told) tell(*env, first.dependent, first.member, -1, first.depth, false);
     return taken;

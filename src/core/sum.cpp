@@ -226,10 +226,10 @@ void SumOf<KeepsDigits>::switchEachWith(InputSwitch* list, int count, bool on) {
     // in full is known for the whole batch. Where it may not, the switches'
     // values wait in order: an update that recomputes in full never reads them.
     const bool recomputes = state.pending.dropped || manyChanged(changedInputs.size());
-    if (!recomputes && state.deferred.empty()) state.deferred.resize(inputs.size());
+    if (!recomputes && !state.deferred) state.deferred = std::make_unique<Deferred[]>(inputs.size());
     // The count moves in a local, which the entries cannot alias.
-    Deferred* room = state.deferred.data();
-    const auto roomSize = static_cast<int>(state.deferred.size());
+    Deferred* room = state.deferred.get();
+    const auto roomSize = static_cast<int>(inputs.size());
     int waiting = state.waiting;
     bool switched = false;
     for (int c = 0; c < count; ++c) {
@@ -278,7 +278,7 @@ void SumOf<KeepsDigits>::settleDeferred(Switching& state) {
     if (!state.pending.dropped) {
         // The pending delta moves in a local, which the list cannot alias.
         Pending pending = state.pending;
-        const Deferred* waiting = state.deferred.data();
+        const Deferred* waiting = state.deferred.get();
         for (int w = 0; w < state.waiting; ++w) addSwitch(pending, waiting[w].on, waiting[w].seen);
         state.pending = pending;
     }

@@ -102,8 +102,9 @@ private:
         Pending pending;                                           // switches since the last evaluation
         // The switches of batches since then that follow those in `pending`,
         // in order: they enter it only where an update reads it. The first
-        // `waiting` entries hold them (room for one per input, made with the first).
-        std::vector<Deferred> deferred;
+        // `waiting` entries hold them (room for one per input, made with the
+        // first; a scenario slot's state never makes it).
+        std::unique_ptr<Deferred[]> deferred;
         int waiting = 0;
         std::conditional_t<KeepsDigits, NoDigits, Digits> running;  // a pair sum's digits
     };

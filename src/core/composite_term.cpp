@@ -26,4 +26,9 @@ void DynamicCompositeTerm::deactivate(int) {}
 
 bool DynamicCompositeTerm::switchWith(int, bool, const DataStructures::Value&, bool) { return false; }
 
+void DynamicCompositeTerm::switchEachWith(InputSwitch* list, int count, bool on) {
+    for (int c = 0; c < count; ++c)
+        list[c].switched = switchWith(list[c].position, on, *list[c].seen, list[c].registers);
+}
+
 }  // namespace Vekton_Impl

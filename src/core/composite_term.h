@@ -20,6 +20,15 @@ public:
                   bool registerAsDependent);
 };
 
+// One input of a batch that a dependent switches (see
+// DynamicCompositeTerm::switchEachWith).
+struct InputSwitch {
+    int position;                     // the input's position
+    bool registers;                   // registers with the input or frees it (see switchWith)
+    bool switched;                    // set by the dependent: the input switched
+    const DataStructures::Value* seen;  // the input's value as its consumers see it
+};
+
 // A composite term whose inputs are switched on and off at run time by
 // conditions; by default switching does nothing.
 class DynamicCompositeTerm : public CompositeTerm {
@@ -37,6 +46,9 @@ public:
     // kind that evaluates from a block's columns (updatesFromColumns) and
     // switches its inputs switches them here.
     virtual bool switchWith(int inputIndex, bool on, const DataStructures::Value& seen, bool registers);
+    // switchWith for each of list[0 .. count) in turn, all on (`on`) or
+    // off, setting each one's `switched`.
+    virtual void switchEachWith(InputSwitch* list, int count, bool on);
 };
 
 // True when every non-null input is deterministic.

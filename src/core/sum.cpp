@@ -36,6 +36,7 @@ inline void SumOf<KeepsDigits>::update(const Inputs& in, const Changes& changes,
         addActive(in, full);
         return;
     }
+    if (switching && switching->waiting > 0) settleDeferred(*switching);
     // Largest magnitude that entered the update: rounding errors are
     // relative to it, so a result far below it is recomputed.
     double scale = std::max(std::fabs(current.toDouble()), switched.scale);
@@ -219,18 +220,69 @@ bool SumOf<KeepsDigits>::switchWith(int i, bool on, const Value& seen, bool regi
 }
 
 template <bool KeepsDigits>
+void SumOf<KeepsDigits>::switchEachWith(InputSwitch* list, int count, bool on) {
+    Switching& state = switchingState();
+    // No switch adds to the change list: whether the next update recomputes
+    // in full is known for the whole batch. Where it may not, the switches'
+    // values wait in order: an update that recomputes in full never reads them.
+    const bool recomputes = state.pending.dropped || manyChanged(changedInputs.size());
+    if (!recomputes && !state.deferred) state.deferred = std::make_unique<Deferred[]>(inputs.size());
+    // The count moves in a local, which the entries cannot alias.
+    Deferred* room = state.deferred.get();
+    const auto roomSize = static_cast<int>(inputs.size());
+    int waiting = state.waiting;
+    bool switched = false;
+    for (int c = 0; c < count; ++c) {
+        InputSwitch& s = list[c];
+        s.switched = on ? enlist(state.active, s.position, s.registers) : delist(state.active, s.position, s.registers);
+        switched = switched || s.switched;
+        if (!s.switched || recomputes) continue;
+        if (waiting == roomSize) {
+            state.waiting = waiting;
+            settleDeferred(state);
+            waiting = 0;
+        }
+        room[waiting++] = Deferred{*s.seen, on};
+    }
+    state.waiting = waiting;
+    if (recomputes && switched) {
+        state.pending.dropped = true;
+        state.waiting = 0;
+    }
+}
+
+template <bool KeepsDigits>
 bool SumOf<KeepsDigits>::switchInput(int i, bool on, const Value& seen, bool registers, bool ownChanges) {
     Switching& state = switchingState();
     if (on ? !enlist(state.active, i, registers) : !delist(state.active, i, registers)) return false;
-    // The changes reported so far already make the next update recompute in full.
+    // The changes reported so far may already make the next update recompute in full.
     if (state.pending.dropped || (ownChanges && manyChanged(changedInputs.size()))) {
         state.pending.dropped = true;
+        state.waiting = 0;
         return true;
     }
-    if (on) state.pending.delta.add(seen);
-    else state.pending.delta.subtract(seen);
-    widenPendingScale(state.pending, seen);
+    settleDeferred(state);
+    addSwitch(state.pending, on, seen);
     return true;
+}
+
+template <bool KeepsDigits>
+inline void SumOf<KeepsDigits>::addSwitch(Pending& pending, bool on, const Value& seen) {
+    if (on) pending.delta.add(seen);
+    else pending.delta.subtract(seen);
+    widenPendingScale(pending, seen);
+}
+
+template <bool KeepsDigits>
+void SumOf<KeepsDigits>::settleDeferred(Switching& state) {
+    if (!state.pending.dropped) {
+        // The pending delta moves in a local, which the list cannot alias.
+        Pending pending = state.pending;
+        const Deferred* waiting = state.deferred.get();
+        for (int w = 0; w < state.waiting; ++w) addSwitch(pending, waiting[w].on, waiting[w].seen);
+        state.pending = pending;
+    }
+    state.waiting = 0;
 }
 
 template <bool KeepsDigits>
@@ -278,6 +330,7 @@ void SumOf<KeepsDigits>::resetPending() {
         switching->pending.delta.reset(Value(0LL, 0));
         switching->pending.scale = 0;
         switching->pending.dropped = false;
+        switching->waiting = 0;
     }
 }
 

@@ -71,6 +71,8 @@ public:
     void deactivate(int i) override;
     // Switches input i on or off with the value `seen` through the pending delta.
     bool switchWith(int i, bool on, const DataStructures::Value& seen, bool registers) override;
+    // switchWith for each of the list, the change list read once.
+    void switchEachWith(InputSwitch* list, int count, bool on) override;
 
 private:
     // switchWith; where `ownChanges`, the sum's change list tells whether the
@@ -87,12 +89,23 @@ private:
         double scale = 0;          // largest magnitude that entered the delta
         bool dropped = false;      // switches left out of the delta: the update recomputes in full
     };
+    // A switch whose value has not entered the pending delta yet.
+    struct Deferred {
+        DataStructures::Value seen;  // the input's value as its consumers saw it
+        bool on;                     // switched on, else off
+    };
     // What a sum whose inputs switch keeps.
     struct Switching {
         // Over n inputs, all active when `full`, else none.
         Switching(int n, bool full) : active(n, full) {}
         Corrobane::IndexSet active;                                // active input positions
         Pending pending;                                           // switches since the last evaluation
+        // The switches of batches since then that follow those in `pending`,
+        // in order: they enter it only where an update reads it. The first
+        // `waiting` entries hold them (room for one per input, made with the
+        // first; a scenario slot's state never makes it).
+        std::unique_ptr<Deferred[]> deferred;
+        int waiting = 0;
         std::conditional_t<KeepsDigits, NoDigits, Digits> running;  // a pair sum's digits
     };
 
@@ -105,6 +118,11 @@ private:
     Switching& switchingState() { return switching ? *switching : madeSwitchingState(); }
     // Makes the switching state with every input active.
     Switching& madeSwitchingState();
+    // Adds the switch of an input on or off with the value `seen` to `pending`.
+    [[gnu::always_inline]] static void addSwitch(Pending& pending, bool on, const DataStructures::Value& seen);
+    // Adds the deferred switches of `state` to its pending delta, unless
+    // dropped, and empties them.
+    static void settleDeferred(Switching& state);
     // The digits of current: the kept ones, or those of current afresh, set in `fresh`.
     Digits& digits(Digits& fresh);
     // Drops the carried digits: current is the total afresh.

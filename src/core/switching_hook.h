@@ -4,15 +4,17 @@ namespace Vekton_Impl {
 
 class ConditionRows;
 
-// What an environment learns as a condition switches one of its rows on or
-// off, while a shortcut of its propagation switches some dependents itself
-// (see Env::switchingHook): the condition calls it first, and switches
-// nothing when it answers false.
+// What an environment learns as a condition switches rows on or off, while
+// a shortcut of its propagation switches some dependents itself (see
+// Env::switchingHook): the condition hands it the rows it switches one way
+// in order, the hook switches those it can from the first on, and the
+// condition switches the first one it left, then hands it the rest.
 class SwitchingHook {
 public:
-    // Called before row `row` of `rows` switches its dependent's input on
-    // (`on`) or off; false: the hook has switched it.
-    virtual bool beforeSwitch(const ConditionRows& rows, int row, bool on) = 0;
+    // Called before rows list[0 .. count) of `rows` switch their dependents'
+    // inputs on (`on`) or off, in that order: switches the first rows it
+    // can and returns how many.
+    virtual int beforeSwitches(const ConditionRows& rows, const int* list, int count, bool on) = 0;
 
 protected:
     ~SwitchingHook() = default;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/column_inputs.h"
+#include "core/composite_term.h"
 #include "core/switching_hook.h"
 #include "core/telling_hook.h"
 #include "core/value.h"
@@ -153,8 +154,8 @@ private:
     void readOutside();
     // A term evaluated future by future inside a block tells nobody: its consumers read its column.
     bool beforeTelling() override { return false; }
-    // A condition's switch of a member that updates from the columns: switched from them here.
-    bool beforeSwitch(const ConditionRows& rows, int row, bool on) override;
+    // A condition's switches of members that update from the columns: switched from them here.
+    int beforeSwitches(const ConditionRows& rows, const int* list, int count, bool on) override;
 
     // What a term moving with the futures holds.
     struct Member {
@@ -197,6 +198,7 @@ private:
         int depth;      // its depth
         bool switched;  // a switched member, told; else only scheduled
         bool made;      // made as of the future replayed: false only for a registration held (see HeldLink)
+        bool switchedInBlock = false;  // a registration held, switched in the block so far
     };
     // What a replayed propagation reads of a member where it pops it.
     struct Replayed {
@@ -211,8 +213,7 @@ private:
     struct HeldLink {
         int member;    // the dependent
         int position;  // its input position
-        int tell;      // its entry in `tells`, which says whether it is made
-        int switches;  // times switched in the block
+        int tell;      // its entry in `tells`, which says whether it is made and whether it switched
     };
     // Orders the registrations switches make and free by the member they are with.
     struct LinkOrder {
@@ -230,11 +231,11 @@ private:
     // updates from the columns and the input it switches there.
     struct RowSwitch {
         DynamicCompositeTerm* dependent;  // the dependent
+        const DataStructures::Value* at;  // the input's source (see ColumnSource): a column where `from` >= 0
         int member;    // the member it is; -1: the row switches it itself
         int position;  // the input switched
-        int source;    // the same in `sources`
         int from;      // the member that input is, or -1
-        int held;      // its registration in `heldLinks`, or -1
+        int heldTell;  // the entry in `tells` of its registration where the block holds it (HeldLink), or -1
         int depth;     // the dependent's depth
     };
     // Fewest folds of doubles that read a member for it to give its doubles.
@@ -333,8 +334,10 @@ private:
     void listTellingOrder();
     // Lists in `rowSwitches` what the rows of the switched members switch.
     void planRowSwitches();
-    // Switches the input of `s` on or off with the value the replayed future holds.
-    void switchFromColumns(const RowSwitch& s, bool on);
+    // Switches the inputs of the rows list[0 ..] of `table` (of `tableSize`
+    // rows) that follow with the dependent of the first, at most `count`, on
+    // or off with the values the replayed future holds; returns how many.
+    int switchFromColumns(const RowSwitch* table, int tableSize, const int* list, int count, bool on);
     // What switching input `position` of member m, `dependent`, does.
     RowSwitch rowSwitch(DynamicCompositeTerm* dependent, int m, int position) const;
     // Evaluates `composite` in a replayed propagation by its own evaluation.
@@ -444,6 +447,7 @@ private:
     std::vector<RowSwitch> rowSwitches;          // the rows of the switched members, member after member
     std::vector<int> rowSwitchesAt;              // by member: its rows in `rowSwitches` from here, or -1
     std::vector<int> rowSwitchCounts;            // by member: how many
+    std::vector<InputSwitch> inputSwitches;      // scratch of switchFromColumns: one dependent's switches, in order
     // The rows of the member whose own evaluation runs in a replay, where
     // they lie in `rowSwitches` and how many the plan listed.
     const ConditionRows* switchingRows = nullptr;

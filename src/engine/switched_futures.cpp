@@ -85,7 +85,7 @@ void FutureColumns::planTells() {
             replay.tellsAt = static_cast<int>(tells.size());
             const auto held = static_cast<int>(heldLinks.size());
             heldLinkAt[static_cast<std::size_t>(switchedOne.sourcesAt + link.second)] = held;
-            heldLinks.push_back(HeldLink{link.first, link.second, static_cast<int>(tells.size()), 0});
+            heldLinks.push_back(HeldLink{link.first, link.second, static_cast<int>(tells.size())});
             tells.push_back(Tell{dependent, link.first, link.second,
                                  env->compositeDepths[static_cast<std::size_t>(dependent->id)], true, true});
         }
@@ -133,25 +133,28 @@ void FutureColumns::planRowSwitches() {
         if (rows == nullptr) continue;
         rowSwitchesAt[static_cast<std::size_t>(m)] = static_cast<int>(rowSwitches.size());
         rowSwitchCounts[static_cast<std::size_t>(m)] = rows->size();
+        if (inputSwitches.size() < static_cast<std::size_t>(rows->size()))
+            inputSwitches.resize(static_cast<std::size_t>(rows->size()));
         for (int r = 0; r < rows->size(); ++r) {
             DynamicCompositeTerm* dependent = rows->dependent(r);
             const int position = rows->position(r);
             const int d = memberOf(dependent);
             const bool fromColumns = d >= 0 && position >= 0 && members[static_cast<std::size_t>(d)].fromColumns;
             rowSwitches.push_back(fromColumns ? rowSwitch(dependent, d, position)
-                                              : RowSwitch{dependent, -1, position, 0, -1, -1, 0});
+                                              : RowSwitch{dependent, nullptr, -1, position, -1, -1, 0});
         }
     }
 }
 
 FutureColumns::RowSwitch FutureColumns::rowSwitch(DynamicCompositeTerm* dependent, int m, int position) const {
     const int source = members[static_cast<std::size_t>(m)].sourcesAt + position;
+    const int held = heldLinkAt[static_cast<std::size_t>(source)];
     return RowSwitch{dependent,
+                     sources[static_cast<std::size_t>(source)].at,
                      m,
                      position,
-                     source,
                      sourceMembers[static_cast<std::size_t>(source)],
-                     heldLinkAt[static_cast<std::size_t>(source)],
+                     held >= 0 ? heldLinks[static_cast<std::size_t>(held)].tell : -1,
                      memberDepths[static_cast<std::size_t>(m)]};
 }
 
@@ -192,11 +195,11 @@ void FutureColumns::evaluateSwitched(Env& e, int first, long width) {
     // The conditions switch the members that update from the columns through
     // this block, which holds their registrations; a replay that fails
     // leaves its own heap empty and the registrations made.
-    for (HeldLink& link : heldLinks) {
+    for (const HeldLink& link : heldLinks) {
         const Composite* dependent = members[static_cast<std::size_t>(link.member)].composite;
-        tells[static_cast<std::size_t>(link.tell)].made =
-                dependent->dependentSlots[static_cast<std::size_t>(link.position)] != 0;
-        link.switches = 0;
+        Tell& told = tells[static_cast<std::size_t>(link.tell)];
+        told.made = dependent->dependentSlots[static_cast<std::size_t>(link.position)] != 0;
+        told.switchedInBlock = false;
     }
     struct Diverting {
         FutureColumns& block;
@@ -295,7 +298,7 @@ void FutureColumns::evaluateSwitched(Env& e, int first, long width) {
 
 void FutureColumns::settleHeldLinks() {
     for (const HeldLink& link : heldLinks) {
-        if (link.switches == 0) continue;
+        if (!tells[static_cast<std::size_t>(link.tell)].switchedInBlock) continue;
         Composite* dependent = members[static_cast<std::size_t>(link.member)].composite;
         const bool was = dependent->dependentSlots[static_cast<std::size_t>(link.position)] != 0;
         const bool made = tells[static_cast<std::size_t>(link.tell)].made;
@@ -335,35 +338,61 @@ void FutureColumns::evaluateFromColumns(Env& e, int m, long k) {
     if (moved) tellFromColumn(e, m);
 }
 
-bool FutureColumns::beforeSwitch(const ConditionRows& rows, int row, bool on) {
+int FutureColumns::beforeSwitches(const ConditionRows& rows, const int* list, int count, bool on) {
     // The rows of the member evaluated now, as the plan listed them.
-    if (&rows == switchingRows && row < switchingRowCount) {
-        const RowSwitch& s = rowSwitches[static_cast<std::size_t>(switchingRowsAt + row)];
-        if (s.member < 0) return true;
-        switchFromColumns(s, on);
-        return false;
+    const RowSwitch* listed = &rows == switchingRows ? &rowSwitches[static_cast<std::size_t>(switchingRowsAt)] : nullptr;
+    const int listedCount = listed != nullptr ? switchingRowCount : 0;
+    int c = 0;
+    while (c < count) {
+        const int row = list[c];
+        if (row < listedCount) {
+            if (listed[row].member < 0) return c;
+            c += switchFromColumns(listed, listedCount, list + c, count - c, on);
+            continue;
+        }
+        DynamicCompositeTerm* dependent = rows.dependent(row);
+        const int position = rows.position(row);
+        const auto id = static_cast<std::size_t>(dependent->id);
+        const int m = dependent->env == env && id < memberOfComposite.size() ? memberOfComposite[id] : -1;
+        if (m < 0 || position < 0 || !members[static_cast<std::size_t>(m)].fromColumns) return c;
+        const RowSwitch s = rowSwitch(dependent, m, position);
+        const int first = 0;
+        c += switchFromColumns(&s, 1, &first, 1, on);
     }
-    DynamicCompositeTerm* dependent = rows.dependent(row);
-    const int position = rows.position(row);
-    const auto id = static_cast<std::size_t>(dependent->id);
-    const int m = dependent->env == env && id < memberOfComposite.size() ? memberOfComposite[id] : -1;
-    if (m < 0 || position < 0 || !members[static_cast<std::size_t>(m)].fromColumns) return true;
-    switchFromColumns(rowSwitch(dependent, m, position), on);
-    return false;
+    return count;
 }
 
-void FutureColumns::switchFromColumns(const RowSwitch& s, bool on) {
-    // The input's value as the replayed future holds it now.
-    const bool popped = s.from >= 0 && poppedIn[static_cast<std::size_t>(s.from)] == replayedFutures;
-    const ColumnSource& input = sources[static_cast<std::size_t>(s.source)];
-    const long k = popped ? replayedFuture : replayedFuture - 1;
-    if (!s.dependent->switchWith(s.position, on, input.at[k * input.step], s.held < 0)) return;
-    if (s.held >= 0) {
-        HeldLink& link = heldLinks[static_cast<std::size_t>(s.held)];
-        tells[static_cast<std::size_t>(link.tell)].made = on;
-        ++link.switches;
+int FutureColumns::switchFromColumns(const RowSwitch* table, int tableSize, const int* list, int count, bool on) {
+    if (inputSwitches.size() < static_cast<std::size_t>(count)) inputSwitches.resize(static_cast<std::size_t>(count));
+    InputSwitch* batch = inputSwitches.data();
+    const RowSwitch& first = table[list[0]];
+    // Read once: the entries written cannot change them.
+    const unsigned* popped = poppedIn.data();
+    const unsigned replay = replayedFutures;
+    const long k = replayedFuture;
+    int taken = 0;
+    for (; taken < count && list[taken] < tableSize; ++taken) {
+        const RowSwitch& s = table[list[taken]];
+        if (s.member != first.member) break;
+        // The input's value as the replayed future holds it now: a member's
+        // in this future once popped, else in the one before; another's kept.
+        const Value* seen = s.at;
+        if (s.from >= 0) seen += popped[s.from] == replay ? k : k - 1;
+        batch[taken] = InputSwitch{s.position, s.heldTell < 0, false, seen};
     }
-    tell(*env, s.dependent, s.member, -1, s.depth, false);
+    first.dependent->switchEachWith(batch, taken, on);
+    bool told = false;
+    Tell* held = tells.data();
+    for (int c = 0; c < taken; ++c) {
+        if (!batch[c].switched) continue;
+        told = true;
+        const int heldTell = table[list[c]].heldTell;
+        if (heldTell < 0) continue;
+        held[heldTell].made = on;
+        held[heldTell].switchedInBlock = true;
+    }
+    if (told) tell(*env, first.dependent, first.member, -1, first.depth, false);
+    return taken;
 }
 
 inline void FutureColumns::noteChange(Composite& consumer, int c, int input) {

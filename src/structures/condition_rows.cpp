@@ -98,8 +98,21 @@ void ConditionRows::takeOwnRows() {
     own = true;
 }
 
-void ConditionRows::switchRow(Env* env, int layer, int row, bool on) const {
-    if (env != nullptr && env->switchingHook != nullptr && !env->switchingHook->beforeSwitch(*this, row, on)) return;
+void ConditionRows::switchRows(Env* env, int layer, const int* list, int count, bool on) const {
+    SwitchingHook* hook = env != nullptr ? env->switchingHook : nullptr;
+    while (count > 0) {
+        if (hook != nullptr) {
+            const int taken = hook->beforeSwitches(*this, list, count, on);
+            list += taken;
+            count -= taken;
+            if (count == 0) return;
+        }
+        switchAtDependent(env, layer, *list++, on);
+        --count;
+    }
+}
+
+void ConditionRows::switchAtDependent(Env* env, int layer, int row, bool on) const {
     DynamicCompositeTerm* d = dependent(row);
     const int p = position(row);
     if (d->layer != layer) env->addLayerMessage(d->layer, d, p, on);

@@ -89,18 +89,20 @@ public:
         return table->positions[r] + (slot - table->firstSlots[r]) * table->strides[r];
     }
     // Switches row `row` on at its dependent; `layer` is the condition's.
-    void activate(Env* env, int layer, int row) const { switchRow(env, layer, row, true); }
+    void activate(Env* env, int layer, int row) const { switchRows(env, layer, &row, 1, true); }
     // Switches row `row` off at its dependent; `layer` is the condition's.
-    void deactivate(Env* env, int layer, int row) const { switchRow(env, layer, row, false); }
+    void deactivate(Env* env, int layer, int row) const { switchRows(env, layer, &row, 1, false); }
+    // Switches rows list[0 .. count) on (`on`) or off at their dependents, in
+    // that order, those the environment's switching hook takes through it.
+    void switchRows(Env* env, int layer, const int* list, int count, bool on) const;
     // Schedules every row's dependent again, once per row, in row order.
     void refresh(Env* env, int layer) const;
 
 private:
     friend struct SlotRows;
 
-    // Switches row `row` on (`on`) or off at its dependent, unless the
-    // environment's switching hook does.
-    void switchRow(Env* env, int layer, int row, bool on) const;
+    // Switches row `row` on (`on`) or off at its dependent.
+    void switchAtDependent(Env* env, int layer, int row, bool on) const;
     // Takes its own rows from the table.
     void takeOwnRows();
 

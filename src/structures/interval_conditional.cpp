@@ -49,6 +49,18 @@ void IntervalBounds::order(int n) {
         byLow.pop();
         byHigh.pop();
     }
+    lowAlongLow.clear();
+    highAlongLow.clear();
+    lowAlongHigh.clear();
+    highAlongHigh.clear();
+    for (int k = 0; k < n; ++k) {
+        const auto r = static_cast<std::size_t>(lowOrder[static_cast<std::size_t>(k)]);
+        const auto s = static_cast<std::size_t>(highOrder[static_cast<std::size_t>(k)]);
+        lowAlongLow.push_back(low[r].toDouble());
+        highAlongLow.push_back(high[r].toDouble());
+        lowAlongHigh.push_back(low[s].toDouble());
+        highAlongHigh.push_back(high[s].toDouble());
+    }
 }
 
 IntervalConditional::IntervalConditional(Env* env, Term* term, std::shared_ptr<IntervalBounds> shared, int slot)
@@ -107,7 +119,7 @@ void IntervalConditional::refreshDependents() { rows.refresh(env, layer); }
 
 void IntervalConditional::build(double x) {
     const int n = rows.size();
-    activeRows.assign(static_cast<std::size_t>((n + 63) / 64), 0);
+    activeRows.assign(static_cast<std::size_t>(n), 0);
     firstEvaluation = false;
     const std::vector<Value>& lowBounds = bounds->low;
     const std::vector<Value>& highBounds = bounds->high;
@@ -122,6 +134,7 @@ void IntervalConditional::build(double x) {
         }
     }
     bounds->order(n);
+    if (bounds->passed.size() < static_cast<std::size_t>(n)) bounds->passed.resize(static_cast<std::size_t>(n));
     lowSweep = -1;
     highSweep = n;
     for (int k = 0; k < n; ++k) {
@@ -131,56 +144,49 @@ void IntervalConditional::build(double x) {
 }
 
 void IntervalConditional::sweep(double old, double x) {
-    const std::vector<Value>& lowBounds = bounds->low;
-    const std::vector<Value>& highBounds = bounds->high;
-    const std::vector<int>& lowOrder = bounds->lowOrder;
-    const std::vector<int>& highOrder = bounds->highOrder;
-    const int n = static_cast<int>(lowOrder.size());
+    const int* lowOrder = bounds->lowOrder.data();
+    const int* highOrder = bounds->highOrder.data();
+    const double* lowAlongLow = bounds->lowAlongLow.data();
+    const double* highAlongLow = bounds->highAlongLow.data();
+    const double* lowAlongHigh = bounds->lowAlongHigh.data();
+    const double* highAlongHigh = bounds->highAlongHigh.data();
+    const int n = static_cast<int>(bounds->lowOrder.size());
+    // Each loop lists the rows it switches, all one way, in `passed` (room
+    // for every row), and hands them on together in the order passed. The
+    // sweep positions and the count move in locals, which the list cannot alias.
+    int* passed = bounds->passed.data();
+    int count = 0;
+    int lowAt = lowSweep;
+    int highAt = highSweep;
     if (old > x) {
-        for (int k = lowSweep; k >= 0; --k) {
-            const int r = lowOrder[k];
-            if (lowBounds[r].toDouble() <= x) break;
-            if (unmarkActive(r)) deactivateRow(r);
-            lowSweep = k - 1;
+        for (; lowAt >= 0 && lowAlongLow[lowAt] > x; --lowAt)
+            if (unmarkActive(lowOrder[lowAt])) passed[count++] = lowOrder[lowAt];
+        lowSweep = lowAt;
+        switchPassed(count, false);
+        count = 0;
+        for (; highAt > 0 && highAlongHigh[highAt - 1] >= x; --highAt) {
+            if (lowAlongHigh[highAt - 1] > x + sweepMargin) continue;
+            passed[count++] = highOrder[highAt - 1];
+            markActive(highOrder[highAt - 1]);
         }
-        for (int k = highSweep - 1; k >= 0; --k) {
-            const int s = highOrder[k];
-            if (highBounds[s].toDouble() < x) break;
-            if (lowBounds[s].toDouble() <= x + sweepMargin) {
-                activateRow(s);
-                markActive(s);
-            }
-            highSweep = k;
-        }
+        highSweep = highAt;
+        switchPassed(count, true);
     } else {
-        for (int k = lowSweep + 1; k < n; ++k) {
-            const int r = lowOrder[k];
-            if (lowBounds[r].toDouble() > x) break;
-            if (x <= highBounds[r].toDouble() + sweepMargin) {
-                activateRow(r);
-                markActive(r);
-            }
-            lowSweep = k;
+        for (; lowAt + 1 < n && lowAlongLow[lowAt + 1] <= x; ++lowAt) {
+            if (!(x <= highAlongLow[lowAt + 1] + sweepMargin)) continue;
+            passed[count++] = lowOrder[lowAt + 1];
+            markActive(lowOrder[lowAt + 1]);
         }
-        for (int k = highSweep; k < n; ++k) {
-            const int s = highOrder[k];
-            if (highBounds[s].toDouble() >= x) break;
-            if (unmarkActive(s)) deactivateRow(s);
-            highSweep = k + 1;
-        }
+        lowSweep = lowAt;
+        switchPassed(count, true);
+        count = 0;
+        for (; highAt < n && highAlongHigh[highAt] < x; ++highAt)
+            if (unmarkActive(highOrder[highAt])) passed[count++] = highOrder[highAt];
+        highSweep = highAt;
+        switchPassed(count, false);
     }
 }
 
-void IntervalConditional::markActive(int r) {
-    activeRows[static_cast<std::size_t>(r) >> 6] |= std::uint64_t{1} << (r & 63);
-}
-
-bool IntervalConditional::unmarkActive(int r) {
-    std::uint64_t& word = activeRows[static_cast<std::size_t>(r) >> 6];
-    const std::uint64_t bit = std::uint64_t{1} << (r & 63);
-    const bool was = (word & bit) != 0;
-    word &= ~bit;
-    return was;
-}
+void IntervalConditional::switchPassed(int count, bool on) { rows.switchRows(env, layer, bounds->passed.data(), count, on); }
 
 }  // namespace Vekton_Impl

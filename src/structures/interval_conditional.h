@@ -29,6 +29,10 @@ struct IntervalBounds {
     std::vector<DataStructures::Value> high;  // high bound of each row
     std::vector<int> lowOrder;                // rows by ascending low bound
     std::vector<int> highOrder;               // rows by ascending high bound
+    // The bounds as doubles along the orders, for the sweeps: entry k of
+    // lowOrder's row, its low and its high bound; the same of highOrder's.
+    std::vector<double> lowAlongLow, highAlongLow, lowAlongHigh, highAlongHigh;
+    std::vector<int> passed;                  // scratch of a sweep, room for every row: the rows it switches one way, in order
     int ordered = -1;                         // rows the orders cover; -1: none
     SlotRows rows;                            // the copies' rows
 };
@@ -76,7 +80,9 @@ public:
     bool firstEvaluation = true;                       // the orders do not cover every row yet
     ConditionRows rows;                                // the registered rows
     std::shared_ptr<IntervalBounds> bounds;            // the rows' bounds and orders (their rows unused alone)
-    std::vector<std::uint64_t> activeRows;             // rows now active, as bits by row
+    // Rows now active, a byte by row: a sweep notes row after row with no
+    // chain of updates through one word.
+    std::vector<unsigned char> activeRows;
     int lowSweep = -1;                                 // last place in bounds->lowOrder with low <= value
     int highSweep = 0;                                 // first place in bounds->highOrder with high >= value
 
@@ -85,10 +91,17 @@ private:
     void build(double x);
     // Moves the sweep positions from old to x, switching the rows passed.
     void sweep(double old, double x);
+    // Switches the first `count` rows of the scratch `passed` on (`on`) or off, in order.
+    void switchPassed(int count, bool on);
     // Notes row r active.
-    void markActive(int r);
+    void markActive(int r) { activeRows[static_cast<std::size_t>(r)] = 1; }
     // Notes row r inactive; true when it was active.
-    bool unmarkActive(int r);
+    bool unmarkActive(int r) {
+        unsigned char& row = activeRows[static_cast<std::size_t>(r)];
+        const bool was = row != 0;
+        row = 0;
+        return was;
+    }
 };
 
 }  // namespace Vekton_Impl

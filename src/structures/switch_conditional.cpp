@@ -61,10 +61,8 @@ double SwitchConditional::selectorValue(bool old) const {
 }
 
 void SwitchConditional::switchCase(int k, bool on) {
-    for (int row : caseRows[k]) {
-        if (on) activateRow(row);
-        else deactivateRow(row);
-    }
+    const std::vector<int>& ofCase = caseRows[static_cast<std::size_t>(k)];
+    rows.switchRows(env, layer, ofCase.data(), static_cast<int>(ofCase.size()), on);
 }
 
 }  // namespace Vekton_Impl

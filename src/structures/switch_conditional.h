@@ -49,7 +49,7 @@ protected:
     virtual double caseValue(int k) const;
     // The selector's value (current, or previous when `old`); 0 without a selector.
     double selectorValue(bool old) const;
-    // activateRow or deactivateRow for every row of case k.
+    // Switches every row of case k on (`on`) or off, in registration order.
     void switchCase(int k, bool on);
 };
 

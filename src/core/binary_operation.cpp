@@ -111,8 +111,8 @@ using ColumnFunction = void (*)(const ColumnSource*, const ColumnChanges*, Value
 // The column loop of opcode Op, its operation called directly.
 template <int Op>
 void columnOf(const ColumnSource* sources, const ColumnChanges* changes, Value* out, long width) {
-    evaluateWhereChanged(sources, changes, out, width,
-                         [](const ColumnInputs& in) { return binaryTable[Op](in.current(0), in.current(1)); });
+    evaluateWhereChanged<2>(sources, changes, out, width,
+                            [](const ColumnInputs& in) { return binaryTable[Op](in.current(0), in.current(1)); });
 }
 
 // The column loops of the opcodes Ops, in their order.

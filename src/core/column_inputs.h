@@ -205,13 +205,17 @@ struct ColumnChanges {
     int operator[](std::size_t c) const { return list[c]; }
 };
 
-// out[k] := compute(the inputs in future k) in each future k of a block
-// whose changes[k] lists a change; elsewhere the value stays out[k - 1].
-template <class Compute>
+// out[k] := compute(the `Count` inputs in future k) in each future k of a
+// block whose changes[k] lists a change; elsewhere the value stays out[k - 1].
+template <int Count, class Compute>
 void evaluateWhereChanged(const ColumnSource* sources, const ColumnChanges* changes, DataStructures::Value* out,
                           long width, Compute compute) {
+    // The sources are read from a copy of the loop's own: a value is stored
+    // as bytes, which could alias anything else the loop reads again.
+    ColumnSource held[Count];
+    for (int i = 0; i < Count; ++i) held[i] = sources[i];
     for (long k = 0; k < width; ++k) {
-        if (changes[k].count > 0) out[k].storeFrom(compute(ColumnInputs(sources, k)));
+        if (changes[k].count > 0) out[k].storeFrom(compute(ColumnInputs(held, k)));
         else out[k] = out[k - 1];
     }
 }

@@ -27,7 +27,9 @@ Value OperatorTerm::evaluate(bool full) {
 
 void OperatorTerm::evaluateColumn(const ColumnSource* sources, const ColumnChanges* changes, Value* out,
                                   long width) {
-    evaluateWhereChanged(sources, changes, out, width, [this](const ColumnInputs& in) { return result(in); });
+    const auto compute = [this](const ColumnInputs& in) { return result(in); };
+    if (inputs.size() == 1) evaluateWhereChanged<1>(sources, changes, out, width, compute);
+    else evaluateWhereChanged<2>(sources, changes, out, width, compute);
 }
 
 Value OperatorTerm::evaluateFull() {

@@ -34,7 +34,7 @@ void Prod::evaluateSlots(const SlotPass& pass) {
 void Prod::evaluateColumn(const ColumnSource* sources, const ColumnChanges* changes, Value* out, long width) {
     if (keepsNoState() && inputs.size() == 2) {
         // With a change listed, the update multiplies the pair afresh.
-        evaluateWhereChanged(sources, changes, out, width, [](const ColumnInputs& in) {
+        evaluateWhereChanged<2>(sources, changes, out, width, [](const ColumnInputs& in) {
             Value product;
             multiplyPair(product, in.seen(0), in.seen(1));
             return product;

@@ -52,8 +52,8 @@ Value IfTerm::evaluateFull() { return evaluate(false); }
 void IfTerm::refresh() { evaluate(false); }
 
 void IfTerm::evaluateColumn(const ColumnSource* sources, const ColumnChanges* changes, Value* out, long width) {
-    evaluateWhereChanged(sources, changes, out, width,
-                         [](const ColumnInputs& in) -> const Value& { return in.current(chosen(in)); });
+    evaluateWhereChanged<3>(sources, changes, out, width,
+                            [](const ColumnInputs& in) -> const Value& { return in.current(chosen(in)); });
 }
 
 void IfTerm::evaluateSlots(const SlotPass& pass) {

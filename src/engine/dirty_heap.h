@@ -56,7 +56,7 @@ public:
     // Orders equal depths by id from now on (call while the heap is empty).
     void orderById() {
         ordersById = true;
-        rankShift = 0;
+        tieBits = 0;
     }
 
     // Inserts `id` with `depth` in heap order.
@@ -178,8 +178,10 @@ private:
     }
     // The key an entry holds.
     static int keyOf(Entry e) { return static_cast<int>(static_cast<unsigned>(e & 0xffffffffLL)); }
-    // What orders an entry: its depth, or the whole entry when ordered by id.
-    long long rankOf(Entry e) const { return e >> rankShift; }
+    // True when entry a ranks no lower than entry b, `ties` being tieBits:
+    // its depth is not above b's (ordered by id, nor the whole entry). With
+    // the key's bits set, b is the last entry of its depth.
+    static bool noLower(Entry a, Entry b, Entry ties) { return a <= (b | ties); }
     // Where the replayed run leaves off with step `s` (a push of its depth,
     // or any pop): replays the branch that left it there with such a step,
     // if one does; false otherwise.
@@ -190,15 +192,32 @@ private:
         else tooLong = true;
     }
     // Descends the hole at the top of `count` entries to a leaf, then seats
-    // `moving` on the way up. Where both children exist, the one that moves
-    // up is chosen without a branch: the right one unless the left ranks lower.
+    // `moving` on the way up. Of two children the right one moves up unless
+    // the left ranks lower. Where the four grandchildren exist, two levels
+    // go at once (their entries are read while the child is chosen); below
+    // them the child is chosen without a branch.
     void siftDown(Entry moving, long long count) {
         Entry* const order = heap.data;
-        const int shift = rankShift;
+        const Entry ties = tieBits;
         long long c = 0;
+        while (4 * c + 6 < count) {
+            const Entry* pair = order + 2 * c + 1;
+            const Entry* grand = order + 4 * c + 3;
+            const Entry left = pair[0], right = pair[1];
+            const Entry g0 = grand[0], g1 = grand[1], g2 = grand[2], g3 = grand[3];
+            const bool rightChild = noLower(right, left, ties);
+            const Entry childEntry = rightChild ? right : left;
+            const Entry gl = rightChild ? g2 : g0;
+            const Entry gr = rightChild ? g3 : g1;
+            const bool rightGrand = noLower(gr, gl, ties);
+            const long long child = 2 * c + 1 + static_cast<long long>(rightChild);
+            order[c] = childEntry;
+            order[child] = rightGrand ? gr : gl;
+            c = 2 * child + 1 + static_cast<long long>(rightGrand);
+        }
         while (2 * c + 2 < count) {
             const long long left = 2 * c + 1;
-            const long long child = left + static_cast<long long>((order[left + 1] >> shift) <= (order[left] >> shift));
+            const long long child = left + static_cast<long long>(noLower(order[left + 1], order[left], ties));
             order[c] = order[child];
             c = child;
         }
@@ -211,10 +230,10 @@ private:
     // Moves `moving` up from `pos` and seats it.
     void rise(long long pos, Entry moving) {
         Entry* const order = heap.data;
-        const long long rank = rankOf(moving);
+        const Entry ties = tieBits;
         while (pos > 0) {
             const long long parent = (pos - 1) / 2;
-            if (rank >= rankOf(order[parent])) break;
+            if (noLower(order[parent], moving, ties)) break;
             order[pos] = order[parent];
             pos = parent;
         }
@@ -249,7 +268,7 @@ private:
     bool tooLong = false;         // the recording outgrew longestRecord
     bool remembered = false;      // `steps` holds a complete wide run
     bool ordersById = false;      // equal depths go in id order, every run as a plain heap
-    int rankShift = 32;           // an entry shifted right by this ranks it: 0 when ordered by id
+    Entry tieBits = 0xffffffffLL; // the key's bits, which rank nothing unless ordered by id
     int misses = 0;               // runs in a row that left the run they replayed
     int plainRunsLeft = 0;        // wide runs still to go as a plain heap
 };

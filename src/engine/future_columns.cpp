@@ -708,16 +708,21 @@ void FutureColumns::hearLinks(int m, long width) {
     const int inputCount = static_cast<int>(member.composite->inputs.size());
     const int* from = &sourceMembers[static_cast<std::size_t>(member.sourcesAt)];
     const LinkState* states = linksOf(m);
-    for (long k = 0; k < width; ++k) {
-        const auto f = static_cast<std::size_t>(k);
-        int count = 0;
-        for (int i = 0; i < inputCount; ++i) {
-            if (from[i] < 0 || (states[k].made & (1u << i)) == 0 || (stateOf(from[i])[k] & movedBit) == 0) continue;
-            ++count;
-            lastMoved[f] = i;
+    int* heardIn = counts.data();
+    int* last = lastMoved.data();
+    std::fill(heardIn, heardIn + width, 0);
+    // Input by input, each future without a branch.
+    for (int i = 0; i < inputCount; ++i) {
+        if (from[i] < 0) continue;
+        const unsigned char* moves = stateOf(from[i]);
+        for (long k = 0; k < width; ++k) {
+            const int heard = static_cast<int>(((states[k].made >> i) & 1u) & ((moves[k] & movedBit) != 0 ? 1u : 0u));
+            heardIn[k] += heard;
+            last[k] = heard != 0 ? i : last[k];
         }
-        changes[f] = ColumnChanges{count == 1 ? &lastMoved[f] : nullptr, count};
     }
+    for (long k = 0; k < width; ++k)
+        changes[static_cast<std::size_t>(k)] = ColumnChanges{heardIn[k] == 1 ? &last[k] : nullptr, heardIn[k]};
 }
 
 long FutureColumns::lastJoin(int m, long k, unsigned inputs) {

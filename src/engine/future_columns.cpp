@@ -866,8 +866,8 @@ long FutureColumns::replayOrder(int m, long k) {
     };
     // What member d's telling does in future k: its consumers, newest registration first.
     auto tell = [&](int d) {
-        if (!linkedAsAt.empty() && linkedAsAt[static_cast<std::size_t>(d)] != linkedAsAt[static_cast<std::size_t>(d) + 1])
-            notifyRemade(d, k, notify);
+        const auto teller = static_cast<std::size_t>(d);
+        if (!linkedAsAt.empty() && linkedAsAt[teller] != linkedAsAt[teller + 1]) notifyRemade(d, k, notify);
         const Heard* begin = heard.data() + heardAt[static_cast<std::size_t>(d)];
         const Heard* end = begin + heardCount[static_cast<std::size_t>(d)];
         for (const Heard* h = begin; h != end; ++h)
@@ -942,7 +942,7 @@ void FutureColumns::settleLinks(long width) {
     // future's in the order listed.
     std::fill(joinsFrom.begin(), joinsFrom.begin() + width + 1, 0);
     for (const std::pair<long, int>& join : joins) ++joinsFrom[static_cast<std::size_t>(join.first) + 1];
-    for (long k = 0; k < width; ++k) joinsFrom[static_cast<std::size_t>(k) + 1] += joinsFrom[static_cast<std::size_t>(k)];
+    for (std::size_t k = 0; k < static_cast<std::size_t>(width); ++k) joinsFrom[k + 1] += joinsFrom[k];
     settling.resize(joins.size());
     for (const std::pair<long, int>& join : joins)
         settling[static_cast<std::size_t>(joinsFrom[static_cast<std::size_t>(join.first)]++)] = join.second;

@@ -50,7 +50,7 @@ public:
     // alone changed; a change of kind alone is no move. settleSmallMove
     // holds back no other move, and the futures' columns decide by it too.
     static bool passesOn(const DataStructures::Value& now, const DataStructures::Value& seen) {
-        return (now.toDouble() - seen.toDouble() != 0) | ((now.undefined != 0) != (seen.undefined != 0));
+        return !(now.toDouble() - seen.toDouble() == 0) || (now.undefined != 0) != (seen.undefined != 0);
     }
     // Forgets a held-back move: every consumer has read `current` afresh
     // (in every slot, for a term holding a column of slots).

@@ -889,21 +889,17 @@ void FutureColumns::noteMoves(int m, long width, bool evaluatedAlways) {
     unsigned char* state = stateOf(m);
     const unsigned char asPattern =
         static_cast<unsigned char>((member.moves ? movedBit : 0) | (member.evaluated ? evaluatedBit : 0));
-    const ColumnChanges* given = changes.data();
-    unsigned char* offPattern = futureOffPattern.data();
     unsigned char anyOffPattern = 0;
     long last = -1;
     for (long k = 0; k < width; ++k) {
-        // Without an evaluation the future copied the value before: compared
-        // all the same, and the comparison not taken. No branch on either.
-        const unsigned evaluated = static_cast<unsigned>(evaluatedAlways | (given[k].count > 0));
-        const unsigned moved = evaluated & static_cast<unsigned>(Term::passesOn(col[k], col[k - 1]));
-        const auto bits = static_cast<unsigned char>(moved * movedBit + evaluated * evaluatedBit);
-        state[k] = bits;
-        const auto differs = static_cast<unsigned char>(bits != asPattern);
-        offPattern[k] |= differs;
+        const auto f = static_cast<std::size_t>(k);
+        const bool evaluated = evaluatedAlways || changes[f].count > 0;
+        const bool moved = evaluated && Term::passesOn(col[k], col[k - 1]);
+        state[k] = static_cast<unsigned char>((moved ? movedBit : 0) | (evaluated ? evaluatedBit : 0));
+        const unsigned char differs = state[k] != asPattern ? 1 : 0;
+        futureOffPattern[f] |= differs;
         anyOffPattern |= differs;
-        last = evaluated != 0 ? k : last;
+        last = evaluated ? k : last;
     }
     member.offPattern = anyOffPattern != 0;
     offPatternMembers += member.offPattern ? 1 : 0;

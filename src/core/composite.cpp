@@ -69,6 +69,16 @@ void Composite::leaveInput(int position) {
     dependentSlots[position] = 0;
 }
 
+bool Composite::rejoinInput(int position) {
+    const DependentList& list = inputs[position]->dependents;
+    const int slot = dependentSlots[position];
+    // Freeing the newest slot and taking it again would leave the list as it is.
+    if (!list || (slot != 0 && list.next(0) == slot)) return false;
+    leaveInput(position);
+    joinInput(position);
+    return true;
+}
+
 void Composite::setDepth(int d) {
     if (d != depth) DependentList::noteGraphChange();
     depth = d;

@@ -104,8 +104,8 @@ public:
     virtual unsigned linksAfter(const ColumnInputs&, unsigned before) const { return before; }
     // Leaves the registrations as evaluations future by future would have:
     // registered with `after`, those in `remade` registered afresh (the
-    // newest in their lists).
-    virtual void settleLinks(unsigned, unsigned) {}
+    // newest in their lists); true when a registration moved.
+    virtual bool settleLinks(unsigned, unsigned) { return false; }
     // True when evaluate(false) reads only the inputs and this composite's
     // own state, empties the change list, tells only its own consumers and
     // cannot fail, so that a propagation trace may replay it.
@@ -126,6 +126,9 @@ public:
     void joinInput(int position);
     // Frees the slot held with input `position` and forgets it.
     void leaveInput(int position);
+    // Registers afresh with input `position`, the newest of its list, where
+    // it is not the newest already; true when the registration moved.
+    bool rejoinInput(int position);
     // Sets the depth here and in the environment's table.
     void setDepth(int d);
     // Sets the layer here and in the environment's table.

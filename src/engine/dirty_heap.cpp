@@ -59,7 +59,7 @@ void DirtyHeap::rebuild() {
         if (s.popped < 0) {
             heap.at(count);
             ++count;
-            rise(count - 1, Entry{rankOf(s.depth, 0), key++});
+            rise(count - 1, entryOf(s.depth, key++));
         } else {
             --count;
             if (count > 0) siftDown(heap.data[count], count);

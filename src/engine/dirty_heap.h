@@ -42,11 +42,11 @@ namespace Vekton_Impl {
 // remembered run again.
 class DirtyHeap {
 public:
-    // A waiting composite.
-    struct Entry {
-        long long rank;  // the ordering key: the depth in the high half, the id in the low one when ordered by id
-        int key;         // the composite's id; in a recorded run the position of its push (id pushed[key])
-    };
+    // A waiting composite in one word: its depth in the high half, and in
+    // the low one its id, or in a recorded run the position of its push (id
+    // pushed[key]). Entries are ordered by the depth alone, or when ordered
+    // by id by the whole word.
+    using Entry = long long;
 
     long long size = 0;                // number of entries
     Corrobane::GrowArray<Entry> heap;  // entries in heap order unless replaying; heap[0] has the least depth
@@ -54,7 +54,10 @@ public:
     // An empty heap with room for `capacity` (at least 1) entries, keeping no branches.
     explicit DirtyHeap(long long capacity) : heap(capacity) {}
     // Orders equal depths by id from now on (call while the heap is empty).
-    void orderById() { ordersById = true; }
+    void orderById() {
+        ordersById = true;
+        tieBits = 0;
+    }
 
     // Inserts `id` with `depth` in heap order.
     void push(int id, int depth) {
@@ -76,7 +79,7 @@ public:
         }
         heap.at(size);
         ++size;
-        rise(size - 1, Entry{rankOf(depth, id), key});
+        rise(size - 1, entryOf(depth, key));
     }
     // Pushes entries[e].first with depth entries[e].second for each e in
     // turn, as push would one after another: a replayed run takes the
@@ -111,7 +114,7 @@ public:
             }
             rebuild();
         }
-        const int key = heap.data[0].key;
+        const int key = keyOf(heap.data[0]);
         const bool plain = mode == Mode::plain;
         if (!plain) record(Step{-1, key});
         const int id = plain ? key : pushed[static_cast<std::size_t>(key)];
@@ -169,10 +172,16 @@ private:
     void endRun();
     // Stops replaying: seats the entries as the steps so far left them and records from here.
     void rebuild();
-    // The ordering key of `id` at `depth`.
-    long long rankOf(int depth, int id) const {
-        return static_cast<long long>(depth) * (1LL << 32) + (ordersById ? static_cast<unsigned>(id) : 0u);
+    // The entry of `key` at `depth`.
+    static Entry entryOf(int depth, int key) {
+        return static_cast<long long>(depth) * (1LL << 32) + static_cast<unsigned>(key);
     }
+    // The key an entry holds.
+    static int keyOf(Entry e) { return static_cast<int>(static_cast<unsigned>(e & 0xffffffffLL)); }
+    // True when entry a ranks no lower than entry b, `ties` being tieBits:
+    // its depth is not above b's (ordered by id, nor the whole entry). With
+    // the key's bits set, b is the last entry of its depth.
+    static bool noLower(Entry a, Entry b, Entry ties) { return a <= (b | ties); }
     // Where the replayed run leaves off with step `s` (a push of its depth,
     // or any pop): replays the branch that left it there with such a step,
     // if one does; false otherwise.
@@ -182,24 +191,49 @@ private:
         if (recorded.size() < longestRecord) recorded.push_back(s);
         else tooLong = true;
     }
-    // Descends the hole at the top of `count` entries to a leaf, then seats `moving` on the way up.
+    // Descends the hole at the top of `count` entries to a leaf, then seats
+    // `moving` on the way up. Of two children the right one moves up unless
+    // the left ranks lower. Where the four grandchildren exist, two levels
+    // go at once (their entries are read while the child is chosen); below
+    // them the child is chosen without a branch.
     void siftDown(Entry moving, long long count) {
         Entry* const order = heap.data;
+        const Entry ties = tieBits;
         long long c = 0;
-        while (2 * c + 1 < count) {
-            long long child = 2 * c + 1;
-            if (child + 1 < count && !(order[child + 1].rank > order[child].rank)) ++child;
+        while (4 * c + 6 < count) {
+            const Entry* pair = order + 2 * c + 1;
+            const Entry* grand = order + 4 * c + 3;
+            const Entry left = pair[0], right = pair[1];
+            const Entry g0 = grand[0], g1 = grand[1], g2 = grand[2], g3 = grand[3];
+            const bool rightChild = noLower(right, left, ties);
+            const Entry childEntry = rightChild ? right : left;
+            const Entry gl = rightChild ? g2 : g0;
+            const Entry gr = rightChild ? g3 : g1;
+            const bool rightGrand = noLower(gr, gl, ties);
+            const long long child = 2 * c + 1 + static_cast<long long>(rightChild);
+            order[c] = childEntry;
+            order[child] = rightGrand ? gr : gl;
+            c = 2 * child + 1 + static_cast<long long>(rightGrand);
+        }
+        while (2 * c + 2 < count) {
+            const long long left = 2 * c + 1;
+            const long long child = left + static_cast<long long>(noLower(order[left + 1], order[left], ties));
             order[c] = order[child];
             c = child;
+        }
+        if (2 * c + 1 < count) {
+            order[c] = order[2 * c + 1];
+            c = 2 * c + 1;
         }
         rise(c, moving);
     }
     // Moves `moving` up from `pos` and seats it.
     void rise(long long pos, Entry moving) {
         Entry* const order = heap.data;
+        const Entry ties = tieBits;
         while (pos > 0) {
             const long long parent = (pos - 1) / 2;
-            if (moving.rank >= order[parent].rank) break;
+            if (noLower(order[parent], moving, ties)) break;
             order[pos] = order[parent];
             pos = parent;
         }
@@ -234,6 +268,7 @@ private:
     bool tooLong = false;         // the recording outgrew longestRecord
     bool remembered = false;      // `steps` holds a complete wide run
     bool ordersById = false;      // equal depths go in id order, every run as a plain heap
+    Entry tieBits = 0xffffffffLL; // the key's bits, which rank nothing unless ordered by id
     int misses = 0;               // runs in a row that left the run they replayed
     int plainRunsLeft = 0;        // wide runs still to go as a plain heap
 };

@@ -42,7 +42,7 @@ bool FutureColumns::plan(Env& e, int c) {
     patternHeld = false;
     if (!planAfresh(e, c)) return false;
     // Moving and switched registrations are read from the graph as the values leave them.
-    planKept = linkMasks.empty() && switchedOrder.empty();
+    planKept = linkStates.empty() && switchedOrder.empty();
     planFor = key;
     return true;
 }
@@ -331,12 +331,13 @@ bool FutureColumns::planLinks() {
     relinking = false;
     followers.clear();
     linkedAs.clear();
-    linkMasks.clear();
-    linksRemade.clear();
+    linkedAsAt.clear();
+    linkStates.clear();
     const bool anyMoving =
             std::any_of(members.begin(), members.end(), [](const Member& member) { return member.movingLinks != 0; });
     if (!anyMoving) return true;
-    linkedAs.resize(members.size());
+    // (member, registration) of each moving registration with a member, in order of consumer and input.
+    std::vector<std::pair<int, Link>> linkedFrom;
     // Each moving registration: (the term it goes to, (the member's depth, the member)).
     std::vector<std::pair<const Term*, std::pair<int, int>>> moving;
     const std::vector<int>& depths = env->compositeDepths;
@@ -360,7 +361,7 @@ bool FutureColumns::planLinks() {
             }
             if (input->dependents) moving.push_back({input, {depth, static_cast<int>(m)}});
             if (from < 0) continue;
-            linkedAs[static_cast<std::size_t>(from)].emplace_back(static_cast<int>(m), i);
+            linkedFrom.push_back({from, Link{static_cast<int>(m), i, depth, member.linksAt}});
             const Composite* source = members[static_cast<std::size_t>(from)].composite;
             shallowest = std::min(shallowest, source == nullptr ? -1 : depths[static_cast<std::size_t>(source->id)]);
         }
@@ -389,13 +390,31 @@ bool FutureColumns::planLinks() {
         for (int count = 2; count <= inputCount; ++count)
             if (readsOrder(member, count)) return false;
     }
-    std::size_t mostLinked = 0;
-    for (const std::vector<std::pair<int, int>>& as : linkedAs) mostLinked = std::max(mostLinked, as.size());
-    remadeNow.reserve(mostLinked);
-    linkMasks.assign(linked * static_cast<std::size_t>(blockWidth + 1), 0);
-    linksRemade.assign(linkMasks.size(), 0);
-    settling.clear();
+    // Member by member, each in the order found.
+    std::stable_sort(linkedFrom.begin(), linkedFrom.end(),
+                     [](const std::pair<int, Link>& a, const std::pair<int, Link>& b) { return a.first < b.first; });
+    linkedAsAt.assign(members.size() + 1, 0);
+    for (const std::pair<int, Link>& link : linkedFrom) {
+        ++linkedAsAt[static_cast<std::size_t>(link.first) + 1];
+        linkedAs.push_back(link.second);
+    }
+    int mostLinked = 0;
+    for (std::size_t m = 0; m < members.size(); ++m) {
+        mostLinked = std::max(mostLinked, linkedAsAt[m + 1]);
+        linkedAsAt[m + 1] += linkedAsAt[m];
+    }
+    remadeNow.reserve(static_cast<std::size_t>(mostLinked));
+    linkStates.assign(linked * static_cast<std::size_t>(blockWidth + 1), LinkState{0, 0});
+    linkedMembers.clear();
+    for (std::size_t m = 0; m < members.size(); ++m)
+        if (members[m].linksAt >= 0) linkedMembers.push_back(static_cast<int>(m));
+    std::stable_sort(linkedMembers.begin(), linkedMembers.end(), [&](int a, int b) {
+        return depths[static_cast<std::size_t>(members[static_cast<std::size_t>(a)].composite->id)] <
+               depths[static_cast<std::size_t>(members[static_cast<std::size_t>(b)].composite->id)];
+    });
+    joins.reserve(linked);
     settling.reserve(linked);
+    joinsFrom.assign(static_cast<std::size_t>(blockWidth) + 1, 0);
     return true;
 }
 
@@ -539,18 +558,17 @@ long FutureColumns::evaluateBlock(Env& e, int first, int end) {
 #ifdef ZENTRIVOX_CHECK_FAST_PATHS
     // The check runs the futures from the heap first, which moves the
     // registrations a block follows: a block holding them goes unchecked.
-    if (blocks % FastPathChecks::every == 0 && linkMasks.empty()) return checkedBlock(e, first, end);
+    if (blocks % FastPathChecks::every == 0 && linkStates.empty()) return checkedBlock(e, first, end);
 #endif
     const long width = std::min<long>(blockWidth, end - first);
     // Registrations that move push the futures' terms otherwise than the pattern did.
     std::fill(futureOffPattern.begin(), futureOffPattern.begin() + width, relinking ? 1 : 0);
     offPatternMembers = 0;
     // A member whose registrations stay keeps those it has; the others follow theirs when evaluated.
-    for (std::size_t m = 0; m < members.size() && !linkMasks.empty(); ++m) {
+    for (std::size_t m = 0; m < members.size() && !linkStates.empty(); ++m) {
         if (members[m].linksAt < 0) continue;
-        unsigned* masks = linksOf(static_cast<int>(m));
-        std::fill(masks, masks + width + 1, members[m].composite->links());
-        std::fill(remadeOf(static_cast<int>(m)), remadeOf(static_cast<int>(m)) + width + 1, 0u);
+        LinkState* states = linksOf(static_cast<int>(m));
+        std::fill(states, states + width + 1, LinkState{members[m].composite->links(), 0});
     }
     // The switched members this block evaluates by their columns tell from
     // them in its replays; the next block decides afresh, even after a failure.
@@ -705,14 +723,12 @@ void FutureColumns::gatherChanges(int m, long width) {
 void FutureColumns::followLinks(int m, long width) {
     const Member& member = members[static_cast<std::size_t>(m)];
     const ColumnSource* in = &sources[static_cast<std::size_t>(member.sourcesAt)];
-    unsigned* masks = linksOf(m);
-    unsigned* remade = remadeOf(m);
+    LinkState* states = linksOf(m);
     // An evaluation in future k leaves the registrations its inputs there
     // give; a future without one leaves those of the inputs unmoved.
     for (long k = 0; k < width; ++k) {
-        const unsigned after = member.composite->linksAfter(ColumnInputs(in, k), masks[k]);
-        remade[k + 1] = remade[k] | (after & ~masks[k]);
-        masks[k + 1] = after;
+        const unsigned after = member.composite->linksAfter(ColumnInputs(in, k), states[k].made);
+        states[k + 1] = LinkState{after, states[k].remade | (after & ~states[k].made)};
     }
 }
 
@@ -720,47 +736,65 @@ void FutureColumns::hearLinks(int m, long width) {
     const Member& member = members[static_cast<std::size_t>(m)];
     const int inputCount = static_cast<int>(member.composite->inputs.size());
     const int* from = &sourceMembers[static_cast<std::size_t>(member.sourcesAt)];
-    const unsigned* masks = linksOf(m);
-    for (long k = 0; k < width; ++k) {
-        const auto f = static_cast<std::size_t>(k);
-        int count = 0;
-        for (int i = 0; i < inputCount; ++i) {
-            if (from[i] < 0 || (masks[k] & (1u << i)) == 0 || (stateOf(from[i])[k] & movedBit) == 0) continue;
-            ++count;
-            lastMoved[f] = i;
+    const LinkState* states = linksOf(m);
+    int* heardIn = counts.data();
+    int* last = lastMoved.data();
+    std::fill(heardIn, heardIn + width, 0);
+    // Input by input, each future without a branch.
+    for (int i = 0; i < inputCount; ++i) {
+        if (from[i] < 0) continue;
+        const unsigned char* moves = stateOf(from[i]);
+        for (long k = 0; k < width; ++k) {
+            const int heard = static_cast<int>(((states[k].made >> i) & 1u) & ((moves[k] & movedBit) != 0 ? 1u : 0u));
+            heardIn[k] += heard;
+            last[k] = heard != 0 ? i : last[k];
         }
-        changes[f] = ColumnChanges{count == 1 ? &lastMoved[f] : nullptr, count};
     }
+    for (long k = 0; k < width; ++k)
+        changes[static_cast<std::size_t>(k)] = ColumnChanges{heardIn[k] == 1 ? &last[k] : nullptr, heardIn[k]};
 }
 
 long FutureColumns::lastJoin(int m, long k, unsigned inputs) {
-    const unsigned* masks = linksOf(m);
+    const LinkState* states = linksOf(m);
     long j = k - 1;
-    while (j > 0 && (masks[j + 1] & ~masks[j] & inputs) == 0) --j;
+    while (j > 0 && (states[j + 1].made & ~states[j].made & inputs) == 0) --j;
     return j;
 }
 
 template <class Notify>
-void FutureColumns::notifyRemade(const std::vector<std::pair<int, int>>& linked, long k, Notify notify) {
-    // Remade in the block before future k: the newest registrations, the last made first.
-    remadeNow.clear();
-    for (const std::pair<int, int>& link : linked)
-        if ((linksOf(link.first)[k] & remadeOf(link.first)[k] & (1u << link.second)) != 0)
-            remadeNow.push_back({0, link});
-    // One alone needs no order; joins of one future come in the order of their members' depths.
-    if (remadeNow.size() > 1) {
-        for (std::pair<long, std::pair<int, int>>& remade : remadeNow) {
-            const int c = remade.second.first;
-            const long depth = memberDepths[static_cast<std::size_t>(c)];
-            remade.first = lastJoin(c, k, 1u << remade.second.second) * (static_cast<long>(INT_MAX) + 1) + depth;
-        }
-        std::sort(remadeNow.begin(), remadeNow.end(),
-                  [](const std::pair<long, std::pair<int, int>>& a, const std::pair<long, std::pair<int, int>>& b) {
-                      return a.first > b.first;
-                  });
+void FutureColumns::notifyRemade(int d, long k, Notify notify) {
+    const Link* begin = linkedAs.data() + linkedAsAt[static_cast<std::size_t>(d)];
+    const Link* end = linkedAs.data() + linkedAsAt[static_cast<std::size_t>(d) + 1];
+    auto remade = [&](const Link& link) {
+        const LinkState& state = linkStates[static_cast<std::size_t>(link.states + k)];
+        return (state.made & state.remade & (1u << link.input)) != 0;
+    };
+    // Remade in the block before future k: the newest registrations, the
+    // last made first. One alone needs no order.
+    const Link* first = nullptr;
+    bool several = false;
+    for (const Link* link = begin; link != end && !several; ++link) {
+        if (!remade(*link)) continue;
+        several = first != nullptr;
+        first = first == nullptr ? link : first;
     }
-    for (const std::pair<long, std::pair<int, int>>& remade : remadeNow)
-        notify(remade.second.first, remade.second.second);
+    if (!several) {
+        if (first != nullptr) notify(first->member, first->input, first->depth);
+        return;
+    }
+    // Joins of one future come in the order of their members' depths.
+    remadeNow.clear();
+    for (const Link* link = begin; link != end; ++link)
+        if (remade(*link))
+            remadeNow.emplace_back(lastJoin(link->member, k, 1u << link->input) * (static_cast<long>(INT_MAX) + 1) +
+                                           link->depth,
+                                   static_cast<int>(link - linkedAs.data()));
+    std::sort(remadeNow.begin(), remadeNow.end(),
+              [](const std::pair<long, int>& a, const std::pair<long, int>& b) { return a.first > b.first; });
+    for (const std::pair<long, int>& r : remadeNow) {
+        const Link& link = linkedAs[static_cast<std::size_t>(r.second)];
+        notify(link.member, link.input, link.depth);
+    }
 }
 
 bool FutureColumns::readsOrder(const Member& member, int count) {
@@ -810,8 +844,7 @@ void FutureColumns::listHeard() {
     for (std::size_t m = 0; m < members.size(); ++m) {
         heardAt[m] = room;
         const DependentList& consumers = members[m].term->dependents;
-        room += (consumers ? consumers.count : 0) +
-                (linkedAs.empty() ? 0 : static_cast<int>(linkedAs[m].size()));
+        room += (consumers ? consumers.count : 0) + (linkedAsAt.empty() ? 0 : linkedAsAt[m + 1] - linkedAsAt[m]);
     }
     heardAt[members.size()] = room;
     heard.resize(static_cast<std::size_t>(room));
@@ -857,15 +890,13 @@ long FutureColumns::replayOrder(int m, long k) {
     // Whether a registration is made in future k as the lists hold it (else it is absent or the newest).
     auto listed = [&](const Heard& h) {
         if (h.links < 0) return true;
-        const auto at = static_cast<std::size_t>(h.links + k);
-        return (linkMasks[at] & ~linksRemade[at] & (1u << h.input)) != 0;
+        const LinkState& state = linkStates[static_cast<std::size_t>(h.links + k)];
+        return (state.made & ~state.remade & (1u << h.input)) != 0;
     };
     // What member d's telling does in future k: its consumers, newest registration first.
     auto tell = [&](int d) {
-        if (!linkedAs.empty() && !linkedAs[static_cast<std::size_t>(d)].empty())
-            notifyRemade(linkedAs[static_cast<std::size_t>(d)], k, [&](int c, int inputIndex) {
-                notify(c, inputIndex, memberDepths[static_cast<std::size_t>(c)]);
-            });
+        const auto teller = static_cast<std::size_t>(d);
+        if (!linkedAsAt.empty() && linkedAsAt[teller] != linkedAsAt[teller + 1]) notifyRemade(d, k, notify);
         const Heard* begin = heard.data() + heardAt[static_cast<std::size_t>(d)];
         const Heard* end = begin + heardCount[static_cast<std::size_t>(d)];
         for (const Heard* h = begin; h != end; ++h)
@@ -927,25 +958,33 @@ void FutureColumns::settleTerms(long width) {
     }
 }
 
-void FutureColumns::commit(Env& e, int first, long width, bool runEnds) {
-    if (runEnds) settleTerms(width);
-    for (std::size_t m = 0; m < members.size() && !linkMasks.empty(); ++m) {
-        if (members[m].linksAt >= 0 && remadeOf(static_cast<int>(m))[width] != 0)
-            settling.push_back({{lastJoin(static_cast<int>(m), width), memberDepths[m]}, static_cast<int>(m)});
-    }
-    // The registrations made afresh join their lists in the order the futures made them.
-    std::sort(settling.begin(), settling.end());
-    for (const std::pair<std::pair<long, int>, int>& s : settling)
-        members[static_cast<std::size_t>(s.second)].composite->settleLinks(linksOf(s.second)[width],
-                                                                           remadeOf(s.second)[width]);
-    // The lists of the members whose registrations moved, as the replays read them.
-    for (std::size_t s = 0; s < settling.size() && !heardStale; ++s) {
-        const Member& settled = members[static_cast<std::size_t>(settling[s].second)];
+void FutureColumns::settleLinks(long width) {
+    joins.clear();
+    for (int m : linkedMembers)
+        if (linksOf(m)[width].remade != 0) joins.emplace_back(lastJoin(m, width), m);
+    // The registrations made afresh join their lists in the order the
+    // futures made them, those of one future by depth: by last join, each
+    // future's in the order listed.
+    std::fill(joinsFrom.begin(), joinsFrom.begin() + width + 1, 0);
+    for (const std::pair<long, int>& join : joins) ++joinsFrom[static_cast<std::size_t>(join.first) + 1];
+    for (std::size_t k = 0; k < static_cast<std::size_t>(width); ++k) joinsFrom[k + 1] += joinsFrom[k];
+    settling.resize(joins.size());
+    for (const std::pair<long, int>& join : joins)
+        settling[static_cast<std::size_t>(joinsFrom[static_cast<std::size_t>(join.first)]++)] = join.second;
+    for (int m : settling) {
+        const LinkState after = linksOf(m)[width];
+        const Member& settled = members[static_cast<std::size_t>(m)];
+        if (!settled.composite->settleLinks(after.made, after.remade) || heardStale) continue;
+        // The lists that registration moved in, as the replays read them.
         const int* from = &sourceMembers[static_cast<std::size_t>(settled.sourcesAt)];
         for (int i = 0; i < settled.inputCount && !heardStale; ++i)
             if ((settled.movingLinks & (1u << i)) != 0 && from[i] >= 0) heardStale = !relistHeard(from[i]);
     }
-    settling.clear();
+}
+
+void FutureColumns::commit(Env& e, int first, long width, bool runEnds) {
+    if (runEnds) settleTerms(width);
+    if (!linkStates.empty()) settleLinks(width);
     // A data term loaded with the same value every future keeps it.
     for (Term* data : steadyData) data->previous = data->current;
     for (long k = 0; k < width; ++k) {

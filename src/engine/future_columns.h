@@ -173,7 +173,7 @@ private:
         int inputCount = 0;         // how many inputs the composite has
         DataStructures::Value before{};  // its value before its last evaluation in the run so far
         unsigned movingLinks = 0;   // the inputs whose registrations its evaluations move (Composite::movingLinks)
-        int linksAt = -1;           // with moving links: its registrations in `linkMasks` and `linksRemade` from here
+        int linksAt = -1;           // with moving links: its registrations in `linkStates` from here
         bool switched = false;      // evaluated by its own evaluation in each future's replayed propagation
         bool fromColumns = false;   // switched, and evaluated at its pops from the columns
         bool feedsSwitched = false; // an input of a switched member, which reads its value as it is popped
@@ -219,6 +219,18 @@ private:
     struct LinkOrder {
         bool operator()(const std::pair<int, std::pair<int, int>>& a, int b) const { return a.first < b; }
         bool operator()(int a, const std::pair<int, std::pair<int, int>>& b) const { return a < b.first; }
+    };
+    // The registrations of a member with moving links at the start of one future.
+    struct LinkState {
+        unsigned made;    // those it holds, as bits of input positions
+        unsigned remade;  // those made afresh in the block before it, held still or left again
+    };
+    // A moving registration with a member: the consumer and where its registrations lie.
+    struct Link {
+        int member;  // the consumer
+        int input;   // its input position
+        int depth;   // the consumer's depth
+        int states;  // the consumer's linksAt
     };
     // A registration with a member, as a replayed propagation tells it.
     struct Heard {
@@ -285,21 +297,18 @@ private:
     // Fills `changes` for member m with moving links: in each future the
     // inputs it is registered with that moved.
     void hearLinks(int m, long width);
-    // The registrations of member m with moving links at the start of future k (k = width: after the block).
-    unsigned* linksOf(int m) {
-        return &linkMasks[static_cast<std::size_t>(members[static_cast<std::size_t>(m)].linksAt)];
+    // The registrations of member m with moving links, future by future
+    // (entry k: at the start of future k; k = width: after the block).
+    LinkState* linksOf(int m) {
+        return &linkStates[static_cast<std::size_t>(members[static_cast<std::size_t>(m)].linksAt)];
     }
     // The future in which member m with moving links last joined one of
     // `inputs` before future k (one it holds remade there).
     long lastJoin(int m, long k, unsigned inputs = ~0u);
-    // Calls notify(member, input position) for each of the moving links
-    // `linked` to one term that future k holds remade, the newest first.
+    // Calls notify(member, input position, depth) for each moving
+    // registration with member d that future k holds remade, the newest first.
     template <class Notify>
-    void notifyRemade(const std::vector<std::pair<int, int>>& linked, long k, Notify notify);
-    // Of them, those made afresh in the block before future k.
-    unsigned* remadeOf(int m) {
-        return &linksRemade[static_cast<std::size_t>(members[static_cast<std::size_t>(m)].linksAt)];
-    }
+    void notifyRemade(int d, long k, Notify notify);
     // Appends to `ordered` the changed inputs of composite member m in
     // future k in order of report, replaying the future's propagation up
     // to m's depth; returns where they start.
@@ -358,6 +367,10 @@ private:
     void tellFromList(Env& e, int m);
     // Sets member m's state bits from its column; marks the futures in which it is off the pattern.
     void noteMoves(int m, long width, bool evaluatedAlways);
+    // Leaves the registrations of the members with moving links as the last
+    // future of a block `width` wide left them, those made afresh the newest
+    // in their lists, in the order the futures made them.
+    void settleLinks(long width);
     // Records the stores' values of the block; once the run ends, sets
     // every member's current and previous as the last future left them.
     void commit(Env& e, int first, long width, bool runEnds);
@@ -403,14 +416,18 @@ private:
     std::vector<double> outsideReals;            // their values as doubles
     std::vector<ColumnForms> outsideForms;       // their forms, every bit alike
     std::vector<int> changed;                    // the pattern's changed inputs, member after member
-    std::vector<unsigned> linkMasks;             // by member with moving links: its registrations, blockWidth + 1
-    std::vector<unsigned> linksRemade;           // the same, those made afresh in the block so far
-    // By member: (member, input position) of the moving registrations with it.
-    std::vector<std::vector<std::pair<int, int>>> linkedAs;
-    // ((last join, depth), member) of the registrations to settle after a block.
-    std::vector<std::pair<std::pair<long, int>, int>> settling;
-    // Scratch of notifyRemade: (order, (member, input position)) of the registrations remade.
-    std::vector<std::pair<long, std::pair<int, int>>> remadeNow;
+    std::vector<LinkState> linkStates;           // by member with moving links: its registrations, blockWidth + 1
+    std::vector<Link> linkedAs;                  // the moving registrations with each member, member after member
+    std::vector<int> linkedAsAt;                 // by member: its part of `linkedAs` from here; then the end
+    std::vector<int> linkedMembers;              // the members with moving links, by depth, then as `members`
+    // Scratch of commit: (last join, member) of the members whose
+    // registrations to settle after a block, as linkedMembers; the members
+    // by last join then; where each future's joins start among them.
+    std::vector<std::pair<long, int>> joins;
+    std::vector<int> settling;
+    std::vector<int> joinsFrom;
+    // Scratch of notifyRemade: (order, entry of `linkedAs`) of the registrations remade.
+    std::vector<std::pair<long, int>> remadeNow;
     bool relinking = false;                      // some member's registrations may move within the layer
     // (shallowest depth they move to, member) of the registrations that move with other inputs.
     std::vector<std::pair<int, int>> followers;

@@ -79,11 +79,14 @@ unsigned IfTerm::linksAfter(const ColumnInputs& in, unsigned) const {
     return bit(conditionInput) | bit(chosen(in));
 }
 
-void IfTerm::settleLinks(unsigned after, unsigned remade) {
-    if ((remade & movingLinks()) == 0) return;
+bool IfTerm::settleLinks(unsigned after, unsigned remade) {
+    if ((remade & movingLinks()) == 0) return false;
+    const bool truth = (after & bit(thenInput)) != 0;
+    if (truth == thenActive) return rejoinInput(truth ? thenInput : otherwiseInput);
     leaveInput(thenActive ? thenInput : otherwiseInput);
-    thenActive = (after & bit(thenInput)) != 0;
+    thenActive = truth;
     joinInput(thenActive ? thenInput : otherwiseInput);
+    return true;
 }
 
 }  // namespace Vekton_Impl

@@ -44,8 +44,8 @@ public:
     unsigned links() const override;
     // The condition and the branch the condition chooses in `in`.
     unsigned linksAfter(const ColumnInputs& in, unsigned before) const override;
-    // Moves the registration to the branch in `after` when a branch is in `remade`.
-    void settleLinks(unsigned after, unsigned remade) override;
+    // Registers afresh with the branch in `after` when a branch is in `remade`.
+    bool settleLinks(unsigned after, unsigned remade) override;
 
     bool thenActive = false;  // registered with then (true) or with otherwise (false)
 

@@ -92,9 +92,11 @@ TEST(DirtyHeap, StartsWithRoomForTenAndDoublesWithoutLosingOrder) {
 }
 
 // The heap as a plain binary heap of (depth, id) with the same tie rules:
-// the order a remembered run must reproduce.
+// the order a remembered run must reproduce. Ordered by id, it ranks
+// entries by (depth, id) instead of the depth alone.
 class PlainHeap {
 public:
+    explicit PlainHeap(bool byId = false) : byId(byId) {}
     void push(int id, int depth) {
         entries.push_back({depth, id});
         seat(entries.size() - 1, entries.back());
@@ -107,7 +109,7 @@ public:
         std::size_t c = 0;
         while (2 * c + 1 < entries.size()) {
             std::size_t child = 2 * c + 1;
-            if (child + 1 < entries.size() && !(entries[child + 1].first > entries[child].first)) ++child;
+            if (child + 1 < entries.size() && !less(entries[child], entries[child + 1])) ++child;
             entries[c] = entries[child];
             c = child;
         }
@@ -118,14 +120,56 @@ public:
 
 private:
     void seat(std::size_t pos, std::pair<int, int> moving) {
-        while (pos > 0 && moving.first < entries[(pos - 1) / 2].first) {
+        while (pos > 0 && less(moving, entries[(pos - 1) / 2])) {
             entries[pos] = entries[(pos - 1) / 2];
             pos = (pos - 1) / 2;
         }
         entries[pos] = moving;
     }
+    bool less(const std::pair<int, int>& a, const std::pair<int, int>& b) const {
+        return byId ? a < b : a.first < b.first;
+    }
+    bool byId;
     std::vector<std::pair<int, int>> entries;  // (depth, id)
 };
+
+// Pushes and pops interleaved at random, the heap emptied only now and then,
+// over depths of a few values or of the whole int range (negative ones
+// included): every pop gives the plain heap's id, in
+// depth order and ordered by id, whatever mode the heap runs in.
+TEST(DirtyHeap, RandomPushesAndPopsFollowThePlainHeap) {
+    std::mt19937 random(55);
+    for (int trial = 0; trial < 200; ++trial) {
+        const bool byId = trial % 4 == 3;
+        DirtyHeap h(1 + static_cast<long long>(random() % 4));
+        if (byId) h.orderById();
+        h.keepBranches(trial % 3);
+        PlainHeap plain(byId);
+        const bool wide = trial % 2 == 0;
+        const int depthRange = 1 + static_cast<int>(random() % 5);
+        auto depth = [&] {
+            if (wide) return static_cast<int>(random());
+            return static_cast<int>(random() % static_cast<unsigned>(depthRange)) - 1;
+        };
+        const int steps = 1 + static_cast<int>(random() % 3000);
+        // Most steps push while the heap fills, then most pop.
+        const unsigned pushShare = 2 + random() % 6;
+        // Composite ids, which order by id, are never negative.
+        int id = static_cast<int>(random() % 100) - (byId ? 0 : 50);
+        for (int k = 0; k < steps; ++k) {
+            if (h.size == 0 || random() % 8 < pushShare) {
+                const int d = depth();
+                h.push(id, d);
+                plain.push(id, d);
+                id += 1 + static_cast<int>(random() % 3);
+            } else {
+                ASSERT_EQ(h.popMin(), plain.pop()) << "trial " << trial << " step " << k;
+            }
+        }
+        while (h.size > 0) ASSERT_EQ(h.popMin(), plain.pop()) << "trial " << trial;
+        ASSERT_TRUE(plain.empty());
+    }
+}
 
 // Runs of pushes and pops from empty to empty, most of them repeating one of
 // a few patterns of depths (with fresh ids) and some of them leaving their

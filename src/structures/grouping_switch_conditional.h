@@ -119,7 +119,7 @@ private:
     // group `opening`, or the first free group when that is -1. A rebuild
     // opens group i for case i: groups open in case order, so it is free.
     void place(int i, double v, int opening);
-    // activateRow or deactivateRow for every row of every case of the group of x.
+    // Switches every row of every case of the group of x on (`on`) or off.
     void switchGroupOf(double x, bool on);
 
     // Each group is a list of cases linked through caseNext and casePrev,

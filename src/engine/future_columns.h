@@ -339,8 +339,6 @@ private:
     void planDataTelling();
     // Makes and frees the registrations held as the switches of the block left them.
     void settleHeldLinks();
-    // Lists in `tellingOrder` the members as the data tell them, then the others.
-    void listTellingOrder();
     // Lists in `rowSwitches` what the rows of the switched members switch.
     void planRowSwitches();
     // Switches the inputs of the rows list[0 ..] of `table` (of `tableSize`
@@ -400,7 +398,6 @@ private:
     std::vector<int> switchedOrder;              // the switched members in depth order
     std::vector<unsigned char> switchedById;     // by composite id: 1 for a switched member
     std::vector<Tell> tells;                     // the consumers of members whose registrations keep their order, member by member
-    std::vector<int> tellingOrder;               // the members in the order `tells` lists theirs (see listTellingOrder)
     // (member, (dependent member, input position)): the registrations with members that switches make and free.
     std::vector<std::pair<int, std::pair<int, int>>> switchedLinks;
     std::vector<HeldLink> heldLinks;             // the registrations the block holds

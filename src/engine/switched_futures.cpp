@@ -55,10 +55,7 @@ void FutureColumns::planTells() {
     // A dependent switched by several rows (or conditions) is one registration.
     std::sort(switchedLinks.begin(), switchedLinks.end());
     switchedLinks.erase(std::unique(switchedLinks.begin(), switchedLinks.end()), switchedLinks.end());
-    // The members' lists lie in the order the data tell them, as a replay pops them mostly.
-    listTellingOrder();
-    for (const int teller : tellingOrder) {
-        const auto m = static_cast<std::size_t>(teller);
+    for (std::size_t m = 0; m < members.size(); ++m) {
         const Member& member = members[m];
         Replayed& replay = replayed[m];
         if (member.switched) replay.role = member.fromColumns ? fromTheColumns : ownEvaluation;
@@ -102,26 +99,6 @@ void FutureColumns::planTells() {
     queuedIn.assign(members.size(), 0);
     planRowSwitches();
     planDataTelling();
-}
-
-void FutureColumns::listTellingOrder() {
-    tellingOrder.clear();
-    memberMarks.assign(members.size(), 0);
-    auto take = [this](int m) {
-        if (memberMarks[static_cast<std::size_t>(m)] != 0) return;
-        memberMarks[static_cast<std::size_t>(m)] = 1;
-        tellingOrder.push_back(m);
-    };
-    for (std::size_t d = 0; d < members.size() && members[d].composite == nullptr; ++d) {
-        take(static_cast<int>(d));
-        const DependentList& consumers = members[d].term->dependents;
-        if (!consumers) continue;
-        for (int s = consumers.next(0); s != 0; s = consumers.next(s)) {
-            const int c = memberOfComposite[static_cast<std::size_t>(consumers.entry(s).consumer->id)];
-            if (c >= 0) take(c);
-        }
-    }
-    for (std::size_t m = 0; m < members.size(); ++m) take(static_cast<int>(m));
 }
 
 void FutureColumns::planRowSwitches() {

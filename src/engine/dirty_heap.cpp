@@ -22,6 +22,10 @@ void DirtyHeap::beginRun() {
 }
 
 void DirtyHeap::endRun() {
+    if (mode == Mode::replaying) {
+        lastRun = replayedNumber();
+        lastRunTrack = track;
+    }
     if (mode == Mode::recording && runWide && !tooLong) {
         recorded.push_back(endOfRun);
         if (left >= -1 && branchesKept < branchRuns) {
@@ -30,9 +34,15 @@ void DirtyHeap::endRun() {
             branch.from = left;
             branch.at = leftAt;
             branch.run.assign(recorded.begin(), recorded.end());
+            branch.number = ++runsKept;
+            lastRun = branch.number;
+            lastRunTrack = branch.run.data();
         } else {
             steps.swap(recorded);
             branchesKept = 0;
+            stepsNumber = ++runsKept;
+            lastRun = stepsNumber;
+            lastRunTrack = steps.data();
         }
         remembered = true;
     }

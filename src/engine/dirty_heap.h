@@ -47,6 +47,12 @@ public:
     // pushed[key]). Entries are ordered by the depth alone, or when ordered
     // by id by the whole word.
     using Entry = long long;
+    // One step of a run: a push of `depth`, or (popped >= 0) a pop of the
+    // entry pushed at that position.
+    struct Step {
+        int depth;
+        int popped;
+    };
 
     long long size = 0;                // number of entries
     Corrobane::GrowArray<Entry> heap;  // entries in heap order unless replaying; heap[0] has the least depth
@@ -61,7 +67,10 @@ public:
 
     // Inserts `id` with `depth` in heap order.
     void push(int id, int depth) {
-        if (size == 0 && nextMode != Mode::plain) beginRun();
+        if (size == 0) {
+            lastRun = 0;
+            if (nextMode != Mode::plain) beginRun();
+        }
         int key = id;
         if (mode != Mode::plain) {
             if (mode == Mode::replaying) {
@@ -140,19 +149,37 @@ public:
     }
     // Room to record and replay runs of up to `pushes` pushes without allocating.
     void reserve(std::size_t pushes);
-    // Keeps up to `runs` branches from the next run on, forgetting those kept.
+    // Keeps up to `runs` branches from the next run on, forgetting those
+    // kept unless `runs` is as before.
     void keepBranches(std::size_t runs) {
+        if (runs == branchRuns) return;
         branchRuns = runs;
         branchesKept = 0;
     }
+    // The step of a kept run (the remembered one or a branch) that this run
+    // replays next, or -1 unless it replays one.
+    long long replayStep() const { return mode == Mode::replaying ? static_cast<long long>(at) : -1; }
+    // The number of the kept run this run replays (see replayStep): each
+    // run kept as the remembered one or as a branch takes a new one.
+    unsigned long long replayedNumber() const { return replayed < 0 ? stepsNumber : branches[static_cast<std::size_t>(replayed)].number; }
+    // The number of the kept run that the run which ended last took every
+    // step of, or 0; replayedSteps gives them.
+    unsigned long long lastRunNumber() const { return lastRun; }
+    // Those steps, closed by a step of depth INT_MIN; valid until the next push.
+    const Step* lastRunSteps() const { return lastRunTrack; }
+    // The ids this run (or the one that ended last) pushed, by position.
+    const std::vector<int>& pushedIds() const { return pushed; }
+    // Takes the next `count` steps of the kept run replayed as replayed,
+    // their pushes pushing `ids` (`pushes` of them) in turn: the caller
+    // knows that this run takes those steps with those ids.
+    void skipSteps(std::size_t count, const int* ids, std::size_t pushes) {
+        at += count;
+        pushed.insert(pushed.end(), ids, ids + pushes);
+        size += 2 * static_cast<long long>(pushes) - static_cast<long long>(count);
+        if (size == 0) endRun();
+    }
 
 private:
-    // One step of a run: a push of `depth`, or (popped >= 0) a pop of the
-    // entry pushed at that position.
-    struct Step {
-        int depth;
-        int popped;
-    };
     // Closes a remembered run: no push or pop matches it, so a replay needs no bounds test.
     static constexpr Step endOfRun{INT_MIN, -1};
 
@@ -246,6 +273,7 @@ private:
         int from;                // the run it left: -1 for `steps`, else a branch
         std::size_t at;          // the step where it left it
         std::vector<Step> run;   // every step of the run, closed by endOfRun
+        unsigned long long number = 0;  // its number among the runs kept
     };
 
     std::vector<Step> steps;     // the remembered run, closed by endOfRun
@@ -271,6 +299,10 @@ private:
     Entry tieBits = 0xffffffffLL; // the key's bits, which rank nothing unless ordered by id
     int misses = 0;               // runs in a row that left the run they replayed
     int plainRunsLeft = 0;        // wide runs still to go as a plain heap
+    unsigned long long runsKept = 0;        // runs kept as the remembered one or a branch so far
+    unsigned long long stepsNumber = 0;     // the number of the remembered run
+    unsigned long long lastRun = 0;         // see lastRunNumber
+    const Step* lastRunTrack = nullptr;     // see lastRunSteps
 };
 
 }  // namespace Vekton_Impl

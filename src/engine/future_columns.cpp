@@ -232,6 +232,7 @@ bool FutureColumns::planAfresh(Env& e, int c) {
     if (switches && movingLinks) return false;
     if (!planLinks() || !orderMembers()) return false;
     markSwitched();
+    foldQuietAt.clear();
     if (!switchedOrder.empty()) planTells();
     readOutside();
     planFeeds(e);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -76,6 +77,14 @@ class Term;
 // the columns, nothing but the block schedules: the replays run on a heap
 // of the block's own, by member, which follows the runs of earlier futures
 // (DirtyHeap branches) instead of sifting.
+//
+// Many pops of such a replay change nothing but which members wait: those of
+// a member that tells only members not evaluated in the replays, or members
+// that update from the columns and will recompute in full whatever else
+// they are told (quiet, see quietNow). For each run the heap keeps, the
+// block marks the stretches of such pops (FoldTable). A replay that follows
+// that run, has pushed what it pushed and whose members in a stretch moved
+// as they did there takes the stretch at once, its pushes included.
 class FutureColumns final : public TellingHook, public SwitchingHook {
 public:
     // Most futures evaluated per block.
@@ -250,6 +259,17 @@ private:
         int heldTell;  // the entry in `tells` of its registration where the block holds it (HeldLink), or -1
         int depth;     // the dependent's depth
     };
+    // What a replay may take of the remembered run at once from a step: the
+    // pops of members whose telling changes nothing but which members are
+    // queued (see planFolds), with the pushes they make.
+    struct FoldStep {
+        int quietEnd;      // a pop: every pop up to this step folds while the members of `region` are quiet
+        int staticEnd;     // a pop: every pop up to this step folds as it is
+        int region;        // those members: in `foldRegions` from `foldRegionsAt[region]`
+        int pushesBefore;  // the run's pushes before this step
+        int nextStart;     // the next pop after this step where a stretch may start: folding as it is, or a new region
+        int watchBefore;   // the run's entries in the table's `watch` before this step
+    };
     // Fewest folds of doubles that read a member for it to give its doubles.
     static constexpr int foldsSharing = 2;
     // How many members ahead of the one evaluated the next terms are fetched.
@@ -337,6 +357,21 @@ private:
     void evaluateSwitched(Env& e, int first, long width);
     // Lists what the data's tellings do in a future in which every datum moved (see dataNotes).
     void planDataTelling();
+    // Finds the members whose pops a replay may fold: those that tell no
+    // member evaluated in the replays, or only members that update from the
+    // columns and read no more changes once quiet (see quietNow).
+    void planFolds();
+    // Marks the stretches that fold in the run replayHeap kept that the
+    // run which ended last took, from that run's pushes and the moves of
+    // future k, which it replayed.
+    void markFolds(long k);
+    // True when member c, told in a replay, reads nothing more there: it is
+    // not evaluated there, or it updates from the columns, is queued and
+    // will recompute in full.
+    bool quietNow(int c) const;
+    // Where the replay of a kept run stands at a pop that folds with those
+    // after it: takes them at once and returns true.
+    bool foldPops(long k);
     // Makes and frees the registrations held as the switches of the block left them.
     void settleHeldLinks();
     // Lists in `rowSwitches` what the rows of the switched members switch.
@@ -479,6 +514,41 @@ private:
     bool dataTellingKnown = false;
     std::vector<unsigned char> tellMarks;        // scratch of planDataTelling: by entry of `tells`, held
     std::vector<unsigned char> memberMarks;      // scratch of planDataTelling: by member, queued
+    // The stretches that fold in one run that replayHeap keeps (see markFolds).
+    struct FoldTable {
+        unsigned long long run = 0;   // the run's number; 0: none
+        std::vector<FoldStep> steps;  // by step of the run
+        std::vector<int> regionsAt;   // by region: its members in `regions` from here; then the end
+        std::vector<int> regions;
+        std::vector<int> ids;         // the ids the run pushed, by position
+        // The pops whose move decides what folds with them: (member, moved)
+        // of those that pushed when it was marked or did not move then.
+        std::vector<std::pair<int, bool>> watch;
+        bool dataPushes = false;      // the data's pushes start them
+    };
+    // Tables of the runs kept, by run number modulo this.
+    static constexpr std::size_t foldTablesKept = 8;
+    // Folding pops (see foldPops): by member, where the members whose
+    // quiet it needs lie in `foldQuiet` (-1: its pops never fold) and how
+    // many; the tables of the runs kept.
+    std::vector<int> foldQuietAt;
+    std::vector<int> foldQuietCount;
+    std::vector<int> foldQuiet;
+    std::vector<FoldTable> foldTables;
+    std::vector<unsigned> foldMarks;             // scratch of markFolds: by member, the region that listed it
+    // What the tables were marked under: the members' terms, foldQuietAt and foldQuiet.
+    std::vector<const Term*> foldTerms;
+    std::vector<int> foldQuietAtBefore;
+    std::vector<int> foldQuietBefore;
+    int loud = -1;                               // a member found not quiet in the future replayed, or -1
+    // The step of its run at whose pop a replay asks foldPops next: a step, or one of these.
+    static constexpr long long foldAtNextPop = -2;
+    static constexpr long long foldNever = LLONG_MAX;
+    long long foldCheckAt = foldAtNextPop;
+    bool folding = false;                        // the future replayed may still fold
+    bool dataPushedAsListed = false;             // its data pushed `dataQueued`
+    const FoldTable* foldTable = nullptr;        // the table its pushes were checked against
+    std::size_t pushesChecked = 0;               // its pushes found as that table has them
     unsigned replayedFutures = 0;                // futures replayed on the environment's heap so far
     long replayedFuture = 0;                     // the future of the block being replayed
     bool patternFit = false;                     // the recorded future evaluated members only

@@ -3,7 +3,10 @@
 // an update from the columns run their own evaluation, those with one run it
 // from the columns, and the others take their values from their columns.
 #include <algorithm>
+#include <climits>
 #include <cstddef>
+#include <utility>
+#include <vector>
 
 #include "core/composite.h"
 #include "core/composite_term.h"
@@ -99,6 +102,219 @@ void FutureColumns::planTells() {
     queuedIn.assign(members.size(), 0);
     planRowSwitches();
     planDataTelling();
+    planFolds();
+}
+
+void FutureColumns::planFolds() {
+    foldQuietAt.clear();
+    foldQuietCount.clear();
+    foldQuiet.clear();
+    if (!replayAlone) {
+        foldTables.clear();
+        return;
+    }
+    // (member, a member whose quiet its pops need to fold).
+    std::vector<std::pair<int, int>> needs;
+    std::vector<unsigned char> never(members.size(), 0);
+    for (std::size_t m = 0; m < members.size(); ++m) {
+        const Replayed& replay = replayed[m];
+        if (members[m].composite == nullptr || replay.role != passing || replay.tellsAt < 0) {
+            never[m] = 1;
+            continue;
+        }
+        for (int t = replay.tellsAt; t < replay.tellsAt + replay.tellsCount; ++t) {
+            const Tell& told = tells[static_cast<std::size_t>(t)];
+            if (told.member < 0) {
+                never[m] = 1;
+                break;
+            }
+            const Role role = replayed[static_cast<std::size_t>(told.member)].role;
+            if (!told.switched || !evaluatedThere(role)) continue;
+            // An own evaluation reads every change told to it.
+            if (role == ownEvaluation) {
+                never[m] = 1;
+                break;
+            }
+            needs.emplace_back(static_cast<int>(m), told.member);
+        }
+    }
+    // A member updating from the columns reads where its inputs stand when it is switched.
+    for (std::size_t d = 0; d < members.size(); ++d) {
+        if (replayed[d].role != fromTheColumns) continue;
+        const int* from = &sourceMembers[static_cast<std::size_t>(members[d].sourcesAt)];
+        for (int i = 0; i < members[d].inputCount; ++i)
+            if (from[i] >= 0) needs.emplace_back(from[i], static_cast<int>(d));
+    }
+    std::sort(needs.begin(), needs.end());
+    needs.erase(std::unique(needs.begin(), needs.end()), needs.end());
+    foldQuietAt.assign(members.size(), -1);
+    foldQuietCount.assign(members.size(), 0);
+    std::size_t n = 0;
+    for (std::size_t m = 0; m < members.size(); ++m) {
+        const std::size_t first = n;
+        while (n < needs.size() && needs[n].first == static_cast<int>(m)) ++n;
+        if (never[m] != 0) continue;
+        foldQuietAt[m] = static_cast<int>(foldQuiet.size());
+        foldQuietCount[m] = static_cast<int>(n - first);
+        for (std::size_t q = first; q < n; ++q) foldQuiet.push_back(needs[q].second);
+    }
+    // The tables hold while the members and what their pops need are as they were.
+    std::vector<const Term*> terms(members.size());
+    for (std::size_t m = 0; m < members.size(); ++m) terms[m] = members[m].term;
+    if (terms != foldTerms || foldQuietAt != foldQuietAtBefore || foldQuiet != foldQuietBefore)
+        foldTables.assign(foldTablesKept, FoldTable{});
+    foldTerms.swap(terms);
+    foldQuietAtBefore = foldQuietAt;
+    foldQuietBefore = foldQuiet;
+}
+
+void FutureColumns::markFolds(long k) {
+    const DirtyHeap::Step* run = replayHeap.lastRunSteps();
+    const std::vector<int>& ids = replayHeap.pushedIds();
+    FoldTable& table = foldTables[replayHeap.lastRunNumber() % foldTablesKept];
+    table.run = 0;
+    std::size_t n = 0;
+    while (run[n].popped >= 0 || run[n].depth != INT_MIN) ++n;
+    table.steps.resize(n + 1);
+    int pushes = 0;
+    for (std::size_t s = 0; s < n; ++s) {
+        table.steps[s].pushesBefore = pushes;
+        if (run[s].popped < 0) ++pushes;
+    }
+    if (static_cast<std::size_t>(pushes) != ids.size()) return;
+    const auto end = static_cast<int>(n);
+    table.steps[n] = FoldStep{end, end, -1, pushes, end, 0};
+    table.ids.assign(ids.begin(), ids.end());
+    table.regionsAt.clear();
+    table.regions.clear();
+    foldMarks.assign(members.size(), 0);
+    // From the run's end back: where the stretch of folding pops from each pop ends.
+    int quietEnd = end, staticEnd = end;
+    bool regionOpen = false;
+    for (std::size_t s = n; s-- > 0;) {
+        FoldStep& f = table.steps[s];
+        const auto step = static_cast<int>(s);
+        f.quietEnd = f.staticEnd = step;
+        f.region = -1;
+        if (run[s].popped < 0) continue;
+        const auto m = static_cast<std::size_t>(table.ids[static_cast<std::size_t>(run[s].popped)]);
+        if (foldQuietAt[m] < 0) {
+            quietEnd = staticEnd = step;
+            regionOpen = false;
+            continue;
+        }
+        if (!regionOpen) {
+            table.regionsAt.push_back(static_cast<int>(table.regions.size()));
+            regionOpen = true;
+        }
+        const auto region = static_cast<unsigned>(table.regionsAt.size());
+        for (int q = foldQuietAt[m]; q < foldQuietAt[m] + foldQuietCount[m]; ++q) {
+            const auto c = static_cast<std::size_t>(foldQuiet[static_cast<std::size_t>(q)]);
+            if (foldMarks[c] == region) continue;
+            foldMarks[c] = region;
+            table.regions.push_back(static_cast<int>(c));
+        }
+        f.region = static_cast<int>(region) - 1;
+        f.quietEnd = quietEnd;
+        if (foldQuietCount[m] > 0) staticEnd = step;
+        f.staticEnd = staticEnd;
+    }
+    table.regionsAt.push_back(static_cast<int>(table.regions.size()));
+    // Where a stretch may start: a pop that folds as it is, or the first of a region.
+    bool afterFolding = false;
+    for (std::size_t s = 0; s < n; ++s) {
+        FoldStep& f = table.steps[s];
+        f.nextStart = 0;
+        if (run[s].popped < 0) continue;
+        const auto step = static_cast<int>(s);
+        const bool folds = f.quietEnd > step;
+        f.nextStart = folds && (f.staticEnd > step || !afterFolding) ? 1 : 0;
+        afterFolding = folds;
+    }
+    int nextStart = end;
+    for (std::size_t s = n; s-- > 0;) {
+        FoldStep& f = table.steps[s];
+        const bool starts = f.nextStart != 0;
+        f.nextStart = nextStart;
+        if (starts) nextStart = static_cast<int>(s);
+    }
+    // A pop that pushed folds only where its member moves again, one that did not move only where it stays.
+    table.watch.clear();
+    for (std::size_t s = 0; s < n; ++s) {
+        table.steps[s].watchBefore = static_cast<int>(table.watch.size());
+        if (run[s].popped < 0) continue;
+        const int m = table.ids[static_cast<std::size_t>(run[s].popped)];
+        if (foldQuietAt[static_cast<std::size_t>(m)] < 0) continue;
+        const bool moved = (stateOf(m)[k] & movedBit) != 0;
+        if (!moved || (s + 1 < n && run[s + 1].popped < 0)) table.watch.emplace_back(m, moved);
+    }
+    table.steps[n].watchBefore = static_cast<int>(table.watch.size());
+    table.dataPushes = dataTellingKnown && dataQueued.size() <= table.ids.size() &&
+                       std::equal(dataQueued.begin(), dataQueued.end(), table.ids.begin(),
+                                  [](const std::pair<int, int>& queued, int id) { return queued.first == id; });
+    table.run = replayHeap.lastRunNumber();
+}
+
+inline bool FutureColumns::quietNow(int c) const {
+    const Role role = replayed[static_cast<std::size_t>(c)].role;
+    if (!evaluatedThere(role)) return true;
+    return role == fromTheColumns && queuedIn[static_cast<std::size_t>(c)] == replayedFutures &&
+           members[static_cast<std::size_t>(c)].composite->manyChanged();
+}
+
+bool FutureColumns::foldPops(long k) {
+    const long long s = replayHeap.replayStep();
+    if (s < 0) {
+        folding = false;
+        return false;
+    }
+    const unsigned long long run = replayHeap.replayedNumber();
+    const FoldTable& table = foldTables[run % foldTablesKept];
+    if (table.run != run) {
+        foldCheckAt = foldNever;
+        return false;
+    }
+    const FoldStep& f = table.steps[static_cast<std::size_t>(s)];
+    foldCheckAt = f.nextStart;
+    if (f.quietEnd <= s) return false;
+    // The run so far pushed what the table's did: it holds what that one held.
+    if (&table != foldTable) {
+        foldTable = &table;
+        pushesChecked = dataPushedAsListed && table.dataPushes ? dataQueued.size() : 0;
+    }
+    const std::vector<int>& ids = replayHeap.pushedIds();
+    for (; pushesChecked < ids.size(); ++pushesChecked) {
+        if (ids[pushesChecked] != table.ids[pushesChecked]) {
+            folding = false;
+            return false;
+        }
+    }
+    int end = f.staticEnd;
+    // A member found loud stays so until a note makes it quiet: it alone is asked again.
+    if (f.quietEnd > end && (loud < 0 || quietNow(loud))) {
+        loud = -1;
+        foldCheckAt = foldAtNextPop;
+        const auto region = static_cast<std::size_t>(f.region);
+        for (int r = table.regionsAt[region]; loud < 0 && r < table.regionsAt[region + 1]; ++r) {
+            const int c = table.regions[static_cast<std::size_t>(r)];
+            if (!quietNow(c)) loud = c;
+        }
+        if (loud < 0) end = f.quietEnd;
+    }
+    if (end <= s) return false;
+    const int watchEnd = table.steps[static_cast<std::size_t>(end)].watchBefore;
+    for (int w = f.watchBefore; w < watchEnd; ++w) {
+        const std::pair<int, bool>& watched = table.watch[static_cast<std::size_t>(w)];
+        if (((stateOf(watched.first)[k] & movedBit) != 0) != watched.second) return false;
+    }
+    const int from = f.pushesBefore;
+    const int to = table.steps[static_cast<std::size_t>(end)].pushesBefore;
+    const int* pushing = table.ids.data();
+    for (int p = from; p < to; ++p) queuedIn[static_cast<std::size_t>(pushing[p])] = replayedFutures;
+    replayHeap.skipSteps(static_cast<std::size_t>(end - s), pushing + from, static_cast<std::size_t>(to - from));
+    pushesChecked = static_cast<std::size_t>(to);
+    foldCheckAt = foldAtNextPop;
+    return true;
 }
 
 void FutureColumns::planRowSwitches() {
@@ -203,6 +419,10 @@ void FutureColumns::evaluateSwitched(Env& e, int first, long width) {
             stateOf(m)[k] = 0;
             column(m)[k] = column(m)[k - 1];
         }
+        folding = !foldQuietAt.empty();
+        foldTable = nullptr;
+        dataPushedAsListed = false;
+        loud = -1;
         // The data are loaded in order, each telling its consumers as it moves.
         bool everyDatumMoved = true;
         for (std::size_t d = 0; d < members.size() && members[d].composite == nullptr; ++d) {
@@ -222,6 +442,7 @@ void FutureColumns::evaluateSwitched(Env& e, int first, long width) {
             for (const std::pair<int, int>& queued : dataQueued)
                 queuedIn[static_cast<std::size_t>(queued.first)] = replayedFutures;
             replayHeap.pushEach(dataQueued.data(), dataQueued.size());
+            dataPushedAsListed = true;
         } else {
             for (std::size_t d = 0; d < members.size() && members[d].composite == nullptr; ++d)
                 if ((stateOf(static_cast<int>(d))[k] & movedBit) != 0) tellFromColumn(e, static_cast<int>(d));
@@ -230,6 +451,8 @@ void FutureColumns::evaluateSwitched(Env& e, int first, long width) {
             int m = -1;
             if (replayAlone) {
                 if (replayHeap.size == 0) break;
+                if (folding && (foldCheckAt == foldAtNextPop || replayHeap.replayStep() == foldCheckAt) && foldPops(k))
+                    continue;
                 m = replayHeap.popMin();
             } else {
                 if (e.dirtyHeap.size == 0) break;
@@ -270,6 +493,9 @@ void FutureColumns::evaluateSwitched(Env& e, int first, long width) {
                 }
             }
         }
+        // A run kept, taken whole, marks what folds in it.
+        const unsigned long long run = replayHeap.lastRunNumber();
+        if (run != 0 && !foldQuietAt.empty() && foldTables[run % foldTablesKept].run != run) markFolds(k);
     }
 }
 
@@ -374,8 +600,13 @@ int FutureColumns::switchFromColumns(const RowSwitch* table, int tableSize, cons
 
 inline void FutureColumns::noteChange(Composite& consumer, int c, int input) {
     // An update from the columns past a third of its inputs recomputes in full and reads no more of them.
-    if (replayed[static_cast<std::size_t>(c)].role != fromTheColumns || !consumer.manyChanged())
+    if (replayed[static_cast<std::size_t>(c)].role != fromTheColumns) {
         consumer.noteInputChanged(input);
+    } else if (!consumer.manyChanged()) {
+        consumer.noteInputChanged(input);
+        // Quiet from now on: the pops that tell it may fold.
+        if (consumer.manyChanged()) foldCheckAt = foldAtNextPop;
+    }
 }
 
 inline void FutureColumns::tell(Env& e, Composite* consumer, int c, int input, int depth, bool switched) {

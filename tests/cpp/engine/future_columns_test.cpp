@@ -400,6 +400,50 @@ TEST(FutureColumns, AModelGrownBetweenEvaluationsIsEvaluatedAsItNowIs) {
     }
 }
 
+// A draw in [0, n).
+using Pick = std::function<int(int)>;
+
+// For each of `seeds` seeds (times `salt`): draws 2 or more variables (up to
+// `variableSpread` more), six moves of them and a shape; `build` makes the
+// model from the shape's draws, over that many variables, which in blocks of
+// 40 futures or more (up to `futureSpread` more) must leave after each move
+// what the futures one at a time leave.
+void expectModelsAlike(unsigned seeds, unsigned salt, int variableSpread, int futureSpread,
+                       const std::function<void(Env&, const Pick&, int)>& build) {
+    for (unsigned seed = 1; seed <= seeds; ++seed) {
+        std::mt19937 draw(seed * salt);
+        auto below = [&draw](int n) { return static_cast<int>(draw() % static_cast<unsigned>(n)); };
+        std::vector<std::pair<int, double>> moves;
+        const int variables = 2 + below(variableSpread);
+        for (int round = 0; round < 6; ++round)
+            moves.emplace_back(below(variables), below(4) == 0 ? 0.0 : static_cast<double>(below(201)) / 20.0 - 5.0);
+        const unsigned shape = static_cast<unsigned>(draw());
+        expectBlocksLeaveWhatFuturesAloneLeave(static_cast<int>(seed), 40 + below(futureSpread), [&](Env& env) {
+            std::mt19937 drawn(shape);
+            const Pick pick = [&drawn](int n) { return static_cast<int>(drawn() % static_cast<unsigned>(n)); };
+            build(env, pick, variables);
+        }, moves);
+        if (testing::Test::HasFatalFailure()) return;
+    }
+}
+
+// `kind` over `inputs`, each counted while the datum of one of `intervals`
+// (drawn) lies within bounds drawn from a few ranges.
+Vekton_Impl::TermWrapper* aggregateInIntervals(Env& env, int kind, const std::vector<Vekton_Impl::TermWrapper*>& inputs,
+                                               const std::vector<Vekton_Impl::IntervalConditionWrapper*>& intervals,
+                                               const Pick& pick) {
+    static const double bounds[][2] = {{0.2, 0.8}, {0, 0.5}, {1, 2.5}, {-1, 0.3}};
+    std::vector<Vekton_Impl::IntervalConditionWrapper*> conditions;
+    std::vector<double> lows, highs;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        conditions.push_back(intervals[static_cast<std::size_t>(pick(static_cast<int>(intervals.size())))]);
+        const double* range = bounds[pick(4)];
+        lows.push_back(range[0]);
+        highs.push_back(range[1]);
+    }
+    return env.aggregateIf(kind, inputs, conditions, lows, highs);
+}
+
 // Sums whose inputs conditions on the data switch on and off, future by
 // future: products of the variables and the data, interval conditions on
 // the data (shared between inputs) and switch conditions on a discrete
@@ -409,68 +453,93 @@ TEST(FutureColumns, AModelGrownBetweenEvaluationsIsEvaluatedAsItNowIs) {
 // leave, the registrations and the order of every list included, round
 // after round of moves, over models of every few blocks.
 TEST(FutureColumns, SumsSwitchedByTheDataLeaveWhatFuturesOneAtATimeLeaveBitForBit) {
-    for (unsigned seed = 1; seed <= 120; ++seed) {
-        std::mt19937 draw(seed);
-        auto below = [&draw](int n) { return static_cast<int>(draw() % static_cast<unsigned>(n)); };
-        std::vector<std::pair<int, double>> moves;
-        const int variables = 2 + below(3);
-        for (int round = 0; round < 6; ++round)
-            moves.emplace_back(below(variables), below(4) == 0 ? 0.0 : static_cast<double>(below(201)) / 20.0 - 5.0);
-        const unsigned shape = static_cast<unsigned>(draw());
-        expectBlocksLeaveWhatFuturesAloneLeave(static_cast<int>(seed), 40 + below(160), [&](Env& env) {
-            std::mt19937 build(shape);
-            auto pick = [&build](int n) { return static_cast<int>(build() % static_cast<unsigned>(n)); };
-            using Vekton_Impl::TermWrapper;
-            std::vector<TermWrapper*> data{env.continuousUniform(0, 1), env.discreteUniform(0, 3)};
-            if (pick(2) == 0) data.push_back(env.normal(0, 1));
-            std::vector<TermWrapper*> x;
-            for (int i = 0; i < variables; ++i)
-                x.push_back(env.makeVariable(Vekton_Impl::continuousKind, -5, 5, true, pick(2) == 0 ? 0 : 1));
-            std::vector<TermWrapper*> pool;
-            for (int n = 5 + pick(40); n > 0; --n) {
-                TermWrapper* datum = data[static_cast<std::size_t>(pick(static_cast<int>(data.size())))];
-                pool.push_back(env.aggregate(Vekton::Product, {x[static_cast<std::size_t>(pick(variables))], datum}));
+    expectModelsAlike(120, 1, 3, 160, [](Env& env, const Pick& pick, int variables) {
+        using Vekton_Impl::TermWrapper;
+        std::vector<TermWrapper*> data{env.continuousUniform(0, 1), env.discreteUniform(0, 3)};
+        if (pick(2) == 0) data.push_back(env.normal(0, 1));
+        std::vector<TermWrapper*> x;
+        for (int i = 0; i < variables; ++i)
+            x.push_back(env.makeVariable(Vekton_Impl::continuousKind, -5, 5, true, pick(2) == 0 ? 0 : 1));
+        std::vector<TermWrapper*> pool;
+        for (int n = 5 + pick(40); n > 0; --n) {
+            TermWrapper* datum = data[static_cast<std::size_t>(pick(static_cast<int>(data.size())))];
+            pool.push_back(env.aggregate(Vekton::Product, {x[static_cast<std::size_t>(pick(variables))], datum}));
+        }
+        // Now and then a datum is an input itself.
+        if (pick(3) == 0) pool.push_back(data[static_cast<std::size_t>(pick(static_cast<int>(data.size())))]);
+        std::vector<Vekton_Impl::IntervalConditionWrapper*> intervals;
+        for (TermWrapper* datum : data) intervals.push_back(env.intervalCondition(datum));
+        Vekton_Impl::SwitchConditionWrapper* cases = env.switchCondition(data[1], 4);
+        std::vector<TermWrapper*> top;
+        for (int t = 1 + pick(4); t > 0; --t) {
+            std::vector<TermWrapper*> inputs;
+            for (int n = 2 + pick(30); n > 0; --n)
+                inputs.push_back(pool[static_cast<std::size_t>(pick(static_cast<int>(pool.size())))]);
+            if (pick(3) == 0) {
+                std::vector<Vekton_Impl::SwitchConditionWrapper*> conditions(inputs.size(), cases);
+                std::vector<int> chosen;
+                for (std::size_t i = 0; i < inputs.size(); ++i) chosen.push_back(pick(4));
+                top.push_back(env.aggregateIf(Vekton::Sum, inputs, conditions, chosen));
+            } else {
+                top.push_back(aggregateInIntervals(env, pick(8) == 0 ? Vekton::Min : Vekton::Sum, inputs, intervals,
+                                                   pick));
             }
-            // Now and then a datum is an input itself.
-            if (pick(3) == 0) pool.push_back(data[static_cast<std::size_t>(pick(static_cast<int>(data.size())))]);
-            std::vector<Vekton_Impl::IntervalConditionWrapper*> intervals;
-            for (TermWrapper* datum : data) intervals.push_back(env.intervalCondition(datum));
-            Vekton_Impl::SwitchConditionWrapper* cases = env.switchCondition(data[1], 4);
-            static const double bounds[][2] = {{0.2, 0.8}, {0, 0.5}, {1, 2.5}, {-1, 0.3}};
-            std::vector<TermWrapper*> top;
-            for (int t = 1 + pick(4); t > 0; --t) {
-                std::vector<TermWrapper*> inputs;
-                for (int n = 2 + pick(30); n > 0; --n)
-                    inputs.push_back(pool[static_cast<std::size_t>(pick(static_cast<int>(pool.size())))]);
-                if (pick(3) == 0) {
-                    std::vector<Vekton_Impl::SwitchConditionWrapper*> conditions(inputs.size(), cases);
-                    std::vector<int> chosen;
-                    for (std::size_t i = 0; i < inputs.size(); ++i) chosen.push_back(pick(4));
-                    top.push_back(env.aggregateIf(Vekton::Sum, inputs, conditions, chosen));
-                } else {
-                    std::vector<Vekton_Impl::IntervalConditionWrapper*> conditions;
-                    std::vector<double> lows, highs;
-                    for (std::size_t i = 0; i < inputs.size(); ++i) {
-                        conditions.push_back(intervals[static_cast<std::size_t>(pick(static_cast<int>(data.size())))]);
-                        const double* range = bounds[pick(4)];
-                        lows.push_back(range[0]);
-                        highs.push_back(range[1]);
-                    }
-                    top.push_back(pick(8) == 0 ? env.aggregateIf(Vekton::Min, inputs, conditions, lows, highs)
-                                               : env.aggregateIf(Vekton::Sum, inputs, conditions, lows, highs));
-                }
-            }
-            // Plain sums over some of the same products, and a sum of the conditioned sums switched in turn.
-            if (pick(2) == 0) top.push_back(env.aggregate(Vekton::Sum, {pool.front(), pool.back(), pool[pool.size() / 2]}));
-            if (top.size() > 1 && pick(2) == 0) {
-                std::vector<Vekton_Impl::IntervalConditionWrapper*> conditions(top.size(), intervals.front());
-                top.push_back(env.aggregateIf(Vekton::Sum, top, conditions, 0.1, 0.7));
-            }
-            for (TermWrapper* variable : x) top.push_back(variable);
-            env.aggregateScenarios(env.aggregate(Vekton::Sum, top), Vekton::Mean);
-        }, moves);
-        if (testing::Test::HasFatalFailure()) return;
-    }
+        }
+        // Plain sums over some of the same products, and a sum of the conditioned sums switched in turn.
+        if (pick(2) == 0) top.push_back(env.aggregate(Vekton::Sum, {pool.front(), pool.back(), pool[pool.size() / 2]}));
+        if (top.size() > 1 && pick(2) == 0) {
+            std::vector<Vekton_Impl::IntervalConditionWrapper*> conditions(top.size(), intervals.front());
+            top.push_back(env.aggregateIf(Vekton::Sum, top, conditions, 0.1, 0.7));
+        }
+        for (TermWrapper* variable : x) top.push_back(variable);
+        env.aggregateScenarios(env.aggregate(Vekton::Sum, top), Vekton::Mean);
+    });
 }
 
 }  // namespace
+
+// Chains of unary terms over products of the variables and the data, some
+// data moving in every future and some in few, under sums that conditions
+// switch and plain sums beside them, some cancelling values far larger than
+// their totals: the replays take many pops at once where they tell nothing
+// that is read, and only in futures whose members moved as in the run they
+// take them from, so every sum still adds its moves in the order the
+// futures one at a time report them.
+TEST(FutureColumns, ChainsUnderSwitchedSumsLeaveWhatFuturesOneAtATimeLeaveBitForBit) {
+    expectModelsAlike(150, 104729, 4, 200, [](Env& env, const Pick& pick, int variables) {
+        using Vekton_Impl::TermWrapper;
+        std::vector<TermWrapper*> data{env.continuousUniform(0, 1), env.bernoulli(0.1 + 0.2 * pick(4)),
+                                       env.discreteUniform(0, 3)};
+        std::vector<TermWrapper*> x;
+        for (int i = 0; i < variables; ++i)
+            x.push_back(env.makeVariable(Vekton_Impl::continuousKind, -5, 5, true, pick(3) == 0 ? 0 : 1));
+        auto datum = [&] { return data[static_cast<std::size_t>(pick(static_cast<int>(data.size())))]; };
+        std::vector<TermWrapper*> pool;
+        for (int n = 4 + pick(40); n > 0; --n) {
+            TermWrapper* term = env.aggregate(Vekton::Product, {x[static_cast<std::size_t>(pick(variables))], datum()});
+            // negation, absolute value, the positive part, the square
+            static const int unary[] = {0, 1, 5, 12};
+            for (int links = pick(4); links > 0; --links) term = TermWrapper::makeUnary(unary[pick(4)], term);
+            pool.push_back(term);
+        }
+        for (int n = pick(3); n > 0; --n) {
+            const double big = pick(2) == 0 ? 1e16 : -1e16;
+            pool.push_back(env.aggregate(Vekton::Product, {env.makeConstant(Value(big, 0)), datum()}));
+        }
+        std::vector<Vekton_Impl::IntervalConditionWrapper*> intervals;
+        for (TermWrapper* d : data) intervals.push_back(env.intervalCondition(d));
+        std::vector<TermWrapper*> top;
+        for (int t = 1 + pick(3); t > 0; --t) {
+            std::vector<TermWrapper*> inputs;
+            for (int n = 3 + pick(40); n > 0; --n)
+                inputs.push_back(pool[static_cast<std::size_t>(pick(static_cast<int>(pool.size())))]);
+            if (pick(3) == 0) {
+                top.push_back(env.aggregate(Vekton::Sum, inputs));
+                continue;
+            }
+            top.push_back(aggregateInIntervals(env, Vekton::Sum, inputs, intervals, pick));
+        }
+        for (TermWrapper* variable : x) top.push_back(variable);
+        env.aggregateScenarios(env.aggregate(Vekton::Sum, top), Vekton::Mean);
+    });
+}

@@ -269,6 +269,7 @@ private:
         int pushesBefore;  // the run's pushes before this step
         int nextStart;     // the next pop after this step where a stretch may start: folding as it is, or a new region
         int watchBefore;   // the run's entries in the table's `watch` before this step
+        int popped;        // the member a pop pops; -1 for a push
     };
     // Fewest folds of doubles that read a member for it to give its doubles.
     static constexpr int foldsSharing = 2;
@@ -526,6 +527,11 @@ private:
         std::vector<std::pair<int, bool>> watch;
         bool dataPushes = false;      // the data's pushes start them
     };
+    // True when every member of `region` of `table` is queued in the future replayed.
+    bool regionQueued(const FoldTable& table, int region) const;
+    // Notes what the pops of steps first..end of `table` note in future k,
+    // whose members tell nothing but notes to members already queued.
+    void noteStretch(const FoldTable& table, int first, int end, long k);
     // Tables of the runs kept, by run number modulo this.
     static constexpr std::size_t foldTablesKept = 8;
     // Folding pops (see foldPops): by member, where the members whose

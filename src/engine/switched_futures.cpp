@@ -179,11 +179,12 @@ void FutureColumns::markFolds(long k) {
     int pushes = 0;
     for (std::size_t s = 0; s < n; ++s) {
         table.steps[s].pushesBefore = pushes;
+        table.steps[s].popped = run[s].popped >= 0 ? ids[static_cast<std::size_t>(run[s].popped)] : -1;
         if (run[s].popped < 0) ++pushes;
     }
     if (static_cast<std::size_t>(pushes) != ids.size()) return;
     const auto end = static_cast<int>(n);
-    table.steps[n] = FoldStep{end, end, -1, pushes, end, 0};
+    table.steps[n] = FoldStep{end, end, -1, pushes, end, 0, -1};
     table.ids.assign(ids.begin(), ids.end());
     table.regionsAt.clear();
     table.regions.clear();
@@ -262,6 +263,32 @@ inline bool FutureColumns::quietNow(int c) const {
            members[static_cast<std::size_t>(c)].composite->manyChanged();
 }
 
+bool FutureColumns::regionQueued(const FoldTable& table, int region) const {
+    const auto r = static_cast<std::size_t>(region);
+    for (int q = table.regionsAt[r]; q < table.regionsAt[r + 1]; ++q)
+        if (queuedIn[static_cast<std::size_t>(table.regions[static_cast<std::size_t>(q)])] != replayedFutures)
+            return false;
+    return true;
+}
+
+void FutureColumns::noteStretch(const FoldTable& table, int first, int end, long k) {
+    for (int t = first; t < end; ++t) {
+        const int m = table.steps[static_cast<std::size_t>(t)].popped;
+        // A member that needs no quiet tells only queue places; the others are popped, and note where they moved.
+        if (m < 0 || foldQuietCount[static_cast<std::size_t>(m)] == 0) continue;
+        poppedIn[static_cast<std::size_t>(m)] = replayedFutures;
+        if ((stateOf(m)[k] & movedBit) == 0) continue;
+        const Replayed& replay = replayed[static_cast<std::size_t>(m)];
+        const Tell* told = &tells[static_cast<std::size_t>(replay.tellsAt)];
+        for (int c = 0; c < replay.tellsCount; ++c) {
+            const Tell& one = told[c];
+            if (one.made && one.switched && one.input >= 0 &&
+                evaluatedThere(replayed[static_cast<std::size_t>(one.member)].role))
+                noteChange(*one.consumer, one.member, one.input);
+        }
+    }
+}
+
 bool FutureColumns::foldPops(long k) {
     const long long s = replayHeap.replayStep();
     if (s < 0) {
@@ -290,16 +317,20 @@ bool FutureColumns::foldPops(long k) {
         }
     }
     int end = f.staticEnd;
-    // A member found loud stays so until a note makes it quiet: it alone is asked again.
-    if (f.quietEnd > end && (loud < 0 || quietNow(loud))) {
-        loud = -1;
-        foldCheckAt = foldAtNextPop;
-        const auto region = static_cast<std::size_t>(f.region);
-        for (int r = table.regionsAt[region]; loud < 0 && r < table.regionsAt[region + 1]; ++r) {
-            const int c = table.regions[static_cast<std::size_t>(r)];
-            if (!quietNow(c)) loud = c;
+    bool noting = false;
+    if (f.quietEnd > end) {
+        // A member found loud stays so until a note makes it quiet: it alone is asked again.
+        if (loud < 0 || quietNow(loud)) {
+            loud = -1;
+            const auto region = static_cast<std::size_t>(f.region);
+            for (int r = table.regionsAt[region]; loud < 0 && r < table.regionsAt[region + 1]; ++r) {
+                const int c = table.regions[static_cast<std::size_t>(r)];
+                if (!quietNow(c)) loud = c;
+            }
         }
-        if (loud < 0) end = f.quietEnd;
+        // Told while it is loud, a member queued already takes the notes alone.
+        noting = loud >= 0 && regionQueued(table, f.region);
+        if (loud < 0 || noting) end = f.quietEnd;
     }
     if (end <= s) return false;
     const int watchEnd = table.steps[static_cast<std::size_t>(end)].watchBefore;
@@ -307,6 +338,7 @@ bool FutureColumns::foldPops(long k) {
         const std::pair<int, bool>& watched = table.watch[static_cast<std::size_t>(w)];
         if (((stateOf(watched.first)[k] & movedBit) != 0) != watched.second) return false;
     }
+    if (noting) noteStretch(table, static_cast<int>(s), end, k);
     const int from = f.pushesBefore;
     const int to = table.steps[static_cast<std::size_t>(end)].pushesBefore;
     const int* pushing = table.ids.data();
@@ -423,6 +455,7 @@ void FutureColumns::evaluateSwitched(Env& e, int first, long width) {
         foldTable = nullptr;
         dataPushedAsListed = false;
         loud = -1;
+        foldCheckAt = foldAtNextPop;
         // The data are loaded in order, each telling its consumers as it moves.
         bool everyDatumMoved = true;
         for (std::size_t d = 0; d < members.size() && members[d].composite == nullptr; ++d) {
@@ -622,6 +655,8 @@ inline void FutureColumns::tell(Env& e, Composite* consumer, int c, int input, i
     if (queued == replayedFutures) return;
     queued = replayedFutures;
     replayHeap.push(c, depth);
+    // Queued, a member told from the pops that may fold takes their notes alone.
+    if (noted) foldCheckAt = foldAtNextPop;
 }
 
 inline void FutureColumns::tellFromColumn(Env& e, int m) {

@@ -270,6 +270,9 @@ private:
         int nextStart;     // the next pop after this step where a stretch may start: folding as it is, or a new region
         int watchBefore;   // the run's entries in the table's `watch` before this step
         int popped;        // the member a pop pops; -1 for a push
+        // What the pop notes where its member moved: nothing (-1), the one
+        // entry of `tells` that notes, or (-2) as its tells say.
+        int note;
     };
     // Fewest folds of doubles that read a member for it to give its doubles.
     static constexpr int foldsSharing = 2;
@@ -527,6 +530,8 @@ private:
         std::vector<std::pair<int, bool>> watch;
         bool dataPushes = false;      // the data's pushes start them
     };
+    // What a pop of member m (or -1) notes where it moved (see FoldStep::note).
+    int noteOf(int m) const;
     // True when every member of `region` of `table` is queued in the future replayed.
     bool regionQueued(const FoldTable& table, int region) const;
     // Notes what the pops of steps first..end of `table` note in future k,

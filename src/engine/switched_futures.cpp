@@ -180,11 +180,12 @@ void FutureColumns::markFolds(long k) {
     for (std::size_t s = 0; s < n; ++s) {
         table.steps[s].pushesBefore = pushes;
         table.steps[s].popped = run[s].popped >= 0 ? ids[static_cast<std::size_t>(run[s].popped)] : -1;
+        table.steps[s].note = noteOf(table.steps[s].popped);
         if (run[s].popped < 0) ++pushes;
     }
     if (static_cast<std::size_t>(pushes) != ids.size()) return;
     const auto end = static_cast<int>(n);
-    table.steps[n] = FoldStep{end, end, -1, pushes, end, 0, -1};
+    table.steps[n] = FoldStep{end, end, -1, pushes, end, 0, -1, -1};
     table.ids.assign(ids.begin(), ids.end());
     table.regionsAt.clear();
     table.regions.clear();
@@ -271,13 +272,35 @@ bool FutureColumns::regionQueued(const FoldTable& table, int region) const {
     return true;
 }
 
+int FutureColumns::noteOf(int m) const {
+    // A member that needs no quiet tells only queue places.
+    if (m < 0 || foldQuietAt[static_cast<std::size_t>(m)] < 0 || foldQuietCount[static_cast<std::size_t>(m)] == 0)
+        return -1;
+    const Replayed& replay = replayed[static_cast<std::size_t>(m)];
+    int note = -1;
+    for (int t = replay.tellsAt; t < replay.tellsAt + replay.tellsCount; ++t) {
+        const Tell& told = tells[static_cast<std::size_t>(t)];
+        if (!told.switched || told.input < 0 || !members[static_cast<std::size_t>(told.member)].fromColumns) continue;
+        if (note >= 0) return -2;
+        note = t;
+    }
+    return note >= 0 ? note : -2;
+}
+
 void FutureColumns::noteStretch(const FoldTable& table, int first, int end, long k) {
     for (int t = first; t < end; ++t) {
-        const int m = table.steps[static_cast<std::size_t>(t)].popped;
-        // A member that needs no quiet tells only queue places; the others are popped, and note where they moved.
-        if (m < 0 || foldQuietCount[static_cast<std::size_t>(m)] == 0) continue;
+        const FoldStep& step = table.steps[static_cast<std::size_t>(t)];
+        if (step.note == -1) continue;
+        // Popped, and noting where it moved.
+        const int m = step.popped;
         poppedIn[static_cast<std::size_t>(m)] = replayedFutures;
         if ((stateOf(m)[k] & movedBit) == 0) continue;
+        if (step.note >= 0) {
+            const Tell& one = tells[static_cast<std::size_t>(step.note)];
+            if (one.made && evaluatedThere(replayed[static_cast<std::size_t>(one.member)].role))
+                noteChange(*one.consumer, one.member, one.input);
+            continue;
+        }
         const Replayed& replay = replayed[static_cast<std::size_t>(m)];
         const Tell* told = &tells[static_cast<std::size_t>(replay.tellsAt)];
         for (int c = 0; c < replay.tellsCount; ++c) {

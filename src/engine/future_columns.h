@@ -532,11 +532,10 @@ private:
     };
     // What a pop of member m (or -1) notes where it moved (see FoldStep::note).
     int noteOf(int m) const;
-    // True when every member of `region` of `table` is queued in the future replayed.
-    bool regionQueued(const FoldTable& table, int region) const;
-    // Notes what the pops of steps first..end of `table` note in future k,
-    // whose members tell nothing but notes to members already queued.
-    void noteStretch(const FoldTable& table, int first, int end, long k);
+    // Makes the notes of the pops of steps first..end of `table` in future
+    // k, whose members tell nothing but notes and queue places, up to the
+    // first pop that would queue the member it notes; returns that step or end.
+    int noteStretch(const FoldTable& table, int first, int end, long k);
     // Tables of the runs kept, by run number modulo this.
     static constexpr std::size_t foldTablesKept = 8;
     // Folding pops (see foldPops): by member, where the members whose

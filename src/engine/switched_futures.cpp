@@ -264,14 +264,6 @@ inline bool FutureColumns::quietNow(int c) const {
            members[static_cast<std::size_t>(c)].composite->manyChanged();
 }
 
-bool FutureColumns::regionQueued(const FoldTable& table, int region) const {
-    const auto r = static_cast<std::size_t>(region);
-    for (int q = table.regionsAt[r]; q < table.regionsAt[r + 1]; ++q)
-        if (queuedIn[static_cast<std::size_t>(table.regions[static_cast<std::size_t>(q)])] != replayedFutures)
-            return false;
-    return true;
-}
-
 int FutureColumns::noteOf(int m) const {
     // A member that needs no quiet tells only queue places.
     if (m < 0 || foldQuietAt[static_cast<std::size_t>(m)] < 0 || foldQuietCount[static_cast<std::size_t>(m)] == 0)
@@ -287,29 +279,36 @@ int FutureColumns::noteOf(int m) const {
     return note >= 0 ? note : -2;
 }
 
-void FutureColumns::noteStretch(const FoldTable& table, int first, int end, long k) {
+int FutureColumns::noteStretch(const FoldTable& table, int first, int end, long k) {
+    const unsigned replay = replayedFutures;
+    // A note of a member not yet queued would queue it there: the stretch stops before it.
+    auto noting = [this](const Tell& one) {
+        return one.made && one.switched && one.input >= 0 &&
+               evaluatedThere(replayed[static_cast<std::size_t>(one.member)].role);
+    };
     for (int t = first; t < end; ++t) {
         const FoldStep& step = table.steps[static_cast<std::size_t>(t)];
         if (step.note == -1) continue;
-        // Popped, and noting where it moved.
         const int m = step.popped;
-        poppedIn[static_cast<std::size_t>(m)] = replayedFutures;
-        if ((stateOf(m)[k] & movedBit) == 0) continue;
-        if (step.note >= 0) {
-            const Tell& one = tells[static_cast<std::size_t>(step.note)];
-            if (one.made && evaluatedThere(replayed[static_cast<std::size_t>(one.member)].role))
-                noteChange(*one.consumer, one.member, one.input);
-            continue;
+        if ((stateOf(m)[k] & movedBit) != 0) {
+            if (step.note >= 0) {
+                const Tell& one = tells[static_cast<std::size_t>(step.note)];
+                if (noting(one)) {
+                    if (queuedIn[static_cast<std::size_t>(one.member)] != replay) return t;
+                    noteChange(*one.consumer, one.member, one.input);
+                }
+            } else {
+                const Replayed& told = replayed[static_cast<std::size_t>(m)];
+                const Tell* list = &tells[static_cast<std::size_t>(told.tellsAt)];
+                for (int c = 0; c < told.tellsCount; ++c)
+                    if (noting(list[c]) && queuedIn[static_cast<std::size_t>(list[c].member)] != replay) return t;
+                for (int c = 0; c < told.tellsCount; ++c)
+                    if (noting(list[c])) noteChange(*list[c].consumer, list[c].member, list[c].input);
+            }
         }
-        const Replayed& replay = replayed[static_cast<std::size_t>(m)];
-        const Tell* told = &tells[static_cast<std::size_t>(replay.tellsAt)];
-        for (int c = 0; c < replay.tellsCount; ++c) {
-            const Tell& one = told[c];
-            if (one.made && one.switched && one.input >= 0 &&
-                evaluatedThere(replayed[static_cast<std::size_t>(one.member)].role))
-                noteChange(*one.consumer, one.member, one.input);
-        }
+        poppedIn[static_cast<std::size_t>(m)] = replay;
     }
+    return end;
 }
 
 bool FutureColumns::foldPops(long k) {
@@ -351,9 +350,9 @@ bool FutureColumns::foldPops(long k) {
                 if (!quietNow(c)) loud = c;
             }
         }
-        // Told while it is loud, a member queued already takes the notes alone.
-        noting = loud >= 0 && regionQueued(table, f.region);
-        if (loud < 0 || noting) end = f.quietEnd;
+        // While one is loud the stretch notes what its pops note.
+        noting = loud >= 0;
+        end = f.quietEnd;
     }
     if (end <= s) return false;
     const int watchEnd = table.steps[static_cast<std::size_t>(end)].watchBefore;
@@ -361,7 +360,8 @@ bool FutureColumns::foldPops(long k) {
         const std::pair<int, bool>& watched = table.watch[static_cast<std::size_t>(w)];
         if (((stateOf(watched.first)[k] & movedBit) != 0) != watched.second) return false;
     }
-    if (noting) noteStretch(table, static_cast<int>(s), end, k);
+    if (noting) end = noteStretch(table, static_cast<int>(s), end, k);
+    if (end <= s) return false;
     const int from = f.pushesBefore;
     const int to = table.steps[static_cast<std::size_t>(end)].pushesBefore;
     const int* pushing = table.ids.data();

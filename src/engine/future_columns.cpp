@@ -19,6 +19,13 @@ namespace Vekton_Impl {
 
 using DataStructures::Value;
 
+namespace {
+
+// True when input i is among the inputs `links` marks as bits; a composite past 32 inputs moves none.
+bool linkMoves(unsigned links, int i) { return i < 32 && (links & (1u << i)) != 0; }
+
+}  // namespace
+
 bool FutureColumns::PlanKey::operator==(const PlanKey& other) const {
     return env == other.env && layer == other.layer && composites == other.composites && loads == other.loads &&
            feeds == other.feeds && columnBytes == other.columnBytes && graphChanges == other.graphChanges;
@@ -481,7 +488,7 @@ bool FutureColumns::orderMembers() {
                 const int from = sourceMembers[static_cast<std::size_t>(member.sourcesAt + i)];
                 if (from < 0) continue;
                 level = std::max(level, levels[static_cast<std::size_t>(from)] + 1);
-                if ((member.movingLinks & (1u << i)) == 0)
+                if (!linkMoves(member.movingLinks, i))
                     linkLevel = std::max(linkLevel, levels[static_cast<std::size_t>(from)] + 1);
             }
             if (member.linksAt >= 0) level = std::max(level, linkLevel + 1);
@@ -864,7 +871,7 @@ bool FutureColumns::relistHeard(int m) {
         const Registration& r = consumers.entry(s);
         const int c = memberOfComposite[static_cast<std::size_t>(r.consumer->id)];
         const Member& consumer = members[static_cast<std::size_t>(c)];
-        const bool moving = (consumer.movingLinks & (1u << r.inputIndex)) != 0;
+        const bool moving = linkMoves(consumer.movingLinks, r.inputIndex);
         *slot = Heard{c, r.inputIndex, memberDepths[static_cast<std::size_t>(c)], moving ? consumer.linksAt : -1};
     }
     heardCount[at] = count;

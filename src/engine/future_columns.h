@@ -270,9 +270,11 @@ private:
         int nextStart;     // the next pop after this step where a stretch may start: folding as it is, or a new region
         int watchBefore;   // the run's entries in the table's `watch` before this step
         int popped;        // the member a pop pops; -1 for a push
-        // What the pop notes where its member moved: nothing (-1), the one
-        // entry of `tells` that notes, or (-2) as its tells say.
+        // What the pop notes where its member moved: nothing (-1), the
+        // entries of `tells` that note, one or two (else -1), or (-2 in
+        // `note`) as its tells say.
         int note;
+        int secondNote;
     };
     // Fewest folds of doubles that read a member for it to give its doubles.
     static constexpr int foldsSharing = 2;
@@ -531,7 +533,7 @@ private:
         bool dataPushes = false;      // the data's pushes start them
     };
     // What a pop of member m (or -1) notes where it moved (see FoldStep::note).
-    int noteOf(int m) const;
+    std::pair<int, int> notesOf(int m) const;
     // Makes the notes of the pops of steps first..end of `table` in future
     // k, whose members tell nothing but notes and queue places, up to the
     // first pop that would queue the member it notes; returns that step or end.

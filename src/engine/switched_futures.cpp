@@ -180,12 +180,14 @@ void FutureColumns::markFolds(long k) {
     for (std::size_t s = 0; s < n; ++s) {
         table.steps[s].pushesBefore = pushes;
         table.steps[s].popped = run[s].popped >= 0 ? ids[static_cast<std::size_t>(run[s].popped)] : -1;
-        table.steps[s].note = noteOf(table.steps[s].popped);
+        const std::pair<int, int> notes = notesOf(table.steps[s].popped);
+        table.steps[s].note = notes.first;
+        table.steps[s].secondNote = notes.second;
         if (run[s].popped < 0) ++pushes;
     }
     if (static_cast<std::size_t>(pushes) != ids.size()) return;
     const auto end = static_cast<int>(n);
-    table.steps[n] = FoldStep{end, end, -1, pushes, end, 0, -1, -1};
+    table.steps[n] = FoldStep{end, end, -1, pushes, end, 0, -1, -1, -1};
     table.ids.assign(ids.begin(), ids.end());
     table.regionsAt.clear();
     table.regions.clear();
@@ -264,19 +266,19 @@ inline bool FutureColumns::quietNow(int c) const {
            members[static_cast<std::size_t>(c)].composite->manyChanged();
 }
 
-int FutureColumns::noteOf(int m) const {
+std::pair<int, int> FutureColumns::notesOf(int m) const {
     // A member that needs no quiet tells only queue places.
     if (m < 0 || foldQuietAt[static_cast<std::size_t>(m)] < 0 || foldQuietCount[static_cast<std::size_t>(m)] == 0)
-        return -1;
+        return {-1, -1};
     const Replayed& replay = replayed[static_cast<std::size_t>(m)];
-    int note = -1;
+    std::pair<int, int> notes{-1, -1};
     for (int t = replay.tellsAt; t < replay.tellsAt + replay.tellsCount; ++t) {
         const Tell& told = tells[static_cast<std::size_t>(t)];
         if (!told.switched || told.input < 0 || !members[static_cast<std::size_t>(told.member)].fromColumns) continue;
-        if (note >= 0) return -2;
-        note = t;
+        if (notes.second >= 0) return {-2, -1};
+        (notes.first < 0 ? notes.first : notes.second) = t;
     }
-    return note >= 0 ? note : -2;
+    return notes.first >= 0 ? notes : std::pair<int, int>{-2, -1};
 }
 
 int FutureColumns::noteStretch(const FoldTable& table, int first, int end, long k) {
@@ -293,10 +295,14 @@ int FutureColumns::noteStretch(const FoldTable& table, int first, int end, long 
         if ((stateOf(m)[k] & movedBit) != 0) {
             if (step.note >= 0) {
                 const Tell& one = tells[static_cast<std::size_t>(step.note)];
-                if (noting(one)) {
-                    if (queuedIn[static_cast<std::size_t>(one.member)] != replay) return t;
-                    noteChange(*one.consumer, one.member, one.input);
-                }
+                const bool first = one.made && evaluatedThere(replayed[static_cast<std::size_t>(one.member)].role);
+                if (first && queuedIn[static_cast<std::size_t>(one.member)] != replay) return t;
+                const Tell* two = step.secondNote >= 0 ? &tells[static_cast<std::size_t>(step.secondNote)] : nullptr;
+                const bool second =
+                        two != nullptr && two->made && evaluatedThere(replayed[static_cast<std::size_t>(two->member)].role);
+                if (second && queuedIn[static_cast<std::size_t>(two->member)] != replay) return t;
+                if (first) noteChange(*one.consumer, one.member, one.input);
+                if (second) noteChange(*two->consumer, two->member, two->input);
             } else {
                 const Replayed& told = replayed[static_cast<std::size_t>(m)];
                 const Tell* list = &tells[static_cast<std::size_t>(told.tellsAt)];

@@ -79,6 +79,10 @@ bool Composite::rejoinInput(int position) {
     return true;
 }
 
+void Composite::linksAcross(const ColumnSource* sources, unsigned* made, long width) const {
+    for (long k = 0; k < width; ++k) made[k + 1] = linksAfter(ColumnInputs(sources, k), made[k]);
+}
+
 void Composite::setDepth(int d) {
     if (d != depth) DependentList::noteGraphChange();
     depth = d;

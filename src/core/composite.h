@@ -102,6 +102,8 @@ public:
     // between which no move is passed on (Term::passesOn): between the
     // evaluations, the registrations are those it gives for the inputs now.
     virtual unsigned linksAfter(const ColumnInputs&, unsigned before) const { return before; }
+    // made[k + 1] := linksAfter(the inputs `sources` in future k of a block, made[k]) for each k below `width`.
+    virtual void linksAcross(const ColumnSource* sources, unsigned* made, long width) const;
     // Leaves the registrations as evaluations future by future would have:
     // registered with `after`, those in `remade` registered afresh (the
     // newest in their lists); true when a registration moved.

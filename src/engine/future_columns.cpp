@@ -341,6 +341,7 @@ bool FutureColumns::planLinks() {
     linkedAs.clear();
     linkedAsAt.clear();
     linkStates.clear();
+    linkedMembers.clear();
     const bool anyMoving =
             std::any_of(members.begin(), members.end(), [](const Member& member) { return member.movingLinks != 0; });
     if (!anyMoving) return true;
@@ -354,7 +355,7 @@ bool FutureColumns::planLinks() {
         Member& member = members[m];
         if (member.movingLinks == 0) continue;
         const int inputCount = static_cast<int>(member.composite->inputs.size());
-        if (inputCount > 32) return false;
+        if (static_cast<std::size_t>(inputCount) > linkedInputs) return false;
         member.linksAt = static_cast<int>(linked * static_cast<std::size_t>(blockWidth + 1));
         ++linked;
         const int depth = depths[static_cast<std::size_t>(member.composite->id)];
@@ -413,7 +414,7 @@ bool FutureColumns::planLinks() {
     }
     remadeNow.reserve(static_cast<std::size_t>(mostLinked));
     linkStates.assign(linked * static_cast<std::size_t>(blockWidth + 1), LinkState{0, 0});
-    linkedMembers.clear();
+    linksMade.assign(static_cast<std::size_t>(blockWidth + 1), 0);
     for (std::size_t m = 0; m < members.size(); ++m)
         if (members[m].linksAt >= 0) linkedMembers.push_back(static_cast<int>(m));
     std::stable_sort(linkedMembers.begin(), linkedMembers.end(), [&](int a, int b) {
@@ -421,8 +422,7 @@ bool FutureColumns::planLinks() {
                depths[static_cast<std::size_t>(members[static_cast<std::size_t>(b)].composite->id)];
     });
     joins.reserve(linked);
-    settling.reserve(linked);
-    joinsFrom.assign(static_cast<std::size_t>(blockWidth) + 1, 0);
+    linkJoins.assign(linked * linkedInputs, -1);
     return true;
 }
 
@@ -572,11 +572,15 @@ long FutureColumns::evaluateBlock(Env& e, int first, int end) {
     // Registrations that move push the futures' terms otherwise than the pattern did.
     std::fill(futureOffPattern.begin(), futureOffPattern.begin() + width, relinking ? 1 : 0);
     offPatternMembers = 0;
-    // A member whose registrations stay keeps those it has; the others follow theirs when evaluated.
-    for (std::size_t m = 0; m < members.size() && !linkStates.empty(); ++m) {
-        if (members[m].linksAt < 0) continue;
-        LinkState* states = linksOf(static_cast<int>(m));
-        std::fill(states, states + width + 1, LinkState{members[m].composite->links(), 0});
+    // A member whose registrations stay keeps those it has; the others
+    // follow theirs when evaluated. The terms' registrations are settled when
+    // the run ends: until then each block starts from those the block before left.
+    blockFirst = first;
+    for (int m : linkedMembers) {
+        LinkState* states = linksOf(m);
+        const LinkState start =
+                carried > 0 ? states[carried] : LinkState{members[static_cast<std::size_t>(m)].composite->links(), 0};
+        std::fill(states, states + width + 1, start);
     }
     // The switched members this block evaluates by their columns tell from
     // them in its replays; the next block decides afresh, even after a failure.
@@ -734,10 +738,11 @@ void FutureColumns::followLinks(int m, long width) {
     LinkState* states = linksOf(m);
     // An evaluation in future k leaves the registrations its inputs there
     // give; a future without one leaves those of the inputs unmoved.
-    for (long k = 0; k < width; ++k) {
-        const unsigned after = member.composite->linksAfter(ColumnInputs(in, k), states[k].made);
-        states[k + 1] = LinkState{after, states[k].remade | (after & ~states[k].made)};
-    }
+    unsigned* made = linksMade.data();
+    made[0] = states[0].made;
+    member.composite->linksAcross(in, made, width);
+    for (long k = 0; k < width; ++k)
+        states[k + 1] = LinkState{made[k + 1], states[k].remade | (made[k + 1] & ~made[k])};
 }
 
 void FutureColumns::hearLinks(int m, long width) {
@@ -764,9 +769,27 @@ void FutureColumns::hearLinks(int m, long width) {
 
 long FutureColumns::lastJoin(int m, long k, unsigned inputs) {
     const LinkState* states = linksOf(m);
-    long j = k - 1;
-    while (j > 0 && (states[j + 1].made & ~states[j].made & inputs) == 0) --j;
-    return j;
+    for (long j = k - 1; j >= 0; --j)
+        if ((states[j + 1].made & ~states[j].made & inputs) != 0) return blockFirst + j;
+    // Joined in a block before this one: the latest of those joins.
+    const long* joined = joinsOf(m);
+    long last = -1;
+    for (unsigned bits = inputs & states[0].remade; bits != 0; bits &= bits - 1)
+        last = std::max(last, joined[__builtin_ctz(bits)]);
+    return last >= 0 ? last : blockFirst;
+}
+
+void FutureColumns::noteJoins(long width) {
+    for (int m : linkedMembers) {
+        const LinkState* states = linksOf(m);
+        long* joined = joinsOf(m);
+        unsigned open = members[static_cast<std::size_t>(m)].movingLinks;
+        for (long j = width - 1; j >= 0 && open != 0; --j) {
+            const unsigned rose = states[j + 1].made & ~states[j].made & open;
+            for (unsigned bits = rose; bits != 0; bits &= bits - 1) joined[__builtin_ctz(bits)] = blockFirst + j;
+            open &= ~rose;
+        }
+    }
 }
 
 template <class Notify>
@@ -777,7 +800,7 @@ void FutureColumns::notifyRemade(int d, long k, Notify notify) {
         const LinkState& state = linkStates[static_cast<std::size_t>(link.states + k)];
         return (state.made & state.remade & (1u << link.input)) != 0;
     };
-    // Remade in the block before future k: the newest registrations, the
+    // Remade in the run before future k: the newest registrations, the
     // last made first. One alone needs no order.
     const Link* first = nullptr;
     bool several = false;
@@ -968,18 +991,15 @@ void FutureColumns::settleTerms(long width) {
 
 void FutureColumns::settleLinks(long width) {
     joins.clear();
-    for (int m : linkedMembers)
-        if (linksOf(m)[width].remade != 0) joins.emplace_back(lastJoin(m, width), m);
+    for (std::size_t l = 0; l < linkedMembers.size(); ++l)
+        if (linksOf(linkedMembers[l])[width].remade != 0)
+            joins.emplace_back(lastJoin(linkedMembers[l], width), static_cast<int>(l));
     // The registrations made afresh join their lists in the order the
     // futures made them, those of one future by depth: by last join, each
     // future's in the order listed.
-    std::fill(joinsFrom.begin(), joinsFrom.begin() + width + 1, 0);
-    for (const std::pair<long, int>& join : joins) ++joinsFrom[static_cast<std::size_t>(join.first) + 1];
-    for (std::size_t k = 0; k < static_cast<std::size_t>(width); ++k) joinsFrom[k + 1] += joinsFrom[k];
-    settling.resize(joins.size());
-    for (const std::pair<long, int>& join : joins)
-        settling[static_cast<std::size_t>(joinsFrom[static_cast<std::size_t>(join.first)]++)] = join.second;
-    for (int m : settling) {
+    std::sort(joins.begin(), joins.end());
+    for (const std::pair<long, int>& join : joins) {
+        const int m = linkedMembers[static_cast<std::size_t>(join.second)];
         const LinkState after = linksOf(m)[width];
         const Member& settled = members[static_cast<std::size_t>(m)];
         if (!settled.composite->settleLinks(after.made, after.remade) || heardStale) continue;
@@ -992,7 +1012,10 @@ void FutureColumns::settleLinks(long width) {
 
 void FutureColumns::commit(Env& e, int first, long width, bool runEnds) {
     if (runEnds) settleTerms(width);
-    if (!linkStates.empty()) settleLinks(width);
+    if (!linkStates.empty()) {
+        if (runEnds) settleLinks(width);
+        else noteJoins(width);
+    }
     // A data term loaded with the same value every future keeps it.
     for (Term* data : steadyData) data->previous = data->current;
     for (long k = 0; k < width; ++k) {

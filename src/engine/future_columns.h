@@ -44,8 +44,9 @@ class Term;
 // is told in a future only by the inputs it is registered with there: the
 // block follows its registrations future by future from the values of the
 // inputs that decide them, replays each future's propagation with them, and
-// leaves them as the last future left them, those made afresh the newest in
-// their lists.
+// the run's last block leaves them as the last future left them, those made
+// afresh in the run the newest in their lists: until then the terms keep
+// those they had when the run began, and the replays read those lists.
 //
 // While it evaluates a term future by future, the block is its
 // environment's telling hook and stops every telling.
@@ -232,7 +233,7 @@ private:
     // The registrations of a member with moving links at the start of one future.
     struct LinkState {
         unsigned made;    // those it holds, as bits of input positions
-        unsigned remade;  // those made afresh in the block before it, held still or left again
+        unsigned remade;  // those made afresh in the run before it, held still or left again
     };
     // A moving registration with a member: the consumer and where its registrations lie.
     struct Link {
@@ -276,6 +277,8 @@ private:
         int note;
         int secondNote;
     };
+    // Most inputs of a member with moving links (bits of a LinkState).
+    static constexpr std::size_t linkedInputs = 32;
     // Fewest folds of doubles that read a member for it to give its doubles.
     static constexpr int foldsSharing = 2;
     // How many members ahead of the one evaluated the next terms are fetched.
@@ -328,9 +331,17 @@ private:
     LinkState* linksOf(int m) {
         return &linkStates[static_cast<std::size_t>(members[static_cast<std::size_t>(m)].linksAt)];
     }
-    // The future in which member m with moving links last joined one of
-    // `inputs` before future k (one it holds remade there).
+    // The position of the future in which member m with moving links last
+    // joined one of `inputs` before future k of the block (one it holds remade there).
     long lastJoin(int m, long k, unsigned inputs = ~0u);
+    // Where member m with moving links last joined each input in the blocks
+    // of the run before this one: a future's position, by input position.
+    long* joinsOf(int m) {
+        const auto linked = static_cast<std::size_t>(members[static_cast<std::size_t>(m)].linksAt / (blockWidth + 1));
+        return &linkJoins[linked * linkedInputs];
+    }
+    // Notes, for the blocks after this one `width` wide, where each member with moving links last joined each input.
+    void noteJoins(long width);
     // Calls notify(member, input position, depth) for each moving
     // registration with member d that future k holds remade, the newest first.
     template <class Notify>
@@ -407,8 +418,8 @@ private:
     // Sets member m's state bits from its column; marks the futures in which it is off the pattern.
     void noteMoves(int m, long width, bool evaluatedAlways);
     // Leaves the registrations of the members with moving links as the last
-    // future of a block `width` wide left them, those made afresh the newest
-    // in their lists, in the order the futures made them.
+    // future of the run, which ends with a block `width` wide, left them,
+    // those made afresh the newest in their lists, in the order the futures made them.
     void settleLinks(long width);
     // Records the stores' values of the block; once the run ends, sets
     // every member's current and previous as the last future left them.
@@ -455,15 +466,14 @@ private:
     std::vector<ColumnForms> outsideForms;       // their forms, every bit alike
     std::vector<int> changed;                    // the pattern's changed inputs, member after member
     std::vector<LinkState> linkStates;           // by member with moving links: its registrations, blockWidth + 1
+    std::vector<unsigned> linksMade;             // scratch of followLinks: a member's registrations, future by future
     std::vector<Link> linkedAs;                  // the moving registrations with each member, member after member
     std::vector<int> linkedAsAt;                 // by member: its part of `linkedAs` from here; then the end
     std::vector<int> linkedMembers;              // the members with moving links, by depth, then as `members`
-    // Scratch of commit: (last join, member) of the members whose
-    // registrations to settle after a block, as linkedMembers; the members
-    // by last join then; where each future's joins start among them.
+    // Scratch of settleLinks: (last join, place in linkedMembers) of the members whose registrations to settle.
     std::vector<std::pair<long, int>> joins;
-    std::vector<int> settling;
-    std::vector<int> joinsFrom;
+    std::vector<long> linkJoins;                 // by member with moving links: joinsOf, linkedInputs entries
+    long blockFirst = 0;                         // the position of the block's first future
     // Scratch of notifyRemade: (order, entry of `linkedAs`) of the registrations remade.
     std::vector<std::pair<long, int>> remadeNow;
     bool relinking = false;                      // some member's registrations may move within the layer

@@ -79,6 +79,10 @@ unsigned IfTerm::linksAfter(const ColumnInputs& in, unsigned) const {
     return bit(conditionInput) | bit(chosen(in));
 }
 
+void IfTerm::linksAcross(const ColumnSource* sources, unsigned* made, long width) const {
+    for (long k = 0; k < width; ++k) made[k + 1] = bit(conditionInput) | bit(chosen(ColumnInputs(sources, k)));
+}
+
 bool IfTerm::settleLinks(unsigned after, unsigned remade) {
     if ((remade & movingLinks()) == 0) return false;
     const bool truth = (after & bit(thenInput)) != 0;

@@ -44,6 +44,8 @@ public:
     unsigned links() const override;
     // The condition and the branch the condition chooses in `in`.
     unsigned linksAfter(const ColumnInputs& in, unsigned before) const override;
+    // The same future after future, in one loop.
+    void linksAcross(const ColumnSource* sources, unsigned* made, long width) const override;
     // Registers afresh with the branch in `after` when a branch is in `remade`.
     bool settleLinks(unsigned after, unsigned remade) override;
 

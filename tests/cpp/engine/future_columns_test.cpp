@@ -244,6 +244,41 @@ TEST(FutureColumns, ChoicesByTheDataStayOnBlocks) {
     }, {{0, 1.5}, {1, 2.5}, {2, 3.5}, {3, 4.5}});
 }
 
+// A chain of choices, each between a product they share and the choice
+// before it, on data that flip seldom: each choice leaves the shared product
+// for a future now and then and joins it again, in blocks before the last
+// of a run as well as in the last. Its list of consumers must end in the
+// order the futures made the joins, and the replays of each block must
+// read it so, whichever block made them.
+TEST(FutureColumns, ChoicesRejoiningASharedBranchKeepTheOrderOfTheirJoinsAcrossBlocks) {
+    using Vekton_Impl::TermWrapper;
+    constexpr int less = 10;
+    struct Case {
+        int seed;
+        int futures;
+        int choices;
+    };
+    for (const Case& c : {Case{21, 150, 6}, Case{22, 300, 9}, Case{23, 257, 12}}) {
+        SCOPED_TRACE(testing::Message() << "seed " << c.seed);
+        expectBlocksLeaveWhatFuturesAloneLeave(c.seed, c.futures, [&c](Env& env) {
+            TermWrapper* u = env.continuousUniform(0, 1);
+            TermWrapper* x = env.makeVariable(Vekton_Impl::continuousKind, -10, 10, true, 0);
+            TermWrapper* shared = env.aggregate(Vekton::Product, {x, u});
+            TermWrapper* choice = env.makeVariable(Vekton_Impl::continuousKind, -10, 10, true, 0);
+            std::vector<TermWrapper*> chain;
+            for (int i = 0; i < c.choices; ++i) {
+                // Flips in one future of 40 to 300: mostly kept for whole blocks.
+                TermWrapper* flip = env.bernoulli(1.0 / (40 + 37 * i % 260));
+                TermWrapper* kept = TermWrapper::makeBinaryConstRight(less, flip, Value(0.5, 0));
+                choice = env.if_({kept, shared, choice});
+                chain.push_back(choice);
+            }
+            env.aggregateScenarios(env.aggregate(Vekton::Sum, chain), Vekton::Mean);
+        }, {{0, 1.5}, {1, -2.5}, {0, 3.25}, {1, 0.75}});
+        if (testing::Test::HasFatalFailure()) return;
+    }
+}
+
 // Products and sums of three inputs or more that every future computes
 // afresh, over inputs several of them share: integers, zeros and values
 // marked undefined (a datum divided by a 0-or-1 datum) in some futures and

@@ -383,6 +383,7 @@ bool FutureColumns::planLinks() {
         const unsigned links = member.composite->links();
         if (member.composite->linksAfter(ColumnInputs(held.data(), 0), links) != links) return false;
         followers.emplace_back(shallowest, static_cast<int>(m));
+        member.followed = true;
     }
     // Registrations that join one list in one future take their places in
     // the order of their members' evaluations: by depth, and at one depth
@@ -578,9 +579,10 @@ long FutureColumns::evaluateBlock(Env& e, int first, int end) {
     blockFirst = first;
     for (int m : linkedMembers) {
         LinkState* states = linksOf(m);
-        const LinkState start =
-                carried > 0 ? states[carried] : LinkState{members[static_cast<std::size_t>(m)].composite->links(), 0};
-        std::fill(states, states + width + 1, start);
+        const Member& member = members[static_cast<std::size_t>(m)];
+        const LinkState start = carried > 0 ? states[carried] : LinkState{member.composite->links(), 0};
+        // A follow fills the futures' entries itself.
+        std::fill(states, states + (member.followed ? 1 : width + 1), start);
     }
     // The switched members this block evaluates by their columns tell from
     // them in its replays; the next block decides afresh, even after a failure.

@@ -184,6 +184,7 @@ private:
         DataStructures::Value before{};  // its value before its last evaluation in the run so far
         unsigned movingLinks = 0;   // the inputs whose registrations its evaluations move (Composite::movingLinks)
         int linksAt = -1;           // with moving links: its registrations in `linkStates` from here
+        bool followed = false;      // with moving links: followed in each block (followLinks)
         bool switched = false;      // evaluated by its own evaluation in each future's replayed propagation
         bool fromColumns = false;   // switched, and evaluated at its pops from the columns
         bool feedsSwitched = false; // an input of a switched member, which reads its value as it is popped

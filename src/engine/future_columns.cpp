@@ -351,6 +351,7 @@ bool FutureColumns::planLinks() {
     std::vector<std::pair<const Term*, std::pair<int, int>>> moving;
     const std::vector<int>& depths = env->compositeDepths;
     std::size_t linked = 0;
+    std::size_t joinRoom = 0;
     for (std::size_t m = 0; m < members.size(); ++m) {
         Member& member = members[m];
         if (member.movingLinks == 0) continue;
@@ -358,6 +359,8 @@ bool FutureColumns::planLinks() {
         if (static_cast<std::size_t>(inputCount) > linkedInputs) return false;
         member.linksAt = static_cast<int>(linked * static_cast<std::size_t>(blockWidth + 1));
         ++linked;
+        member.joinsAt = static_cast<int>(joinRoom);
+        joinRoom += linkedInputs - static_cast<std::size_t>(__builtin_clz(member.movingLinks));
         const int depth = depths[static_cast<std::size_t>(member.composite->id)];
         bool follows = false;
         int shallowest = INT_MAX;
@@ -423,7 +426,7 @@ bool FutureColumns::planLinks() {
                depths[static_cast<std::size_t>(members[static_cast<std::size_t>(b)].composite->id)];
     });
     joins.reserve(linked);
-    linkJoins.assign(linked * linkedInputs, -1);
+    linkJoins.assign(joinRoom, -1);
     return true;
 }
 

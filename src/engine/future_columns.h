@@ -185,6 +185,7 @@ private:
         unsigned movingLinks = 0;   // the inputs whose registrations its evaluations move (Composite::movingLinks)
         int linksAt = -1;           // with moving links: its registrations in `linkStates` from here
         bool followed = false;      // with moving links: followed in each block (followLinks)
+        int joinsAt = -1;           // with moving links: its joinsOf in `linkJoins` from here
         bool switched = false;      // evaluated by its own evaluation in each future's replayed propagation
         bool fromColumns = false;   // switched, and evaluated at its pops from the columns
         bool feedsSwitched = false; // an input of a switched member, which reads its value as it is popped
@@ -337,10 +338,7 @@ private:
     long lastJoin(int m, long k, unsigned inputs = ~0u);
     // Where member m with moving links last joined each input in the blocks
     // of the run before this one: a future's position, by input position.
-    long* joinsOf(int m) {
-        const auto linked = static_cast<std::size_t>(members[static_cast<std::size_t>(m)].linksAt / (blockWidth + 1));
-        return &linkJoins[linked * linkedInputs];
-    }
+    long* joinsOf(int m) { return &linkJoins[static_cast<std::size_t>(members[static_cast<std::size_t>(m)].joinsAt)]; }
     // Notes, for the blocks after this one `width` wide, where each member with moving links last joined each input.
     void noteJoins(long width);
     // Calls notify(member, input position, depth) for each moving
@@ -473,7 +471,7 @@ private:
     std::vector<int> linkedMembers;              // the members with moving links, by depth, then as `members`
     // Scratch of settleLinks: (last join, place in linkedMembers) of the members whose registrations to settle.
     std::vector<std::pair<long, int>> joins;
-    std::vector<long> linkJoins;                 // by member with moving links: joinsOf, linkedInputs entries
+    std::vector<long> linkJoins;                 // by member with moving links: joinsOf, up to its last moving input
     long blockFirst = 0;                         // the position of the block's first future
     // Scratch of notifyRemade: (order, entry of `linkedAs`) of the registrations remade.
     std::vector<std::pair<long, int>> remadeNow;

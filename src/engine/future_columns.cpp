@@ -352,6 +352,7 @@ bool FutureColumns::planLinks() {
     const std::vector<int>& depths = env->compositeDepths;
     std::size_t linked = 0;
     std::size_t joinRoom = 0;
+    linkJoinsAt.assign(members.size(), -1);
     for (std::size_t m = 0; m < members.size(); ++m) {
         Member& member = members[m];
         if (member.movingLinks == 0) continue;
@@ -359,7 +360,7 @@ bool FutureColumns::planLinks() {
         if (static_cast<std::size_t>(inputCount) > linkedInputs) return false;
         member.linksAt = static_cast<int>(linked * static_cast<std::size_t>(blockWidth + 1));
         ++linked;
-        member.joinsAt = static_cast<int>(joinRoom);
+        linkJoinsAt[m] = static_cast<int>(joinRoom);
         joinRoom += linkedInputs - static_cast<std::size_t>(__builtin_clz(member.movingLinks));
         const int depth = depths[static_cast<std::size_t>(member.composite->id)];
         bool follows = false;

@@ -180,12 +180,11 @@ private:
         bool moves = false;         // told its consumers in the pattern
         bool offPattern = false;    // in some future of this block, evaluated or told otherwise than in the pattern
         bool evaluatedInRun = false;  // evaluated in some block of the run so far
+        bool followed = false;      // with moving links: followed in each block (followLinks)
         int inputCount = 0;         // how many inputs the composite has
         DataStructures::Value before{};  // its value before its last evaluation in the run so far
         unsigned movingLinks = 0;   // the inputs whose registrations its evaluations move (Composite::movingLinks)
         int linksAt = -1;           // with moving links: its registrations in `linkStates` from here
-        bool followed = false;      // with moving links: followed in each block (followLinks)
-        int joinsAt = -1;           // with moving links: its joinsOf in `linkJoins` from here
         bool switched = false;      // evaluated by its own evaluation in each future's replayed propagation
         bool fromColumns = false;   // switched, and evaluated at its pops from the columns
         bool feedsSwitched = false; // an input of a switched member, which reads its value as it is popped
@@ -338,7 +337,7 @@ private:
     long lastJoin(int m, long k, unsigned inputs = ~0u);
     // Where member m with moving links last joined each input in the blocks
     // of the run before this one: a future's position, by input position.
-    long* joinsOf(int m) { return &linkJoins[static_cast<std::size_t>(members[static_cast<std::size_t>(m)].joinsAt)]; }
+    long* joinsOf(int m) { return &linkJoins[static_cast<std::size_t>(linkJoinsAt[static_cast<std::size_t>(m)])]; }
     // Notes, for the blocks after this one `width` wide, where each member with moving links last joined each input.
     void noteJoins(long width);
     // Calls notify(member, input position, depth) for each moving
@@ -472,6 +471,7 @@ private:
     // Scratch of settleLinks: (last join, place in linkedMembers) of the members whose registrations to settle.
     std::vector<std::pair<long, int>> joins;
     std::vector<long> linkJoins;                 // by member with moving links: joinsOf, up to its last moving input
+    std::vector<int> linkJoinsAt;                // by member with moving links: its joinsOf in `linkJoins` from here
     long blockFirst = 0;                         // the position of the block's first future
     // Scratch of notifyRemade: (order, entry of `linkedAs`) of the registrations remade.
     std::vector<std::pair<long, int>> remadeNow;

@@ -85,7 +85,9 @@ class Term;
 // they are told (quiet, see quietNow). For each run the heap keeps, the
 // block marks the stretches of such pops (FoldTable). A replay that follows
 // that run, has pushed what it pushed and whose members in a stretch moved
-// as they did there takes the stretch at once, its pushes included.
+// as they did there takes the stretch at once, its pushes included. Where a
+// member the stretch tells is not quiet yet, the stretch makes the notes of
+// its pops in their order, up to the pop that would queue that member.
 class FutureColumns final : public TellingHook, public SwitchingHook {
 public:
     // Most futures evaluated per block.

@@ -19,12 +19,6 @@ namespace Vekton_Impl {
 
 using DataStructures::Value;
 
-namespace {
-
-// True when input i is among the inputs `links` marks as bits; a composite past 32 inputs moves none.
-bool linkMoves(unsigned links, int i) { return i < 32 && (links & (1u << i)) != 0; }
-
-}  // namespace
 
 bool FutureColumns::PlanKey::operator==(const PlanKey& other) const {
     return env == other.env && layer == other.layer && composites == other.composites && loads == other.loads &&

@@ -282,6 +282,10 @@ private:
     };
     // Most inputs of a member with moving links (bits of a LinkState).
     static constexpr std::size_t linkedInputs = 32;
+    // True when input i is among the inputs `links` marks as bits; a member past linkedInputs moves none.
+    static bool linkMoves(unsigned links, int i) {
+        return static_cast<std::size_t>(i) < linkedInputs && (links & (1u << i)) != 0;
+    }
     // Fewest folds of doubles that read a member for it to give its doubles.
     static constexpr int foldsSharing = 2;
     // How many members ahead of the one evaluated the next terms are fetched.

@@ -462,6 +462,14 @@ void expectModelsAlike(unsigned seeds, unsigned salt, int variableSpread, int fu
     }
 }
 
+// `count` terms drawn from `pool`, repeats allowed.
+std::vector<Vekton_Impl::TermWrapper*> drawFrom(const std::vector<Vekton_Impl::TermWrapper*>& pool, int count,
+                                                const Pick& pick) {
+    std::vector<Vekton_Impl::TermWrapper*> drawn;
+    for (int n = count; n > 0; --n) drawn.push_back(pool[static_cast<std::size_t>(pick(static_cast<int>(pool.size())))]);
+    return drawn;
+}
+
 // `kind` over `inputs`, each counted while the datum of one of `intervals`
 // (drawn) lies within bounds drawn from a few ranges.
 Vekton_Impl::TermWrapper* aggregateInIntervals(Env& env, int kind, const std::vector<Vekton_Impl::TermWrapper*>& inputs,
@@ -507,9 +515,7 @@ TEST(FutureColumns, SumsSwitchedByTheDataLeaveWhatFuturesOneAtATimeLeaveBitForBi
         Vekton_Impl::SwitchConditionWrapper* cases = env.switchCondition(data[1], 4);
         std::vector<TermWrapper*> top;
         for (int t = 1 + pick(4); t > 0; --t) {
-            std::vector<TermWrapper*> inputs;
-            for (int n = 2 + pick(30); n > 0; --n)
-                inputs.push_back(pool[static_cast<std::size_t>(pick(static_cast<int>(pool.size())))]);
+            const std::vector<TermWrapper*> inputs = drawFrom(pool, 2 + pick(30), pick);
             if (pick(3) == 0) {
                 std::vector<Vekton_Impl::SwitchConditionWrapper*> conditions(inputs.size(), cases);
                 std::vector<int> chosen;
@@ -565,9 +571,7 @@ TEST(FutureColumns, ChainsUnderSwitchedSumsLeaveWhatFuturesOneAtATimeLeaveBitFor
         for (TermWrapper* d : data) intervals.push_back(env.intervalCondition(d));
         std::vector<TermWrapper*> top;
         for (int t = 1 + pick(3); t > 0; --t) {
-            std::vector<TermWrapper*> inputs;
-            for (int n = 3 + pick(40); n > 0; --n)
-                inputs.push_back(pool[static_cast<std::size_t>(pick(static_cast<int>(pool.size())))]);
+            const std::vector<TermWrapper*> inputs = drawFrom(pool, 3 + pick(40), pick);
             if (pick(3) == 0) {
                 top.push_back(env.aggregate(Vekton::Sum, inputs));
                 continue;

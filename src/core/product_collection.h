@@ -28,13 +28,12 @@ struct PlainTimes;
 // relative error stays below a few hundred roundings however long the search
 // runs, for one extra multiplication per ratio on average.
 //
-// Which inputs are active, the pending factor and the ratio count live in a
-// block of their own, made with the product when it is conditioned or can
-// take ratios (three inputs or more: with fewer, any change is more than a
-// third of the inputs and the product is recomputed), and otherwise never:
-// the two-input product of a model carries none of them. A product whose
-// inputs never switch keeps no active set: every input is active, in input
-// order.
+// Which inputs are active and the pending factor live in a block of their
+// own, made when an input first switches. A product whose inputs never
+// switch carries none of it: every input is active, in input order, and
+// only the ratio count, kept in the product itself, matters (for three
+// inputs or more: with fewer, any change is more than a third of the
+// inputs and the product is recomputed).
 template <typename Times>
 class ProductCollection : public Collection {
 public:
@@ -67,13 +66,11 @@ protected:
         if (!allActive) {
             state().active = Corrobane::IndexSet(factorCount, false);
             kept->switches = true;
-        } else if (factorCount >= 3) {
-            state();
         }
     }
 
     // True for a product that keeps no state: fewer than three inputs that never switch.
-    bool keepsNoState() const { return !kept; }
+    bool keepsNoState() const { return !kept && factorCount < 3; }
     // The number of factors: the inputs, or the slots of a column that is the one input.
     int factors() const { return factorCount; }
     // True once an input may switch: which inputs count is kept.
@@ -120,7 +117,7 @@ protected:
     template <class Inputs, class Changes>
     [[gnu::always_inline]] void updateProduct(DataStructures::Value& product, const Inputs& in,
                                               const Changes& changes, bool full) {
-        if (!kept) {
+        if (keepsNoState()) {
             updateWithoutState(product, in, changes, full);
             changedInputs.clear();
             return;
@@ -144,26 +141,26 @@ protected:
     // Words of state a scenario slot keeps beside its product: none without
     // a state, the ratio count where the inputs never switch; -1 (no slot
     // form) where they do.
-    int productSlotWords() const { return !kept ? 0 : !kept->switches ? 1 : -1; }
+    int productSlotWords() const { return keepsNoState() ? 0 : !switches() ? 1 : -1; }
     // updateProduct for one scenario slot whose product is `product` and
     // whose ratio count, where it keeps one, is state[0]; leaves this
     // product's own state and change list as they were.
     template <class Inputs, class Changes>
     void updateSlotProduct(DataStructures::Value& product, double* state, const Inputs& in, const Changes& changes,
                            bool full) {
-        if (!kept) {
+        if (keepsNoState()) {
             updateWithoutState(product, in, changes, full);
             return;
         }
-        const int ownCount = kept->ratioCount;
-        kept->ratioCount = static_cast<int>(state[0]);
+        const int ownCount = ratioCount;
+        ratioCount = static_cast<int>(state[0]);
         updateRunningProduct(product, in, changes, full);
-        state[0] = kept->ratioCount;
-        kept->ratioCount = ownCount;
+        state[0] = ratioCount;
+        ratioCount = ownCount;
     }
     // True when an incremental update of `count` changes multiplies their ratios in order.
     bool ratiosInOrder(int count) const {
-        return kept && count >= 2 && !manyFactors(static_cast<std::size_t>(count));
+        return !keepsNoState() && count >= 2 && !manyFactors(static_cast<std::size_t>(count));
     }
     // out[k] := the product over every input in future k of a block, for
     // each k, as multiplyOut forms it there. For a product that keeps a
@@ -181,7 +178,7 @@ protected:
             if (inMask(plain, k)) out[k].storeFrom(DataStructures::Value(running[k], inMask(marked, k) ? 1 : 0));
             else multiplyFuture(sources, out, k);
         }
-        kept->ratioCount = 0;
+        ratioCount = 0;
         clearPending();
     }
     // product := the product over the active inputs in input order, read
@@ -199,10 +196,10 @@ private:
     // leaves the pending state and the change list to the caller.
     template <class Inputs, class Changes>
     void updateRunningProduct(DataStructures::Value& product, const Inputs& in, const Changes& changes, bool full) {
-        const State& switched = *kept;
+        const State& switched = kept ? *kept : none;
         const int activeCount = switched.switches ? switched.active.count : factorCount;
         if (full || switched.mustRecompute || isZero(product) || manyFactors(changes.size()) ||
-            ratioMissing(in, changes) || switched.ratioCount >= std::max(activeCount, refreshPeriod)) {
+            ratioMissing(in, changes) || ratioCount >= std::max(activeCount, refreshPeriod)) {
             if (switched.switches) {
                 const int* members = switched.active.items();
                 multiplyOut(product, in, full, activeCount, [members](int k) { return members[k]; });
@@ -210,7 +207,7 @@ private:
                 multiplyOut(product, in, full, activeCount, [](int k) { return k; });
             }
         } else {
-            if (changes.size() > 0) state().ratioCount += static_cast<int>(changes.size());
+            ratioCount += static_cast<int>(changes.size());
             bool zero = false;
             for (std::size_t c = 0; c < changes.size(); ++c) {
                 const DataStructures::Value& v = in.current(changes[c]);
@@ -224,14 +221,12 @@ private:
             if (!zero) product = Times()(product, switched.factor);
         }
     }
-    // The active inputs of a product whose inputs switch, the factor of the
-    // inputs switched since the last evaluation and the ratios taken since
-    // the last full product.
+    // The active inputs of a product whose inputs switch and the factor of
+    // the inputs switched since the last evaluation.
     struct State {
         DataStructures::Value factor{1LL, 0};  // net factor of switched inputs
         bool mustRecompute = false;            // a zero input was switched off
         bool switches = false;                 // `active` says which inputs count; else all do
-        int ratioCount = 0;                    // ratios applied since the last full product
         Corrobane::IndexSet active;            // active input positions, while `switches`
     };
 
@@ -269,7 +264,7 @@ private:
     // The product grows in a local, which no input can alias, and is stored once.
     template <class Inputs, typename Position>
     void multiplyOut(DataStructures::Value& product, const Inputs& in, bool fresh, int n, Position p) {
-        if (kept) kept->ratioCount = 0;
+        ratioCount = 0;
         DataStructures::Value running(1LL, 0);
         for (int k = 0; k < n; ++k) {
             const int i = p(k);
@@ -306,7 +301,8 @@ private:
     }
 
     int factorCount;              // the inputs, or the slots of a column that is the one input
-    std::unique_ptr<State> kept;  // null for an unconditioned product of fewer than three inputs
+    int ratioCount = 0;           // ratios applied since the last full product
+    std::unique_ptr<State> kept;  // null until an input switches
 };
 
 // Plain multiplication of values.

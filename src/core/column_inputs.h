@@ -50,25 +50,37 @@ inline bool inMask(std::uint32_t mask, long k) { return k < realsWidest && (mask
 // The inputs' doubles folded input after input, each future's side by side:
 // running[k] := combine(running[k], input i's double in future k) over the
 // `count` sources, from `first`. `plain` gets the futures in which every
-// input's forms hold `form`, `marked` those in which one is undefined. False,
-// and nothing folded, where a source gives no doubles or the block is wider
-// than realsWidest.
+// input's forms hold `form`, `marked` those in which one is undefined. A
+// source that gives no doubles has its values' forms taken as they are
+// read. False, and nothing folded, where the block is wider than realsWidest.
 template <class Combine>
 bool foldReals(const ColumnSource* sources, std::size_t count, long width, double first,
                std::uint32_t ColumnForms::*form, double* running, std::uint32_t& plain, std::uint32_t& marked,
                Combine combine) {
     if (width > realsWidest) return false;
-    for (std::size_t i = 0; i < count; ++i)
-        if (sources[i].reals == nullptr) return false;
     for (long k = 0; k < width; ++k) running[k] = first;
     plain = ~std::uint32_t{0};
     marked = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        plain &= sources[i].forms->*form;
-        marked |= sources[i].forms->undefined;
-        const double* x = sources[i].reals;
+        const ColumnSource& source = sources[i];
+        if (source.reals == nullptr) {
+            ColumnForms taken{0, 0, 0};
+            for (long k = 0; k < width; ++k) {
+                double x;
+                const ColumnForms one = formsOf(source.at[k * source.step], std::uint32_t{1} << k, x);
+                taken.*form |= one.*form;
+                taken.undefined |= one.undefined;
+                running[k] = combine(running[k], x);
+            }
+            plain &= taken.*form;
+            marked |= taken.undefined;
+            continue;
+        }
+        plain &= source.forms->*form;
+        marked |= source.forms->undefined;
+        const double* x = source.reals;
         // Kept apart, so that the loop over a column runs over consecutive doubles.
-        if (sources[i].step == 0) {
+        if (source.step == 0) {
             for (long k = 0; k < width; ++k) running[k] = combine(running[k], x[0]);
         } else {
             for (long k = 0; k < width; ++k) running[k] = combine(running[k], x[k]);

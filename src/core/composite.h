@@ -148,6 +148,12 @@ public:
             if (changes[k].count == 0 || !manyChanged(changes[k].size())) return false;
         return true;
     }
+    // True when every future of a block of `width` reports a change.
+    static bool changedThroughout(const ColumnChanges* changes, long width) {
+        for (long k = 0; k < width; ++k)
+            if (changes[k].count == 0) return false;
+        return true;
+    }
 
     InputList inputs;                              // ordered inputs; an entry may be null
     Corrobane::InlineList<int, 2> dependentSlots;  // slot held in each input's list; 0: none

@@ -32,6 +32,14 @@ void Prod::evaluateSlots(const SlotPass& pass) {
 }
 
 void Prod::evaluateColumn(const ColumnSource* sources, const ColumnChanges* changes, Value* out, long width) {
+    // Where every future of the block multiplies the inputs afresh (a
+    // product without a state does at any change), several futures are
+    // multiplied side by side.
+    if (keepsNoState() ? changedThroughout(changes, width) : manyChangedThroughout(changes, width)) {
+        multiplyColumns(sources, out, width);
+        current = out[width - 1];
+        return;
+    }
     if (keepsNoState() && inputs.size() == 2) {
         // With a change listed, the update multiplies the pair afresh.
         evaluateWhereChanged<2>(sources, changes, out, width, [](const ColumnInputs& in) {
@@ -39,12 +47,6 @@ void Prod::evaluateColumn(const ColumnSource* sources, const ColumnChanges* chan
             multiplyPair(product, in.seen(0), in.seen(1));
             return product;
         });
-        return;
-    }
-    // Where every future of the block multiplies the inputs afresh, several futures are multiplied side by side.
-    if (!keepsNoState() && manyChangedThroughout(changes, width)) {
-        multiplyColumns(sources, out, width);
-        current = out[width - 1];
         return;
     }
     for (long k = 0; k < width; ++k) {

@@ -28,8 +28,8 @@ public:
     // Updates by the changed inputs (or in full) in each future of the block.
     void evaluateColumn(const ColumnSource* sources, const ColumnChanges* changes, DataStructures::Value* out,
                         long width) override;
-    // Where every future multiplies three or more inputs afresh, their doubles are multiplied.
-    bool foldsColumns() const override { return !keepsNoState() && !switches(); }
+    // Where every future multiplies the inputs afresh, their doubles are multiplied.
+    bool foldsColumns() const override { return !switches(); }
     // An incremental update of two or more changes multiplies their ratios in order.
     bool readsChangeOrder(int count) const override { return ratiosInOrder(count); }
     // Full product in input order, then tells the dependents.

@@ -163,9 +163,9 @@ protected:
         return !keepsNoState() && count >= 2 && !manyFactors(static_cast<std::size_t>(count));
     }
     // out[k] := the product over every input in future k of a block, for
-    // each k, as multiplyOut forms it there. For a product that keeps a
-    // state and whose inputs never switch; the state is left as the last
-    // future's recomputation leaves it.
+    // each k, as multiplyOut forms it there. For a product whose inputs
+    // never switch; the state is left as the last future's recomputation
+    // leaves it.
     void multiplyColumns(const ColumnSource* sources, DataStructures::Value* out, long width) {
         // Where every input is a double away from zero, multiplyOut forms the
         // product of the doubles from 1 (1 times the first input is the input).

@@ -150,16 +150,28 @@ std::unique_ptr<SlotSwitches> SumOf<KeepsDigits>::slotSwitches(int slots) {
 template <bool KeepsDigits>
 template <class Inputs>
 void SumOf<KeepsDigits>::addActive(const Inputs& in, bool fresh) {
-    // The total grows in a local, which no input can alias, and is stored once.
-    Value total(0LL, 0);
-    if (switching) {
-        const Corrobane::IndexSet& active = switching->active;
-        const int* members = active.items();
-        for (int k = 0; k < active.count; ++k) total += fresh ? in.current(members[k]) : in.seen(members[k]);
-    } else {
-        for (int i = 0; i < static_cast<int>(inputs.size()); ++i) total += fresh ? in.current(i) : in.seen(i);
+    const int* members = switching ? switching->active.items() : nullptr;
+    const int count = switching ? switching->active.count : static_cast<int>(inputs.size());
+    auto valueOf = [&](int k) { return fresh ? in.current(members ? members[k] : k) : in.seen(members ? members[k] : k); };
+    // Where every value is a double, the total from the integer 0 is the
+    // sum of the doubles from 0: added as doubles, the kinds tested once.
+    double real = 0.0;
+    bool doubles = count > 0;
+    int undefined = 0;
+    for (int k = 0; k < count; ++k) {
+        const Value v = valueOf(k);
+        doubles = doubles && v.isDouble();
+        real += v.content.real();
+        undefined |= v.undefined;
     }
-    current = total;
+    if (doubles) {
+        current = Value(real, undefined != 0 ? 1 : 0);
+    } else {
+        // The total grows in a local, which no input can alias, and is stored once.
+        Value total(0LL, 0);
+        for (int k = 0; k < count; ++k) total += valueOf(k);
+        current = total;
+    }
     resetDigits();
 }
 

@@ -553,6 +553,11 @@ private:
     // k, whose members tell nothing but notes and queue places, up to the
     // first pop that would queue the member it notes; returns that step or end.
     int noteStretch(const FoldTable& table, int first, int end, long k);
+    // Makes the notes of the pops from step `first` of `table` on in future
+    // k that note one member each, the same one, queued already; returns the
+    // step after them (`first` where that member is not queued).
+    int noteRun(const FoldTable& table, int first, int end, long k);
+    std::vector<int> runNotes;                   // scratch of noteRun: the inputs noted, room for a run's steps
     // Tables of the runs kept, by run number modulo this.
     static constexpr std::size_t foldTablesKept = 8;
     // Folding pops (see foldPops): by member, where the members whose

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -176,6 +177,7 @@ void FutureColumns::markFolds(long k) {
     std::size_t n = 0;
     while (run[n].popped >= 0 || run[n].depth != INT_MIN) ++n;
     table.steps.resize(n + 1);
+    if (runNotes.size() < n) runNotes.resize(n);
     int pushes = 0;
     for (std::size_t s = 0; s < n; ++s) {
         table.steps[s].pushesBefore = pushes;
@@ -291,6 +293,13 @@ int FutureColumns::noteStretch(const FoldTable& table, int first, int end, long 
     for (int t = first; t < end; ++t) {
         const FoldStep& step = table.steps[static_cast<std::size_t>(t)];
         if (step.note == -1) continue;
+        if (step.note >= 0 && step.secondNote < 0) {
+            const int after = noteRun(table, t, end, k);
+            if (after > t) {
+                t = after - 1;
+                continue;
+            }
+        }
         const int m = step.popped;
         if ((stateOf(m)[k] & movedBit) != 0) {
             if (step.note >= 0) {
@@ -315,6 +324,40 @@ int FutureColumns::noteStretch(const FoldTable& table, int first, int end, long 
         poppedIn[static_cast<std::size_t>(m)] = replay;
     }
     return end;
+}
+
+int FutureColumns::noteRun(const FoldTable& table, int first, int end, long k) {
+    const unsigned replay = replayedFutures;
+    const int c = tells[static_cast<std::size_t>(table.steps[static_cast<std::size_t>(first)].note)].member;
+    const Role role = replayed[static_cast<std::size_t>(c)].role;
+    if (!evaluatedThere(role) || queuedIn[static_cast<std::size_t>(c)] != replay) return first;
+    Composite& consumer = *tells[static_cast<std::size_t>(table.steps[static_cast<std::size_t>(first)].note)].consumer;
+    // An update from the columns takes notes until past a third of its inputs, then none.
+    std::size_t room = SIZE_MAX;
+    if (role == fromTheColumns) {
+        const std::size_t quietAt = consumer.inputs.size() / 3 + 1;
+        room = consumer.changedInputs.size() < quietAt ? quietAt - consumer.changedInputs.size() : 0;
+    }
+    // Whether a pop notes (its member moved, its registration made) is
+    // added, not branched on: the input is written either way.
+    int* noted = runNotes.data();
+    std::size_t n = 0;
+    int t = first;
+    for (; t < end; ++t) {
+        const FoldStep& step = table.steps[static_cast<std::size_t>(t)];
+        if (step.note == -1) continue;
+        if (step.note < 0 || step.secondNote >= 0) break;
+        const Tell& one = tells[static_cast<std::size_t>(step.note)];
+        if (one.member != c) break;
+        poppedIn[static_cast<std::size_t>(step.popped)] = replay;
+        if (n == room) continue;
+        noted[n] = one.input;
+        n += static_cast<std::size_t>(one.made) & (stateOf(step.popped)[k] & movedBit);
+    }
+    for (std::size_t i = 0; i < n; ++i) consumer.noteInputChanged(noted[i]);
+    // Quiet from now on: the pops that tell it may fold.
+    if (n > 0 && n == room) foldCheckAt = foldAtNextPop;
+    return t;
 }
 
 bool FutureColumns::foldPops(long k) {

@@ -26,7 +26,7 @@ struct InputSwitch {
     int position;                     // the input's position
     bool registers;                   // registers with the input or frees it (see switchWith)
     bool switched;                    // set by the dependent: the input switched
-    const DataStructures::Value* seen;  // the input's value as its consumers see it
+    const DataStructures::Value* seen;  // the input's value as its consumers see it; null where not read
 };
 
 // A composite term whose inputs are switched on and off at run time by
@@ -47,8 +47,15 @@ public:
     // switches its inputs switches them here.
     virtual bool switchWith(int inputIndex, bool on, const DataStructures::Value& seen, bool registers);
     // switchWith for each of list[0 .. count) in turn, all on (`on`) or
-    // off, setting each one's `switched`.
+    // off, setting each one's `switched`. Each `seen` stays in place,
+    // unchanged, until this term's next evaluation or settleSwitches; it
+    // may be null while readsSwitchedValues is false.
     virtual void switchEachWith(InputSwitch* list, int count, bool on);
+    // False while the values of switches would go unread (the next
+    // evaluation recomputes in full): switchEachWith may take them null.
+    virtual bool readsSwitchedValues() const { return true; }
+    // Reads the values switchEachWith left in place, whose places may change from now on.
+    virtual void settleSwitches() {}
 };
 
 // True when every non-null input is deterministic.

@@ -254,13 +254,23 @@ void SumOf<KeepsDigits>::switchEachWith(InputSwitch* list, int count, bool on) {
             settleDeferred(state);
             waiting = 0;
         }
-        room[waiting++] = Deferred{*s.seen, on};
+        room[waiting++] = Deferred{s.seen, on};
     }
     state.waiting = waiting;
     if (recomputes && switched) {
         state.pending.dropped = true;
         state.waiting = 0;
     }
+}
+
+template <bool KeepsDigits>
+bool SumOf<KeepsDigits>::readsSwitchedValues() const {
+    return !switching || !(switching->pending.dropped || manyChanged(changedInputs.size()));
+}
+
+template <bool KeepsDigits>
+void SumOf<KeepsDigits>::settleSwitches() {
+    if (switching) settleDeferred(*switching);
 }
 
 template <bool KeepsDigits>
@@ -291,7 +301,7 @@ void SumOf<KeepsDigits>::settleDeferred(Switching& state) {
         // The pending delta moves in a local, which the list cannot alias.
         Pending pending = state.pending;
         const Deferred* waiting = state.deferred.get();
-        for (int w = 0; w < state.waiting; ++w) addSwitch(pending, waiting[w].on, waiting[w].seen);
+        for (int w = 0; w < state.waiting; ++w) addSwitch(pending, waiting[w].on, *waiting[w].seen);
         state.pending = pending;
     }
     state.waiting = 0;

@@ -71,8 +71,13 @@ public:
     void deactivate(int i) override;
     // Switches input i on or off with the value `seen` through the pending delta.
     bool switchWith(int i, bool on, const DataStructures::Value& seen, bool registers) override;
-    // switchWith for each of the list, the change list read once.
+    // switchWith for each of the list, the change list read once; the
+    // values wait where they are until an update reads them.
     void switchEachWith(InputSwitch* list, int count, bool on) override;
+    // False once the next update recomputes in full.
+    bool readsSwitchedValues() const override;
+    // Reads the values of the switches that wait.
+    void settleSwitches() override;
 
 private:
     // switchWith; where `ownChanges`, the sum's change list tells whether the
@@ -91,8 +96,8 @@ private:
     };
     // A switch whose value has not entered the pending delta yet.
     struct Deferred {
-        DataStructures::Value seen;  // the input's value as its consumers saw it
-        bool on;                     // switched on, else off
+        const DataStructures::Value* seen;  // where the input's value as its consumers saw it stays
+        bool on;                            // switched on, else off
     };
     // What a sum whose inputs switch keeps.
     struct Switching {
@@ -101,7 +106,8 @@ private:
         Corrobane::IndexSet active;                                // active input positions
         Pending pending;                                           // switches since the last evaluation
         // The switches of batches since then that follow those in `pending`,
-        // in order: they enter it only where an update reads it. The first
+        // in order: they enter it only where an update reads it, their values
+        // read from where the batches left them. The first
         // `waiting` entries hold them (room for one per input, made with the
         // first; a scenario slot's state never makes it).
         std::unique_ptr<Deferred[]> deferred;

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <utility>
 #include <vector>
 
@@ -503,6 +504,14 @@ void FutureColumns::evaluateSwitched(Env& e, int first, long width) {
         SwitchingHook* before;
         ~Diverting() {
             block.env->switchingHook = before;
+            // A replay that failed leaves switches waiting on values whose places the next block reuses.
+            if (block.replayHeap.size > 0 || std::uncaught_exceptions() > 0) {
+                for (std::size_t m = 0; m < block.members.size(); ++m) {
+                    if (block.replayed[m].role != fromTheColumns) continue;
+                    if (auto* dependent = dynamic_cast<DynamicCompositeTerm*>(block.members[m].composite))
+                        dependent->settleSwitches();
+                }
+            }
             while (block.replayHeap.size > 0) block.replayHeap.popMin();
             block.settleHeldLinks();
         }
@@ -678,14 +687,16 @@ int FutureColumns::switchFromColumns(const RowSwitch* table, int tableSize, cons
     const unsigned* popped = poppedIn.data();
     const unsigned replay = replayedFutures;
     const long k = replayedFuture;
+    // The places of the values stay put through the future replayed.
+    const bool reads = first.dependent->readsSwitchedValues();
     int taken = 0;
     for (; taken < count && list[taken] < tableSize; ++taken) {
         const RowSwitch& s = table[list[taken]];
         if (s.member != first.member) break;
         // The input's value as the replayed future holds it now: a member's
         // in this future once popped, else in the one before; another's kept.
-        const Value* seen = s.at;
-        if (s.from >= 0) seen += popped[s.from] == replay ? k : k - 1;
+        const Value* seen = reads ? s.at : nullptr;
+        if (reads && s.from >= 0) seen += popped[s.from] == replay ? k : k - 1;
         batch[taken] = InputSwitch{s.position, s.heldTell < 0, false, seen};
     }
     first.dependent->switchEachWith(batch, taken, on);

@@ -554,8 +554,9 @@ private:
     // first pop that would queue the member it notes; returns that step or end.
     int noteStretch(const FoldTable& table, int first, int end, long k);
     // Makes the notes of the pops from step `first` of `table` on in future
-    // k that note one member each, the same one, queued already; returns the
-    // step after them (`first` where that member is not queued).
+    // k that note the same member, queued already and evaluated there (and
+    // besides it at most the same one member only popped there); returns
+    // the step after them, `first` where the first pop's notes do not fit.
     int noteRun(const FoldTable& table, int first, int end, long k);
     std::vector<int> runNotes;                   // scratch of noteRun: the inputs noted, room for a run's steps
     // Tables of the runs kept, by run number modulo this.

@@ -294,7 +294,7 @@ int FutureColumns::noteStretch(const FoldTable& table, int first, int end, long 
     for (int t = first; t < end; ++t) {
         const FoldStep& step = table.steps[static_cast<std::size_t>(t)];
         if (step.note == -1) continue;
-        if (step.note >= 0 && step.secondNote < 0) {
+        if (step.note >= 0) {
             const int after = noteRun(table, t, end, k);
             if (after > t) {
                 t = after - 1;
@@ -329,13 +329,20 @@ int FutureColumns::noteStretch(const FoldTable& table, int first, int end, long 
 
 int FutureColumns::noteRun(const FoldTable& table, int first, int end, long k) {
     const unsigned replay = replayedFutures;
-    const int c = tells[static_cast<std::size_t>(table.steps[static_cast<std::size_t>(first)].note)].member;
-    const Role role = replayed[static_cast<std::size_t>(c)].role;
-    if (!evaluatedThere(role) || queuedIn[static_cast<std::size_t>(c)] != replay) return first;
-    Composite& consumer = *tells[static_cast<std::size_t>(table.steps[static_cast<std::size_t>(first)].note)].consumer;
+    auto there = [this](int m) { return m >= 0 && evaluatedThere(replayed[static_cast<std::size_t>(m)].role); };
+    // Of the first pop's one or two notes, one goes to the member noted, evaluated in this future; the other,
+    // if any, to a member only popped there.
+    const FoldStep& opening = table.steps[static_cast<std::size_t>(first)];
+    const Tell& firstNote = tells[static_cast<std::size_t>(opening.note)];
+    const Tell* secondNote = opening.secondNote >= 0 ? &tells[static_cast<std::size_t>(opening.secondNote)] : nullptr;
+    const Tell& toNoted = there(firstNote.member) || secondNote == nullptr ? firstNote : *secondNote;
+    const int c = toNoted.member;
+    const int idle = &toNoted == &firstNote ? (secondNote != nullptr ? secondNote->member : -1) : firstNote.member;
+    if (!there(c) || there(idle) || queuedIn[static_cast<std::size_t>(c)] != replay) return first;
+    Composite& consumer = *toNoted.consumer;
     // An update from the columns takes notes until past a third of its inputs, then none.
     std::size_t room = SIZE_MAX;
-    if (role == fromTheColumns) {
+    if (replayed[static_cast<std::size_t>(c)].role == fromTheColumns) {
         const std::size_t quietAt = consumer.inputs.size() / 3 + 1;
         room = consumer.changedInputs.size() < quietAt ? quietAt - consumer.changedInputs.size() : 0;
     }
@@ -347,13 +354,18 @@ int FutureColumns::noteRun(const FoldTable& table, int first, int end, long k) {
     for (; t < end; ++t) {
         const FoldStep& step = table.steps[static_cast<std::size_t>(t)];
         if (step.note == -1) continue;
-        if (step.note < 0 || step.secondNote >= 0) break;
-        const Tell& one = tells[static_cast<std::size_t>(step.note)];
-        if (one.member != c) break;
+        if (step.note < 0) break;
+        const Tell* one = &tells[static_cast<std::size_t>(step.note)];
+        if (step.secondNote >= 0) {
+            const Tell* two = &tells[static_cast<std::size_t>(step.secondNote)];
+            if (two->member == c) std::swap(one, two);
+            if (two->member != idle) break;
+        }
+        if (one->member != c) break;
         poppedIn[static_cast<std::size_t>(step.popped)] = replay;
         if (n == room) continue;
-        noted[n] = one.input;
-        n += static_cast<std::size_t>(one.made) & (stateOf(step.popped)[k] & movedBit);
+        noted[n] = one->input;
+        n += static_cast<std::size_t>(one->made) & (stateOf(step.popped)[k] & movedBit);
     }
     for (std::size_t i = 0; i < n; ++i) consumer.noteInputChanged(noted[i]);
     // Quiet from now on: the pops that tell it may fold.

@@ -347,25 +347,33 @@ int FutureColumns::noteRun(const FoldTable& table, int first, int end, long k) {
         room = consumer.changedInputs.size() < quietAt ? quietAt - consumer.changedInputs.size() : 0;
     }
     // Whether a pop notes (its member moved, its registration made) is
-    // added, not branched on: the input is written either way.
+    // added, not branched on: the input is written either way. The tables
+    // are read through locals, which the entries written cannot alias.
     int* noted = runNotes.data();
+    unsigned* popped = poppedIn.data();
+    const FoldStep* steps = table.steps.data();
+    const Tell* told = tells.data();
+    const unsigned char* movedNow = states.data() + k;
+    const auto stride = static_cast<std::size_t>(blockWidth);
     std::size_t n = 0;
     int t = first;
     for (; t < end; ++t) {
-        const FoldStep& step = table.steps[static_cast<std::size_t>(t)];
-        if (step.note == -1) continue;
-        if (step.note < 0) break;
-        const Tell* one = &tells[static_cast<std::size_t>(step.note)];
-        if (step.secondNote >= 0) {
-            const Tell* two = &tells[static_cast<std::size_t>(step.secondNote)];
+        const int note = steps[t].note;
+        const int secondNote = steps[t].secondNote;
+        const auto m = static_cast<std::size_t>(steps[t].popped);
+        if (note == -1) continue;
+        if (note < 0) break;
+        const Tell* one = &told[note];
+        if (secondNote >= 0) {
+            const Tell* two = &told[secondNote];
             if (two->member == c) std::swap(one, two);
             if (two->member != idle) break;
         }
         if (one->member != c) break;
-        poppedIn[static_cast<std::size_t>(step.popped)] = replay;
+        popped[m] = replay;
         if (n == room) continue;
         noted[n] = one->input;
-        n += static_cast<std::size_t>(one->made) & (stateOf(step.popped)[k] & movedBit);
+        n += static_cast<std::size_t>(one->made) & (movedNow[m * stride] & movedBit);
     }
     for (std::size_t i = 0; i < n; ++i) consumer.noteInputChanged(noted[i]);
     // Quiet from now on: the pops that tell it may fold.

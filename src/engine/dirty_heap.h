@@ -100,15 +100,17 @@ public:
             e = 1;
         }
         if (mode == Mode::replaying) {
-            std::size_t step = at;
-            std::size_t taken = e;
-            while (taken < count && track[step].popped < 0 && track[step].depth == entries[taken].second) {
-                pushed.push_back(entries[taken++].first);
-                ++step;
-            }
-            size += static_cast<long long>(taken - e);
-            at = step;
-            e = taken;
+            // The pushes the run holds are found first, then their ids listed in one go.
+            const Step* held = &track[at];
+            std::size_t n = 0;
+            while (e + n < count && held[n].popped < 0 && held[n].depth == entries[e + n].second) ++n;
+            const std::size_t listed = pushed.size();
+            pushed.resize(listed + n);
+            int* ids = pushed.data() + listed;
+            for (std::size_t i = 0; i < n; ++i) ids[i] = entries[e + i].first;
+            size += static_cast<long long>(n);
+            at += n;
+            e += n;
         }
         for (; e < count; ++e) push(entries[e].first, entries[e].second);
     }

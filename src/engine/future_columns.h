@@ -532,6 +532,7 @@ private:
     // the order of their first telling (member, depth).
     std::vector<Tell> dataNotes;
     std::vector<std::pair<int, int>> dataQueued;
+    std::vector<int> dataHeard;                  // those of dataQueued whose queuing a replay asks after
     bool dataTellingKnown = false;
     std::vector<unsigned char> tellMarks;        // scratch of planDataTelling: by entry of `tells`, held
     std::vector<unsigned char> memberMarks;      // scratch of planDataTelling: by member, queued

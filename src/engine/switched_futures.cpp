@@ -479,6 +479,7 @@ FutureColumns::RowSwitch FutureColumns::rowSwitch(DynamicCompositeTerm* dependen
 void FutureColumns::planDataTelling() {
     dataNotes.clear();
     dataQueued.clear();
+    dataHeard.clear();
     dataTellingKnown = false;
     if (!replayAlone) return;
     tellMarks.assign(tells.size(), 0);
@@ -495,6 +496,15 @@ void FutureColumns::planDataTelling() {
             memberMarks[static_cast<std::size_t>(told.member)] = 1;
             dataQueued.emplace_back(told.member, told.depth);
         }
+    }
+    // Whether a member is queued is asked only of switched members and where a member tells it.
+    for (const std::pair<int, int>& queued : dataQueued) {
+        const Member& member = members[static_cast<std::size_t>(queued.first)];
+        const int* from = &sourceMembers[static_cast<std::size_t>(member.sourcesAt)];
+        bool heard = member.switched;
+        for (int i = 0; i < member.inputCount && !heard; ++i)
+            heard = from[i] >= 0 && members[static_cast<std::size_t>(from[i])].composite != nullptr;
+        if (heard) dataHeard.push_back(queued.first);
     }
     dataTellingKnown = true;
 }
@@ -573,8 +583,7 @@ void FutureColumns::evaluateSwitched(Env& e, int first, long width) {
             for (const Tell& note : dataNotes)
                 if (evaluatedThere(replayed[static_cast<std::size_t>(note.member)].role))
                     noteChange(*note.consumer, note.member, note.input);
-            for (const std::pair<int, int>& queued : dataQueued)
-                queuedIn[static_cast<std::size_t>(queued.first)] = replayedFutures;
+            for (int queued : dataHeard) queuedIn[static_cast<std::size_t>(queued)] = replayedFutures;
             replayHeap.pushEach(dataQueued.data(), dataQueued.size());
             dataPushedAsListed = true;
         } else {

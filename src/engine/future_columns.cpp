@@ -901,22 +901,22 @@ bool FutureColumns::relistHeard(int m) {
     return true;
 }
 
-long FutureColumns::replayOrder(int m, long k) {
-    const auto at = static_cast<long>(ordered.size());
-    const int targetDepth = memberDepths[static_cast<std::size_t>(m)];
+void FutureColumns::beginReplay() {
     if (++replays == 0) {
         std::fill(scheduledIn.begin(), scheduledIn.end(), 0);
         replays = 1;
     }
-    // The terms' lists of consumers lie apart in memory: the replays read them as taken once.
-    if (heardStale) listHeard();
+}
+
+template <class Push>
+void FutureColumns::tellReplayed(int d, int m, long k, Push& push) {
     // What one notification does: list the change, schedule the consumer once.
     auto notify = [&](int c, int inputIndex, int depth) {
         if (c == m) ordered.push_back(inputIndex);
         unsigned& scheduled = scheduledIn[static_cast<std::size_t>(c)];
         if (scheduled == replays) return;
         scheduled = replays;
-        replayHeap.push(c, depth);
+        push(c, depth);
     };
     // Whether a registration is made in future k as the lists hold it (else it is absent or the newest).
     auto listed = [&](const Heard& h) {
@@ -924,23 +924,89 @@ long FutureColumns::replayOrder(int m, long k) {
         const LinkState& state = linkStates[static_cast<std::size_t>(h.links + k)];
         return (state.made & ~state.remade & (1u << h.input)) != 0;
     };
-    // What member d's telling does in future k: its consumers, newest registration first.
-    auto tell = [&](int d) {
-        const auto teller = static_cast<std::size_t>(d);
-        if (!linkedAsAt.empty() && linkedAsAt[teller] != linkedAsAt[teller + 1]) notifyRemade(d, k, notify);
-        const Heard* begin = heard.data() + heardAt[static_cast<std::size_t>(d)];
-        const Heard* end = begin + heardCount[static_cast<std::size_t>(d)];
-        for (const Heard* h = begin; h != end; ++h)
-            if (listed(*h)) notify(h->member, h->input, h->depth);
+    // Its consumers, newest registration first.
+    const auto teller = static_cast<std::size_t>(d);
+    if (!linkedAsAt.empty() && linkedAsAt[teller] != linkedAsAt[teller + 1]) notifyRemade(d, k, notify);
+    const Heard* begin = heard.data() + heardAt[teller];
+    const Heard* end = begin + heardCount[teller];
+    for (const Heard* h = begin; h != end; ++h)
+        if (listed(*h)) notify(h->member, h->input, h->depth);
+}
+
+long FutureColumns::replayOrder(int m, long k) {
+    const auto at = static_cast<long>(ordered.size());
+    const int targetDepth = memberDepths[static_cast<std::size_t>(m)];
+    // The terms' lists of consumers lie apart in memory: the replays read them as taken once.
+    if (heardStale) listHeard();
+    const auto future = static_cast<std::size_t>(blockFirst + k);
+    if (future < keptRuns.size() && keptRuns[future].member == m && followKeptRun(m, k, keptRuns[future])) return at;
+    beginReplay();
+    runSteps.clear();
+    auto push = [&](int c, int depth) {
+        runSteps.push_back(c);
+        replayHeap.push(c, depth);
     };
     for (std::size_t d = 0; d < members.size() && members[d].composite == nullptr; ++d)
-        if ((stateOf(static_cast<int>(d))[k] & movedBit) != 0) tell(static_cast<int>(d));
+        if ((stateOf(static_cast<int>(d))[k] & movedBit) != 0) tellReplayed(static_cast<int>(d), m, k, push);
     // The target's inputs lie below it: once the pops reach its depth, its list is complete.
     while (replayHeap.size > 0) {
         const int c = replayHeap.popMin();
-        if (memberDepths[static_cast<std::size_t>(c)] < targetDepth && (stateOf(c)[k] & movedBit) != 0) tell(c);
+        runSteps.push_back(~c);
+        if (memberDepths[static_cast<std::size_t>(c)] < targetDepth && (stateOf(c)[k] & movedBit) != 0)
+            tellReplayed(c, m, k, push);
     }
+    keepRun(m, k);
     return at;
+}
+
+bool FutureColumns::followKeptRun(int m, long k, const KeptRun& kept) {
+    const std::size_t at = ordered.size();
+    const int targetDepth = memberDepths[static_cast<std::size_t>(m)];
+    const int* step = keptSteps.data() + kept.at;
+    const int* const end = step + kept.length;
+    bool same = true;
+    auto push = [&](int c, int) {
+        same = same && step != end && *step == c;
+        ++step;
+    };
+    beginReplay();
+    for (std::size_t d = 0; d < members.size() && members[d].composite == nullptr && same; ++d)
+        if ((stateOf(static_cast<int>(d))[k] & movedBit) != 0) tellReplayed(static_cast<int>(d), m, k, push);
+    // Each pop is the one kept while every push so far is: the heap's state is the one it had then.
+    while (same && step != end) {
+        if (*step >= 0) {
+            same = false;
+            break;
+        }
+        const int c = ~*step++;
+        if (memberDepths[static_cast<std::size_t>(c)] < targetDepth && (stateOf(c)[k] & movedBit) != 0)
+            tellReplayed(c, m, k, push);
+    }
+    if (!same) ordered.resize(at);
+    return same;
+}
+
+void FutureColumns::keepRun(int m, long k) {
+    const auto future = static_cast<std::size_t>(blockFirst + k);
+    const auto length = static_cast<int>(runSteps.size());
+    if (future >= keptRuns.size()) {
+        if (keptSteps.size() + runSteps.size() > keptStepsMost) return;
+        keptRuns.resize(future + 1);
+    }
+    KeptRun& kept = keptRuns[future];
+    if (kept.room < length) {
+        if (keptSteps.size() + runSteps.size() > keptStepsMost) {
+            kept.member = -1;
+            return;
+        }
+        kept.at = keptSteps.size();
+        kept.room = length;
+        keptSteps.insert(keptSteps.end(), runSteps.begin(), runSteps.end());
+    } else {
+        std::copy(runSteps.begin(), runSteps.end(), keptSteps.begin() + static_cast<std::ptrdiff_t>(kept.at));
+    }
+    kept.member = m;
+    kept.length = length;
 }
 
 void FutureColumns::noteMoves(int m, long width, bool evaluatedAlways) {

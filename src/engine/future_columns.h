@@ -245,6 +245,19 @@ private:
         int depth;   // the consumer's depth
         int states;  // the consumer's linksAt
     };
+    // A future's replay for one member, kept for the next evaluation: its
+    // steps lie in keptSteps from `at`, in room for `room` of them. The heap
+    // pops by the depths pushed and the places of the pops alone, so a
+    // replay whose pushes are those of the kept one, step by step, pops
+    // what it popped.
+    struct KeptRun {
+        int member = -1;     // the member replayed for, or -1 for none
+        int length = 0;      // its steps
+        int room = 0;
+        std::size_t at = 0;
+    };
+    // The steps kept for all futures at most: a replay beyond them is not kept.
+    static constexpr std::size_t keptStepsMost = std::size_t{1} << 24;
     // A registration with a member, as a replayed propagation tells it.
     struct Heard {
         int member;  // the consumer
@@ -354,6 +367,19 @@ private:
     // future k in order of report, replaying the future's propagation up
     // to m's depth; returns where they start.
     long replayOrder(int m, long k);
+    // Starts a replay: no member is scheduled in it yet.
+    void beginReplay();
+    // What member d's telling does in the replay of future k for member m:
+    // m's changes go to `ordered`, each consumer scheduled afresh to push(member, depth).
+    template <class Push>
+    void tellReplayed(int d, int m, long k, Push& push);
+    // Replays future k for member m by the steps `kept` holds instead of a
+    // heap, checking that each push is the one they hold; false (with
+    // `ordered` as it was) at the first that is not.
+    bool followKeptRun(int m, long k, const KeptRun& kept);
+    // Keeps `runSteps`, the replay of future k for member m, for the next
+    // evaluation of the future, while the kept steps stay within keptStepsMost.
+    void keepRun(int m, long k);
     // Takes `heard` from the members' lists of consumers as they stand.
     void listHeard();
     // Takes member m's part of `heard` afresh from its list; false when it outgrew its room.
@@ -504,6 +530,11 @@ private:
     std::vector<long> replayedAt;                // where a replayed list starts in `ordered`, or -1
     std::vector<int> ordered;                    // changed inputs in order of report, as replayed
     DirtyHeap replayHeap{16};                    // the heap of a replayed propagation, holding members
+    // The steps of the replay of one future as the heap took them: the
+    // push of member c as c, its pop as ~c.
+    std::vector<int> runSteps;
+    std::vector<KeptRun> keptRuns;               // by position of the future in the run: its replay kept
+    std::vector<int> keptSteps;                  // the steps of the replays kept, one after another
     std::vector<Heard> heard;                    // the members' registrations, newest first, member after member
     std::vector<int> heardAt;                    // by member: its registrations in `heard` from here; then the end
     std::vector<int> heardCount;                 // by member: how many (the room to the next may hold more)

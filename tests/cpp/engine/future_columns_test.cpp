@@ -279,6 +279,47 @@ TEST(FutureColumns, ChoicesRejoiningASharedBranchKeepTheOrderOfTheirJoinsAcrossB
     }
 }
 
+// Choices by the data against thresholds the search moves, summed: a
+// future replays its propagation for the order of the sum's changes, and
+// the next evaluation follows that replay while its pushes are the same.
+// Moving a threshold changes which choices flip in a future, setting a
+// factor to zero which products move: the pushes differ from the kept
+// replay there, which is left for a heap. Factors far apart in size make
+// the order of the moves show in the sum's bits.
+TEST(FutureColumns, ReplaysKeptForTheNextEvaluationAreLeftWherePushesDiffer) {
+    using Vekton_Impl::TermWrapper;
+    constexpr int greater = 12;
+    constexpr int choices = 24;
+    struct Case {
+        int seed;
+        int futures;
+        std::vector<std::pair<int, double>> moves;  // (variable, value): factors first, then thresholds
+    };
+    const std::vector<Case> cases{
+            {31, 120, {{0, 2.5}, {0, 3.5}, {choices, 0.2}, {1, 0.0}, {choices + 1, 0.95}, {2, 7.0}, {2, 7.5}}},
+            {32, 300, {{3, 1e7}, {choices + 3, 0.1}, {choices + 3, 0.9}, {3, 0.0}, {4, -2.0}, {4, -2.0}}},
+            {33, 257, {{choices + 5, 0.5}, {5, 0.0}, {5, 1e-3}, {choices + 6, 0.05}, {6, 4.0}}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "seed " << c.seed);
+        expectBlocksLeaveWhatFuturesAloneLeave(c.seed, c.futures, [](Env& env) {
+            std::vector<TermWrapper*> u, x, picked;
+            for (int j = 0; j < 3; ++j) u.push_back(env.continuousUniform(0, 1));
+            for (int i = 0; i < choices; ++i)
+                x.push_back(env.makeVariable(Vekton_Impl::continuousKind, -1e16, 1e16, true,
+                                              i % 3 == 0 ? (i % 2 == 0 ? 3e15 : -2e15) : 0.3 + 1.37 * i));
+            for (int i = 0; i < choices; ++i) {
+                TermWrapper* threshold = env.makeVariable(Vekton_Impl::continuousKind, 0, 1, true, 0.6 + 0.01 * i);
+                TermWrapper* datum = u[static_cast<std::size_t>(i % 3)];
+                TermWrapper* high = TermWrapper::makeBinary(greater, datum, threshold);
+                TermWrapper* product = env.aggregate(Vekton::Product, {x[static_cast<std::size_t>(i)], datum});
+                picked.push_back(env.if_({high, product, x[static_cast<std::size_t>(i)]}));
+            }
+            env.aggregateScenarios(env.aggregate(Vekton::Sum, picked), Vekton::Mean);
+        }, c.moves);
+        if (testing::Test::HasFatalFailure()) return;
+    }
+}
+
 // Products and sums of three inputs or more that every future computes
 // afresh, over inputs several of them share: integers, zeros and values
 // marked undefined (a datum divided by a 0-or-1 datum) in some futures and

@@ -173,6 +173,12 @@ bool FutureColumns::planAfresh(Env& e, int c) {
     for (std::size_t m = 0; m < members.size(); ++m)
         if (members[m].composite != nullptr)
             memberDepths[m] = e.compositeDepths[static_cast<std::size_t>(members[m].composite->id)];
+    // A kept replay pops as the heap would while the members pushed have the depths they had.
+    if (memberDepths != keptDepths) {
+        keptRuns.clear();
+        keptSteps.clear();
+        keptDepths = memberDepths;
+    }
     const auto futures = static_cast<std::size_t>(blockWidth);
     changes.assign(futures, ColumnChanges{nullptr, 0});
     counts.assign(futures, 0);

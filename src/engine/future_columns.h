@@ -535,6 +535,7 @@ private:
     std::vector<int> runSteps;
     std::vector<KeptRun> keptRuns;               // by position of the future in the run: its replay kept
     std::vector<int> keptSteps;                  // the steps of the replays kept, one after another
+    std::vector<int> keptDepths;                 // memberDepths as the replays kept found them
     std::vector<Heard> heard;                    // the members' registrations, newest first, member after member
     std::vector<int> heardAt;                    // by member: its registrations in `heard` from here; then the end
     std::vector<int> heardCount;                 // by member: how many (the room to the next may hold more)

@@ -948,8 +948,9 @@ long FutureColumns::replayOrder(int m, long k) {
     if (future < keptRuns.size() && keptRuns[future].member == m && followKeptRun(m, k, keptRuns[future])) return at;
     beginReplay();
     runSteps.clear();
+    const bool keeping = members.size() <= keptMembersMost;
     auto push = [&](int c, int depth) {
-        runSteps.push_back(c);
+        if (keeping) runSteps.push_back(static_cast<KeptStep>(c));
         replayHeap.push(c, depth);
     };
     for (std::size_t d = 0; d < members.size() && members[d].composite == nullptr; ++d)
@@ -957,19 +958,19 @@ long FutureColumns::replayOrder(int m, long k) {
     // The target's inputs lie below it: once the pops reach its depth, its list is complete.
     while (replayHeap.size > 0) {
         const int c = replayHeap.popMin();
-        runSteps.push_back(~c);
+        if (keeping) runSteps.push_back(static_cast<KeptStep>(~c));
         if (memberDepths[static_cast<std::size_t>(c)] < targetDepth && (stateOf(c)[k] & movedBit) != 0)
             tellReplayed(c, m, k, push);
     }
-    keepRun(m, k);
+    if (keeping) keepRun(m, k);
     return at;
 }
 
 bool FutureColumns::followKeptRun(int m, long k, const KeptRun& kept) {
     const std::size_t at = ordered.size();
     const int targetDepth = memberDepths[static_cast<std::size_t>(m)];
-    const int* step = keptSteps.data() + kept.at;
-    const int* const end = step + kept.length;
+    const KeptStep* step = keptSteps.data() + kept.at;
+    const KeptStep* const end = step + kept.length;
     bool same = true;
     auto push = [&](int c, int) {
         same = same && step != end && *step == c;

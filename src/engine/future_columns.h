@@ -256,8 +256,12 @@ private:
         int room = 0;
         std::size_t at = 0;
     };
-    // The steps kept for all futures at most: a replay beyond them is not kept.
-    static constexpr std::size_t keptStepsMost = std::size_t{1} << 24;
+    // A step as kept: members are numbered in 15 bits, so plans of more
+    // members keep no replays.
+    using KeptStep = std::int16_t;
+    static constexpr std::size_t keptMembersMost = 32767;
+    // The steps kept for all futures at most (64 MiB): a replay beyond them is not kept.
+    static constexpr std::size_t keptStepsMost = std::size_t{1} << 25;
     // A registration with a member, as a replayed propagation tells it.
     struct Heard {
         int member;  // the consumer
@@ -532,9 +536,9 @@ private:
     DirtyHeap replayHeap{16};                    // the heap of a replayed propagation, holding members
     // The steps of the replay of one future as the heap took them: the
     // push of member c as c, its pop as ~c.
-    std::vector<int> runSteps;
+    std::vector<KeptStep> runSteps;
     std::vector<KeptRun> keptRuns;               // by position of the future in the run: its replay kept
-    std::vector<int> keptSteps;                  // the steps of the replays kept, one after another
+    std::vector<KeptStep> keptSteps;             // the steps of the replays kept, one after another
     std::vector<int> keptDepths;                 // memberDepths as the replays kept found them
     std::vector<Heard> heard;                    // the members' registrations, newest first, member after member
     std::vector<int> heardAt;                    // by member: its registrations in `heard` from here; then the end

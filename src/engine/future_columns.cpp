@@ -177,6 +177,7 @@ bool FutureColumns::planAfresh(Env& e, int c) {
     if (memberDepths != keptDepths) {
         keptRuns.clear();
         keptSteps.clear();
+        keptOpenings.clear();
         keptDepths = memberDepths;
     }
     const auto futures = static_cast<std::size_t>(blockWidth);
@@ -944,11 +945,13 @@ long FutureColumns::replayOrder(int m, long k) {
     const int targetDepth = memberDepths[static_cast<std::size_t>(m)];
     // The terms' lists of consumers lie apart in memory: the replays read them as taken once.
     if (heardStale) listHeard();
+    // Sampled futures change between evaluations: only those of full evaluations keep their replays.
+    const bool keeping = !env->evaluationSampled && members.size() <= keptMembersMost;
     const auto future = static_cast<std::size_t>(blockFirst + k);
-    if (future < keptRuns.size() && keptRuns[future].member == m && followKeptRun(m, k, keptRuns[future])) return at;
+    if (keeping && future < keptRuns.size() && keptRuns[future].member == m && followKeptRun(m, k, keptRuns[future]))
+        return at;
     beginReplay();
     runSteps.clear();
-    const bool keeping = members.size() <= keptMembersMost;
     auto push = [&](int c, int depth) {
         if (keeping) runSteps.push_back(static_cast<KeptStep>(c));
         replayHeap.push(c, depth);
@@ -969,8 +972,9 @@ long FutureColumns::replayOrder(int m, long k) {
 bool FutureColumns::followKeptRun(int m, long k, const KeptRun& kept) {
     const std::size_t at = ordered.size();
     const int targetDepth = memberDepths[static_cast<std::size_t>(m)];
-    const KeptStep* step = keptSteps.data() + kept.at;
-    const KeptStep* const end = step + kept.length;
+    const KeptOpening& opening = keptOpenings[static_cast<std::size_t>(kept.opening)];
+    const KeptStep* step = keptSteps.data() + opening.at;
+    const KeptStep* end = step + opening.length;
     bool same = true;
     auto push = [&](int c, int) {
         same = same && step != end && *step == c;
@@ -979,6 +983,9 @@ bool FutureColumns::followKeptRun(int m, long k, const KeptRun& kept) {
     beginReplay();
     for (std::size_t d = 0; d < members.size() && members[d].composite == nullptr && same; ++d)
         if ((stateOf(static_cast<int>(d))[k] & movedBit) != 0) tellReplayed(static_cast<int>(d), m, k, push);
+    same = same && step == end;
+    step = keptSteps.data() + kept.at;
+    end = step + kept.length;
     // Each pop is the one kept while every push so far is: the heap's state is the one it had then.
     while (same && step != end) {
         if (*step >= 0) {
@@ -993,26 +1000,45 @@ bool FutureColumns::followKeptRun(int m, long k, const KeptRun& kept) {
     return same;
 }
 
+int FutureColumns::keptOpening(int length) {
+    const auto begin = runSteps.begin();
+    for (std::size_t o = 0; o < keptOpenings.size(); ++o) {
+        const KeptOpening& opening = keptOpenings[o];
+        if (opening.length == length &&
+            std::equal(begin, begin + length, keptSteps.begin() + static_cast<std::ptrdiff_t>(opening.at)))
+            return static_cast<int>(o);
+    }
+    if (keptOpenings.size() == keptOpeningsMost || keptSteps.size() + static_cast<std::size_t>(length) > keptStepsMost)
+        return -1;
+    keptOpenings.push_back(KeptOpening{keptSteps.size(), length});
+    keptSteps.insert(keptSteps.end(), begin, begin + length);
+    return static_cast<int>(keptOpenings.size()) - 1;
+}
+
 void FutureColumns::keepRun(int m, long k) {
     const auto future = static_cast<std::size_t>(blockFirst + k);
-    const auto length = static_cast<int>(runSteps.size());
+    const auto opened = std::find_if(runSteps.begin(), runSteps.end(), [](KeptStep s) { return s < 0; });
+    const int opening = keptOpening(static_cast<int>(opened - runSteps.begin()));
+    const auto length = static_cast<int>(runSteps.end() - opened);
+    const bool fits = opening >= 0 && keptSteps.size() + static_cast<std::size_t>(length) <= keptStepsMost;
     if (future >= keptRuns.size()) {
-        if (keptSteps.size() + runSteps.size() > keptStepsMost) return;
+        if (!fits) return;
         keptRuns.resize(future + 1);
     }
     KeptRun& kept = keptRuns[future];
+    if (opening < 0 || (kept.room < length && !fits)) {
+        kept.member = -1;
+        return;
+    }
     if (kept.room < length) {
-        if (keptSteps.size() + runSteps.size() > keptStepsMost) {
-            kept.member = -1;
-            return;
-        }
         kept.at = keptSteps.size();
         kept.room = length;
-        keptSteps.insert(keptSteps.end(), runSteps.begin(), runSteps.end());
+        keptSteps.insert(keptSteps.end(), opened, runSteps.end());
     } else {
-        std::copy(runSteps.begin(), runSteps.end(), keptSteps.begin() + static_cast<std::ptrdiff_t>(kept.at));
+        std::copy(opened, runSteps.end(), keptSteps.begin() + static_cast<std::ptrdiff_t>(kept.at));
     }
     kept.member = m;
+    kept.opening = opening;
     kept.length = length;
 }
 

@@ -245,17 +245,26 @@ private:
         int depth;   // the consumer's depth
         int states;  // the consumer's linksAt
     };
-    // A future's replay for one member, kept for the next evaluation: its
-    // steps lie in keptSteps from `at`, in room for `room` of them. The heap
-    // pops by the depths pushed and the places of the pops alone, so a
-    // replay whose pushes are those of the kept one, step by step, pops
-    // what it popped.
+    // A future's replay for one member, kept for the next evaluation: the
+    // pushes before its first pop (the data's tellings, which many futures
+    // share) are an opening of keptOpenings, its steps from that pop lie in
+    // keptSteps from `at`, in room for `room` of them. The heap pops by the
+    // depths pushed and the places of the pops alone, so a replay whose
+    // pushes are those of the kept one, step by step, pops what it popped.
     struct KeptRun {
         int member = -1;     // the member replayed for, or -1 for none
-        int length = 0;      // its steps
+        int opening = -1;    // its opening
+        int length = 0;      // its steps from the first pop
         int room = 0;
         std::size_t at = 0;
     };
+    // Pushes that open kept replays: `length` steps in keptSteps from `at`.
+    struct KeptOpening {
+        std::size_t at;
+        int length;
+    };
+    // The openings kept at most.
+    static constexpr std::size_t keptOpeningsMost = 16;
     // A step as kept: members are numbered in 15 bits, so plans of more
     // members keep no replays.
     using KeptStep = std::int16_t;
@@ -384,6 +393,9 @@ private:
     // Keeps `runSteps`, the replay of future k for member m, for the next
     // evaluation of the future, while the kept steps stay within keptStepsMost.
     void keepRun(int m, long k);
+    // The kept opening of the first `length` steps of runSteps, kept now if
+    // no opening is those steps; -1 when none is and no more can be kept.
+    int keptOpening(int length);
     // Takes `heard` from the members' lists of consumers as they stand.
     void listHeard();
     // Takes member m's part of `heard` afresh from its list; false when it outgrew its room.
@@ -539,6 +551,7 @@ private:
     std::vector<KeptStep> runSteps;
     std::vector<KeptRun> keptRuns;               // by position of the future in the run: its replay kept
     std::vector<KeptStep> keptSteps;             // the steps of the replays kept, one after another
+    std::vector<KeptOpening> keptOpenings;       // the openings of the replays kept
     std::vector<int> keptDepths;                 // memberDepths as the replays kept found them
     std::vector<Heard> heard;                    // the members' registrations, newest first, member after member
     std::vector<int> heardAt;                    // by member: its registrations in `heard` from here; then the end

@@ -38,7 +38,11 @@ class Term;
 // recorded future, the propagation pushed and popped the same terms in the
 // same order, and the update takes the recorded list. Elsewhere the
 // propagation is replayed on a heap of its own, from which terms moved, up
-// to the update's depth.
+// to the update's depth. A future's replay is kept for the next full
+// evaluation (KeptRun): the heap pops by the depths pushed and the places of
+// the pops alone, so that evaluation takes the kept pops in turn instead of
+// sifting as long as each push is the kept one, and replays afresh on the
+// heap where one is not.
 //
 // A term whose registrations follow its inputs' values (an `if_`'s branch)
 // is told in a future only by the inputs it is registered with there: the

@@ -174,11 +174,12 @@ bool FutureColumns::planAfresh(Env& e, int c) {
         if (members[m].composite != nullptr)
             memberDepths[m] = e.compositeDepths[static_cast<std::size_t>(members[m].composite->id)];
     // A kept replay pops as the heap would while the members pushed have the depths they had.
-    if (memberDepths != keptDepths) {
-        keptRuns.clear();
-        keptSteps.clear();
-        keptOpenings.clear();
-        keptDepths = memberDepths;
+    if (keptByLayer.size() <= static_cast<std::size_t>(c)) keptByLayer.resize(static_cast<std::size_t>(c) + 1);
+    kept = &keptByLayer[static_cast<std::size_t>(c)];
+    if (memberDepths != kept->depths) {
+        keptStepsAll -= kept->steps.size();
+        *kept = KeptReplays{};
+        kept->depths = memberDepths;
     }
     const auto futures = static_cast<std::size_t>(blockWidth);
     changes.assign(futures, ColumnChanges{nullptr, 0});
@@ -948,7 +949,8 @@ long FutureColumns::replayOrder(int m, long k) {
     // Sampled futures change between evaluations: only those of full evaluations keep their replays.
     const bool keeping = !env->evaluationSampled && members.size() <= keptMembersMost;
     const auto future = static_cast<std::size_t>(blockFirst + k);
-    if (keeping && future < keptRuns.size() && keptRuns[future].member == m && followKeptRun(m, k, keptRuns[future]))
+    if (keeping && future < kept->runs.size() && kept->runs[future].member == m &&
+        followKeptRun(m, k, kept->runs[future]))
         return at;
     beginReplay();
     runSteps.clear();
@@ -969,11 +971,11 @@ long FutureColumns::replayOrder(int m, long k) {
     return at;
 }
 
-bool FutureColumns::followKeptRun(int m, long k, const KeptRun& kept) {
+bool FutureColumns::followKeptRun(int m, long k, const KeptRun& run) {
     const std::size_t at = ordered.size();
     const int targetDepth = memberDepths[static_cast<std::size_t>(m)];
-    const KeptOpening& opening = keptOpenings[static_cast<std::size_t>(kept.opening)];
-    const KeptStep* step = keptSteps.data() + opening.at;
+    const KeptOpening& opening = kept->openings[static_cast<std::size_t>(run.opening)];
+    const KeptStep* step = kept->steps.data() + opening.at;
     const KeptStep* end = step + opening.length;
     bool same = true;
     auto push = [&](int c, int) {
@@ -984,8 +986,8 @@ bool FutureColumns::followKeptRun(int m, long k, const KeptRun& kept) {
     for (std::size_t d = 0; d < members.size() && members[d].composite == nullptr && same; ++d)
         if ((stateOf(static_cast<int>(d))[k] & movedBit) != 0) tellReplayed(static_cast<int>(d), m, k, push);
     same = same && step == end;
-    step = keptSteps.data() + kept.at;
-    end = step + kept.length;
+    step = kept->steps.data() + run.at;
+    end = step + run.length;
     // Each pop is the one kept while every push so far is: the heap's state is the one it had then.
     while (same && step != end) {
         if (*step >= 0) {
@@ -1002,44 +1004,49 @@ bool FutureColumns::followKeptRun(int m, long k, const KeptRun& kept) {
 
 int FutureColumns::keptOpening(int length) {
     const auto begin = runSteps.begin();
-    for (std::size_t o = 0; o < keptOpenings.size(); ++o) {
-        const KeptOpening& opening = keptOpenings[o];
-        if (opening.length == length &&
-            std::equal(begin, begin + length, keptSteps.begin() + static_cast<std::ptrdiff_t>(opening.at)))
+    std::vector<KeptOpening>& openings = kept->openings;
+    for (std::size_t o = 0; o < openings.size(); ++o) {
+        if (openings[o].length == length &&
+            std::equal(begin, begin + length, kept->steps.begin() + static_cast<std::ptrdiff_t>(openings[o].at)))
             return static_cast<int>(o);
     }
-    if (keptOpenings.size() == keptOpeningsMost || keptSteps.size() + static_cast<std::size_t>(length) > keptStepsMost)
+    if (openings.size() == keptOpeningsMost || keptStepsAll + static_cast<std::size_t>(length) > keptStepsMost)
         return -1;
-    keptOpenings.push_back(KeptOpening{keptSteps.size(), length});
-    keptSteps.insert(keptSteps.end(), begin, begin + length);
-    return static_cast<int>(keptOpenings.size()) - 1;
+    openings.push_back(KeptOpening{kept->steps.size(), length});
+    kept->steps.insert(kept->steps.end(), begin, begin + length);
+    keptStepsAll += static_cast<std::size_t>(length);
+    return static_cast<int>(openings.size()) - 1;
 }
 
 void FutureColumns::keepRun(int m, long k) {
     const auto future = static_cast<std::size_t>(blockFirst + k);
+    // A future replayed for several members keeps the replay for the first.
+    if (future < kept->runs.size() && kept->runs[future].member >= 0 && kept->runs[future].member != m) return;
     const auto opened = std::find_if(runSteps.begin(), runSteps.end(), [](KeptStep s) { return s < 0; });
     const int opening = keptOpening(static_cast<int>(opened - runSteps.begin()));
     const auto length = static_cast<int>(runSteps.end() - opened);
-    const bool fits = opening >= 0 && keptSteps.size() + static_cast<std::size_t>(length) <= keptStepsMost;
-    if (future >= keptRuns.size()) {
+    const bool fits = opening >= 0 && keptStepsAll + static_cast<std::size_t>(length) <= keptStepsMost;
+    if (future >= kept->runs.size()) {
         if (!fits) return;
-        keptRuns.resize(future + 1);
+        kept->runs.resize(future + 1);
     }
-    KeptRun& kept = keptRuns[future];
-    if (opening < 0 || (kept.room < length && !fits)) {
-        kept.member = -1;
+    KeptRun& run = kept->runs[future];
+    if (opening < 0 || (run.room < length && !fits)) {
+        run.member = -1;
         return;
     }
-    if (kept.room < length) {
-        kept.at = keptSteps.size();
-        kept.room = length;
-        keptSteps.insert(keptSteps.end(), opened, runSteps.end());
+    std::vector<KeptStep>& steps = kept->steps;
+    if (run.room < length) {
+        run.at = steps.size();
+        run.room = length;
+        steps.insert(steps.end(), opened, runSteps.end());
+        keptStepsAll += static_cast<std::size_t>(length);
     } else {
-        std::copy(opened, runSteps.end(), keptSteps.begin() + static_cast<std::ptrdiff_t>(kept.at));
+        std::copy(opened, runSteps.end(), steps.begin() + static_cast<std::ptrdiff_t>(run.at));
     }
-    kept.member = m;
-    kept.opening = opening;
-    kept.length = length;
+    run.member = m;
+    run.opening = opening;
+    run.length = length;
 }
 
 void FutureColumns::noteMoves(int m, long width, bool evaluatedAlways) {

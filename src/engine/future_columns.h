@@ -251,8 +251,8 @@ private:
     };
     // A future's replay for one member, kept for the next evaluation: the
     // pushes before its first pop (the data's tellings, which many futures
-    // share) are an opening of keptOpenings, its steps from that pop lie in
-    // keptSteps from `at`, in room for `room` of them. The heap pops by the
+    // share) are one of the layer's openings, its steps from that pop lie in
+    // the layer's steps from `at`, in room for `room` of them. The heap pops by the
     // depths pushed and the places of the pops alone, so a replay whose
     // pushes are those of the kept one, step by step, pops what it popped.
     struct KeptRun {
@@ -262,7 +262,7 @@ private:
         int room = 0;
         std::size_t at = 0;
     };
-    // Pushes that open kept replays: `length` steps in keptSteps from `at`.
+    // Pushes that open kept replays: `length` steps of the layer's from `at`.
     struct KeptOpening {
         std::size_t at;
         int length;
@@ -273,7 +273,7 @@ private:
     // members keep no replays.
     using KeptStep = std::int16_t;
     static constexpr std::size_t keptMembersMost = 32767;
-    // The steps kept for all futures at most (64 MiB): a replay beyond them is not kept.
+    // The steps kept for all layers' futures at most (64 MiB): a replay beyond them is not kept.
     static constexpr std::size_t keptStepsMost = std::size_t{1} << 25;
     // A registration with a member, as a replayed propagation tells it.
     struct Heard {
@@ -390,12 +390,12 @@ private:
     // m's changes go to `ordered`, each consumer scheduled afresh to push(member, depth).
     template <class Push>
     void tellReplayed(int d, int m, long k, Push& push);
-    // Replays future k for member m by the steps `kept` holds instead of a
+    // Replays future k for member m by the steps `run` holds instead of a
     // heap, checking that each push is the one they hold; false (with
     // `ordered` as it was) at the first that is not.
-    bool followKeptRun(int m, long k, const KeptRun& kept);
+    bool followKeptRun(int m, long k, const KeptRun& run);
     // Keeps `runSteps`, the replay of future k for member m, for the next
-    // evaluation of the future, while the kept steps stay within keptStepsMost.
+    // evaluation of the future, while the steps kept stay within keptStepsMost.
     void keepRun(int m, long k);
     // The kept opening of the first `length` steps of runSteps, kept now if
     // no opening is those steps; -1 when none is and no more can be kept.
@@ -553,10 +553,16 @@ private:
     // The steps of the replay of one future as the heap took them: the
     // push of member c as c, its pop as ~c.
     std::vector<KeptStep> runSteps;
-    std::vector<KeptRun> keptRuns;               // by position of the future in the run: its replay kept
-    std::vector<KeptStep> keptSteps;             // the steps of the replays kept, one after another
-    std::vector<KeptOpening> keptOpenings;       // the openings of the replays kept
-    std::vector<int> keptDepths;                 // memberDepths as the replays kept found them
+    // The replays kept for the futures of one layer.
+    struct KeptReplays {
+        std::vector<KeptRun> runs;          // by position of the future in the run: its replay kept
+        std::vector<KeptStep> steps;        // the steps of the replays kept, one after another
+        std::vector<KeptOpening> openings;  // the openings of the replays kept
+        std::vector<int> depths;            // memberDepths as the replays kept found them
+    };
+    std::vector<KeptReplays> keptByLayer;        // by layer
+    KeptReplays* kept = nullptr;                 // those of the layer planned
+    std::size_t keptStepsAll = 0;                // the steps kept in all layers
     std::vector<Heard> heard;                    // the members' registrations, newest first, member after member
     std::vector<int> heardAt;                    // by member: its registrations in `heard` from here; then the end
     std::vector<int> heardCount;                 // by member: how many (the room to the next may hold more)

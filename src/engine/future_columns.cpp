@@ -250,6 +250,9 @@ bool FutureColumns::planAfresh(Env& e, int c) {
 
 void FutureColumns::readOutside() {
     for (std::size_t o = 0; o < outsideInputs.size(); ++o) {
+        // The terms lie apart in memory: the next ones are fetched while this one is read.
+        if (o + prefetchValuesAhead < outsideInputs.size())
+            __builtin_prefetch(&outsideInputs[o + prefetchValuesAhead]->current);
         const ColumnForms one = formsOf(outsideInputs[o]->current, 1, outsideReals[o]);
         // Every future alike: each mask all bits or none.
         outsideForms[o] = ColumnForms{0u - one.doubles, 0u - one.awayFromZero, 0u - one.undefined};
@@ -1088,6 +1091,9 @@ void FutureColumns::noteMoves(int m, long width, bool evaluatedAlways) {
 
 void FutureColumns::settleTerms(long width) {
     for (std::size_t m = 0; m < members.size(); ++m) {
+        // The terms lie apart in memory: the next ones are fetched while this one is written.
+        if (m + prefetchValuesAhead < members.size())
+            __builtin_prefetch(&members[m + prefetchValuesAhead].term->current, 1);
         const Member& member = members[m];
         if (!member.evaluatedInRun) continue;
         member.term->previous = member.before;

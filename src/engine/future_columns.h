@@ -320,6 +320,8 @@ private:
     static constexpr int foldsSharing = 2;
     // How many members ahead of the one evaluated the next terms are fetched.
     static constexpr std::size_t prefetchAhead = 8;
+    // How many terms ahead a loop that only reads or writes a value of each term fetches them.
+    static constexpr std::size_t prefetchValuesAhead = 32;
     // Bits of a member's state in one future of a block.
     enum : unsigned char { movedBit = 1, evaluatedBit = 2 };
 

@@ -152,7 +152,10 @@ template <class Inputs>
 void SumOf<KeepsDigits>::addActive(const Inputs& in, bool fresh) {
     const int* members = switching ? switching->active.items() : nullptr;
     const int count = switching ? switching->active.count : static_cast<int>(inputs.size());
-    auto valueOf = [&](int k) { return fresh ? in.current(members ? members[k] : k) : in.seen(members ? members[k] : k); };
+    auto valueOf = [&](int k) {
+        const int i = members != nullptr ? members[k] : k;
+        return fresh ? in.current(i) : in.seen(i);
+    };
     // Where every value is a double, the total from the integer 0 is the
     // sum of the doubles from 0: added as doubles, the kinds tested once.
     double real = 0.0;

@@ -163,7 +163,9 @@ public:
     long long replayStep() const { return mode == Mode::replaying ? static_cast<long long>(at) : -1; }
     // The number of the kept run this run replays (see replayStep): each
     // run kept as the remembered one or as a branch takes a new one.
-    unsigned long long replayedNumber() const { return replayed < 0 ? stepsNumber : branches[static_cast<std::size_t>(replayed)].number; }
+    unsigned long long replayedNumber() const {
+        return replayed < 0 ? stepsNumber : branches[static_cast<std::size_t>(replayed)].number;
+    }
     // The number of the kept run that the run which ended last took every
     // step of, or 0; replayedSteps gives them.
     unsigned long long lastRunNumber() const { return lastRun; }

@@ -1,0 +1,194 @@
+// The moving registrations of a block of futures: the members whose
+// registrations follow their inputs' values (an `if_`'s branch), followed
+// future by future and left as the run's last future left them.
+#include <algorithm>
+#include <climits>
+
+#include "core/composite.h"
+#include "core/composite_term.h"
+#include "core/dependent_list.h"
+#include "core/term.h"
+#include "engine/env.h"
+#include "engine/future_columns.h"
+
+namespace Vekton_Impl {
+
+
+bool FutureColumns::planLinks() {
+    relinking = false;
+    followers.clear();
+    linkedAs.clear();
+    linkedAsAt.clear();
+    linkStates.clear();
+    linkedMembers.clear();
+    const bool anyMoving =
+            std::any_of(members.begin(), members.end(), [](const Member& member) { return member.movingLinks != 0; });
+    if (!anyMoving) return true;
+    // (member, registration) of each moving registration with a member, in order of consumer and input.
+    std::vector<std::pair<int, Link>> linkedFrom;
+    // Each moving registration: (the term it goes to, (the member's depth, the member)).
+    std::vector<std::pair<const Term*, std::pair<int, int>>> moving;
+    const std::vector<int>& depths = env->compositeDepths;
+    std::size_t linked = 0;
+    std::size_t joinRoom = 0;
+    linkJoinsAt.assign(members.size(), -1);
+    for (std::size_t m = 0; m < members.size(); ++m) {
+        Member& member = members[m];
+        if (member.movingLinks == 0) continue;
+        const int inputCount = static_cast<int>(member.composite->inputs.size());
+        if (static_cast<std::size_t>(inputCount) > linkedInputs) return false;
+        member.linksAt = static_cast<int>(linked * static_cast<std::size_t>(blockWidth + 1));
+        ++linked;
+        linkJoinsAt[m] = static_cast<int>(joinRoom);
+        joinRoom += linkedInputs - static_cast<std::size_t>(__builtin_clz(member.movingLinks));
+        const int depth = depths[static_cast<std::size_t>(member.composite->id)];
+        bool follows = false;
+        int shallowest = INT_MAX;
+        for (int i = 0; i < inputCount; ++i) {
+            const int from = sourceMembers[static_cast<std::size_t>(member.sourcesAt + i)];
+            const Term* input = member.composite->inputs[i];
+            if ((member.movingLinks & (1u << i)) == 0) {
+                follows = follows || from >= 0;
+                continue;
+            }
+            if (input->dependents) moving.push_back({input, {depth, static_cast<int>(m)}});
+            if (from < 0) continue;
+            linkedFrom.push_back({from, Link{static_cast<int>(m), i, depth, member.linksAt}});
+            const Composite* source = members[static_cast<std::size_t>(from)].composite;
+            shallowest = std::min(shallowest, source == nullptr ? -1 : depths[static_cast<std::size_t>(source->id)]);
+        }
+        relinking = relinking || follows;
+        if (!follows) continue;
+        // The registrations are those the inputs give now, so that each
+        // future's follow from the values of the one before.
+        held.clear();
+        for (const Term* input : member.composite->inputs) held.push_back(ColumnSource{&input->current, 0});
+        const unsigned links = member.composite->links();
+        if (member.composite->linksAfter(ColumnInputs(held.data(), 0), links) != links) return false;
+        followers.emplace_back(shallowest, static_cast<int>(m));
+        member.followed = true;
+    }
+    // Registrations that join one list in one future take their places in
+    // the order of their members' evaluations: by depth, and at one depth
+    // in an order the block does not follow.
+    std::sort(moving.begin(), moving.end());
+    for (std::size_t r = 1; r < moving.size(); ++r)
+        if (moving[r].first == moving[r - 1].first && moving[r].second.first == moving[r - 1].second.first &&
+            moving[r].second.second != moving[r - 1].second.second)
+            return false;
+    for (const Member& member : members) {
+        if (member.linksAt < 0) continue;
+        // Their changes carry no order.
+        const int inputCount = static_cast<int>(member.composite->inputs.size());
+        for (int count = 2; count <= inputCount; ++count)
+            if (readsOrder(member, count)) return false;
+    }
+    // Member by member, each in the order found.
+    std::stable_sort(linkedFrom.begin(), linkedFrom.end(),
+                     [](const std::pair<int, Link>& a, const std::pair<int, Link>& b) { return a.first < b.first; });
+    linkedAsAt.assign(members.size() + 1, 0);
+    for (const std::pair<int, Link>& link : linkedFrom) {
+        ++linkedAsAt[static_cast<std::size_t>(link.first) + 1];
+        linkedAs.push_back(link.second);
+    }
+    int mostLinked = 0;
+    for (std::size_t m = 0; m < members.size(); ++m) {
+        mostLinked = std::max(mostLinked, linkedAsAt[m + 1]);
+        linkedAsAt[m + 1] += linkedAsAt[m];
+    }
+    remadeNow.reserve(static_cast<std::size_t>(mostLinked));
+    linkStates.assign(linked * static_cast<std::size_t>(blockWidth + 1), LinkState{0, 0});
+    linksMade.assign(static_cast<std::size_t>(blockWidth + 1), 0);
+    for (std::size_t m = 0; m < members.size(); ++m)
+        if (members[m].linksAt >= 0) linkedMembers.push_back(static_cast<int>(m));
+    std::stable_sort(linkedMembers.begin(), linkedMembers.end(), [&](int a, int b) {
+        return depths[static_cast<std::size_t>(members[static_cast<std::size_t>(a)].composite->id)] <
+               depths[static_cast<std::size_t>(members[static_cast<std::size_t>(b)].composite->id)];
+    });
+    joins.reserve(linked);
+    linkJoins.assign(joinRoom, -1);
+    return true;
+}
+
+void FutureColumns::followLinks(int m, long width) {
+    const Member& member = members[static_cast<std::size_t>(m)];
+    const ColumnSource* in = &sources[static_cast<std::size_t>(member.sourcesAt)];
+    LinkState* states = linksOf(m);
+    // An evaluation in future k leaves the registrations its inputs there
+    // give; a future without one leaves those of the inputs unmoved.
+    unsigned* made = linksMade.data();
+    made[0] = states[0].made;
+    member.composite->linksAcross(in, made, width);
+    for (long k = 0; k < width; ++k)
+        states[k + 1] = LinkState{made[k + 1], states[k].remade | (made[k + 1] & ~made[k])};
+}
+
+void FutureColumns::hearLinks(int m, long width) {
+    const Member& member = members[static_cast<std::size_t>(m)];
+    const int inputCount = static_cast<int>(member.composite->inputs.size());
+    const int* from = &sourceMembers[static_cast<std::size_t>(member.sourcesAt)];
+    const LinkState* states = linksOf(m);
+    int* heardIn = counts.data();
+    int* last = lastMoved.data();
+    std::fill(heardIn, heardIn + width, 0);
+    // Input by input, each future without a branch.
+    for (int i = 0; i < inputCount; ++i) {
+        if (from[i] < 0) continue;
+        const unsigned char* moves = stateOf(from[i]);
+        for (long k = 0; k < width; ++k) {
+            const int heard = static_cast<int>(((states[k].made >> i) & 1u) & ((moves[k] & movedBit) != 0 ? 1u : 0u));
+            heardIn[k] += heard;
+            last[k] = heard != 0 ? i : last[k];
+        }
+    }
+    for (long k = 0; k < width; ++k)
+        changes[static_cast<std::size_t>(k)] = ColumnChanges{heardIn[k] == 1 ? &last[k] : nullptr, heardIn[k]};
+}
+
+long FutureColumns::lastJoin(int m, long k, unsigned inputs) {
+    const LinkState* states = linksOf(m);
+    for (long j = k - 1; j >= 0; --j)
+        if ((states[j + 1].made & ~states[j].made & inputs) != 0) return blockFirst + j;
+    // Joined in a block before this one: the latest of those joins.
+    const long* joined = joinsOf(m);
+    long last = -1;
+    for (unsigned bits = inputs & states[0].remade; bits != 0; bits &= bits - 1)
+        last = std::max(last, joined[__builtin_ctz(bits)]);
+    return last >= 0 ? last : blockFirst;
+}
+
+void FutureColumns::noteJoins(long width) {
+    for (int m : linkedMembers) {
+        const LinkState* states = linksOf(m);
+        long* joined = joinsOf(m);
+        unsigned open = members[static_cast<std::size_t>(m)].movingLinks;
+        for (long j = width - 1; j >= 0 && open != 0; --j) {
+            const unsigned rose = states[j + 1].made & ~states[j].made & open;
+            for (unsigned bits = rose; bits != 0; bits &= bits - 1) joined[__builtin_ctz(bits)] = blockFirst + j;
+            open &= ~rose;
+        }
+    }
+}
+
+void FutureColumns::settleLinks(long width) {
+    joins.clear();
+    for (std::size_t l = 0; l < linkedMembers.size(); ++l)
+        if (linksOf(linkedMembers[l])[width].remade != 0)
+            joins.emplace_back(lastJoin(linkedMembers[l], width), static_cast<int>(l));
+    // The registrations made afresh join their lists in the order the
+    // futures made them, those of one future by depth: by last join, each
+    // future's in the order listed.
+    std::sort(joins.begin(), joins.end());
+    for (const std::pair<long, int>& join : joins) {
+        const int m = linkedMembers[static_cast<std::size_t>(join.second)];
+        const LinkState after = linksOf(m)[width];
+        const Member& settled = members[static_cast<std::size_t>(m)];
+        if (!settled.composite->settleLinks(after.made, after.remade) || heardStale) continue;
+        // The lists that registration moved in, as the replays read them.
+        const int* from = &sourceMembers[static_cast<std::size_t>(settled.sourcesAt)];
+        for (int i = 0; i < settled.inputCount && !heardStale; ++i)
+            if ((settled.movingLinks & (1u << i)) != 0 && from[i] >= 0) heardStale = !relistHeard(from[i]);
+    }
+}
+
+}  // namespace Vekton_Impl

@@ -49,11 +49,19 @@ TermWrapper* buildPaired(TermWrapper* a, TermWrapper* b, Build build)
     return result;
 }
 
-// A constant handle of `value` in the environment of x's main term, made as
-// the environment's constants are.
-TermWrapper* constantBeside(TermWrapper* x, const DataStructures::Value& value)
+// The constant of `value` in the environment of x's main term and its one
+// copy in the scenario environment, under a handle the factory holds while
+// it builds: an operator's constant is read through the operator alone, so
+// the environment keeps its terms and no handle of them.
+TermWrapper constantBeside(TermWrapper* x, const DataStructures::Value& value)
 {
-    return x->main->env->makeConstant(value);
+    Env* env = x->main->env;
+    FactoryScope scope(*env);
+    Term* main = new ConstantData(env, value);
+    Corrobane::CompactList<Term*> copies;
+    if (Env* scenario = env->scenarioEnv.get()) copies.push_back(new ConstantData(scenario, value));
+    scope.commit();
+    return TermWrapper(main, std::move(copies));
 }
 
 // The two-input Sum or Prod of aggregate type 0 or 1.
@@ -114,13 +122,15 @@ TermWrapper* TermWrapper::makeBinary(int code, TermWrapper* a, TermWrapper* b)
 TermWrapper* TermWrapper::makeBinaryConstRight(int code, TermWrapper* a, const DataStructures::Value& value)
 {
     if (a->main == nullptr) return nullptr;
-    return makeBinary(code, a, constantBeside(a, value));
+    TermWrapper constant = constantBeside(a, value);
+    return makeBinary(code, a, &constant);
 }
 
 TermWrapper* TermWrapper::makeBinaryConstLeft(int code, const DataStructures::Value& value, TermWrapper* b)
 {
     if (b->main == nullptr) return nullptr;
-    return makeBinary(code, constantBeside(b, value), b);
+    TermWrapper constant = constantBeside(b, value);
+    return makeBinary(code, &constant, b);
 }
 
 TermWrapper* TermWrapper::makeAggregate(int type, TermWrapper* a, TermWrapper* b)
@@ -133,13 +143,15 @@ TermWrapper* TermWrapper::makeAggregate(int type, TermWrapper* a, TermWrapper* b
 TermWrapper* TermWrapper::makeAggregateConstRight(int type, TermWrapper* a, const DataStructures::Value& value)
 {
     if (a->main == nullptr) return nullptr;
-    return makeAggregate(type, a, constantBeside(a, value));
+    TermWrapper constant = constantBeside(a, value);
+    return makeAggregate(type, a, &constant);
 }
 
 TermWrapper* TermWrapper::makeAggregateConstLeft(int type, const DataStructures::Value& value, TermWrapper* b)
 {
     if (b->main == nullptr) return nullptr;
-    return makeAggregate(type, constantBeside(b, value), b);
+    TermWrapper constant = constantBeside(b, value);
+    return makeAggregate(type, &constant, b);
 }
 
 }  // namespace Vekton_Impl

@@ -19,9 +19,13 @@ void TermWrapper::setEnv(Env* e) {
     env->addWrapper(this);
 }
 
+Term* TermWrapper::column() const {
+    return scenarioTerms.size() == 1 && scenarioTerms[0]->slots() != nullptr ? scenarioTerms[0] : nullptr;
+}
+
 Term* TermWrapper::scenarioTerm(std::uint64_t j) const {
-    if (column != nullptr && j < scenarioCount())
-        return column->slots()->view(static_cast<int>(j), column->env, column->depth);
+    if (Term* slots = column(); slots != nullptr && j < scenarioCount())
+        return slots->slots()->view(static_cast<int>(j), slots->env, slots->depth);
     const std::uint64_t n = scenarioTerms.size();
     if (j < n) return scenarioTerms[j];
     if (n == 1) return scenarioTerms[0];
@@ -36,11 +40,13 @@ std::vector<Term*> TermWrapper::slotTerms() const {
 }
 
 std::size_t TermWrapper::scenarioCount() const {
-    return column != nullptr ? static_cast<std::size_t>(column->slots()->size()) : scenarioTerms.size();
+    Term* slots = column();
+    return slots != nullptr ? static_cast<std::size_t>(slots->slots()->size()) : scenarioTerms.size();
 }
 
 const DataStructures::Value& TermWrapper::slotValue(std::uint64_t j) const {
-    if (column != nullptr && j < scenarioCount()) return column->slots()->cell(static_cast<int>(j)).current;
+    if (Term* slots = column(); slots != nullptr && j < scenarioCount())
+        return slots->slots()->cell(static_cast<int>(j)).current;
     return scenarioTerm(j)->current;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "ZORBELIB/compact_list.h"
@@ -19,12 +20,19 @@ class Term;
 // it and what stands for it in the scenario environment (nothing without
 // one; one shared copy for a quantity equal in every future; else a column
 // holding every scenario slot's value, or one copy per slot, in slot order).
-// A column's slots are read by terms standing for single slots, made on
-// demand. The environment owns the handle; the handle owns no term.
+// A column is the one scenario term of its handle, told apart from a shared
+// copy by holding the slots (Term::slots), so that a handle takes no more
+// than its two pointers. A column's slots are read by terms standing for
+// single slots, made on demand. The environment owns the handle; the handle
+// owns no term.
 class TermWrapper : public EnvObject {
 public:
     // An empty handle registered in env's handle list.
     explicit TermWrapper(Env* env);
+    // A handle of `main` and its scenario terms that no environment lists
+    // or owns: held by a factory while it builds over the terms.
+    TermWrapper(Term* main, Corrobane::CompactList<Term*> scenarioTerms)
+        : main(main), scenarioTerms(std::move(scenarioTerms)) {}
     // Stores env and appends the handle to env's handle list.
     void setEnv(Env* env) override;
     // The term standing for this handle in scenario slot j (for a column,
@@ -36,10 +44,11 @@ public:
     // The number of scenario terms: 1 for a shared copy, else the slots.
     std::size_t scenarioCount() const;
     // Stands for what `other` stands for in the scenario environment.
-    void shareScenario(const TermWrapper& other) {
-        scenarioTerms = other.scenarioTerms;
-        column = other.column;
-    }
+    void shareScenario(const TermWrapper& other) { scenarioTerms = other.scenarioTerms; }
+    // The column holding every slot's value that stands for this handle, or null.
+    Term* column() const;
+    // Stands for the quantity in every scenario slot by `slots`, a term holding them (Term::slots).
+    void setColumn(Term* slots) { scenarioTerms = {slots}; }
     // The handle's value in scenario slot j.
     const DataStructures::Value& slotValue(std::uint64_t j) const;
     // The main term's current value as a double; ends the process when the
@@ -77,8 +86,7 @@ public:
     static TermWrapper* makeAggregateConstLeft(int type, const DataStructures::Value& value, TermWrapper* b);
 
     Term* main = nullptr;                         // the term in the handle's environment
-    Corrobane::CompactList<Term*> scenarioTerms;  // copies in the scenario environment, without a column
-    Term* column = nullptr;                       // the column of every slot's value, or null
+    Corrobane::CompactList<Term*> scenarioTerms;  // copies in the scenario environment, or the column alone
 };
 
 }  // namespace Vekton_Impl

@@ -199,7 +199,6 @@ void Env::retire(TermWrapper* handle) {
     if (scenarioEnv != nullptr) scenarioEnv->releaseHeldRoot();
     retireTerm(handle->main);
     for (Term* copy : handle->scenarioTerms) retireTerm(copy);
-    if (handle->column != nullptr) retireTerm(handle->column);
 }
 
 void Env::allocateChangeStacks() {

@@ -116,7 +116,7 @@ Term* Env::makeAggregate(int kind, Env* target, const std::vector<Term*>& inputs
 Term* Env::makeSlotAggregate(int kind, Env* target, const TermWrapper* handle) {
     const KindBuilders* k = kindOf(kind);
     if (k == nullptr) return nullptr;
-    if (handle->column != nullptr && k->slots != nullptr) return k->slots(target, SlotsOf(*handle->column));
+    if (handle->column() != nullptr && k->slots != nullptr) return k->slots(target, SlotsOf(*handle->column()));
     return k->plain(target, handle->slotTerms());
 }
 

@@ -40,15 +40,14 @@ bool Env::makeSlotColumn(TermWrapper* handle, const std::vector<TermWrapper*>& i
     std::vector<std::vector<Term*>> terms;
     terms.reserve(inputs.size());
     for (const TermWrapper* h : inputs) {
-        if (h->column != nullptr) terms.push_back({h->column});
-        else if (h->scenarioTerms.size() == 1 || h->scenarioTerms.size() == static_cast<std::size_t>(sampledCount))
+        if (h->scenarioTerms.size() == 1 || h->scenarioTerms.size() == static_cast<std::size_t>(sampledCount))
             terms.emplace_back(h->scenarioTerms.begin(), h->scenarioTerms.end());
         else return false;
     }
     const bool switched = switches != nullptr;
     auto* column = new SlotColumn(scenarioEnv.get(), kind, terms, sampledCount, std::move(switches));
     if (switched) column->tie(conditionsOf);
-    handle->column = column;
+    handle->setColumn(column);
     return true;
 }
 

@@ -57,7 +57,7 @@ TermWrapper* makeRandomData(Env* env, const std::vector<Sample>& samples) {
         slots.push_back(sampleValue(samples[i]));
     }
     auto* column = new DataColumn(env->scenarioEnv.get(), slots);
-    handle->column = column;
+    handle->setColumn(column);
     for (std::size_t i = static_cast<std::size_t>(env->sampledCount); i < futures; ++i)
         store.add(sampleValue(samples[i]));
     env->stochasticStores.push_back(std::move(store));

@@ -87,8 +87,8 @@ TermWrapper* Env::aggregateRelativeFrequency(TermWrapper* threshold, TermWrapper
     Term* copy = nullptr;
     if (scenarioEnv) {
         Term* limit = threshold->scenarioTerms[0];
-        copy = handle->column != nullptr
-                       ? new ThresholdIndex(scenarioEnv.get(), limit, SlotsOf(*handle->column), direction)
+        copy = handle->column() != nullptr
+                       ? new ThresholdIndex(scenarioEnv.get(), limit, SlotsOf(*handle->column()), direction)
                        : new ThresholdIndex(scenarioEnv.get(), withCopies(limit, handle), direction);
     }
     Term* limit = threshold->main;
@@ -128,8 +128,8 @@ TermWrapper* Env::aggregateOrderStatistic(TermWrapper* handle, double ratio, boo
     if (scenarioEnv) {
         const auto place = static_cast<long long>(static_cast<int>(sampledCount * ratio));
         auto* selector = new ConstantData(scenarioEnv.get(), DataStructures::Value(place, 0));
-        copy = handle->column != nullptr
-                       ? new OrderStatistic<Tail>(scenarioEnv.get(), selector, SlotsOf(*handle->column), largest)
+        copy = handle->column() != nullptr
+                       ? new OrderStatistic<Tail>(scenarioEnv.get(), selector, SlotsOf(*handle->column()), largest)
                        : new OrderStatistic<Tail>(scenarioEnv.get(), withCopies(selector, handle), largest);
     }
     const int layer = handle->main->layer + 1;

@@ -45,7 +45,6 @@ AssignmentObject::AssignmentObject(Env* e, std::vector<Term*> in, const NdArray<
         l = std::max(l, v->main->layer);
         d = std::max(d, v->main->depth);
         for (const Term* t : v->scenarioTerms) d = std::max(d, t->depth);
-        if (v->column != nullptr) d = std::max(d, v->column->depth);
     }
     setLayer(l);
     setDepth(d + 1);

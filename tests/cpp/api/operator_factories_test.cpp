@@ -8,6 +8,7 @@
 #include "api_support.h"
 #include "api/term_operators.h"
 #include "core/composite.h"
+#include "core/constant_data.h"
 
 namespace {
 
@@ -78,8 +79,9 @@ TEST_P(Pairing, CopiesPairUpByTheOperandPattern)
         ASSERT_EQ(r->scenarioCount(), c.copies);
         EXPECT_EQ(inputsOf(r->main), (std::vector<Vekton_Impl::Term*>{a->main, b->main}));
         const bool shared = c.leftShared && c.rightShared;
-        ASSERT_EQ(r->scenarioTerms.size(), shared ? 1u : 0u);
-        Vekton_Impl::Term* slots = shared ? r->scenarioTerms[0] : r->column;
+        ASSERT_EQ(r->scenarioTerms.size(), 1u);
+        EXPECT_EQ(r->column() == nullptr, shared);
+        Vekton_Impl::Term* slots = r->scenarioTerms[0];
         ASSERT_NE(slots, nullptr);
         EXPECT_EQ(slots->env, env->scenarioEnv.get());
         EXPECT_EQ(inputsOf(slots), reads);
@@ -102,17 +104,19 @@ TEST_F(Factories, OperatorsOverRandomDataReadTheirColumnsOfSlots)
     const Vekton::Term s(env->makeRealRandomData({10, 20, 30, 40, 50}), stochastic.link());
     const Vekton::Term x = stochastic.continuous(0, 1, 0.5);
     ASSERT_EQ(r.wrapper()->scenarioCount(), 5u);
-    ASSERT_NE(r.wrapper()->column, nullptr);
+    ASSERT_NE(r.wrapper()->column(), nullptr);
     ASSERT_EQ(x.wrapper()->scenarioTerms.size(), 1u);
     // Each result with the operand terms its column of slots reads and its
     // values over the futures, which the five slots hold in order.
     using Source = std::function<Vekton_Impl::Term*()>;
-    const auto column = [](const Vekton::Term& t) -> Source { return [t] { return t.wrapper()->column; }; };
+    const auto column = [](const Vekton::Term& t) -> Source { return [t] { return t.wrapper()->column(); }; };
     const auto shared = [](const Vekton::Term& t) -> Source { return [t] { return t.wrapper()->scenarioTerms[0]; }; };
     const Vekton::Term fromTen = 10 - r;
-    // The constant 10 made beside r: its one copy is shared by every slot.
-    auto* ten = static_cast<Vekton_Impl::TermWrapper*>(env->wrappers[env->wrappers.size() - 2]);
-    ASSERT_EQ(ten->scenarioTerms.size(), 1u);
+    // The constant 10 made beside r, which no handle holds: its one copy is shared by every slot.
+    Vekton_Impl::Term* ten = inputsOf(fromTen.wrapper()->column())[0];
+    ASSERT_NE(dynamic_cast<Vekton_Impl::ConstantData*>(ten), nullptr);
+    EXPECT_EQ(ten->env, env->scenarioEnv.get());
+    EXPECT_EQ(ten->current.toDouble(), 10);
     struct Case {
         Vekton::Term result;
         Source left, right;
@@ -122,14 +126,14 @@ TEST_F(Factories, OperatorsOverRandomDataReadTheirColumnsOfSlots)
         {r + x, column(r), shared(x), {1.5, 2.5, 3.5, 4.5, 5.5}},
         {x * r, shared(x), column(r), {0.5, 1, 1.5, 2, 2.5}},
         {s - r, column(s), column(r), {9, 18, 27, 36, 45}},
-        {fromTen, [ten] { return ten->scenarioTerms[0]; }, column(r), {9, 8, 7, 6, 5}},
+        {fromTen, [ten] { return ten; }, column(r), {9, 8, 7, 6, 5}},
     };
     for (const Case& c : cases) {
         const Vekton_Impl::TermWrapper* made = c.result.wrapper();
-        ASSERT_NE(made->column, nullptr);
-        EXPECT_TRUE(made->scenarioTerms.empty());
-        EXPECT_EQ(made->column->env, env->scenarioEnv.get());
-        EXPECT_EQ(inputsOf(made->column), (std::vector<Vekton_Impl::Term*>{c.left(), c.right()}));
+        ASSERT_NE(made->column(), nullptr);
+        EXPECT_EQ(made->scenarioTerms.size(), 1u);
+        EXPECT_EQ(made->column()->env, env->scenarioEnv.get());
+        EXPECT_EQ(inputsOf(made->column()), (std::vector<Vekton_Impl::Term*>{c.left(), c.right()}));
         ASSERT_EQ(made->scenarioCount(), 5u);
         for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(made->slotValue(i).toDouble(), c.values[i]) << "slot " << i;
         EXPECT_FALSE(c.result.is_deterministic());
@@ -147,14 +151,14 @@ TEST_F(Factories, UnaryKeepsTheOperandsCopyCount)
         TermWrapper* r = TermWrapper::makeUnary(1, x);
         ASSERT_EQ(r->scenarioCount(), static_cast<std::size_t>(n));
         // One shared copy over a shared operand, else one column registered with each of the operand's copies.
-        Vekton_Impl::Term* slots = n == 1 ? r->scenarioTerms[0] : r->column;
+        Vekton_Impl::Term* slots = n == 1 ? r->scenarioTerms[0] : r->column();
         ASSERT_NE(slots, nullptr);
         EXPECT_EQ(inputsOf(slots),
                   std::vector<Vekton_Impl::Term*>(x->scenarioTerms.begin(), x->scenarioTerms.end()));
     }
 }
 
-TEST_F(Factories, ScalarFormsRegisterTheConstantThenTheResult)
+TEST_F(Factories, ScalarFormsMakeTheirConstantWithoutAHandle)
 {
     Vekton_Impl::Env* env = stochastic.impl();
     TermWrapper* x = api_test::withCopies(env, 300, 3);
@@ -172,11 +176,20 @@ TEST_F(Factories, ScalarFormsRegisterTheConstantThenTheResult)
     for (const Case& c : cases) {
         const std::size_t before = env->wrappers.size();
         TermWrapper* r = c.make(x);
-        ASSERT_EQ(env->wrappers.size(), before + 2);
-        auto* constant = static_cast<TermWrapper*>(env->wrappers[before]);
-        EXPECT_EQ(env->wrappers[before + 1], r);
-        EXPECT_EQ(constant->scenarioTerms.size(), 1u);
-        EXPECT_EQ(inputsOf(r->main)[c.constantFirst ? 0 : 1], constant->main);
+        ASSERT_EQ(env->wrappers.size(), before + 1);
+        EXPECT_EQ(env->wrappers[before], r);
+        // The constant, and its one copy that every slot's copy reads.
+        const auto place = static_cast<std::size_t>(c.constantFirst ? 0 : 1);
+        const auto* constant = dynamic_cast<const Vekton_Impl::ConstantData*>(inputsOf(r->main)[place]);
+        ASSERT_NE(constant, nullptr);
+        EXPECT_EQ(constant->env, env);
+        EXPECT_EQ(constant->current.toDouble(), 10);
+        ASSERT_NE(r->column(), nullptr);
+        const Vekton_Impl::InputList& read = inputsOf(r->column());
+        ASSERT_EQ(read.size(), 301u);
+        const Vekton_Impl::Term* copy = c.constantFirst ? read[0] : read[300];
+        ASSERT_NE(dynamic_cast<const Vekton_Impl::ConstantData*>(copy), nullptr);
+        EXPECT_EQ(copy->env, env->scenarioEnv.get());
         EXPECT_EQ(r->getValue(), c.value);
         EXPECT_EQ(r->scenarioCount(), 300u);
     }

@@ -38,10 +38,10 @@ TEST(SlotColumn, EachSlotTellsOrHoldsBackItsOwnMove) {
     TermWrapper* r = env.makeRealRandomData(samples);
     TermWrapper* x = env.makeVariable(Vekton_Impl::continuousKind, 0, 10, true, 0);
     TermWrapper* p = TermWrapper::makeBinary(1, x, r);  // x / r
-    ASSERT_NE(p->column, nullptr);
+    ASSERT_NE(p->column(), nullptr);
     Vekton_Impl::Term* view = p->scenarioTerm(1);
     env.allocateChangeStacks();
-    const Vekton_Impl::SlotStore& slots = *p->column->slots();
+    const Vekton_Impl::SlotStore& slots = *p->column()->slots();
     struct Step {
         double x;
         std::vector<int> told;  // slots whose move is told
@@ -90,7 +90,7 @@ TEST(SlotColumn, ConditionedSumSwitchesEachSlotByItsOwnCondition) {
     // after its change reached the sum, y switches with p's move alone.
     Vekton_Impl::IntervalConditionWrapper* small = env.intervalCondition(p);
     TermWrapper* sum = env.aggregateIf(Vekton::Sum, {p, y}, {small, small}, 0.0, 1.0);
-    ASSERT_NE(sum->column, nullptr);
+    ASSERT_NE(sum->column(), nullptr);
     env.allocateChangeStacks();
     struct Step {
         double x, y;
@@ -162,7 +162,7 @@ TEST(SlotColumn, ConditionCopiesKeepTheColumnsRowsOnce) {
             ASSERT_EQ(mine.size(), c.indicator ? 5 : 4) << "slot " << j;
             for (std::size_t k = 0; k < rows.size(); ++k) {
                 const Vekton_Impl::Term* dependent = mine.dependent(static_cast<int>(k));
-                EXPECT_EQ(dependent, sums[static_cast<std::size_t>(rows[k][0])]->column) << "slot " << j;
+                EXPECT_EQ(dependent, sums[static_cast<std::size_t>(rows[k][0])]->column()) << "slot " << j;
                 EXPECT_EQ(mine.position(static_cast<int>(k)), j * rows[k][2] + rows[k][1]) << "slot " << j;
             }
         }

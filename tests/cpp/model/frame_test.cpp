@@ -83,11 +83,11 @@ TEST_P(InputsRule, CopiesFollowTheInputs) {
     TermWrapper* r = randomHandle(env, 10);
     TermWrapper* mixed = GetParam().make(env, a, r);
     EXPECT_FALSE(mixed->main->deterministic);
-    EXPECT_TRUE(mixed->scenarioTerms.empty());
-    ASSERT_NE(mixed->column, nullptr);
-    EXPECT_EQ(mixed->column->env, env.scenarioEnv.get());
-    EXPECT_EQ(inputOf(mixed->column, 0), a->scenarioTerms[0]);
-    for (std::size_t j = 0; j < 5; ++j) EXPECT_EQ(inputOf(mixed->column, 1 + j), r->scenarioTerms[j]);
+    EXPECT_EQ(mixed->scenarioTerms.size(), 1u);
+    ASSERT_NE(mixed->column(), nullptr);
+    EXPECT_EQ(mixed->column()->env, env.scenarioEnv.get());
+    EXPECT_EQ(inputOf(mixed->column(), 0), a->scenarioTerms[0]);
+    for (std::size_t j = 0; j < 5; ++j) EXPECT_EQ(inputOf(mixed->column(), 1 + j), r->scenarioTerms[j]);
 }
 
 INSTANTIATE_TEST_SUITE_P(

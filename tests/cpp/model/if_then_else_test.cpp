@@ -35,13 +35,13 @@ TEST(IfFactory, MirrorsByTheInputsRule) {
     // One column of slots over the condition's and the other branch's one
     // copy, and each slot's copy of the random branch in between.
     const auto slots = static_cast<std::size_t>(env.sampledCount);
-    ASSERT_NE(varying->column, nullptr);
-    EXPECT_TRUE(varying->scenarioTerms.empty());
+    ASSERT_NE(varying->column(), nullptr);
+    EXPECT_EQ(varying->scenarioTerms.size(), 1u);
     ASSERT_EQ(varying->scenarioCount(), slots);
-    EXPECT_EQ(inputOf(varying->column, 0), c->scenarioTerms[0]);
-    EXPECT_EQ(inputOf(varying->column, 1 + slots), o->scenarioTerms[0]);
+    EXPECT_EQ(inputOf(varying->column(), 0), c->scenarioTerms[0]);
+    EXPECT_EQ(inputOf(varying->column(), 1 + slots), o->scenarioTerms[0]);
     for (std::size_t j : {std::size_t{0}, std::size_t{7}, slots - 1}) {
-        EXPECT_EQ(inputOf(varying->column, 1 + j), random->scenarioTerms[j]);
+        EXPECT_EQ(inputOf(varying->column(), 1 + j), random->scenarioTerms[j]);
         EXPECT_EQ(varying->slotValue(j).toDouble(), 1.0 + static_cast<double>(j));
     }
 }
@@ -58,7 +58,7 @@ TEST(IfFactory, OverColumnsOfSlotsMakesNoTermForASingleSlot) {
     const std::size_t standing = env.scenarioEnv->dataTerms.size();
     TermWrapper* choice = env.if_({high, scaled, x});
     env.aggregateScenarios(env.aggregate(Vekton::Sum, {choice, high}), Vekton::Mean);
-    ASSERT_NE(choice->column, nullptr);
+    ASSERT_NE(choice->column(), nullptr);
     EXPECT_EQ(env.scenarioEnv->dataTerms.size(), standing);
     for (int j = 0; j < env.sampledCount; ++j) {
         const auto slot = static_cast<std::uint64_t>(j);

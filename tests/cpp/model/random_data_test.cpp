@@ -164,7 +164,7 @@ TEST_P(Draws, FollowTheEngineStateInFutureOrder) {
     EXPECT_EQ(h->main->current.toDouble(), expected[0]);
     EXPECT_EQ(h->main->current.content.which(), c.kind);
     ASSERT_EQ(h->scenarioCount(), static_cast<std::size_t>(slots));
-    EXPECT_EQ(static_cast<Vekton_Impl::Term*>(env.randomDataColumns.back()), h->column);
+    EXPECT_EQ(static_cast<Vekton_Impl::Term*>(env.randomDataColumns.back()), h->column());
     for (int i = 0; i < slots; ++i) {
         EXPECT_EQ(h->slotValue(i).toDouble(), expected[i]);
         EXPECT_EQ(h->slotValue(i).content.which(), c.kind);

@@ -8,7 +8,8 @@ through the operators and members a script would use, each size in a fresh
 interpreter, and prints the growth of the resident set over the import
 divided by the model's terms. The script keeps what a user naturally keeps:
 the lists of variables, the objective and, for the constraints, the total
-violation; intermediate handles are dropped.
+violation; intermediate handles are dropped, but for the last model, the
+sum of squares again with its list of squares kept.
 
 A second table shows what a stochastic environment holds before and after a
 solve: the model of `stochastic_search.py` widened to 10^4 variables over
@@ -78,11 +79,20 @@ def sum_of_squares(env, terms):
     return 3 * k + 1, (xs, env.sum([env.sqr(x - (i % 7)) for i, x in enumerate(xs)]))
 
 
+def sum_of_kept_squares(env, terms):
+    """The sum of squares, its list of squares kept beside the variables: 3k + 1 terms."""
+    k = max(1, (terms - 1) // 3)
+    xs = [env.continuous(0, 10, 5.0) for _ in range(k)]
+    squares = [env.sqr(x - (i % 7)) for i, x in enumerate(xs)]
+    return 3 * k + 1, (xs, squares, env.sum(squares))
+
+
 MODELS = {
     "wide sum of products": wide_sum_of_products,
     "deep chain": deep_chain,
     "many constraints": many_constraints,
     "sum of squares": sum_of_squares,
+    "sum of squares, list kept": sum_of_kept_squares,
 }
 
 

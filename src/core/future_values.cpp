@@ -9,4 +9,13 @@ void FutureValues::add(const DataStructures::Value& v) {
 
 void FutureValues::add(double x) { add(DataStructures::Value(x, 0)); }
 
+void FutureValues::addEach(const DataStructures::Value* first, long count) {
+    if (count <= 0) return;
+    if (!stochastic) {
+        add(*first);
+        return;
+    }
+    values.insert(values.end(), first, first + count);
+}
+
 }  // namespace Vekton_Impl

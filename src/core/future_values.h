@@ -13,6 +13,8 @@ struct FutureValues {
     void add(const DataStructures::Value& v);
     // The same with the defined double x.
     void add(double x);
+    // Appends copies of the `count` values from `first` on, as `count` adds of them in order would.
+    void addEach(const DataStructures::Value* first, long count);
 
     std::vector<DataStructures::Value> values;
     int layer = 0;            // the layer on which the list is used

@@ -322,11 +322,14 @@ void FutureColumns::commit(Env& e, int first, long width, bool runEnds) {
     }
     // A data term loaded with the same value every future keeps it.
     for (Term* data : steadyData) data->previous = data->current;
-    for (long k = 0; k < width; ++k) {
-        for (std::size_t f = 0; f < feeds.size(); ++f) {
-            const int m = feeds[f].second;
-            e.stochasticStores[static_cast<std::size_t>(feeds[f].first)].add(m >= 0 ? column(m)[k]
-                                                                                    : feedTerms[f]->current);
+    // Store by store: each store has one feed, so its values keep their future order.
+    for (std::size_t f = 0; f < feeds.size(); ++f) {
+        FutureValues& store = e.stochasticStores[static_cast<std::size_t>(feeds[f].first)];
+        const int m = feeds[f].second;
+        if (m >= 0) {
+            store.addEach(column(m), width);
+        } else {
+            for (long k = 0; k < width; ++k) store.add(feedTerms[f]->current);
         }
     }
     e.propagations += width;

@@ -21,7 +21,10 @@
 // the slots and by the terms a variable reaches in one slot (counted on its
 // layer of the main environment). Its last rows take large layers: the
 // plain products with 10^5 and 10^6 variables, at fewer futures and scenario
-// slots so that the model fits in memory.
+// slots so that the model fits in memory, and 10^4 terms max([r * c, x])
+// beside user-defined stochastic data and sums over the maxima that
+// conditions on those data switch, alone and with one standard deviation
+// of six maxima under an interval condition on a categorical datum.
 
 #include <cmath>
 #include <cstdint>
@@ -45,6 +48,7 @@
 #include "engine/env.h"
 #include "stochastic/mean.h"
 #include "structures/condition_wrapper.h"
+#include "structures/sub_solver_wrapper.h"
 
 namespace {
 
@@ -154,7 +158,26 @@ Figures measure(int futures, bool bernoulli) {
 // The model shapes of the kinds table: over the variables x_i, the data r_j
 // and the products p_i = x_i * r_(i mod 10), the terms whose mean over the
 // futures the table evaluates.
-enum class Shape { products, cvar, quotients, roots, wideProducts, sumIf, mixed, extremes, ifThen, userTerm };
+enum class Shape {
+    products,
+    cvar,
+    quotients,
+    roots,
+    wideProducts,
+    sumIf,
+    mixed,
+    extremes,
+    ifThen,
+    userTerm,
+    lpBeside,
+    ifShared,
+    ifSumIf,
+    maxLayer,
+    maxLayerStdevIf
+};
+
+// The shapes over a layer of x_i and max([r * c_i, x_i]) instead of the products p_i.
+bool takesMaxima(Shape shape) { return shape == Shape::maxLayer || shape == Shape::maxLayerStdevIf; }
 
 // Passes its one input through, as a user-defined term in C++ (no Python call).
 class PassThrough : public Vekton::UserEvalTerm {
@@ -163,10 +186,23 @@ public:
     bool incremental() override { return false; }
 };
 
+// Draws uniform samples in [0, features[0]) for a user-defined stochastic term.
+class ScaledUniform : public Vekton::UserStochTerm {
+public:
+    std::vector<double> sample_n(std::vector<double> features, int count) override {
+        std::vector<double> samples(static_cast<std::size_t>(count));
+        for (double& sample : samples) sample = random.uniform(0, features[0]);
+        return samples;
+    }
+
+private:
+    bench::FastRandom random{17};
+};
+
 // The terms of `shape` over the variables, data and products, made in env; their sum and reducer go on top.
 TermWrapper* shapeTerm(Env& env, Shape shape, const std::vector<TermWrapper*>& x, const std::vector<TermWrapper*>& r,
-                       const std::vector<TermWrapper*>& p, PassThrough& user) {
-    constexpr int quotient = 1, greater = 12, squareRoot = 13;
+                       const std::vector<TermWrapper*>& p, PassThrough& user, ScaledUniform& sampler) {
+    constexpr int quotient = 1, greater = 12, squareRoot = 13, atLeastZero = 5, difference = 0;
     const int n = static_cast<int>(x.size());
     auto each = [&](const std::function<TermWrapper*(int)>& make) {
         std::vector<TermWrapper*> terms;
@@ -187,7 +223,70 @@ TermWrapper* shapeTerm(Env& env, Shape shape, const std::vector<TermWrapper*>& x
             if (j != (i + 1) % randomCount) inputs.push_back(r[static_cast<std::size_t>(j)]);
         return env.aggregate(Vekton::Product, inputs);
     };
+    // if_(r > 0.75, x_i r, otherwise(i)).
+    auto recourse = [&](const std::function<TermWrapper*(int)>& otherwise) {
+        return each([&](int i) {
+            const auto k = static_cast<std::size_t>(i);
+            TermWrapper* high =
+                    TermWrapper::makeBinaryConstRight(greater, r[k % randomCount], DataStructures::Value(0.75, 0));
+            return env.if_({high, p[k], otherwise(i)});
+        });
+    };
+    auto constant = [&](double value) { return env.makeConstant(DataStructures::Value(value, 0)); };
     switch (shape) {
+        case Shape::lpBeside: {
+            // Capacity x_0 * 10 bought ahead; the shortfall against 100 r_0 is
+            // covered by the cheaper of two sources, at most 60 of the first.
+            TermWrapper* capacity = TermWrapper::makeAggregateConstRight(1, x[0], DataStructures::Value(10.0, 0));
+            TermWrapper* demand = TermWrapper::makeAggregateConstRight(1, r[0], DataStructures::Value(100.0, 0));
+            TermWrapper* shortfall = TermWrapper::makeUnary(atLeastZero, TermWrapper::makeBinary(difference, demand, capacity));
+            TermWrapper* zero = constant(0);
+            TermWrapper* big = constant(1e9);
+            Vekton_Impl::LPWrapper* lp = env.lp({constant(2), constant(3)}, {zero, constant(60), zero, big},
+                                                {shortfall, big}, {{constant(1), constant(1)}}, false, nullptr);
+            return env.aggregate(Vekton::Sum, {env.aggregate(Vekton::Sum, p), lp->getObjective()});
+        }
+        case Shape::ifShared: {
+            TermWrapper* price = env.makeVariable(Vekton_Impl::continuousKind, 0, 10, true, 1);
+            return env.aggregate(Vekton::Sum, recourse([&](int) { return price; }));
+        }
+        case Shape::ifSumIf: {
+            std::vector<Vekton_Impl::IntervalConditionWrapper*> conditions;
+            for (TermWrapper* datum : r) conditions.push_back(env.intervalCondition(datum));
+            std::vector<Vekton_Impl::IntervalConditionWrapper*> rows;
+            for (int i = 0; i < n; ++i) rows.push_back(conditions[static_cast<std::size_t>(i % randomCount)]);
+            return env.aggregateIf(Vekton::Sum, recourse([&](int i) { return x[static_cast<std::size_t>(i)]; }), rows,
+                                   0.2, 0.8);
+        }
+        case Shape::maxLayer:
+        case Shape::maxLayerStdevIf: {
+            // Beside the data, user-defined stochastic terms u_j in [0, 1 + j / 10); the
+            // sum of the maxima, and the sums of the maxima whose u_(i mod 10) lies in [0.2, 0.8].
+            std::vector<TermWrapper*> u;
+            for (int j = 0; j < randomCount; ++j) u.push_back(env.userDefinedStochasticTerm({constant(1 + j / 10.0)}, &sampler));
+            std::vector<Vekton_Impl::IntervalConditionWrapper*> conditions;
+            for (TermWrapper* datum : u) conditions.push_back(env.intervalCondition(datum));
+            std::vector<Vekton_Impl::IntervalConditionWrapper*> rows;
+            for (int i = 0; i < n; ++i) rows.push_back(conditions[static_cast<std::size_t>(i % randomCount)]);
+            const std::vector<TermWrapper*> maxima = each([&](int i) {
+                const auto k = static_cast<std::size_t>(i);
+                TermWrapper* scaled = TermWrapper::makeAggregateConstRight(
+                        1, r[k % randomCount], DataStructures::Value(1.0 + static_cast<double>(i % 7), 0));
+                return env.aggregate(Vekton::Max, {scaled, x[k]});
+            });
+            std::vector<TermWrapper*> parts{env.aggregate(Vekton::Sum, maxima),
+                                            env.aggregateIf(Vekton::Sum, maxima, rows, 0.2, 0.8)};
+            if (shape == Shape::maxLayerStdevIf) {
+                // The spread of six maxima over the futures whose category is 1 or 2.
+                TermWrapper* category = env.categoricalDistribution(std::vector<std::int64_t>{1, 1, 1},
+                                                                    std::vector<std::int64_t>{0, 1, 2});
+                Vekton_Impl::IntervalConditionWrapper* condition = env.intervalCondition(category);
+                parts.push_back(env.aggregateIf(Vekton::STDEV,
+                                                std::vector<TermWrapper*>(maxima.begin(), maxima.begin() + 6),
+                                                std::vector<Vekton_Impl::IntervalConditionWrapper*>(6, condition), 1, 2));
+            }
+            return env.aggregate(Vekton::Sum, parts);
+        }
         case Shape::quotients:
             return env.aggregate(Vekton::Sum, each([&](int i) {
                 return TermWrapper::makeBinary(quotient, p[static_cast<std::size_t>(i)],
@@ -208,12 +307,7 @@ TermWrapper* shapeTerm(Env& env, Shape shape, const std::vector<TermWrapper*>& x
                                                                        env.aggregate(Vekton::Min, p)),
                                                env.aggregate(Vekton::Sum, p)});
         case Shape::ifThen:
-            return env.aggregate(Vekton::Sum, each([&](int i) {
-                const auto k = static_cast<std::size_t>(i);
-                TermWrapper* high = TermWrapper::makeBinaryConstRight(greater, r[k % randomCount],
-                                                                      DataStructures::Value(0.75, 0));
-                return env.if_({high, p[k], x[k]});
-            }));
+            return env.aggregate(Vekton::Sum, recourse([&](int i) { return x[static_cast<std::size_t>(i)]; }));
         case Shape::userTerm: {
             std::vector<TermWrapper*> inputs(p.begin() + 1, p.end());
             inputs.push_back(env.userDefinedTerm({p[0]}, &user));
@@ -253,13 +347,15 @@ ShapeFigures measureShape(Shape shape, int futures, int variables = variableCoun
     env->sampledCount = slots;
     env->sampleIndices.resize(static_cast<std::size_t>(slots));
     PassThrough user;
+    ScaledUniform sampler;
     std::vector<TermWrapper*> r, x, p;
     for (int j = 0; j < randomCount; ++j) r.push_back(env->continuousUniform(0, 1));
     for (int i = 0; i < variables; ++i) {
         x.push_back(env->makeVariable(Vekton_Impl::continuousKind, 0, 10, true, 1));
-        p.push_back(env->aggregate(Vekton::Product, {x.back(), r[static_cast<std::size_t>(i % randomCount)]}));
+        if (!takesMaxima(shape))
+            p.push_back(env->aggregate(Vekton::Product, {x.back(), r[static_cast<std::size_t>(i % randomCount)]}));
     }
-    TermWrapper* top = shapeTerm(*env, shape, x, r, p, user);
+    TermWrapper* top = shapeTerm(*env, shape, x, r, p, user, sampler);
     env->aggregateScenarios(top, Vekton::Mean);
     if (shape == Shape::cvar) env->aggregateCvar(top, 0.1, true);
     env->allocateChangeStacks();
@@ -306,7 +402,10 @@ int printShapes(const std::string& only) {
                             {Shape::mixed, "sum+sum_if+10-input products"},
                             {Shape::extremes, "max(p)-min(p)+sum"},
                             {Shape::ifThen, "if_(r>0.75, x*r, x)"},
-                            {Shape::userTerm, "one user-defined term"}};
+                            {Shape::userTerm, "one user-defined term"},
+                            {Shape::lpBeside, "products+sum+an LP per future"},
+                            {Shape::ifShared, "if_(r>0.75, x*r, one shared variable)"},
+                            {Shape::ifSumIf, "sum_if of if_(r>0.75, x*r, x)"}};
     bench::Table table({"model, futures", "ns/changed term/future", "ns/changed term/slot"});
     for (const Named& s : shapes) {
         for (int futures : {1000, 10000, 100000}) {
@@ -317,13 +416,20 @@ int printShapes(const std::string& only) {
         }
     }
     struct Layer {
+        Shape shape;
         int variables, futures, slots;
         const char* name;
     };
-    for (const Layer& l : {Layer{100000, 1000, 30, "products+sum+mean, 10^5 variables, 1000"},
-                           Layer{1000000, 100, 3, "products+sum+mean, 10^6 variables, 100"}}) {
+    for (const Layer& l : {Layer{Shape::products, 100000, 1000, 30, "products+sum+mean, 10^5 variables, 1000"},
+                           Layer{Shape::products, 1000000, 100, 3, "products+sum+mean, 10^6 variables, 100"},
+                           Layer{Shape::maxLayer, 10000, 1000, 300, "10^4 max([r*c, x])+sum_if+user data, 1000"},
+                           Layer{Shape::maxLayer, 10000, 10000, 300, "10^4 max([r*c, x])+sum_if+user data, 10000"},
+                           Layer{Shape::maxLayerStdevIf, 10000, 1000, 300,
+                                 "10^4 max([r*c, x])+sum_if+user data+stdev_if, 1000"},
+                           Layer{Shape::maxLayerStdevIf, 10000, 10000, 300,
+                                 "10^4 max([r*c, x])+sum_if+user data+stdev_if, 10000"}}) {
         if (std::string(l.name).find(only) == std::string::npos) continue;
-        const ShapeFigures f = measureShape(Shape::products, l.futures, l.variables, l.slots);
+        const ShapeFigures f = measureShape(l.shape, l.futures, l.variables, l.slots);
         table.add({l.name, bench::fixed(f.nsPerTermFuture, 1), bench::fixed(f.nsPerTermSlot, 1)});
     }
     table.print();

@@ -44,7 +44,7 @@ void DependentList::remove(int s) {
 }
 
 void DependentList::notifyAll(Env* owner) {
-    if (owner != nullptr && owner->tellingHook != nullptr && !owner->tellingHook->beforeTelling()) return;
+    if (owner != nullptr && owner->tellingHook != nullptr && !owner->tellingHook->beforeTelling(*this)) return;
     tellConsumers();
 }
 

@@ -1,19 +1,25 @@
 #include "engine/fast_path_checks.h"
 
 #include <cxxabi.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <sstream>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 #include <vector>
 
 #include "core/column_inputs.h"
 #include "core/composite.h"
+#include "core/dependent_list.h"
 #include "core/future_values.h"
 #include "core/telling_hook.h"
 #include "core/term.h"
@@ -101,19 +107,32 @@ private:
 };
 
 // Notes each telling of a future run from the heap by how many changes the
-// pattern had noted then: the telling of a composite follows the noting of
-// its changes, which ends at that count; a datum tells before any is noted.
+// pattern had noted then and whose consumers were told: the telling of a
+// composite follows the noting of its changes, which ends at that count (a
+// term it sets, such as an order statistic's position, may tell there too);
+// a datum tells before any is noted.
 class TellingsNoted final : public TellingHook {
 public:
     explicit TellingsNoted(const std::vector<int>& noted) : noted(noted) {}
-    bool beforeTelling() override {
+    bool beforeTelling(const DependentList& consumers) override {
         at.push_back(noted.size());
+        lists.push_back(&consumers);
         return true;
     }
-    // True when a telling came with `count` changes noted.
-    bool toldAt(std::size_t count) const { return std::binary_search(at.begin(), at.end(), count); }
+    // True when `term` told with `count` changes noted.
+    bool toldAt(std::size_t count, const Term& term) const {
+        const auto first = std::lower_bound(at.begin(), at.end(), count);
+        for (auto t = first; t != at.end() && *t == count; ++t)
+            if (lists[static_cast<std::size_t>(t - at.begin())] == &term.dependents) return true;
+        return false;
+    }
+    void clear() {
+        at.clear();
+        lists.clear();
+    }
 
-    std::vector<std::size_t> at;  // the count at each telling of the future, never falling
+    std::vector<std::size_t> at;                // the count at each telling of the future, never falling
+    std::vector<const DependentList*> lists;    // the consumers told at each
 
 private:
     const std::vector<int>& noted;
@@ -121,117 +140,312 @@ private:
 
 }  // namespace
 
-long FutureColumns::checkedBlock(Env& e, int first, int end) {
-    const long width = std::min<long>(blockWidth, end - first);
-    const std::size_t count = members.size();
-    const auto futures = static_cast<std::size_t>(width);
-    // The heap reads the terms: they take what the blocks before left in the columns.
-    if (carried > 0) settleTerms(carried);
-    for (std::size_t m = 0; m < count; ++m) {
-        column(static_cast<int>(m))[-1] = members[m].term->current;
-        members[m].evaluatedInRun = false;
+void FutureColumns::noteGiven(int m, long width) {
+    const std::size_t futures = static_cast<std::size_t>(blockWidth);
+    for (long k = 0; k < width; ++k) {
+        const ColumnChanges& given = changes[static_cast<std::size_t>(k)];
+        const std::size_t at = static_cast<std::size_t>(m) * futures + static_cast<std::size_t>(k);
+        givenChanges->at[at] = static_cast<int>(givenChanges->lists.size());
+        givenChanges->counts[at] = given.count;
+        for (int c = 0; c < given.count; ++c) givenChanges->lists.push_back(given.list != nullptr ? given.list[c] : -1);
     }
-    std::vector<std::size_t> storedBefore(e.stochasticStores.size());
-    for (std::size_t s = 0; s < storedBefore.size(); ++s) storedBefore[s] = e.stochasticStores[s].values.size();
+}
 
-    // The futures run from the heap as the pattern runs, which notes each
-    // evaluation's changes; the pattern is kept aside meanwhile.
-    struct HeapEvaluation {
-        std::size_t at = 0;  // its changes in `heapChanges`, from here
+namespace {
+
+// What the futures of a block took when run one at a time from the heap, in
+// a copy of the process: everything a block of the same futures must give.
+struct HeapBlock {
+    // One member's evaluation in one future.
+    struct Evaluation {
+        std::size_t at = 0;  // its changes in `changes`, from here
         int count = 0;       // how many
         bool told = false;
         bool evaluated = false;
     };
-    std::vector<HeapEvaluation> heap(count * futures);
-    std::vector<int> heapChanges;
-    std::vector<int> dataTellings(futures, 0);
-    {
-        const std::vector<Member> pattern = members;
-        const std::vector<int> patternChanges = changed;
-        const bool fit = patternFit;
-        struct PatternKept {
-            FutureColumns& columns;
-            const std::vector<Member>& members;
-            const std::vector<int>& changed;
-            bool fit;
-            ~PatternKept() {
-                columns.members = members;
-                columns.changed = changed;
-                columns.patternFit = fit;
-            }
-        } kept{*this, pattern, patternChanges, fit};
-        TellingsNoted tellings(changed);
-        for (long k = 0; k < width; ++k) {
-            tellings.at.clear();
-            bool modelled = false;
-            {
-                const HookScope scope(e, &tellings);
-                modelled = e.runFuture(first + static_cast<int>(k), this);
-            }
-            if (!modelled)
-                FastPathChecks::fail("block of futures", nullptr,
-                                     "future " + std::to_string(e.futureAt(first + static_cast<int>(k))) +
-                                             " evaluated a composite twice, outside the block, or without changes");
-            for (std::size_t m = 0; m < count; ++m) {
-                const Member& member = members[m];
-                column(static_cast<int>(m))[k] = member.term->current;
-                if (member.composite == nullptr || !member.evaluated) continue;
-                const auto from = static_cast<std::size_t>(member.changedAt);
-                HeapEvaluation& h = heap[m * futures + static_cast<std::size_t>(k)];
-                // A switched member's telling follows its mark.
-                const auto noted = from + static_cast<std::size_t>(member.changedCount) + (member.switched ? 1 : 0);
-                h = HeapEvaluation{heapChanges.size(), member.changedCount, tellings.toldAt(noted), true};
-                heapChanges.insert(heapChanges.end(), changed.begin() + static_cast<long>(from),
-                                   changed.begin() + static_cast<long>(from) + member.changedCount);
-            }
-            dataTellings[static_cast<std::size_t>(k)] = static_cast<int>(
-                    std::upper_bound(tellings.at.begin(), tellings.at.end(), std::size_t{0}) - tellings.at.begin());
-        }
+    std::string failure;                        // the heap's run failed so, or empty
+    std::vector<Value> values;                  // by member and future: its value
+    std::vector<Evaluation> evaluations;        // by member and future
+    std::vector<int> changes;                   // the changes of the evaluations, in order of report
+    std::vector<int> dataTellings;              // by future: how many random data told their consumers
+    std::vector<std::vector<Value>> recorded;   // by store: the values recorded in the block
+    std::vector<Value> left;                    // once the run ends: each member's current and previous, then the steady data's previous
+    // A registration: the consumer's address and its input position.
+    struct Listed {
+        std::uintptr_t consumer;
+        int input;
+        bool operator==(const Listed& other) const { return consumer == other.consumer && input == other.input; }
+    };
+    std::vector<Listed> lists;                  // once the run ends: the registrations of the terms whose links move, newest first
+    std::vector<int> listSizes;                 // their count per term
+
+    // The bytes of this record, and the record those bytes hold.
+    std::vector<char> bytes() const;
+    static HeapBlock from(const std::vector<char>& bytes);
+};
+
+class Bytes {
+public:
+    explicit Bytes(std::vector<char>& out) : out(&out) {}
+    explicit Bytes(const std::vector<char>& in) : in(&in) {}
+    template <class T>
+    void put(const std::vector<T>& v) {
+        static_assert(std::is_trivially_copyable<T>::value, "bytes of plain values");
+        const std::size_t n = v.size();
+        const char* size = reinterpret_cast<const char*>(&n);
+        out->insert(out->end(), size, size + sizeof n);
+        const char* data = reinterpret_cast<const char*>(v.data());
+        out->insert(out->end(), data, data + n * sizeof(T));
+    }
+    template <class T>
+    void get(std::vector<T>& v) {
+        std::size_t n = 0;
+        take(&n, sizeof n);
+        v.resize(n);
+        take(v.data(), n * sizeof(T));
     }
 
-    // What the block would have taken from its model, over the values the heap gave.
+private:
+    void take(void* to, std::size_t count) {
+        if (read + count > in->size()) FastPathChecks::fail("block of futures", nullptr, "the heap's run sent too few bytes");
+        if (count > 0) std::memcpy(to, in->data() + read, count);
+        read += count;
+    }
+    std::vector<char>* out = nullptr;
+    const std::vector<char>* in = nullptr;
+    std::size_t read = 0;
+};
+
+std::vector<char> HeapBlock::bytes() const {
+    std::vector<char> out;
+    Bytes b(out);
+    b.put(std::vector<char>(failure.begin(), failure.end()));
+    b.put(values);
+    b.put(evaluations);
+    b.put(changes);
+    b.put(dataTellings);
+    b.put(std::vector<std::size_t>{recorded.size()});
+    for (const std::vector<Value>& r : recorded) b.put(r);
+    b.put(left);
+    b.put(lists);
+    b.put(listSizes);
+    return out;
+}
+
+HeapBlock HeapBlock::from(const std::vector<char>& in) {
+    HeapBlock h;
+    Bytes b(in);
+    std::vector<char> failure;
+    b.get(failure);
+    h.failure.assign(failure.begin(), failure.end());
+    b.get(h.values);
+    b.get(h.evaluations);
+    b.get(h.changes);
+    b.get(h.dataTellings);
+    std::vector<std::size_t> stores;
+    b.get(stores);
+    h.recorded.resize(stores.at(0));
+    for (std::vector<Value>& r : h.recorded) b.get(r);
+    b.get(h.left);
+    b.get(h.lists);
+    b.get(h.listSizes);
+    return h;
+}
+
+// How a failure of the heap's run that the block may share begins.
+constexpr const char* heapThrew = "the heap threw: ";
+
+// Runs `run` in a copy of this process and returns the bytes it gives;
+// whatever else the copy does is lost with it.
+template <class Run>
+std::vector<char> inACopy(Run run) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) FastPathChecks::fail("block of futures", nullptr, "no pipe to a copy of the process");
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0) FastPathChecks::fail("block of futures", nullptr, "no copy of the process");
+    if (child == 0) {
+        close(pipeEnds[0]);
+        const std::vector<char> bytes = run();
+        std::size_t sent = 0;
+        while (sent < bytes.size()) {
+            const ssize_t n = write(pipeEnds[1], bytes.data() + sent, bytes.size() - sent);
+            if (n <= 0) _exit(2);
+            sent += static_cast<std::size_t>(n);
+        }
+        _exit(0);
+    }
+    close(pipeEnds[1]);
+    std::vector<char> bytes;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = read(pipeEnds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+    close(pipeEnds[0]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        FastPathChecks::fail("block of futures", nullptr, "the heap's run of the block ended with status " +
+                                                                  std::to_string(status));
+    return bytes;
+}
+
+}  // namespace
+
+long FutureColumns::checkedBlock(Env& e, int first, int end) {
+    const long width = std::min<long>(blockWidth, end - first);
+    const std::size_t count = members.size();
+    const auto futures = static_cast<std::size_t>(width);
+    const bool runEnds = first + width == end;
+    // The terms whose registrations the block follows.
+    std::vector<const Term*> linked;
+    for (int m : linkedMembers) {
+        const Member& member = members[static_cast<std::size_t>(m)];
+        for (int i = 0; i < member.inputCount; ++i)
+            if (linkMoves(member.movingLinks, i)) linked.push_back(member.composite->inputs[static_cast<std::size_t>(i)]);
+    }
+    std::sort(linked.begin(), linked.end());
+    linked.erase(std::unique(linked.begin(), linked.end()), linked.end());
+    std::vector<std::size_t> storedBefore(e.stochasticStores.size());
+    for (std::size_t s = 0; s < storedBefore.size(); ++s) storedBefore[s] = e.stochasticStores[s].values.size();
+
+    // The heap's run, from the terms as the blocks before left them: the
+    // futures run as the pattern runs, which notes each evaluation's changes.
+    const HeapBlock heap = HeapBlock::from(inACopy([&] {
+        HeapBlock h;
+        h.values.resize(count * futures);
+        h.evaluations.resize(count * futures);
+        h.dataTellings.assign(futures, 0);
+        try {
+            if (carried > 0) {
+                settleTerms(carried);
+                if (!linkStates.empty()) settleLinks(carried);
+            }
+            TellingsNoted tellings(changed);
+            for (long k = 0; k < width; ++k) {
+                tellings.clear();
+                bool modelled = false;
+                {
+                    const HookScope scope(e, &tellings);
+                    modelled = e.runFuture(first + static_cast<int>(k), this);
+                }
+                if (!modelled) {
+                    h.failure = "future " + std::to_string(e.futureAt(first + static_cast<int>(k))) +
+                                " evaluated a composite twice, outside the block, or without changes";
+                    return h.bytes();
+                }
+                for (std::size_t m = 0; m < count; ++m) {
+                    const Member& member = members[m];
+                    h.values[m * futures + static_cast<std::size_t>(k)] = member.term->current;
+                    if (member.composite == nullptr || !member.evaluated) continue;
+                    const auto from = static_cast<std::size_t>(member.changedAt);
+                    // A switched member's telling follows its mark.
+                    const auto noted =
+                            from + static_cast<std::size_t>(member.changedCount) + (member.switched ? 1 : 0);
+                    h.evaluations[m * futures + static_cast<std::size_t>(k)] =
+                            HeapBlock::Evaluation{h.changes.size(), member.changedCount, tellings.toldAt(noted, *member.term), true};
+                    h.changes.insert(h.changes.end(), changed.begin() + static_cast<long>(from),
+                                     changed.begin() + static_cast<long>(from) + member.changedCount);
+                }
+                h.dataTellings[static_cast<std::size_t>(k)] = static_cast<int>(
+                        std::upper_bound(tellings.at.begin(), tellings.at.end(), std::size_t{0}) - tellings.at.begin());
+            }
+        } catch (const std::exception& error) {
+            h.failure = std::string(heapThrew) + error.what();
+            return h.bytes();
+        } catch (...) {
+            h.failure = heapThrew;
+            return h.bytes();
+        }
+        for (std::size_t s = 0; s < storedBefore.size(); ++s) {
+            const std::vector<Value>& values = e.stochasticStores[s].values;
+            h.recorded.emplace_back(values.begin() + static_cast<long>(storedBefore[s]), values.end());
+        }
+        for (const Member& member : members) h.left.insert(h.left.end(), {member.term->current, member.term->previous});
+        for (const Term* data : steadyData) h.left.push_back(data->previous);
+        for (const Term* term : linked) {
+            const std::size_t before = h.lists.size();
+            for (int r = term->dependents.next(0); r != 0; r = term->dependents.next(r)) {
+                const Registration& entry = term->dependents.entry(r);
+                h.lists.push_back(HeapBlock::Listed{reinterpret_cast<std::uintptr_t>(entry.consumer), entry.inputIndex});
+            }
+            h.listSizes.push_back(static_cast<int>(h.lists.size() - before));
+        }
+        return h.bytes();
+    }));
+    const bool threw = heap.failure.compare(0, std::strlen(heapThrew), heapThrew) == 0;
+    if (!heap.failure.empty() && !threw) FastPathChecks::fail("block of futures", nullptr, heap.failure);
+
+    // The block itself, noting the changes it gives each member.
+    GivenChanges given;
+    given.at.assign(count * static_cast<std::size_t>(blockWidth), -1);
+    given.counts.assign(count * static_cast<std::size_t>(blockWidth), 0);
+    struct Noting {
+        FutureColumns& block;
+        ~Noting() { block.givenChanges = nullptr; }
+    } noting{*this};
+    givenChanges = &given;
+    const long evaluated = runBlock(e, first, end);
+    givenChanges = nullptr;
+    if (threw) FastPathChecks::fail("block of futures", nullptr, heap.failure + "; the block did not");
+    if (evaluated != width)
+        FastPathChecks::fail("block of futures", nullptr,
+                             "the block evaluated " + std::to_string(evaluated) + " futures, the heap " +
+                                     std::to_string(width));
+
     auto where = [&](long k) { return "future " + std::to_string(e.futureAt(first + static_cast<int>(k))); };
-    std::fill(futureOffPattern.begin(), futureOffPattern.begin() + width, 0);
-    offPatternMembers = 0;
+    auto expectValue = [&](int m, long k) {
+        const Value& block = column(m)[k];
+        const Value& h = heap.values[static_cast<std::size_t>(m) * futures + static_cast<std::size_t>(k)];
+        if (!sameBits(block, h))
+            FastPathChecks::fail("block of futures", members[static_cast<std::size_t>(m)].term,
+                                 where(k) + ": the block's value is " + text(block) + ", the heap's " + text(h));
+    };
     std::vector<int> dataMoves(futures, 0);
     for (std::size_t m = 0; m < count && members[m].composite == nullptr; ++m) {
-        noteMoves(static_cast<int>(m), width, true);
         const unsigned char* state = stateOf(static_cast<int>(m));
-        for (long k = 0; k < width; ++k) dataMoves[static_cast<std::size_t>(k)] += state[k] & movedBit;
+        for (long k = 0; k < width; ++k) {
+            expectValue(static_cast<int>(m), k);
+            dataMoves[static_cast<std::size_t>(k)] += state[k] & movedBit;
+        }
     }
     for (long k = 0; k < width; ++k) {
         const auto f = static_cast<std::size_t>(k);
-        if (dataTellings[f] != dataMoves[f])
+        if (heap.dataTellings[f] != dataMoves[f])
             FastPathChecks::fail("block of futures", nullptr,
-                                 where(k) + ": " + std::to_string(dataTellings[f]) +
+                                 where(k) + ": " + std::to_string(heap.dataTellings[f]) +
                                          " random data told their consumers, " + std::to_string(dataMoves[f]) +
                                          " moved by the columns");
     }
+    // Member by member in the order of evaluation, so that the first
+    // difference found is where the block parted.
     for (int m : order) {
+        if (m < 0) continue;
         const Member& member = members[static_cast<std::size_t>(m)];
-        if (member.switched) {
-            // It runs its own evaluation in the block too: as the heap evaluated it.
-            for (long k = 0; k < width; ++k) {
-                const HeapEvaluation& h = heap[static_cast<std::size_t>(m) * futures + static_cast<std::size_t>(k)];
-                stateOf(m)[k] = static_cast<unsigned char>((h.evaluated ? evaluatedBit : 0) | (h.told ? movedBit : 0));
+        for (long k = 0; k < width; ++k) {
+            const std::size_t at = static_cast<std::size_t>(m) * static_cast<std::size_t>(blockWidth) +
+                                   static_cast<std::size_t>(k);
+            const HeapBlock::Evaluation& h = heap.evaluations[static_cast<std::size_t>(m) * futures +
+                                                              static_cast<std::size_t>(k)];
+            if (given.at[at] >= 0) {
+                const int* heapList = heap.changes.data() + h.at;
+                const int* list = given.lists.data() + given.at[at];
+                const ColumnChanges changesGiven{given.counts[at] > 0 && list[0] < 0 ? nullptr : list,
+                                                 given.counts[at]};
+                const bool same = changesGiven.count == h.count &&
+                                  sameChanges(changesGiven, heapList, readsOrder(member, changesGiven.count));
+                if (!same)
+                    FastPathChecks::fail("block of futures", member.term,
+                                         where(k) + ": the block gives the changes " +
+                                                 text(changesGiven.list, changesGiven.count) + ", the heap gave " +
+                                                 text(heapList, h.count));
             }
-            continue;
-        }
-        gatherChanges(m, width);
-        for (long k = 0; k < width; ++k) {
-            const ColumnChanges given = changes[static_cast<std::size_t>(k)];
-            const HeapEvaluation& h = heap[static_cast<std::size_t>(m) * futures + static_cast<std::size_t>(k)];
-            const int* heapList = heapChanges.data() + h.at;
-            const bool same = given.count == h.count && sameChanges(given, heapList, readsOrder(member, given.count));
-            if (!same)
-                FastPathChecks::fail("block of futures", member.term,
-                                     where(k) + ": the block gives the changes " + text(given.list, given.count) +
-                                             ", the heap gave " + text(heapList, h.count));
-        }
-        noteMoves(m, width, false);
-        for (long k = 0; k < width; ++k) {
+            expectValue(m, k);
             const bool moved = (stateOf(m)[k] & movedBit) != 0;
-            const HeapEvaluation& h = heap[static_cast<std::size_t>(m) * futures + static_cast<std::size_t>(k)];
             if (moved != h.told)
                 FastPathChecks::fail("block of futures", member.term,
                                      where(k) + ": " + (h.told ? "told" : "did not tell") +
@@ -239,53 +453,56 @@ long FutureColumns::checkedBlock(Env& e, int first, int end) {
                                              " to " + text(column(m)[k]));
         }
     }
-
-    // The block's commit, over the heap's values, leaves every term and
-    // store as the heap left them; what it recorded a second time goes.
-    std::vector<Value> heapLeft;
-    for (const Member& member : members) heapLeft.insert(heapLeft.end(), {member.term->current, member.term->previous});
-    for (const Term* data : steadyData) heapLeft.push_back(data->previous);
-    std::vector<std::size_t> heapStored(e.stochasticStores.size());
-    for (std::size_t s = 0; s < heapStored.size(); ++s) heapStored[s] = e.stochasticStores[s].values.size();
-    const bool runEnds = first + width == end;
-    commit(e, first, width, true);
-    e.propagations -= width;
-    auto expectLeft = [](const Term* term, const char* what, const Value& block, const Value& heap) {
-        if (!sameBits(block, heap))
-            FastPathChecks::fail("block of futures", term,
-                                 std::string("the block leaves the ") + what + " value " + text(block) +
-                                         ", the heap left " + text(heap));
-    };
-    for (std::size_t m = 0; m < count; ++m) {
-        const Term* term = members[m].term;
-        expectLeft(term, "current", term->current, heapLeft[2 * m]);
-        expectLeft(term, "previous", term->previous, heapLeft[2 * m + 1]);
-    }
-    for (std::size_t d = 0; d < steadyData.size(); ++d)
-        expectLeft(steadyData[d], "previous", steadyData[d]->previous, heapLeft[2 * count + d]);
-    for (std::size_t s = 0; s < heapStored.size(); ++s) {
-        std::vector<Value>& values = e.stochasticStores[s].values;
-        const std::size_t recorded = values.size() - heapStored[s];
-        if (recorded != heapStored[s] - storedBefore[s])
+    for (std::size_t s = 0; s < heap.recorded.size(); ++s) {
+        const std::vector<Value>& values = e.stochasticStores[s].values;
+        const std::size_t recorded = values.size() - storedBefore[s];
+        if (recorded != heap.recorded[s].size())
             FastPathChecks::fail("block of futures", nullptr,
                                  "the block records " + std::to_string(recorded) + " values in store " +
                                          std::to_string(s) + ", the heap recorded " +
-                                         std::to_string(heapStored[s] - storedBefore[s]));
+                                         std::to_string(heap.recorded[s].size()));
         for (std::size_t j = 0; j < recorded; ++j) {
-            const Value& block = values[heapStored[s] + j];
-            const Value& heap = values[storedBefore[s] + j];
-            if (!sameBits(block, heap))
+            const Value& block = values[storedBefore[s] + j];
+            if (!sameBits(block, heap.recorded[s][j]))
                 FastPathChecks::fail("block of futures", nullptr,
                                      "the block records " + text(block) + " as value " + std::to_string(j) +
                                              " of the block in store " + std::to_string(s) + ", the heap recorded " +
-                                             text(heap));
+                                             text(heap.recorded[s][j]));
         }
-        values.resize(heapStored[s]);
     }
-    // The terms hold the futures' values now; the next block starts from this one's columns.
-    for (Member& member : members) member.evaluatedInRun = false;
-    carried = runEnds ? 0 : width;
     ++FastPathChecks::blocksChecked;
+    if (!runEnds) return width;
+
+    // The run's end leaves every term, store and registration as the heap left them.
+    auto expectLeft = [](const Term* term, const char* what, const Value& block, const Value& h) {
+        if (!sameBits(block, h))
+            FastPathChecks::fail("block of futures", term,
+                                 std::string("the block leaves the ") + what + " value " + text(block) +
+                                         ", the heap left " + text(h));
+    };
+    for (std::size_t m = 0; m < count; ++m) {
+        const Term* term = members[m].term;
+        expectLeft(term, "current", term->current, heap.left[2 * m]);
+        expectLeft(term, "previous", term->previous, heap.left[2 * m + 1]);
+    }
+    for (std::size_t d = 0; d < steadyData.size(); ++d)
+        expectLeft(steadyData[d], "previous", steadyData[d]->previous, heap.left[2 * count + d]);
+    std::size_t listed = 0;
+    for (std::size_t t = 0; t < linked.size(); ++t) {
+        std::vector<HeapBlock::Listed> list;
+        const DependentList& dependents = linked[t]->dependents;
+        for (int r = dependents.next(0); r != 0; r = dependents.next(r))
+            list.push_back(HeapBlock::Listed{reinterpret_cast<std::uintptr_t>(dependents.entry(r).consumer),
+                                             dependents.entry(r).inputIndex});
+        const auto from = heap.lists.begin() + static_cast<long>(listed);
+        listed += static_cast<std::size_t>(heap.listSizes[t]);
+        if (!std::equal(list.begin(), list.end(), from, heap.lists.begin() + static_cast<long>(listed)) ||
+            list.size() != static_cast<std::size_t>(heap.listSizes[t]))
+            FastPathChecks::fail("block of futures", linked[t],
+                                 "the block leaves " + std::to_string(list.size()) +
+                                         " registrations with it, the heap left " +
+                                         std::to_string(heap.listSizes[t]) + " or in another order");
+    }
     return width;
 }
 

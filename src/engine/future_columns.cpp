@@ -57,10 +57,12 @@ bool FutureColumns::endPattern() {
 
 long FutureColumns::evaluateBlock(Env& e, int first, int end) {
 #ifdef ZENTRIVOX_CHECK_FAST_PATHS
-    // The check runs the futures from the heap first, which moves the
-    // registrations a block follows: a block holding them goes unchecked.
-    if (blocks % FastPathChecks::every == 0 && linkStates.empty()) return checkedBlock(e, first, end);
+    if (blocks % FastPathChecks::every == 0) return checkedBlock(e, first, end);
 #endif
+    return runBlock(e, first, end);
+}
+
+long FutureColumns::runBlock(Env& e, int first, int end) {
     const long width = std::min<long>(blockWidth, end - first);
     // Registrations that move push the futures' terms otherwise than the pattern did.
     std::fill(futureOffPattern.begin(), futureOffPattern.begin() + width, relinking ? 1 : 0);
@@ -121,6 +123,9 @@ long FutureColumns::evaluateBlock(Env& e, int first, int end) {
         if (member.switched && !fullThroughout(m, width)) continue;
         Value* col = start(m);
         if (!member.columnThisBlock) gatherChanges(m, width);
+#ifdef ZENTRIVOX_CHECK_FAST_PATHS
+        if (givenChanges != nullptr) noteGiven(m, width);
+#endif
         if (member.columnar)
             member.composite->evaluateColumn(&sources[static_cast<std::size_t>(member.sourcesAt)], changes.data(),
                                              col, width);

@@ -169,7 +169,7 @@ private:
     // Takes the doubles and forms of the inputs outside the members that a fold reads, as they are now.
     void readOutside();
     // A term evaluated future by future inside a block tells nobody: its consumers read its column.
-    bool beforeTelling() override { return false; }
+    bool beforeTelling(const DependentList&) override { return false; }
     // A condition's switches of members that update from the columns: switched from them here.
     int beforeSwitches(const ConditionRows& rows, const int* list, int count, bool on) override;
 
@@ -479,11 +479,24 @@ private:
     // Sets the current and previous of every member evaluated in the run so
     // far as the last future of a block `width` wide left them.
     void settleTerms(long width);
+    // The block of evaluateBlock, by the columns.
+    long runBlock(Env& e, int first, int end);
 #ifdef ZENTRIVOX_CHECK_FAST_PATHS
-    // Evaluates the futures of evaluateBlock one at a time from the heap
-    // instead, and stops the process where what the block would take from
-    // them (changes, moves, values left and recorded) differs; returns how many.
+    // Runs the block of evaluateBlock both ways from where it starts: the
+    // futures one at a time from the heap in a copy of the process, and the
+    // block itself here; stops the process where the block differs from the
+    // heap (the changes given, the values, what each term tells, the values
+    // recorded, the terms and registrations left); returns how many futures.
     long checkedBlock(Env& e, int first, int end);
+    // The changes the block gives each member, future by future, while a checked block runs.
+    struct GivenChanges {
+        std::vector<int> at;       // by member and future: its changes in `lists` from here, or -1: not given
+        std::vector<int> counts;   // by member and future: how many
+        std::vector<int> lists;    // the changes, in the order given; -1 where the block gave the count alone
+    };
+    GivenChanges* givenChanges = nullptr;
+    // Notes `changes` as given to member m in futures 0..width-1 of a checked block.
+    void noteGiven(int m, long width);
 #endif
 
     Env* env = nullptr;

@@ -12,7 +12,7 @@
 
 namespace Vekton_Impl {
 
-bool PropagationTraces::beforeTelling() {
+bool PropagationTraces::beforeTelling(const DependentList&) {
     if (TellWatch* noted = env.tellWatch) {
         noted->told = true;
         return !noted->stopsTelling;

@@ -59,7 +59,7 @@ public:
     explicit PropagationTraces(Env& env) : env(env) {}
     // Releases a held move before anything else tells; notes a watched
     // telling, and stops it where the watch says so.
-    bool beforeTelling() override;
+    bool beforeTelling(const DependentList& consumers) override;
 
     // Most steps all traces keep together, however large the model; a
     // variable without room propagates as usual.

@@ -115,6 +115,11 @@ Value OrderStatistic<Tail>::evaluateFull() {
 }
 
 template <bool Tail>
+bool OrderStatistic<Tail>::keepsItsLinks() const {
+    return position == nullptr || position->dependents.next(0) == 0;
+}
+
+template <bool Tail>
 Value OrderStatistic<Tail>::reduceFutures(int k, const FutureValues& values, int large) {
     const int n = static_cast<int>(values.values.size());
     if (n == 0) return Value(0LL, 0);

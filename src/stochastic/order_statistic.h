@@ -34,6 +34,9 @@ public:
     DataStructures::Value evaluate(bool full) override;
     // The selection, then tells the dependents.
     DataStructures::Value evaluateFull() override;
+    // An evaluation sets `position`, which tells its own consumers: only while it has none
+    // does the evaluation tell no one but this term's consumers.
+    bool keepsItsLinks() const override;
 
     // The statistic of place k over the futures' values as doubles.
     static DataStructures::Value reduceFutures(int k, const FutureValues& values, int largest);

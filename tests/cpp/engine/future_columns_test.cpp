@@ -244,6 +244,21 @@ TEST(FutureColumns, ChoicesByTheDataStayOnBlocks) {
     }, {{0, 1.5}, {1, 2.5}, {2, 3.5}, {3, 4.5}});
 }
 
+// The second largest of [x, r, y] sets its position in every future where
+// it selects; a product of that position with the datum must read it future
+// by future, as the heap's telling of the position gives it.
+TEST(FutureColumns, ConsumersOfAnOrderStatisticsPositionReadItInEveryFuture) {
+    using Vekton_Impl::TermWrapper;
+    expectBlocksLeaveWhatFuturesAloneLeave(7, 200, [](Env& env) {
+        TermWrapper* r = env.continuousUniform(0, 4);
+        TermWrapper* x = env.makeVariable(Vekton_Impl::continuousKind, 0, 3, true, 0);
+        TermWrapper* y = env.makeVariable(Vekton_Impl::continuousKind, 0, 3, true, 0);
+        const std::vector<TermWrapper*> statistic = env.ithValue(1, {x, r, y}, true);
+        TermWrapper* weighted = env.aggregate(Vekton::Product, {statistic[1], r});
+        env.aggregateScenarios(env.aggregate(Vekton::Sum, {weighted, statistic[0]}), Vekton::Mean);
+    }, {{0, 2.0}, {1, 1.0}, {0, 2.5}, {1, 3.0}}, 0, 0);
+}
+
 // A chain of choices, each between a product they share and the choice
 // before it, on data that flip seldom: each choice leaves the shared product
 // for a future now and then and joins it again, in blocks before the last

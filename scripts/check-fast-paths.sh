@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds with the checks of the propagation's two shortcuts compiled in
-# (-DZENTRIVOX_CHECK_FAST_PATHS=ON: now and then a block of futures or a
-# replayed propagation runs from the heap instead, and whatever the shortcut
-# would have taken from its own model of the scheduler is compared with what
-# the heap took) into BUILD_DIR (default: build-check), then runs the C++
+# (-DZENTRIVOX_CHECK_FAST_PATHS=ON: now and then a block of futures runs
+# beside a copy of the process that runs its futures from the heap, and its
+# values, changes, tellings and records are compared with the heap's bit for
+# bit; a replayed propagation runs from the heap instead, and what its trace
+# would have given is compared with what the heap took) into BUILD_DIR (default: build-check), then runs the C++
 # and Python tests there. A check that fails stops the test's process with a
 # text that begins "zentrivox: the block of futures parted" or "zentrivox:
 # the replayed propagation parted". The tests that count allocations are

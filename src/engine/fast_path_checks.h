@@ -4,11 +4,13 @@
 // option ZENTRIVOX_CHECK_FAST_PATHS: the futures of a layer evaluated a
 // block at a time (FutureColumns) and propagations replayed from their
 // traces (PropagationTraces). Each keeps its own model of the order in which
-// the scheduler pops and tells; a checked block or replay runs from the heap
-// instead, as the shortcut switched off would, and whatever the shortcut
-// would have taken from its model (which terms are evaluated, the changes
-// given to each and their order, which terms tell, the previous values and
-// recorded values it leaves) is compared with what the heap took. The
+// the scheduler pops and tells. A checked block runs as it would unchecked,
+// while a copy of the process runs the same futures from the heap, from the
+// same state: every value of the block (undefined marks included), the
+// changes given to each term and their order, which terms tell, the values
+// recorded and, where the run ends, the terms' values and the registrations
+// left are compared with what the heap gave. A checked replay runs from the
+// heap instead, and what the trace would have given is compared with it. The
 // first difference stops the process with a text naming the term's kind,
 // the future or step, and both sides.
 

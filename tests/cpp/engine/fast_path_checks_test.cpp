@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -75,6 +76,62 @@ TEST(FastPathChecksDeathTest, ABlockThatTellsOtherwiseThanTheHeapStopsTheProcess
     };
     EXPECT_DEATH(evaluate(), "block of futures parted from the propagation from the heap at .*TellingProbe"
                              ".*: future [0-9]+: told its consumers from the heap, moving from 0 to 0");
+}
+
+// A copy of its input whose column form rounds one future the other way:
+// a block's values part from the heap's there.
+class RoundedOtherwise : public Vekton_Impl::Composite {
+public:
+    RoundedOtherwise(Env* env, std::vector<Term*> inputs)
+        : Composite(env, std::move(inputs), Value(0LL, 0), true) {
+        current = this->inputs[0]->current;
+    }
+    Value evaluate(bool full) override {
+        previous = current;
+        current = inputs[0]->current;
+        changedInputs.clear();
+        if (!full) notifyDependents();
+        return current;
+    }
+    Value evaluateFull() override { return evaluate(true); }
+    bool hasColumnForm() const override { return true; }
+    void evaluateColumn(const Vekton_Impl::ColumnSource* sources, const Vekton_Impl::ColumnChanges* changes, Value* out,
+                        long width) override {
+        for (long k = 0; k < width; ++k) {
+            out[k] = changes[k].count > 0 ? sources[0].at[k * sources[0].step] : out[k - 1];
+            if (k == 3) out[k] = Value(std::nextafter(out[k].toDouble(), 1e300), 0);
+        }
+    }
+};
+
+// A block whose column form rounds one value otherwise than its evaluation
+// stops the process, where the block holds an `if_` too.
+TEST(FastPathChecksDeathTest, AValueRoundedOtherwiseInABlockStopsTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const bool withChoice : {false, true}) {
+        auto evaluate = [withChoice] {
+            Env env(true);
+            env.futureCount = 64;
+            env.sampledCount = 2;
+            env.sampleIndices = {0, 1};
+            TermWrapper* x = env.makeVariable(Vekton_Impl::continuousKind, -10, 10, true, 0);
+            TermWrapper* r = env.continuousUniform(0, 1);
+            TermWrapper* s = env.continuousUniform(0, 1);
+            TermWrapper* copied = env.aggregate(Vekton::Product, {r, x});
+            if (withChoice) {
+                TermWrapper* high = TermWrapper::makeBinaryConstRight(12, s, Value(0.5, 0));
+                copied = env.if_({high, copied, env.aggregate(Vekton::Product, {s, x})});
+            }
+            new RoundedOtherwise(&env, {copied->main});
+            env.aggregateScenarios(env.aggregate(Vekton::Sum, {r, x}), Vekton::Mean);
+            env.allocateChangeStacks();
+            env.setVariable(0, 1.5);
+            env.evaluate(false);
+        };
+        EXPECT_DEATH(evaluate(), "block of futures parted from the propagation from the heap at .*RoundedOtherwise"
+                                 ".*: future [0-9]+: the block's value is .*, the heap's ")
+                << (withChoice ? "with a choice" : "plain");
+    }
 }
 
 // A sum updated by its changes, which a trace may hold.

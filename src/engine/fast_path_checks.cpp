@@ -262,9 +262,13 @@ std::vector<char> inACopy(Run run) {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) FastPathChecks::fail("block of futures", nullptr, "no pipe to a copy of the process");
     std::fflush(nullptr);
+    const FastPathChecks::ForkHooks& hooks = FastPathChecks::forkHooks;
+    if (hooks.before != nullptr) hooks.before();
     const pid_t child = fork();
+    if (child != 0 && hooks.parent != nullptr) hooks.parent();
     if (child < 0) FastPathChecks::fail("block of futures", nullptr, "no copy of the process");
     if (child == 0) {
+        if (hooks.child != nullptr) hooks.child();
         close(pipeEnds[0]);
         const std::vector<char> bytes = run();
         std::size_t sent = 0;

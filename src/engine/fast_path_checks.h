@@ -31,6 +31,15 @@ inline std::atomic<long> blocksChecked{0};
 // Replays checked so far, in every environment.
 inline std::atomic<long> replaysChecked{0};
 
+// What runs around the copy of the process a checked block makes, where
+// its host needs it (an interpreter that keeps threads of its own); null: nothing.
+struct ForkHooks {
+    void (*before)() = nullptr;  // in the process, before the copy is made
+    void (*parent)() = nullptr;  // in the process, after
+    void (*child)() = nullptr;   // in the copy, first
+};
+inline ForkHooks forkHooks;
+
 // The kind of `term`, readable.
 std::string kindOf(const Term& term);
 // Reports that the shortcut `path` parted from the heap at `term` (may be

@@ -4,6 +4,9 @@
 
 #include <stdexcept>
 
+#ifdef ZENTRIVOX_CHECK_FAST_PATHS
+#include "engine/fast_path_checks.h"
+#endif
 #include "python/registration.h"
 #include "python/sys_stdout.h"
 #include "python/unconstructed_instances.h"
@@ -42,6 +45,11 @@ void initModule(py::module_& m) {
     py::register_exception<std::runtime_error>(m, "PyExp", PyExc_Exception);
     defineModuleContents(m);
     refuseUnconstructedInstances(m);
+#ifdef ZENTRIVOX_CHECK_FAST_PATHS
+    // A checked block copies the process, whose interpreter may run other
+    // threads: the copy is made as os.fork makes one.
+    Vekton_Impl::FastPathChecks::forkHooks = {PyOS_BeforeFork, PyOS_AfterFork_Parent, PyOS_AfterFork_Child};
+#endif
 }
 
 }  // namespace

@@ -224,7 +224,7 @@ double Env::optimize(double timeLimit, DataStructures::Value bound, bool maximiz
     const Corrobane::WorkClock workClock{secondsPerEvaluation > 0 ? &evaluationCount : nullptr,
                                          secondsPerEvaluation};
     SolveClock clock(workClock, timeLimit);
-    futuresEvaluationKept = false;  // the model may have changed since the last solve
+    keptEvaluation.forget();  // the model may have changed since the last solve
     moveSeconds = 0;
 
     totalViolation = nullptr;  // no violation of an earlier solve reaches this one

@@ -18,6 +18,7 @@
 #include "engine/evaluation_layers.h"
 #include "engine/futures.h"
 #include "engine/parameter_table.h"
+#include "engine/pending_recomputation.h"
 #include "engine/penalty_weights.h"
 #include "engine/permutation_moves.h"
 #include "engine/propagation_state.h"
@@ -332,8 +333,6 @@ public:
     void allocateChangeStacks();
     // The composite ids ordered by depth, in increasing id within a depth.
     std::vector<int> depthOrder() const;
-    // True when every variable holds its value from the last layered evaluation over all futures.
-    bool holdsFuturesEvaluation() const;
     // Empties the dirty heap and the scheduled set: nothing waits.
     void dropScheduled();
     // Recomputes every composite that is not retired from scratch in depth
@@ -638,7 +637,7 @@ public:
     // the last layered evaluation.
     bool unsolvedInFutures = false;
     // Composites whose last recomputation failed; the next evaluation recomputes them.
-    std::vector<int> unrecomputed;
+    PendingRecomputation unrecomputed;
     // What failed again while a failed solve restored its assignment, one
     // text each; the caller attaches them to the solve's exception.
     std::vector<std::string> failureNotes;

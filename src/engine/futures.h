@@ -6,6 +6,7 @@
 
 #include "core/future_values.h"
 #include "engine/index_sample.h"
+#include "engine/kept_evaluation.h"
 
 namespace Vekton_Impl {
 
@@ -32,10 +33,7 @@ struct Futures {
     std::map<Term*, int> storeIndexOfTerm;                    // store of each recorded stochastic term
     std::vector<DataColumn*> randomDataColumns;               // per random data, its column of scenario slots
     int currentFuture = 0;                                    // the future being evaluated
-    // A solve's last layered evaluation over all futures completed and is
-    // kept: unless a variable moved since, the next one only updates the top layer.
-    bool futuresEvaluationKept = false;
-    std::vector<double> futuresEvaluatedAt;        // the assignment that evaluation was taken at
+    KeptEvaluation keptEvaluation;                 // a solve's last layered evaluation over all futures
     std::unique_ptr<FutureColumns> futureColumns;  // scratch of evaluateLayerFutures, made on its first use
 };
 

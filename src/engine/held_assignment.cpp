@@ -31,7 +31,7 @@ std::string failureText(const std::exception_ptr& failure) {
 }  // namespace
 
 void Env::restoreAssignment(const std::vector<double>& values) noexcept {
-    futuresEvaluationKept = false;
+    keptEvaluation.forget();
     for (std::size_t i = 0; i < variableTerms.size() && i < values.size(); ++i) {
         variableTerms[i]->resetValue(values[i]);
         if (scenarioEnv != nullptr)
@@ -48,10 +48,15 @@ void Env::restoreAssignment(const std::vector<double>& values) noexcept {
     }
     if (failure == nullptr) return;
     std::size_t left = 0;
-    for (const Env* e = this; e != nullptr; e = e->scenarioEnv.get()) left += e->unrecomputed.size();
+    bool everyTerm = false;
+    for (const Env* e = this; e != nullptr; e = e->scenarioEnv.get()) {
+        left += e->unrecomputed.listed();
+        everyTerm = everyTerm || e->unrecomputed.everything();
+    }
     try {
-        failureNotes.push_back("The best assignment found was restored, but " + std::to_string(left) +
-                               (left == 1 ? " term" : " terms") +
+        failureNotes.push_back("The best assignment found was restored, but " +
+                               (everyTerm ? std::string("the terms evaluated over the futures")
+                                          : std::to_string(left) + (left == 1 ? " term" : " terms")) +
                                " could not be recomputed there (the next evaluate() or solve retries): " +
                                failureText(failure));
     } catch (...) {
@@ -67,7 +72,7 @@ std::exception_ptr Env::recomputeEverywhere() {
         } catch (...) {
             if (first == nullptr) first = std::current_exception();
             // Nothing tells which term of which future failed: all wait.
-            if (unrecomputed.empty()) unrecomputed.push_back(-1);
+            unrecomputed.addEverything();
         }
     }
     if (scenarioEnv != nullptr) {

@@ -31,14 +31,14 @@ void Env::evaluate(bool sampled) {
     // Within a solve, an assignment evaluated over every future already is
     // not evaluated again: the stores hold its values, and only what the top
     // layer reads from them (a moved bound, say) is brought up to date.
-    const bool kept = !sampled && futuresEvaluationKept && solving() && holdsFuturesEvaluation();
-    futuresEvaluationKept = false;
+    const bool kept = !sampled && solving() && keptEvaluation.holds(variableTerms);
+    keptEvaluation.forget();
     evaluated = true;
     evaluationSampled = sampled;
     if (kept) {
         evaluationLayer = layerCount - 1;
         sendLayerMessages(0);
-        futuresEvaluationKept = true;
+        keptEvaluation.keep(variableTerms);
         return;
     }
     unsolvedInFutures = false;
@@ -51,23 +51,11 @@ void Env::evaluate(bool sampled) {
         for (Transductor& t : copyTransductors[c]) t.transduce();
         if (c == layerCount - 1) {
             sendLayerMessages(0);
-            futuresEvaluationKept = !sampled;
-            if (!sampled) {
-                futuresEvaluatedAt.resize(variableTerms.size());
-                for (std::size_t i = 0; i < variableTerms.size(); ++i)
-                    futuresEvaluatedAt[i] = variableTerms[i]->current.toDouble();
-            }
+            if (!sampled) keptEvaluation.keep(variableTerms);
             break;
         }
         evaluateLayerFutures(futures);
     }
-}
-
-bool Env::holdsFuturesEvaluation() const {
-    if (futuresEvaluatedAt.size() != variableTerms.size()) return false;
-    for (std::size_t i = 0; i < variableTerms.size(); ++i)
-        if (variableTerms[i]->current.toDouble() != futuresEvaluatedAt[i]) return false;
-    return true;
 }
 
 void Env::evaluateLayerFutures(int futures) {
@@ -93,7 +81,7 @@ void Env::evaluateLayerFutures(int futures) {
         }
         while (j < futures) runFuture(j++);
     } catch (...) {
-        if (unrecomputed.empty()) unrecomputed.push_back(-1);
+        unrecomputed.addEverything();
         if (futureColumns) futureColumns->forgetPlan();
         throw;
     }

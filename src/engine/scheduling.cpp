@@ -161,7 +161,7 @@ std::exception_ptr Env::recomputeValues() {
             // Without a value at this assignment, the term reads undefined
             // (and so do its consumers) until it is recomputed.
             if (first == nullptr) first = std::current_exception();
-            unrecomputed.push_back(id);
+            unrecomputed.add(id);
             composite.current.undefined = 1;
             composite.previous = composite.current;
         }

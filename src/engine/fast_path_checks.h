@@ -23,7 +23,8 @@ class Term;
 
 namespace FastPathChecks {
 
-// One block of futures and one replay in `every` is checked, the first of each among them.
+// One replay in `every` is checked, the first among them. A run of blocks of
+// futures has its blocks 0, 1, 2, 4, 8, ... and its last checked.
 constexpr long every = 2;
 
 // Blocks of futures checked so far, in every environment.

@@ -57,7 +57,12 @@ bool FutureColumns::endPattern() {
 
 long FutureColumns::evaluateBlock(Env& e, int first, int end) {
 #ifdef ZENTRIVOX_CHECK_FAST_PATHS
-    if (blocks % FastPathChecks::every == 0) return checkedBlock(e, first, end);
+    // A checked block copies the process: the first blocks of a run, then
+    // fewer and fewer, and the block that ends it.
+    if (carried == 0) blocksInRun = 0;
+    const long inRun = blocksInRun++;
+    if ((inRun & (inRun - 1)) == 0 || first + std::min<long>(blockWidth, end - first) == end)
+        return checkedBlock(e, first, end);
 #endif
     return runBlock(e, first, end);
 }

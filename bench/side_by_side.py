@@ -25,11 +25,13 @@ def build(source, build_dir, target):
     """Configures and builds `target` of the tree at `source` in Release: a bench
     program, or for a Python bench the module; returns the command that runs it."""
     python = target.endswith(".py")
+    # A Python bench takes the module built beside the benchmarks, which
+    # carries what they read of a solve (bench_hook.cpp).
     subprocess.run(["cmake", "-S", source, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release",
-                    f"-DZENTRIVOX_BENCH={'OFF' if python else 'ON'}", "-DZENTRIVOX_TESTS=OFF",
+                    "-DZENTRIVOX_BENCH=ON", "-DZENTRIVOX_TESTS=OFF",
                     f"-DZENTRIVOX_PYTHON={'ON' if python else 'OFF'}", f"-DPython_EXECUTABLE={sys.executable}"],
                    check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", build_dir, "-j3"] + ([] if python else ["--target", target]), check=True,
+    subprocess.run(["cmake", "--build", build_dir, "-j3", "--target", "zentrivox" if python else target], check=True,
                    stdout=subprocess.DEVNULL)
     if python:
         return ["env", f"PYTHONPATH={os.path.join(build_dir, 'python')}", sys.executable,

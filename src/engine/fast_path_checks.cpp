@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -52,6 +53,29 @@ void fail(const char* path, const Term* term, const std::string& what) {
     std::fprintf(stderr, ": %s\n", what.c_str());
     std::fflush(stderr);
     std::abort();
+}
+
+namespace {
+// The seconds the checks of blocks may take now; when that was last counted.
+double blockCheckSeconds = blockCheckSaved;
+std::chrono::steady_clock::time_point blockCheckCounted{};
+bool blockCheckCounting = false;
+}  // namespace
+
+bool blockCheckDue() {
+    const auto now = std::chrono::steady_clock::now();
+    if (blockCheckCounting) {
+        const double passed = std::chrono::duration<double>(now - blockCheckCounted).count();
+        blockCheckSeconds = std::min(blockCheckSaved, blockCheckSeconds + blockCheckShare * passed);
+    }
+    blockCheckCounting = true;
+    blockCheckCounted = now;
+    return blockCheckSeconds > 0;
+}
+
+void blockCheckTook(double seconds) {
+    blockCheckSeconds -= seconds;
+    blockCheckCounted = std::chrono::steady_clock::now();
 }
 
 }  // namespace FastPathChecks
@@ -301,6 +325,14 @@ std::vector<char> inACopy(Run run) {
 }  // namespace
 
 long FutureColumns::checkedBlock(Env& e, int first, int end) {
+    const auto started = std::chrono::steady_clock::now();
+    struct Timed {
+        std::chrono::steady_clock::time_point started;
+        ~Timed() {
+            FastPathChecks::blockCheckTook(
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+        }
+    } timed{started};
     const long width = std::min<long>(blockWidth, end - first);
     const std::size_t count = members.size();
     const auto futures = static_cast<std::size_t>(width);

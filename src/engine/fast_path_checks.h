@@ -24,8 +24,18 @@ class Term;
 namespace FastPathChecks {
 
 // One replay in `every` is checked, the first among them. A run of blocks of
-// futures has its blocks 0, 1, 2, 4, 8, ... and its last checked.
+// futures has one block checked, while the checks of blocks stay within their
+// share of the time (see blockCheckDue).
 constexpr long every = 2;
+
+// True when a checked block fits in the time the checks of blocks may take:
+// `blockCheckShare` of the time since the first, with at most
+// `blockCheckSaved` seconds saved for later; the first is always due.
+bool blockCheckDue();
+// Notes that a checked block took `seconds`.
+void blockCheckTook(double seconds);
+constexpr double blockCheckShare = 0.1;
+constexpr double blockCheckSaved = 0.02;
 
 // Blocks of futures checked so far, in every environment.
 inline std::atomic<long> blocksChecked{0};

@@ -495,7 +495,9 @@ private:
         std::vector<int> lists;    // the changes, in the order given; -1 where the block gave the count alone
     };
     GivenChanges* givenChanges = nullptr;
-    long blocksInRun = 0;  // the blocks of the run so far
+    long blocksInRun = 0;   // the blocks of the run so far
+    long checkedInRun = 0;  // the block of the run to check
+    long runsSeen = 0;      // the runs of blocks so far
     // Notes `changes` as given to member m in futures 0..width-1 of a checked block.
     void noteGiven(int m, long width);
 #endif

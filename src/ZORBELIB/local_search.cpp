@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <iostream>
+#include <utility>
 
 #include "ZORBELIB/clock.h"
 #include "ZORBELIB/fixed_text.h"
@@ -27,7 +28,6 @@ LocalSearch::LocalSearch(int n, Variable* const variables_[], Eval* evaluator_, 
       variables(variables_),
       evaluator(evaluator_),
       reportInterval(reportInterval_),
-      bestReport(reportNames_.size()),
       reportNames(reportNames_),
       initialCoordinationAfter(initialCoordinationAfter_),
       coordinationInterval(coordinationInterval_),
@@ -54,8 +54,8 @@ void LocalSearch::prepare() {
     prepared = true;
     const int n = variableCount;
     const auto size = static_cast<std::size_t>(n);
-    for (std::vector<double>* x : {&best, &current, &candidate, &work, &passOrigin}) x->resize(size);
-    if (evaluator->isStochastic()) confirmed.resize(size);
+    for (std::vector<double>* x : {&current, &candidate, &work, &passOrigin}) x->resize(size);
+    bestRecord.prepare(size, evaluator->isStochastic(), evaluator->isMaximizing());
     if (processID >= 0) record.resize(size + 3);
     differing = IndexSet(n, false);
     for (auto& set : changed) set = IndexSet(n, false);
@@ -111,7 +111,7 @@ void LocalSearch::startPhase(double until) {
 
 bool LocalSearch::fullScoreFits() const { return clock.seconds() + fullScoreSeconds <= deadline; }
 
-double LocalSearch::closingRoom() const { return deferConfirmation ? 0 : fullScoreSeconds; }
+double LocalSearch::closingRoom() const { return bestRecord.defers() ? 0 : fullScoreSeconds; }
 
 double LocalSearch::fullScore(const double x[]) {
     const double before = clock.seconds();
@@ -179,22 +179,33 @@ void LocalSearch::restartEvent() {
     statistics[restartCount] += 1;
 }
 
-// Over futures a new best is confirmed at once only while the full scores
-// confirming bests have taken at most a quarter of the run; otherwise it is
-// taken on the sampled futures and waits for the end of the phase.
+// Without futures a score is exact: a plan that beats the best becomes the
+// best whatever the time, evaluated once more only to leave the evaluator
+// at it and read its violation and reported values. Over futures a new best
+// is confirmed at once only while the full scores confirming bests have
+// taken at most a quarter of the run (always, with coordination) and the
+// time left holds one; otherwise it is taken on the sampled futures and
+// waits for the end of the phase, or, with coordination, is not taken.
 bool LocalSearch::accept(std::vector<double>& x, double& xScore, double& xObjective) {
-    const bool confirmNow = !deferConfirmation || (confirmingSeconds + fullScoreSeconds <= 0.25 * elapsed() &&
-                                                   fullScoreFits());
+    if (!evaluator->isStochastic()) {
+        if (!bestRecord.beats(xScore, xObjective)) return false;
+        const double score = fullScore(x.data());
+        const double objective = evaluator->objectiveValue(false);
+        if (!bestRecord.beats(score, objective)) return false;
+        xScore = score;
+        xObjective = objective;
+        const double violation = evaluator->infeasibilityValue(false);
+        bestRecord.takeConfirmed(x, score, objective, violation, evaluator->reportValues(), score, objective,
+                                 violation);
+        return true;
+    }
+    const bool confirmNow = !bestRecord.defers() ||
+                            (confirmingSeconds + fullScoreSeconds <= 0.25 * elapsed() && fullScoreFits());
     if (!confirmNow) {
         xScore = evaluator->evaluateSolution(x.data(), true, false);
         xObjective = evaluator->objectiveValue(true);
-        if (!(xScore < bestSampledScore)) return false;
-        if (bestConfirmed) {
-            confirmed = best;
-            confirmedSampledViolation = bestSampledViolation;
-        }
-        bestConfirmed = false;
-        takeSampled(x, xScore, xObjective, evaluator->infeasibilityValue(true));
+        if (!(xScore < bestRecord.sampledScore())) return false;
+        bestRecord.takeWaiting(x, xScore, xObjective, evaluator->infeasibilityValue(true));
         return true;
     }
     // A new best that the time left cannot confirm, beside the closing score
@@ -208,60 +219,35 @@ bool LocalSearch::accept(std::vector<double>& x, double& xScore, double& xObject
     confirmingSeconds += clock.seconds() - before;
     const double fullObjective = evaluator->objectiveValue(false);
     const double fullViolation = evaluator->infeasibilityValue(false);
-    // Without futures the full score is the sampled one.
-    const bool futures = evaluator->isStochastic();
-    xScore = futures ? evaluator->evaluateSolution(x.data(), true, false) : score;
-    xObjective = futures ? evaluator->objectiveValue(true) : fullObjective;
-    const double sampledViolation = futures ? evaluator->infeasibilityValue(true) : fullViolation;
-    const double bestSampled = bestConfirmed ? bestSampledViolation : confirmedSampledViolation;
-    if (!beatsBest(score, fullObjective, bestSampled) || xScore > bestSampledScore) return false;
-    bestConfirmed = true;
-    takeSampled(x, xScore, xObjective, sampledViolation);
-    bestScore = score;
-    bestObjective = fullObjective;
-    bestViolation = fullViolation;
-    bestReport = evaluator->reportValues();
+    std::vector<double> report = evaluator->reportValues();
+    xScore = evaluator->evaluateSolution(x.data(), true, false);
+    xObjective = evaluator->objectiveValue(true);
+    if (!bestRecord.beats(score, fullObjective) || xScore > bestRecord.sampledScore()) return false;
+    bestRecord.takeConfirmed(x, score, fullObjective, fullViolation, std::move(report), xScore, xObjective,
+                             evaluator->infeasibilityValue(true));
     return true;
 }
 
-void LocalSearch::takeSampled(const std::vector<double>& x, double score, double objective, double violation) {
-    best = x;
-    bestSampledScore = score;
-    bestSampledObjective = objective;
-    bestSampledViolation = violation;
-}
-
-bool LocalSearch::beatsBest(double score, double fullObjective, double bestSampled) const {
-    if (score >= bestScore) return false;
-    if (!(bestSampled < 0.01)) return true;
-    const double sense = evaluator->isMaximizing() ? -1 : 1;
-    return sense * fullObjective - DataStructures::valueTolerance <= sense * bestObjective;
-}
-
-// Scores a best that waited over all futures. When it holds, the evaluator
-// is left at it; when it does not, `best` is the last confirmed one again.
+// Scores a best that waited over all futures; it counts as confirmed only
+// once that score has returned. When it holds, the evaluator is left at it;
+// when it does not, the confirmed best is the best again.
 void LocalSearch::confirmBest() {
-    if (bestConfirmed) return;
-    bestConfirmed = true;
-    const double score = fullScore(best.data());
+    if (bestRecord.confirmed()) return;
+    const double score = fullScore(bestRecord.plan().data());
     const double fullObjective = evaluator->objectiveValue(false);
-    if (!beatsBest(score, fullObjective, confirmedSampledViolation)) {
-        best = confirmed;
-        bestSampledScore = evaluator->evaluateSolution(best.data(), true, false);
-        bestSampledObjective = evaluator->objectiveValue(true);
-        bestSampledViolation = evaluator->infeasibilityValue(true);
+    if (!bestRecord.beats(score, fullObjective)) {
+        bestRecord.dropWaiting();
+        const double sampled = evaluator->evaluateSolution(bestRecord.plan().data(), true, false);
+        bestRecord.setSampled(sampled, evaluator->objectiveValue(true), evaluator->infeasibilityValue(true));
         return;
     }
-    bestScore = score;
-    bestObjective = fullObjective;
-    bestViolation = evaluator->infeasibilityValue(false);
-    bestReport = evaluator->reportValues();
+    bestRecord.confirm(score, fullObjective, evaluator->infeasibilityValue(false), evaluator->reportValues());
     if (!evaluator->inFeasibilityPhase()) evaluator->applyCategoricalRemovals();
 }
 
 bool LocalSearch::acceptCurrent() {
     if (!accept(current, currentScore, currentObjective)) return false;
-    if (bestConfirmed && !evaluator->inFeasibilityPhase()) evaluator->applyCategoricalRemovals();
+    if (bestRecord.confirmed() && !evaluator->inFeasibilityPhase()) evaluator->applyCategoricalRemovals();
     if (processID >= 0) publishBest();
     return true;
 }
@@ -273,7 +259,7 @@ bool LocalSearch::acceptCandidate() {
 }
 
 bool LocalSearch::acceptCurrentIfBetter() {
-    if (!(bestSampledScore > currentScore)) return false;
+    if (!(bestRecord.sampledScore() > currentScore)) return false;
     acceptCurrent();
     if (targetReached()) return true;
     newBestEvent();
@@ -283,10 +269,10 @@ bool LocalSearch::acceptCurrentIfBetter() {
 void LocalSearch::printProgress(double elapsedSeconds) {
     std::cout << "At time ";
     writeFixed(std::cout, elapsedSeconds + timeOffset);
-    // A best that waits for its full score shows its objective and violation on the sampled futures.
-    const double violation = bestConfirmed ? bestViolation : bestSampledViolation;
+    // The plan a stop would keep; reported values are the confirmed best's.
+    const double violation = bestRecord.shownViolation();
     std::cout << ": Objective = ";
-    writeFixed(std::cout, bestConfirmed ? bestObjective : bestSampledObjective);
+    writeFixed(std::cout, bestRecord.shownObjective());
     std::cout << "; Status = ";
     if (violation > 0.001) {
         std::cout << "Infeasible (score = ";
@@ -295,7 +281,7 @@ void LocalSearch::printProgress(double elapsedSeconds) {
     } else {
         std::cout << "Feasible\n";
     }
-    evaluator->printReport(bestReport);
+    evaluator->printReport(bestRecord.report());
     std::cout.flush();
 }
 
@@ -308,24 +294,22 @@ void LocalSearch::reportIfDue(double elapsedSeconds) {
 // Without futures the sampled score is the full one, which is not taken twice.
 void LocalSearch::readStart() {
     prepare();
-    started = true;
-    deferConfirmation = evaluator->isStochastic() && processID < 0;
-    bestConfirmed = true;
+    bestRecord.setDefers(evaluator->isStochastic() && processID < 0);
     confirmingSeconds = 0;
     for (int i = 0; i < variableCount; ++i) current[i] = evaluator->variableValue(i);
-    best = current;
+    bestRecord.start(current);
     candidate = current;
     work = current;
-    bestScore = fullScore(current.data());
-    bestViolation = evaluator->infeasibilityValue(false);
-    bestObjective = evaluator->objectiveValue(false);
-    bestReport = evaluator->reportValues();
+    const double score = fullScore(current.data());
+    const double violation = evaluator->infeasibilityValue(false);
+    const double objective = evaluator->objectiveValue(false);
+    bestRecord.setFull(score, objective, violation, evaluator->reportValues());
     const bool futures = evaluator->isStochastic();
-    const double sampled = futures ? evaluator->evaluateSolution(current.data(), true, false) : bestScore;
-    currentScore = bestSampledScore = workScore = candidateScore = sampled;
-    const double objective = futures ? evaluator->objectiveValue(true) : bestObjective;
-    bestSampledObjective = currentObjective = candidateObjective = objective;
-    bestSampledViolation = futures ? evaluator->infeasibilityValue(true) : bestViolation;
+    const double sampled = futures ? evaluator->evaluateSolution(current.data(), true, false) : score;
+    currentScore = workScore = candidateScore = sampled;
+    currentObjective = candidateObjective = futures ? evaluator->objectiveValue(true) : objective;
+    currentViolation = candidateViolation = futures ? evaluator->infeasibilityValue(true) : violation;
+    bestRecord.setSampled(sampled, currentObjective, currentViolation);
 }
 
 double LocalSearch::run(double timeLimit_, double target_, bool resume) {
@@ -365,7 +349,7 @@ double LocalSearch::run(double timeLimit_, double target_, bool resume) {
     // full score of the best does not reach it.
     for (;;) {
         const bool reached = targetReached() || searchLoop();
-        if (!reached || bestConfirmed) return finishRun(reached);
+        if (!reached || bestRecord.confirmed()) return finishRun(reached);
         confirmBest();
         if (targetReached() || pastDeadline() || elapsed() > timeLimit) return finishRun(targetReached());
     }
@@ -388,8 +372,8 @@ bool LocalSearch::searchLoop() {
                 resampled = false;
             else
                 evaluator->resampleFutures();
-            bestSampledScore = evaluator->evaluateSolution(best.data(), true, false);
-            bestSampledObjective = evaluator->objectiveValue(true);
+            const double bestSampled = evaluator->evaluateSolution(bestRecord.plan().data(), true, false);
+            bestRecord.setSampled(bestSampled, evaluator->objectiveValue(true));
             currentScore = evaluator->evaluateSolution(current.data(), true, false);
             currentObjective = evaluator->objectiveValue(true);
         }
@@ -402,7 +386,7 @@ bool LocalSearch::searchLoop() {
         if (coordinateDirectly(now, adopted)) return true;
         perturb(modelValue(8), modelValue(9), !adopted && coordinationRestartIsDue(now), 0.25);
         if (targetReached()) return true;
-        if (bestSampledScore > candidateScore) {
+        if (bestRecord.sampledScore() > candidateScore) {
             acceptCandidate();
             if (targetReached()) return true;
         }
@@ -449,16 +433,17 @@ bool LocalSearch::restart(bool& resampled) {
     reportIfDue(elapsed());
     if (evaluator->isStochastic()) {
         evaluator->resampleFutures();
-        bestSampledScore = evaluator->evaluateSolution(best.data(), true, false);
-        bestSampledObjective = evaluator->objectiveValue(true);
+        const double bestSampled = evaluator->evaluateSolution(bestRecord.plan().data(), true, false);
+        bestRecord.setSampled(bestSampled, evaluator->objectiveValue(true));
         resampled = true;
     }
-    current = best;
+    bestRecord.release(current);
+    current = bestRecord.plan();
     if (drawRandomInt(0, 1) == 1) {
         randomiseCurrent();
     } else {
-        currentScore = bestSampledScore;
-        currentObjective = bestSampledObjective;
+        currentScore = bestRecord.sampledScore();
+        currentObjective = bestRecord.sampledObjective();
     }
     if (targetReached()) return true;
     evaluator->evaluateSolution(current.data(), true, false);
@@ -507,12 +492,17 @@ void LocalSearch::randomiseCurrent() {
     }
     currentScore = evaluator->evaluateSolution(current.data(), true, false);
     currentObjective = evaluator->objectiveValue(true);
+    followCurrent();
     if (synchronized) resetCoordinationSchedule(elapsed());
 }
 
+// However the run ends, the plan of the pass that ran last is kept where it
+// beats the best.
 double LocalSearch::finishRun(bool reachedTarget) {
     const double passesEnd = clock.seconds();
     moveSeconds += passesEnd - passesFrom - (futuresScoringSeconds - futuresScoringBeforePasses);
+    keepStoppedPlan();
+    bestRecord.forget();
     if (!reachedTarget || processID >= 0) synchronize(current, currentScore, true, false);
     if (processID == 1) {
         std::cout << (reachedTarget ? "Terminating Aggregator\n" : "Please Terminate Aggregator!\n");
@@ -523,17 +513,42 @@ double LocalSearch::finishRun(bool reachedTarget) {
     // evaluator does not score again over all futures the assignment it
     // scored so last.
     confirmBest();
-    bestScore = fullScore(best.data());
-    bestViolation = evaluator->infeasibilityValue(false);
-    bestObjective = evaluator->objectiveValue(false);
-    bestReport = evaluator->reportValues();
-    bestSampledScore = evaluator->isStochastic()
-                               ? evaluator->evaluateSolution(best.data(), reachedTarget || !fullScoreFits(), false)
-                               : bestScore;
-    bestSampledObjective = evaluator->objectiveValue(false);
-    bestSampledViolation = evaluator->infeasibilityValue(true);
+    const double* best = bestRecord.plan().data();
+    const double score = fullScore(best);
+    const double violation = evaluator->infeasibilityValue(false);
+    const double objective = evaluator->objectiveValue(false);
+    bestRecord.setFull(score, objective, violation, evaluator->reportValues());
+    const double sampled = evaluator->isStochastic()
+                                   ? evaluator->evaluateSolution(best, reachedTarget || !fullScoreFits(), false)
+                                   : score;
+    bestRecord.setSampled(sampled, evaluator->objectiveValue(false), evaluator->infeasibilityValue(true));
     runFrameSeconds = std::max(runFrameSeconds, passesFrom - runEntered + clock.seconds() - passesEnd);
-    return bestScore;
+    return score;
+}
+
+void LocalSearch::keepStoppedPlan() {
+    switch (bestRecord.kept()) {
+        case BestRecord::Kept::followed:
+            if (bestRecord.follows(current))
+                acceptCurrent();
+            else if (bestRecord.follows(candidate))
+                acceptCandidate();
+            break;
+        case BestRecord::Kept::noted:
+            takeNotedTrial();
+            acceptCurrent();
+            break;
+        default:
+            break;
+    }
+}
+
+void LocalSearch::takeNotedTrial() {
+    bestRecord.release(current);
+    current = bestRecord.notedPlan();
+    const BestRecord::Scores scores = bestRecord.keptScores();
+    currentScore = scores.score;
+    currentObjective = scores.objective;
 }
 
 }  // namespace Corrobane

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ZORBELIB/best_record.h"
 #include "ZORBELIB/clock.h"
 #include "ZORBELIB/coordination_paths.h"
 #include "ZORBELIB/eval.h"
@@ -26,11 +27,14 @@ namespace Corrobane {
 // move is and how many variables it touches, from eleven statistics of the
 // running search.
 //
-// Solutions are compared by sampled scores; a new best is confirmed with a
-// full evaluation. Over futures, where a full evaluation costs as much as
-// many moves, those confirmations take at most a quarter of a run; a new
-// best beyond is taken on the sampled futures and confirmed when the run or
-// the clean-up ends. Inside a pass the evaluator holds
+// Solutions are compared by sampled scores; without futures they are exact,
+// and a better plan becomes the best at once. Over futures a new best is
+// confirmed with a full evaluation; where one costs as much as many moves,
+// those confirmations take at most a quarter of a run, and a new best beyond
+// is taken on the sampled futures and confirmed when the run or the
+// clean-up ends. `best()` keeps the best and follows the plan of the
+// running pass, so that however a pass or run stops (its end, the deadline,
+// a failure) nothing it found is lost. Inside a pass the evaluator holds
 // `work` plus at most one tried change (`lastTried`), so each trial is one
 // two-variable move that undoes the previous trial. All scratch space is allocated by prepare(),
 // before the first move.
@@ -57,17 +61,8 @@ public:
     // Rounds (integral kinds) and clamps values[i] to variable i's bounds, writes it back and returns it.
     double clampToDomain(int i, double values[]) const;
 
-    // Best solution found, one value per variable (empty before a run or clean-up).
-    std::vector<double> best;
-    // True once a run or clean-up has read its start into `best`.
-    bool holdsBest() const { return started; }
-    // The best solution whose full score was taken: `best`, or while that
-    // waits for its full score, the best before it.
-    const std::vector<double>& confirmedBest() const { return bestConfirmed ? best : confirmed; }
-    // Full score, objective and total violation of `best`.
-    double bestScore = 0;
-    double bestObjective = 0;
-    double bestViolation = 0;
+    // The best solution found, with its scores, and the plan of the running pass.
+    const BestRecord& best() const { return bestRecord; }
     // Seconds added to the time in progress lines.
     double timeOffset = 0;
     // Seconds on `clock` at which a clean-up sweep stops.
@@ -96,8 +91,6 @@ private:
         stepsSinceProgress = 19,
         statisticsSize = 21,
     };
-    // What a due progress line does first inside the pass that is running.
-    enum class PassKind { none, improveCurrent, improveCandidate, adoption, walk, lineSearch };
     // One step of a walk: the variable, its new value and, for a swap, its partner (else -1).
     struct WalkStep {
         int variable;
@@ -117,11 +110,6 @@ private:
     void progressEvent();
     void restartEvent();
     bool accept(std::vector<double>& x, double& xScore, double& xObjective);
-    // Makes x the best with its sampled score, objective and violation.
-    void takeSampled(const std::vector<double>& x, double score, double objective, double violation);
-    // True when a full score and objective are better than the confirmed
-    // best's; its objective counts only where its sampled violation was small.
-    bool beatsBest(double score, double fullObjective, double bestSampled) const;
     bool acceptCurrent();
     bool acceptCandidate();
     bool acceptCurrentIfBetter();
@@ -133,6 +121,10 @@ private:
     bool restart(bool& resampled);
     void randomiseCurrent();
     double finishRun(bool reachedTarget);
+    // Makes the plan a stop keeps (the running pass's, or its best trial) the best where it beats it.
+    void keepStoppedPlan();
+    // Makes the trial the record noted `current`, with its scores.
+    void takeNotedTrial();
     void confirmBest();
     bool pastDeadline();
     void startPhase(double until);
@@ -140,11 +132,24 @@ private:
     // Seconds the passes keep free for the run's closing full score (none while it may come on top).
     double closingRoom() const;
     double fullScore(const double x[]);
-    bool targetReached() const { return target >= (bestConfirmed ? bestScore : bestSampledScore); }
+    bool targetReached() const {
+        return target >= (bestRecord.confirmed() ? bestRecord.score() : bestRecord.sampledScore());
+    }
 
     // trials, subsets, time checks and moves (local_search_moves.cpp)
-    void beginPass(PassKind kind, double* base, double* baseScore, double* baseObjective);
+    // Starts a pass on `base` (null for a walk or line search, which score their path) with its scores.
+    void beginPass(std::vector<double>* base, double* baseScore, double* baseObjective, double* baseViolation);
+    // Follows `current` as the running plan, its violation read from the evaluator.
+    void followCurrent();
+    // Makes `work` a copy of x, a noted trial on it settled first.
+    void resetWork(const std::vector<double>& x);
+    // Notes the trial the evaluator holds: `work` with v at value and, when partner >= 0, partner at its value.
+    void noteTrial(double score, int v, double value, int partner, double partnerValue);
+    // Follows `passBase` again after a change committed to it.
+    void followBase();
     double trial(int v, double value);
+    // Scores `work` with i at x and, when j >= 0, j at y; `work` is left as it was, also when that fails.
+    double scoreWorkWith(int i, double x, int j, double y);
     double commit(int v, double value);
     void applyValue(int v, double value, double* base);
     void acceptChange(int v, double value);
@@ -152,7 +157,6 @@ private:
     void syncPermutations(const double* x);
     void swapPositions(int v, int position, double* x);
     void countTrial();
-    void onProgressDue();
     const std::vector<int>& chooseSubset(double sizeValue);
     void perturb(double a, double b, bool coordinationRestart, double stepScale);
     void perturbVariable(int v);
@@ -195,11 +199,11 @@ private:
     std::vector<std::vector<int>> positionElements;
     double currentScore = 0;
     double currentObjective = 0;
+    double currentViolation = 0;
     double candidateScore = -999;
     double candidateObjective = 0;
-    double bestSampledScore = 0;
-    double bestSampledObjective = 0;
-    double bestSampledViolation = 0;
+    double candidateViolation = 0;
+    BestRecord bestRecord;
     double workScore = 0;
     Eval* evaluator;
     LP* models[modelCount];
@@ -217,20 +221,10 @@ private:
     double statistics[statisticsSize] = {};
     std::int64_t trialCount = 0;
     double reportInterval;
-    std::vector<double> bestReport;
     std::vector<std::string> reportNames;
     double target = 0;
     double initialCoordinationAfter;
     double lastReportTime = 0;
-    // `best` holds an assignment: a run has read its start.
-    bool started = false;
-    // New bests may wait for one full score at the end of the phase (over futures, without coordination).
-    bool deferConfirmation = false;
-    // `best` holds the full score, objective and violation kept for it; else they belong to `confirmed`.
-    bool bestConfirmed = true;
-    // The last confirmed best and its sampled violation while `best` waits for its full score.
-    std::vector<double> confirmed;
-    double confirmedSampledViolation = 0;
     // Seconds the full scores confirming new bests took since the run read its start.
     double confirmingSeconds = 0;
     // Seconds all full scores over futures took so far.
@@ -263,12 +257,16 @@ private:
     std::vector<std::vector<double>> records;  // the records last read from the in file
     std::unique_ptr<ExternalProgram> collector;
 
-    // pass state: the pass running, the solution it improves (if any) with
-    // its score and objective, and the one trial the evaluator holds beyond `work`
-    PassKind passKind = PassKind::none;
+    // pass state: the solution the pass improves (if any) with its scores,
+    // whether its time checks read the best score on its path instead, and
+    // the one trial the evaluator holds beyond `work`
     double* passBase = nullptr;
     double* passBaseScore = nullptr;
     double* passBaseObjective = nullptr;
+    double* passBaseViolation = nullptr;
+    bool pathScored = false;
+    // The base is kept only where its violation is no higher than the best's (a clean-up's).
+    bool baseKeepsViolation = false;
     int lastTried = -1;
     bool firstTrial = true;
     bool passStopped = false;
@@ -292,6 +290,9 @@ private:
     int savedCount = 0;
     double lineBestScore = 0;
     double lineBestObjective = 0;
+    // The score of the line's origin, and whether `current` holds the kept point instead.
+    double lineOriginScore = 0;
+    bool lineInCurrent = false;
     std::vector<int> listPicks;
     std::vector<int> weightPicks;
 };

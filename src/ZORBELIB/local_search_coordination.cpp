@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <stdexcept>
+#include <utility>
 
 #include "ZORBELIB/local_search.h"
 #include "ZORBELIB/random.h"
@@ -89,9 +90,10 @@ void LocalSearch::stopCollector(bool terminate) {
 
 void LocalSearch::publishBest() {
     record[0] = static_cast<double>(publicationCount);
+    const std::vector<double>& best = bestRecord.plan();
     std::copy(best.begin(), best.end(), record.begin() + 1);
-    record[variableCount + 1] = bestViolation;
-    record[variableCount + 2] = evaluator->isMaximizing() ? -bestObjective : bestObjective;
+    record[variableCount + 1] = bestRecord.violation();
+    record[variableCount + 2] = evaluator->isMaximizing() ? -bestRecord.objective() : bestRecord.objective();
     writeDoublesFile(record.data(), static_cast<long long>(record.size()), paths.outPath);
     ++publicationCount;
 }
@@ -135,6 +137,8 @@ bool LocalSearch::synchronize(std::vector<double>& x, double& xScore, bool repub
     const double s = evaluator->isMaximizing() ? -1 : 1;
     const bool feasibility = evaluator->inFeasibilityPhase();
     const int compared = feasibility ? n + 1 : n + 2;
+    const double bestViolation = bestRecord.violation();
+    const double bestObjective = bestRecord.objective();
     const double own = feasibility ? bestViolation : s * bestObjective;
 
     records.clear();
@@ -159,6 +163,7 @@ bool LocalSearch::synchronize(std::vector<double>& x, double& xScore, bool repub
     if (kept != nullptr && !(republish && own <= (*kept)[compared])) {
         seenRecordIds.at(seenRecordCount++) = recordId((*kept)[0]);
         if (checkSolution(kept->data() + 1)) {
+            bestRecord.release(x);
             std::copy(kept->begin() + 1, kept->begin() + 1 + n, x.begin());
             xScore = fullScore(x.data());
             adoptedObjective = evaluator->objectiveValue(false);
@@ -184,14 +189,10 @@ bool LocalSearch::synchronize(std::vector<double>& x, double& xScore, bool repub
 
     if (adopted && (feasibility ? adoptedViolation < bestViolation
                                 : s * bestObjective > s * adoptedObjective && adoptedViolation < valueTolerance)) {
-        best = x;
-        bestSampledScore = evaluator->evaluateSolution(best.data(), true, false);
-        bestSampledObjective = evaluator->objectiveValue(true);
-        bestSampledViolation = evaluator->infeasibilityValue(true);
-        bestScore = xScore;
-        bestObjective = adoptedObjective;
-        bestViolation = adoptedViolation;
-        bestReport = adoptedReport;
+        const double sampled = evaluator->evaluateSolution(x.data(), true, false);
+        const double sampledObjective = evaluator->objectiveValue(true);
+        bestRecord.takeConfirmed(x, xScore, adoptedObjective, adoptedViolation, std::move(adoptedReport), sampled,
+                                 sampledObjective, evaluator->infeasibilityValue(true));
         newBestEvent();
         bestShared = true;
         updateStatistics();

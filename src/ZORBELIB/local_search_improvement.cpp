@@ -25,14 +25,14 @@ void LocalSearch::improve(double sizeValue, double resolution, double stepScale,
     std::vector<double>& base = onCandidate ? candidate : current;
     double& baseScore = onCandidate ? candidateScore : currentScore;
     double& baseObjective = onCandidate ? candidateObjective : currentObjective;
+    double& baseViolation = onCandidate ? candidateViolation : currentViolation;
     baseScore = evaluator->evaluateSolution(base.data(), true, false);
     baseObjective = evaluator->objectiveValue(true);
-    work = base;
+    resetWork(base);
     workScore = baseScore;
     const int listLimit = drawRandomInt(10, 25);
     syncPermutations(work.data());
-    beginPass(onCandidate ? PassKind::improveCandidate : PassKind::improveCurrent, base.data(), &baseScore,
-              &baseObjective);
+    beginPass(&base, &baseScore, &baseObjective, &baseViolation);
 
     int lastChanged = -1;
     for (;;) {
@@ -127,9 +127,14 @@ double LocalSearch::searchList(int v, int listLimit, double& bestValue) {
     return bestScore_;
 }
 
+// The base changes unscored: it is no longer followed until its next accepted change.
 void LocalSearch::setWeight(int v, double value) {
+    bestRecord.settle();
     work[v] = value;
-    if (passBase) passBase[v] = value;
+    if (passBase) {
+        passBase[v] = value;
+        bestRecord.release();
+    }
     evaluator->setVariable(v, value);
 }
 
@@ -181,17 +186,12 @@ bool LocalSearch::transferWeight(int v, double resolution) {
         double score;
         if (firstTrial) {
             firstTrial = false;
-            const double oldOwn = work[v];
-            const double oldPartner = work[partner];
-            work[v] = share * pair;
-            work[partner] = (1 - share) * pair;
-            score = evaluator->evaluateSolution(work.data(), true, false);
-            work[v] = oldOwn;
-            work[partner] = oldPartner;
+            score = scoreWorkWith(v, share * pair, partner, (1 - share) * pair);
         } else {
             score = evaluator->evaluateMove(v, share * pair, partner, (1 - share) * pair, true, false);
         }
         lastTried = v;
+        noteTrial(score, v, share * pair, partner, (1 - share) * pair);
         countTrial();
         return score;
     };
@@ -205,28 +205,34 @@ bool LocalSearch::transferWeight(int v, double resolution) {
     const double other = (1 - chosen.value) * pair;
     const double score = evaluator->evaluateMove(v, own, partner, other, true, false);
     lastTried = -1;
+    bestRecord.committed(score);
     for (auto [i, value] : {std::pair<int, double>{v, own}, {partner, other}}) {
         work[i] = value;
         passBase[i] = value;
     }
     workScore = *passBaseScore = score;
     *passBaseObjective = evaluator->objectiveValue(true);
+    *passBaseViolation = evaluator->infeasibilityValue(true);
+    followBase();
     countStep();
     return true;
 }
 
 double LocalSearch::cleanSolution(int rounds, double resolution, double stepScale) {
     startPhase(cleanUpUntil);
-    if (!started) readStart();
+    if (!bestRecord.holdsPlan()) readStart();
     if (!fullScoreFits()) return currentScore;
-    bestScore = fullScore(best.data());
-    bestObjective = evaluator->objectiveValue(false);
-    bestViolation = evaluator->infeasibilityValue(false);
+    const std::vector<double>& best = bestRecord.plan();
+    const double score = fullScore(best.data());
+    const double objective = evaluator->objectiveValue(false);
+    const double violation = evaluator->infeasibilityValue(false);
+    bestRecord.release(current);
     current = best;
-    work = current;
-    bestSampledScore = currentScore = workScore = evaluator->evaluateSolution(best.data(), true, false);
-    bestSampledObjective = currentObjective = evaluator->objectiveValue(true);
-    bestReport = evaluator->reportValues();
+    resetWork(current);
+    currentScore = workScore = evaluator->evaluateSolution(best.data(), true, false);
+    currentObjective = evaluator->objectiveValue(true);
+    bestRecord.setFull(score, objective, violation, evaluator->reportValues());
+    bestRecord.setSampled(currentScore, currentObjective);
 
     for (int c = 0; c < 2; ++c) {
         changed[c].clear();
@@ -234,7 +240,10 @@ double LocalSearch::cleanSolution(int rounds, double resolution, double stepScal
         for (int i = 0; i < variableCount; ++i) unchanged[c].insert(i);
     }
     syncPermutations(work.data());
-    beginPass(PassKind::none, current.data(), &currentScore, &currentObjective);
+    // Without a wait for the full score, the clean-up takes no plan of a higher violation.
+    const bool keepsViolation = !bestRecord.defers();
+    baseKeepsViolation = keepsViolation;
+    beginPass(&current, &currentScore, &currentObjective, &currentViolation);
     countingTrials = false;
 
     const double sweepsFrom = clock.seconds();
@@ -268,23 +277,31 @@ double LocalSearch::cleanSolution(int rounds, double resolution, double stepScal
     }
     moveSeconds += clock.seconds() - sweepsFrom;
     countingTrials = true;
+    baseKeepsViolation = false;
+    // A trial better than the sweeps' plan (one a stopped sweep did not take) is their result.
+    if (bestRecord.kept() == BestRecord::Kept::noted) takeNotedTrial();
     bool holdsBest = false;
-    if (currentScore < bestSampledScore && (deferConfirmation || !raisesViolation(current))) {
+    if (currentScore < bestRecord.sampledScore() && (!keepsViolation || !raisesViolation(current))) {
         holdsBest = acceptCurrent();
         newBestEvent();
     }
+    bestRecord.forget();
     confirmBest();
     // The sweeps end on a trial that was not taken: unless `current` became
-    // the best, the evaluator holds `best` again, which is never worse than
+    // the best, the evaluator holds the best again, which is never worse than
     // the best before the sweeps. A best confirmed just now is held already.
-    if (!holdsBest || deferConfirmation) bestScore = evaluator->evaluateSolution(best.data(), false, false);
+    if (!holdsBest || bestRecord.defers()) {
+        const double held = evaluator->evaluateSolution(best.data(), false, false);
+        bestRecord.setFull(held, evaluator->objectiveValue(false), evaluator->infeasibilityValue(false),
+                           evaluator->reportValues());
+    }
     return currentScore;
 }
 
 bool LocalSearch::raisesViolation(const std::vector<double>& x) {
     if (evaluator->numberOfConstraints() == 0) return false;
     evaluator->evaluateSolution(x.data(), false, false);
-    return evaluator->infeasibilityValue(false) > bestViolation + valueTolerance;
+    return evaluator->infeasibilityValue(false) > bestRecord.violation() + valueTolerance;
 }
 
 }  // namespace Corrobane

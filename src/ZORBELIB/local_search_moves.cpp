@@ -2,6 +2,8 @@
 // line search and adoption from the candidate.
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "ZORBELIB/golden_section.h"
 #include "ZORBELIB/local_search.h"
@@ -13,15 +15,43 @@ namespace Corrobane {
 
 using DataStructures::valueTolerance;
 
-void LocalSearch::beginPass(PassKind kind, double* base, double* baseScore, double* baseObjective) {
-    passKind = kind;
-    passBase = base;
+void LocalSearch::beginPass(std::vector<double>* base, double* baseScore, double* baseObjective,
+                            double* baseViolation) {
+    pathScored = base == nullptr;
+    passBase = base != nullptr ? base->data() : nullptr;
     passBaseScore = baseScore;
     passBaseObjective = baseObjective;
+    passBaseViolation = baseViolation;
     lastTried = -1;
     firstTrial = true;
     passStopped = false;
     passScore = workScore;
+    if (base == nullptr) return;
+    // The evaluator holds the base: it was scored just now.
+    *baseViolation = evaluator->infeasibilityValue(true);
+    followBase();
+}
+
+void LocalSearch::resetWork(const std::vector<double>& x) {
+    bestRecord.settle();
+    work = x;
+}
+
+void LocalSearch::noteTrial(double score, int v, double value, int partner, double partnerValue) {
+    if (!bestRecord.notes(score)) return;
+    bestRecord.noteTrial(work, v, value, partner, partnerValue, score, evaluator->objectiveValue(true),
+                         evaluator->infeasibilityValue(true));
+}
+
+void LocalSearch::followBase() {
+    if (passBase == nullptr) return;
+    std::vector<double>& base = passBase == current.data() ? current : candidate;
+    bestRecord.follow(base, passBaseScore, passBaseObjective, passBaseViolation, baseKeepsViolation);
+}
+
+void LocalSearch::followCurrent() {
+    currentViolation = evaluator->infeasibilityValue(true);
+    bestRecord.follow(current, &currentScore, &currentObjective, &currentViolation);
 }
 
 int LocalSearch::partnerOf(int v, double position) const {
@@ -57,27 +87,38 @@ void LocalSearch::swapPositions(int v, int position, double* x) {
     elements[old] = other;
 }
 
+double LocalSearch::scoreWorkWith(int i, double x, int j, double y) {
+    const double oldI = work[i];
+    const double oldJ = j >= 0 ? work[j] : 0;
+    work[i] = x;
+    if (j >= 0) work[j] = y;
+    const auto restore = [&] {
+        work[i] = oldI;
+        if (j >= 0) work[j] = oldJ;
+    };
+    double score;
+    try {
+        score = evaluator->evaluateSolution(work.data(), true, false);
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+    return score;
+}
+
 double LocalSearch::trial(int v, double value) {
     double score;
+    const double old = work[v];
+    const int partner = variables[v]->type == positionType ? partnerOf(v, value) : -1;
     if (firstTrial) {
         firstTrial = false;
-        const double old = work[v];
-        if (variables[v]->type == positionType) {
-            const int partner = partnerOf(v, value);
-            work[partner] = old;
-            work[v] = value;
-            score = evaluator->evaluateSolution(work.data(), true, false);
-            work[v] = old;
-            work[partner] = value;
-        } else {
-            work[v] = value;
-            score = evaluator->evaluateSolution(work.data(), true, false);
-            work[v] = old;
-        }
+        score = scoreWorkWith(v, value, partner, old);
     } else {
         score = evaluator->evaluateMove(v, value, lastTried, lastTried >= 0 ? work[lastTried] : 0.0, true, false);
     }
     lastTried = v;
+    noteTrial(score, v, value, partner, old);
     countTrial();
     return score;
 }
@@ -105,12 +146,17 @@ void LocalSearch::applyValue(int v, double value, double* base) {
 
 void LocalSearch::acceptChange(int v, double value) {
     const double score = commit(v, value);
+    bestRecord.committed(score);
     applyValue(v, value, passBase);
     workScore = *passBaseScore = score;
     *passBaseObjective = evaluator->objectiveValue(true);
+    *passBaseViolation = evaluator->infeasibilityValue(true);
+    followBase();
     countStep();
 }
 
+// A due progress line only prints: what the passes find is the same with
+// or without lines.
 void LocalSearch::countTrial() {
     if (pastDeadline()) {
         passStopped = true;
@@ -118,46 +164,14 @@ void LocalSearch::countTrial() {
     }
     if (!countingTrials || ++trialCount % 100 != 0) return;
     const double now = elapsed();
-    const double score = passKind == PassKind::walk || passKind == PassKind::lineSearch ? passScore : workScore;
-    if (now >= timeLimit || score <= target) {
+    if (now >= timeLimit || (pathScored ? passScore : workScore) <= target) {
         passStopped = true;
         return;
     }
     if (now < lastReportTime + reportInterval) return;
-    onProgressDue();
     printProgress(now);
     lastReportTime = now;
     trialCount = 0;
-}
-
-void LocalSearch::onProgressDue() {
-    switch (passKind) {
-        case PassKind::improveCurrent:
-        case PassKind::adoption:
-            if (currentScore < bestSampledScore) {
-                acceptCurrent();
-                newBestEvent();
-            }
-            break;
-        case PassKind::improveCandidate:
-            if (candidateScore < bestSampledScore) {
-                acceptCandidate();
-                newBestEvent();
-            }
-            break;
-        case PassKind::lineSearch:
-            if (lineBestScore < bestSampledScore) {
-                for (int k = 0; k < savedCount; ++k) current[savedVariables[k]] = savedValues[k];
-                currentScore = lineBestScore;
-                currentObjective = lineBestObjective;
-                acceptCurrent();
-                newBestEvent();
-                lineBestScore = currentScore;
-            }
-            break;
-        default:
-            break;
-    }
 }
 
 const std::vector<int>& LocalSearch::chooseSubset(double sizeValue) {
@@ -182,11 +196,16 @@ void LocalSearch::perturb(double a, double b, bool coordinationRestart, double s
     const int size = hi <= lo ? lo : drawRandomInt(lo, hi);
     const std::vector<int>& chosen = drawUniformReal(0, 1) < 0.6 ? evaluator->selectMoveVariables(0, size, false)
                                                                 : evaluator->selectMoveVariables(size, 0, false);
+    bestRecord.release(candidate);
     candidate = current;
     syncPermutations(candidate.data());
     for (int v : chosen) perturbVariable(v);
     candidateScore = evaluator->evaluateSolution(candidate.data(), true, false);
     candidateObjective = evaluator->objectiveValue(true);
+    if (bestRecord.beatsKept(candidateScore, candidateObjective)) {
+        candidateViolation = evaluator->infeasibilityValue(true);
+        bestRecord.follow(candidate, &candidateScore, &candidateObjective, &candidateViolation);
+    }
     updateStatistics();
     if (drawRandomInt(1, 10000) * 0.01 <= modelValue(7)) improve(modelValue(6), 100, stepScale, true);
 }
@@ -227,10 +246,11 @@ int LocalSearch::walkTowardCandidate() {
     if (pastDeadline()) return 0;
     currentScore = evaluator->evaluateSolution(current.data(), true, false);
     currentObjective = evaluator->objectiveValue(true);
-    work = current;
+    resetWork(current);
     workScore = currentScore;
     syncPermutations(work.data());
-    beginPass(PassKind::walk, nullptr, nullptr, nullptr);
+    beginPass(nullptr, nullptr, nullptr, nullptr);
+    followCurrent();
 
     differing.clear();
     for (int i = 0; i < variableCount; ++i)
@@ -263,22 +283,26 @@ int LocalSearch::walkTowardCandidate() {
         const double value = candidate[choice];
         const int partner = variables[choice]->type == positionType ? partnerOf(choice, value) : -1;
         workScore = commit(choice, value);
+        // A point not kept is no plan the walk holds.
+        bestRecord.committed(workScore <= pathBest ? workScore : std::numeric_limits<double>::infinity());
         applyValue(choice, value, nullptr);
         walkSteps[steps++] = WalkStep{choice, value, partner};
         if (workScore <= pathBest) {
-            kept = steps;
-            pathBest = passScore = workScore;
+            // `current` follows the kept point, which the evaluator holds.
+            for (; kept < steps; ++kept) {
+                const WalkStep& step = walkSteps[kept];
+                if (step.partner >= 0)
+                    std::swap(current[step.variable], current[step.partner]);
+                else
+                    current[step.variable] = step.value;
+            }
+            pathBest = passScore = currentScore = workScore;
+            currentObjective = evaluator->objectiveValue(true);
+            currentViolation = evaluator->infeasibilityValue(true);
         }
     }
     countPass();
     if (kept == 0) return 0;
-    for (int s = 0; s < kept; ++s) {
-        const WalkStep& step = walkSteps[s];
-        if (step.partner >= 0)
-            std::swap(current[step.variable], current[step.partner]);
-        else
-            current[step.variable] = step.value;
-    }
     currentScore = evaluator->evaluateSolution(current.data(), true, false);
     currentObjective = evaluator->objectiveValue(true);
     return std::fabs(start - pathBest) >= valueTolerance ? 1 : -1;
@@ -323,7 +347,12 @@ double LocalSearch::linePoint(double t) {
     return score;
 }
 
+// A point better than the line's origin is the running plan: `current`
+// holds it, and the origin again where a later point is kept instead.
 void LocalSearch::saveLinePoint(double score) {
+    if (lineInCurrent)
+        for (int k = 0; k < savedCount; ++k) current[savedVariables[k]] = passOrigin[savedVariables[k]];
+    lineInCurrent = false;
     lineBestScore = passScore = score;
     lineBestObjective = evaluator->objectiveValue(true);
     savedCount = 0;
@@ -337,17 +366,27 @@ void LocalSearch::saveLinePoint(double score) {
         savedVariables[savedCount] = partner;
         savedValues[savedCount++] = work[partner];
     }
+    if (!(score < lineOriginScore)) return;
+    for (int k = 0; k < savedCount; ++k) current[savedVariables[k]] = savedValues[k];
+    lineInCurrent = true;
+    currentScore = score;
+    currentObjective = lineBestObjective;
+    currentViolation = evaluator->infeasibilityValue(true);
 }
 
 int LocalSearch::lineSearch() {
     if (pastDeadline()) return 0;
     currentScore = evaluator->evaluateSolution(current.data(), true, false);
     currentObjective = evaluator->objectiveValue(true);
-    work = current;
+    resetWork(current);
     workScore = currentScore;
     syncPermutations(work.data());
-    beginPass(PassKind::lineSearch, nullptr, nullptr, nullptr);
+    beginPass(nullptr, nullptr, nullptr, nullptr);
+    followCurrent();
     passOrigin = current;
+    lineOriginScore = currentScore;
+    lineInCurrent = false;
+    savedCount = 0;
     lineSwapCount = 0;
     differing.clear();
     for (int i = 0; i < variableCount; ++i) {
@@ -373,15 +412,14 @@ int LocalSearch::lineSearch() {
         [&] { countStep(); });
     countPass();
 
-    if (!(lineBestScore < currentScore + valueTolerance)) return 0;
-    for (int k = 0; k < savedCount; ++k) current[savedVariables[k]] = savedValues[k];
-    if (lineBestScore >= currentScore - valueTolerance) {
+    if (!(lineBestScore < lineOriginScore + valueTolerance)) return 0;
+    if (!lineInCurrent)
+        for (int k = 0; k < savedCount; ++k) current[savedVariables[k]] = savedValues[k];
+    if (lineBestScore >= lineOriginScore - valueTolerance) {
         currentScore = evaluator->evaluateSolution(current.data(), true, false);
         currentObjective = evaluator->objectiveValue(true);
         return -1;
     }
-    currentScore = lineBestScore;
-    currentObjective = lineBestObjective;
     return 1;
 }
 
@@ -389,13 +427,11 @@ int LocalSearch::adoptFromCandidate(double sizeValue) {
     if (pastDeadline()) return 0;
     currentScore = evaluator->evaluateSolution(current.data(), true, false);
     currentObjective = evaluator->objectiveValue(true);
-    work = current;
+    resetWork(current);
     workScore = currentScore;
     syncPermutations(work.data());
     passOrigin = current;
-    const double originScore = currentScore;
-    const double originObjective = currentObjective;
-    beginPass(PassKind::adoption, current.data(), &currentScore, &currentObjective);
+    beginPass(&current, &currentScore, &currentObjective, &currentViolation);
 
     int lastChanged = -1;
     bool adopted = false;
@@ -410,12 +446,8 @@ int LocalSearch::adoptFromCandidate(double sizeValue) {
             const double value = !firstOfPass && agree ? passOrigin[v] : candidate[v];
             firstOfPass = false;
             const double score = trial(v, value);
-            if (passStopped) {
-                current = passOrigin;
-                currentScore = originScore;
-                currentObjective = originObjective;
-                return 0;
-            }
+            // A stopped pass keeps what it adopted.
+            if (passStopped) return adopted ? 1 : 0;
             if (score < currentScore) {
                 acceptChange(v, value);
                 lastChanged = v;

@@ -242,8 +242,8 @@ double Env::optimize(double timeLimit, DataStructures::Value bound, bool maximiz
                                   parameterModels.data(), reportInterval, reportNames, firstCoordination,
                                   coordinationInterval, envID, processID, runID, pruneSeeds);
     search.clock = workClock;
-    // A solve that fails leaves the best assignment it found and scored in
-    // full (the start, before the search has read one), every term
+    // A solve that fails leaves the best assignment it found with a known
+    // full score (the start, before the search has read one), every term
     // recomputed at it; the first failure is the one reported.
     struct FailedStepUndo {
         Env& env;
@@ -251,8 +251,9 @@ double Env::optimize(double timeLimit, DataStructures::Value bound, bool maximiz
         const int failures = std::uncaught_exceptions();
         ~FailedStepUndo() {
             if (std::uncaught_exceptions() == failures) return;
+            const Corrobane::BestRecord& best = search.best();
             try {
-                env.restoreAssignment(search.holdsBest() ? search.confirmedBest() : env.assignment());
+                env.restoreAssignment(best.holdsPlan() ? best.restorable() : env.assignment());
             } catch (...) {
                 // Only the copy of the start can fail (no memory); the values stay as they are.
             }

@@ -123,7 +123,7 @@ TEST(Coordination, RecordsOfOtherProcessesAreCheckedAndAdopted) {
     const double score = s.search.run(2, 0, false);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(score, 0);
-    EXPECT_EQ(s.search.best, key);
+    EXPECT_EQ(s.search.best().plan(), key);
     EXPECT_EQ(eval.values, key);
     EXPECT_NE(out.find("2: 1 1 2.5\n"), std::string::npos) << out;
 }

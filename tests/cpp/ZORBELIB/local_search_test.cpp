@@ -169,11 +169,11 @@ TEST_P(SearchReachesOptimum, WithinItsTimeLimit) {
     EXPECT_LE(result, c.optimum + c.tolerance) << c.name;
     EXPECT_LT(seconds, 1.45) << c.name << ": the target should end the run";
     EXPECT_EQ(broken, 0) << c.name << ": an evaluated assignment broke the model's invariant";
-    EXPECT_DOUBLE_EQ(result, c.objective(f.search->best));
-    EXPECT_EQ(f.eval.values, f.search->best) << "the evaluator is left at the best solution";
+    EXPECT_DOUBLE_EQ(result, c.objective(f.search->best().plan()));
+    EXPECT_EQ(f.eval.values, f.search->best().plan()) << "the evaluator is left at the best solution";
     for (int i = 0; i < f.eval.size(); ++i) {
         const Variable& v = *f.eval.variables()[i];
-        const double x = f.search->best[i];
+        const double x = f.search->best().plan()[i];
         EXPECT_GE(x, v.lower);
         EXPECT_LE(x, v.upper);
         if (v.type == 1 || v.type == 2 || v.type == 3) {
@@ -211,7 +211,7 @@ TEST(SearchReachesOptimum, ConvexWeightsStayAConvexCombination) {
     Corrobane::seedRandom(99);
     Fixture f(c);
     f.search->run(1.5, c.tolerance, false);
-    const std::vector<double> w = normalised(f.search->best);
+    const std::vector<double> w = normalised(f.search->best().plan());
     double sum = 0;
     for (double x : w) {
         EXPECT_GE(x, 0);
@@ -321,9 +321,9 @@ TEST(SearchEnd, ByTimeLimitWhenTheTargetIsOutOfReach) {
         EXPECT_LT(seconds, limit + 0.3);
         EXPECT_GE(result, 2.5);
         EXPECT_LE(result, quadratic(c.start));
-        EXPECT_DOUBLE_EQ(result, f.search->bestScore);
-        EXPECT_DOUBLE_EQ(f.search->bestObjective, result);
-        EXPECT_EQ(f.eval.values, f.search->best);
+        EXPECT_DOUBLE_EQ(result, f.search->best().score());
+        EXPECT_DOUBLE_EQ(f.search->best().objective(), result);
+        EXPECT_EQ(f.eval.values, f.search->best().plan());
     }
 }
 
@@ -339,7 +339,7 @@ TEST(SearchEnd, ResamplesFuturesOnlyForAStochasticModel) {
         } else {
             EXPECT_EQ(f.eval.resampleCalls, 0);
         }
-        EXPECT_EQ(f.eval.values, f.search->best);
+        EXPECT_EQ(f.eval.values, f.search->best().plan());
     }
 }
 
@@ -348,7 +348,7 @@ TEST(SearchEnd, ResumedRunAtItsTargetMakesNoMove) {
     Corrobane::seedRandom(7);
     Fixture f(c);
     f.search->run(0.1, 0.0, false);
-    const double reached = f.search->bestScore;
+    const double reached = f.search->best().score();
     f.eval.logging = true;
     EXPECT_DOUBLE_EQ(f.search->run(5.0, reached, true), reached);
     for (double entry : f.eval.log) EXPECT_NE(entry, -1.0) << "no move was tried";
@@ -366,16 +366,16 @@ TEST(SearchCleanUp, SweepsEveryVariableToACoordinateOptimum) {
         Corrobane::seedRandom(seed);
         Fixture f(c);
         f.search->run(0.0, -1, false);
-        const double before = f.search->bestScore;
+        const double before = f.search->best().score();
         ASSERT_GT(before, 0);
         EXPECT_DOUBLE_EQ(f.search->cleanSolution(0, 10000, 2.0), before) << "no rounds change nothing";
-        EXPECT_EQ(f.search->best, std::vector<double>(f.eval.values)) << "no rounds leave best in place";
+        EXPECT_EQ(f.search->best().plan(), std::vector<double>(f.eval.values)) << "no rounds leave best in place";
         // Sweeps stop after one that changes nothing; integer probes are rounded
         // outwards, so each variable ends at its optimum or next to it.
         const double after = f.search->cleanSolution(40, 10000, 2.0);
         EXPECT_LT(after, before);
-        EXPECT_DOUBLE_EQ(f.search->bestScore, after);
-        for (int i = 0; i < 30; ++i) EXPECT_NEAR(f.search->best[i], (i % 7) * 3, 1.0) << i;
+        EXPECT_DOUBLE_EQ(f.search->best().score(), after);
+        for (int i = 0; i < 30; ++i) EXPECT_NEAR(f.search->best().plan()[i], (i % 7) * 3, 1.0) << i;
     }
 }
 
@@ -385,9 +385,9 @@ TEST(SearchCleanUp, ImprovesListsAndPermutations) {
         Corrobane::seedRandom(5);
         Fixture f(c);
         f.search->run(0.0, -1, false);
-        EXPECT_LE(f.search->cleanSolution(10, 10000, 2.0), f.search->bestScore + 1e-12);
-        EXPECT_TRUE(c.invariant(f.search->best)) << c.name;
-        EXPECT_LT(f.search->bestScore, c.objective(c.start)) << c.name;
+        EXPECT_LE(f.search->cleanSolution(10, 10000, 2.0), f.search->best().score() + 1e-12);
+        EXPECT_TRUE(c.invariant(f.search->best().plan())) << c.name;
+        EXPECT_LT(f.search->best().score(), c.objective(c.start)) << c.name;
     }
 }
 
@@ -406,7 +406,7 @@ TEST(SearchDomain, ListsEmptiedByRemovalsAreLeftAlone) {
         };
         f.search->run(0.2, -1, false);
         EXPECT_EQ(moved, 0) << left.size() << " values left";
-        EXPECT_EQ(f.search->best[0], 4);
+        EXPECT_EQ(f.search->best().plan()[0], 4);
     }
 }
 

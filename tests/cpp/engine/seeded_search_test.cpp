@@ -29,7 +29,11 @@
 // closed without a move), and a new best without futures stopped being
 // scored a second time as its sampled score: the squares took the same
 // steps with one evaluation fewer, the knapsack's saved evaluations made
-// room for more steps, which reached a better result.
+// room for more steps, which reached a better result. The squares were
+// recorded once more when a run without futures began to end on the best
+// plan it evaluated: its last pass, stopped by the deadline, had tried a
+// better plan than it took, which the run now keeps with one more
+// evaluation.
 
 #include <gtest/gtest.h>
 
@@ -49,43 +53,13 @@
 #include "api/term_operators.h"
 #include "api/user_callbacks.h"
 #include "engine/env.h"
+#include "support/search_trace.h"
 
 namespace {
 
 using Vekton::Term;
-
-// FNV-1a over the bit patterns of what is added, and how many items were.
-struct Trace {
-    std::uint64_t hash = 14695981039346656037ULL;
-    long long items = 0;
-
-    void add(std::uint64_t bits) {
-        for (int k = 0; k < 8; ++k) {
-            hash ^= (bits >> (8 * k)) & 0xff;
-            hash *= 1099511628211ULL;
-        }
-        ++items;
-    }
-    void add(double x) {
-        std::uint64_t bits = 0;
-        std::memcpy(&bits, &x, sizeof bits);
-        add(bits);
-    }
-};
-
-// Passes its one input through and records it.
-class Recorder : public Vekton::UserEvalTerm {
-public:
-    explicit Recorder(Trace& trace) : trace(trace) {}
-    double evaluate(std::vector<double> inputs) override {
-        trace.add(inputs[0]);
-        return inputs[0];
-    }
-    bool incremental() override { return false; }
-
-private:
-    Trace& trace;
-};
+using testsupport::Recorder;
+using testsupport::Trace;
 
 // Samples features[0] + features[1] * u with u uniform in [0, 1), drawn from
 // the features themselves; records the arguments of every call.
@@ -299,7 +273,7 @@ TEST(SeededSearch, FixedLengthSearchesTakeTheRecordedSteps)
             {"lp per future", true, 17, 1.0, lpModel,
              {0xe77119df971d14b6ULL, 796, 0x397393722dea0573ULL, 964, 2.5998076667388128, 4}},
             {"10^4 squares", false, 18, 3.0, wideDeterministicModel,
-             {0x81472dea72de63f7ULL, 2676, 0xe1e8b1c35394a81dULL, 3000, 283413.48793520418, 4}},
+             {0x8fdd6b771e3fc73cULL, 2677, 0xd6ae16b64954bb47ULL, 3001, 283381.33545657468, 4}},
             {"10^4 knapsack", false, 19, 3.0, knapsackModel,
              {0x9082a89f38852f8bULL, 1094, 0x16bc93e92aeb3bf8ULL, 2999, 61210, 4}},
     };

@@ -1,13 +1,15 @@
 """Where the time limit of a solve goes: to moves, or to full scores.
 
-    PYTHONPATH=build/python python3 bench/search_budget.py [TEXT]
+    PYTHONPATH=build/python python3 bench/search_budget.py [TEXT] [--lines]
 
 Solves a set of models from Python, each freshly built, and prints one table
 row per solve: the limit L, one full evaluation F, the wall time of the
 solve, its allowance, the share of the wall time spent in moves (and the
 share L - 2F over L that a limit of at least 3F should leave to moves), the
 objective reached, the evaluations and their rate. A TEXT keeps the rows
-whose names contain it.
+whose names contain it. The solves run as a user runs them, without
+progress lines, unless --lines asks for the share of the wall time in moves
+estimated from them (below).
 
 One full evaluation F: for a model over futures, the wall time of
 `Env.evaluate()` (every term over every future), the longer of the one
@@ -34,8 +36,8 @@ run's reading of its start and closing scores and the final refresh count
 against it. Builds that do not count it (it is read through a C symbol of
 the module, not a member) print "-" there.
 
-Share estimated from outside ("lines share"), for every build alike: the
-solve prints a progress line every 10 ms
+Share estimated from outside ("lines share", with --lines only), for every
+build alike: the solve prints a progress line every 10 ms
 (`set_report`), and only the search loop and its passes print them, between
 moves. The bench timestamps every line as it reaches `sys.stdout`, and
 splits the solve at its start, at every line and at its end. A stretch
@@ -197,7 +199,7 @@ def solve_seconds(env, objective, maximize, limit):
     return time.perf_counter() - start
 
 
-def measure(futures, build, limit, rounds):
+def measure(futures, build, limit, rounds, lines):
     env = zentrivox.Env(futures > 0)
     if futures:
         env.set_stochastic_parameters(futures, 0)
@@ -208,10 +210,11 @@ def measure(futures, build, limit, rounds):
         limit = 3 * full
     if rounds is not None:
         env.clean_solution(rounds)
-    env.set_report(REPORT_INTERVAL)
-    lines, out = LineClock(), sys.stdout
+    if lines:
+        env.set_report(REPORT_INTERVAL)
+    clock, out = LineClock(), sys.stdout
     before = env.get_number_evaluations()
-    sys.stdout = lines
+    sys.stdout = clock
     try:
         start = time.perf_counter()
         reached = solve(env, objective, maximize, limit)
@@ -227,11 +230,14 @@ def measure(futures, build, limit, rounds):
         env.set_report(1e9)
         full = max(solve_seconds(env, objective, maximize, 1e-9) for _ in range(2))
     env.end()
-    return limit, full, wall, counted, lines_move_seconds(start, lines.times, end, full), reached, evaluations
+    estimated = lines_move_seconds(start, clock.times, end, full) if lines else None
+    return limit, full, wall, counted, estimated, reached, evaluations
 
 
 def main():
-    only = sys.argv[1] if len(sys.argv) > 1 else ""
+    arguments = [a for a in sys.argv[1:] if a != "--lines"]
+    with_lines = "--lines" in sys.argv[1:]
+    only = arguments[0] if arguments else ""
     print("| row | limit s | F s | wall s | allowance s | wall / allowance | move share | lines share | goal share "
           "| objective | evaluations | evaluations/s |")
     print("| --- | ------: | --: | -----: | ----------: | ---------------: | ---------: | ----------: | ---------: "
@@ -239,12 +245,13 @@ def main():
     for name, futures, build, limit, rounds in ROWS:
         if only not in name:
             continue
-        limit, full, wall, counted, lines, reached, evaluations = measure(futures, build, limit, rounds)
+        limit, full, wall, counted, lines, reached, evaluations = measure(futures, build, limit, rounds, with_lines)
         allowance = max(limit, full) + full
         goal = (limit - 2 * full) / limit if limit >= 3 * full and limit > 0 else math.nan
         share = "-" if counted is None else f"{counted / wall:.3f}"
+        estimate = "-" if lines is None else f"{lines / wall:.3f}"
         print(f"| {name} | {limit:.3g} | {full:.3f} | {wall:.3f} | {allowance:.3f} | {wall / allowance:.2f} "
-              f"| {share} | {lines / wall:.3f} | {goal:.3f} | {reached:.6g} | {evaluations} "
+              f"| {share} | {estimate} | {goal:.3f} | {reached:.6g} | {evaluations} "
               f"| {evaluations / wall:.3g} |", flush=True)
 
 

@@ -54,7 +54,7 @@ void LocalSearch::prepare() {
     prepared = true;
     const int n = variableCount;
     const auto size = static_cast<std::size_t>(n);
-    for (std::vector<double>* x : {&current, &candidate, &work, &passOrigin}) x->resize(size);
+    for (std::vector<double>* x : {&current, &candidate, &work, &passOrigin, &lastFullyScored}) x->resize(size);
     bestRecord.prepare(size, evaluator->isStochastic(), evaluator->isMaximizing());
     if (processID >= 0) record.resize(size + 3);
     differing = IndexSet(n, false);
@@ -87,40 +87,43 @@ double LocalSearch::elapsed() const { return clock.seconds() - runStart; }
 
 // Read after every trial and before every pass: the coarse clock costs little
 // beside even the cheapest evaluation. The next step is taken to cost what
-// the work since the last reading cost, at least a tick of that clock, so an
-// expensive evaluation is not started when it would end past the deadline.
+// steps typically cost, at least a tick of that clock, so an expensive
+// evaluation is not started when it would end past the deadline, while one
+// step stretched by the machine is not taken for the cost of every step.
 // The passes stop a full score and a step to spare before the deadline, so
 // that the best they found can still be confirmed, unless that waits for the
 // end of the phase, where it is the full score that makes the returned
-// values true. Once passed, the deadline stays passed for the phase.
+// values true. Each check reads the clock afresh: a check that found no time
+// left stops only the pass that made it.
 bool LocalSearch::pastDeadline() {
-    if (deadlinePassed) return true;
     const double now = clock.coarseSeconds();
-    const double step = now - lastClockReading;
-    const double next = std::max(step, clock.resolution());
-    deadlinePassed = now + 2 * next + closingRoom() >= deadline;
-    lastClockReading = now;
-    return deadlinePassed;
+    steps.ended(now);
+    const double next = std::max(steps.seconds(), clock.resolution());
+    return deadlinePassed || now + 2 * next + closingRoom() >= deadline;
 }
 
 void LocalSearch::startPhase(double until) {
     deadline = until;
     deadlinePassed = false;
-    lastClockReading = clock.coarseSeconds();
+    steps.resume(clock.coarseSeconds());
 }
 
-bool LocalSearch::fullScoreFits() const { return clock.seconds() + fullScoreSeconds <= deadline; }
+bool LocalSearch::fullScoreFits() const { return clock.seconds() + fullScoreSeconds() <= deadline; }
 
-double LocalSearch::closingRoom() const { return bestRecord.defers() ? 0 : fullScoreSeconds; }
+double LocalSearch::closingRoom() const { return bestRecord.defers() ? 0 : fullScoreSeconds(); }
 
+// A full score of the assignment scored so last tells nothing of what the
+// next one costs: nothing moved since, or the evaluator re-reads it.
 double LocalSearch::fullScore(const double x[]) {
     const double before = clock.seconds();
     const double score = evaluator->evaluateSolution(x, false, false);
     const double took = clock.seconds() - before;
-    fullScoreSeconds = std::max(fullScoreSeconds, took);
+    if (!fullyScored || !std::equal(lastFullyScored.begin(), lastFullyScored.end(), x)) fullScores.add(took);
+    std::copy(x, x + variableCount, lastFullyScored.begin());
+    fullyScored = true;
     if (evaluator->isStochastic()) futuresScoringSeconds += took;
     // A full score is budgeted on its own: it is no step of a pass.
-    lastClockReading = clock.coarseSeconds();
+    steps.resume(clock.coarseSeconds());
     return score;
 }
 
@@ -200,7 +203,7 @@ bool LocalSearch::accept(std::vector<double>& x, double& xScore, double& xObject
         return true;
     }
     const bool confirmNow = !bestRecord.defers() ||
-                            (confirmingSeconds + fullScoreSeconds <= 0.25 * elapsed() && fullScoreFits());
+                            (confirmingSeconds + fullScoreSeconds() <= 0.25 * elapsed() && fullScoreFits());
     if (!confirmNow) {
         xScore = evaluator->evaluateSolution(x.data(), true, false);
         xObjective = evaluator->objectiveValue(true);
@@ -210,7 +213,7 @@ bool LocalSearch::accept(std::vector<double>& x, double& xScore, double& xObject
     }
     // A new best that the time left cannot confirm, beside the closing score
     // the passes keep room for, ends the phase unconfirmed.
-    if (clock.seconds() + fullScoreSeconds + closingRoom() > deadline) {
+    if (clock.seconds() + fullScoreSeconds() + closingRoom() > deadline) {
         deadlinePassed = true;
         return false;
     }
@@ -358,14 +361,13 @@ double LocalSearch::run(double timeLimit_, double target_, bool resume) {
 bool LocalSearch::searchLoop() {
     int iteration = 0;
     bool resampled = false;
-    double iterationStart = clock.coarseSeconds();
+    iterations.resume(clock.coarseSeconds());
     for (;;) {
         // An iteration of a large model costs as much as a full score: the
-        // next one starts only when one as long as the last still ends
-        // before the deadline, with the closing score the passes keep room for.
-        const double reading = clock.coarseSeconds();
-        const bool noTimeForAnother = 2 * reading - iterationStart + closingRoom() >= deadline;
-        iterationStart = reading;
+        // next one starts only when one as long as they typically are still
+        // ends before the deadline, with the closing score the passes keep
+        // room for.
+        const bool noTimeForAnother = clock.coarseSeconds() + iterations.seconds() + closingRoom() >= deadline;
         if (evaluator->isStochastic() && iteration % 100 == 0) {
             if (pastDeadline()) return false;
             if (resampled)
@@ -407,6 +409,7 @@ bool LocalSearch::searchLoop() {
         } else {
             ++iteration;
         }
+        iterations.ended(clock.coarseSeconds());
     }
 }
 
@@ -522,7 +525,7 @@ double LocalSearch::finishRun(bool reachedTarget) {
                                    ? evaluator->evaluateSolution(best, reachedTarget || !fullScoreFits(), false)
                                    : score;
     bestRecord.setSampled(sampled, evaluator->objectiveValue(false), evaluator->infeasibilityValue(true));
-    runFrameSeconds = std::max(runFrameSeconds, passesFrom - runEntered + clock.seconds() - passesEnd);
+    runFrames.add(passesFrom - runEntered + clock.seconds() - passesEnd);
     return score;
 }
 

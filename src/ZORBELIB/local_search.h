@@ -15,6 +15,7 @@
 #include "ZORBELIB/index_set.h"
 #include "ZORBELIB/learned_parameters.h"
 #include "ZORBELIB/shuffle_order.h"
+#include "ZORBELIB/typical_duration.h"
 #include "ZORBELIB/variable.h"
 
 namespace Corrobane {
@@ -67,12 +68,14 @@ public:
     double timeOffset = 0;
     // Seconds on `clock` at which a clean-up sweep stops.
     double cleanUpUntil = std::numeric_limits<double>::infinity();
-    // Longest time one full score over all futures took, in seconds: a full score starts only when this fits.
-    double fullScoreSeconds = 0;
+    // Typical time one full score over all futures takes, in seconds: a full score starts only when this fits.
+    double fullScoreSeconds() const { return fullScores.seconds(); }
+    // Takes the time of a full score made before the search (the solve's start).
+    void timedFullScore(double seconds) { fullScores.add(seconds); }
     // Seconds spent in moves: the passes of the runs and the clean-up's sweeps, less their full scores over futures.
     double moveSeconds = 0;
-    // Longest time a run took beside its passes: reading its start, and its closing full scores.
-    double runFrameSeconds = 0;
+    // Typical time a run takes beside its passes: reading its start, and its closing full scores.
+    double runFrameSeconds() const { return runFrames.seconds(); }
     // The clock the time limits and the statistics are measured with.
     WorkClock clock;
 
@@ -209,11 +212,22 @@ private:
     LP* models[modelCount];
     double timeLimit = 0;
     double runStart = 0;
-    // Steady-clock seconds at which the running phase (a run or a clean-up) ends, and whether the clock showed it passed.
+    // Seconds on `clock` at which the running phase (a run or a clean-up)
+    // ends, and whether it was ended before (a new best the time left could
+    // not confirm).
     double deadline = 0;
     bool deadlinePassed = false;
-    // Coarse clock reading of the last deadline check.
-    double lastClockReading = 0;
+    // What the pieces of work the deadline is budgeted with typically take:
+    // the steps between two deadline checks, the iterations of the main
+    // loop, the full scores (those of an assignment other than the one
+    // scored so last) and the frames of the runs.
+    TypicalDuration steps;
+    TypicalDuration iterations;
+    TypicalDuration fullScores;
+    TypicalDuration runFrames;
+    // The assignment of the last full score, once the search has made one.
+    std::vector<double> lastFullyScored;
+    bool fullyScored = false;
     double stepNorm = 1;
     double passNorm = 1;
     double restartNorm = 1;

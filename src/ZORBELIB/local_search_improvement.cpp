@@ -257,7 +257,7 @@ double LocalSearch::cleanSolution(int rounds, double resolution, double stepScal
         shuffleMembers(*secondOrder, changed[c]);
         for (ShuffleOrder* order : {visitOrder.get(), secondOrder.get()}) {
             for (int k = 0; k < order->count; ++k) {
-                timeUp = timeUp || deadlinePassed || clock.seconds() >= cleanUpUntil;
+                timeUp = timeUp || passStopped || clock.seconds() >= cleanUpUntil;
                 if (timeUp) break;
                 const int v = order->order[k];
                 const int type = variables[v]->type;

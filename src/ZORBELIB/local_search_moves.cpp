@@ -262,7 +262,9 @@ int LocalSearch::walkTowardCandidate() {
     int steps = 0;
     int kept = 0;
 
-    while (differing.count > 0 && elapsed() < timeLimit) {
+    // Each step is a trial or more and a commit: the walk stops where the
+    // next one no longer fits before the deadline.
+    while (differing.count > 0 && elapsed() < timeLimit && !pastDeadline()) {
         shuffleMembers(*visitOrder, differing);
         const int tries = std::min(sample, differing.count);
         int choice = -1;

@@ -74,4 +74,10 @@ double lastSolveMoveSeconds(const Env& env)
     return impl != nullptr ? impl->moveSeconds : 0;
 }
 
+void countEvaluations(Env& env, double seconds)
+{
+    Vekton_Impl::Env* impl = env.impl();
+    if (impl != nullptr) impl->secondsPerEvaluation = seconds > 0 ? seconds : 0;
+}
+
 }  // namespace Vekton

@@ -22,5 +22,11 @@ std::vector<std::string> takeFailureNotes(Env& env);
 // Seconds the last solve spent in moves (0 for an ended environment): the
 // benchmarks set it against the solve's wall time.
 double lastSolveMoveSeconds(const Env& env);
+// Makes the environment's solves measure their time by counting the
+// evaluations of their search target, each `seconds` long, instead of
+// reading the steady clock (0 or less: the steady clock again), so that a
+// seeded solve takes the same steps on any machine and load: for tests that
+// judge what a search finds. Nothing happens to an ended environment.
+void countEvaluations(Env& env, double seconds);
 
 }  // namespace Vekton

@@ -73,7 +73,8 @@ private:
 // values true, may come on top of it. The work of a run outside its own
 // limit (reading its start, its closing scores) is measured, and a later run
 // is given the time left less that work; it starts only when that time holds
-// more than an earlier run took to read its start and close. So the solve
+// more than runs typically take to read their start and close (one run
+// stretched by the machine does not end the phase). So the solve
 // returns within the limit and one full evaluation whatever the size of the
 // model or the number of futures. A limit of 0 or less, like one too short for anything
 // but the start's evaluation, runs no search.
@@ -86,9 +87,9 @@ public:
     // Seconds the next run may search.
     double runLimit() const { return limit - elapsed() - overrunSeconds; }
     // True while the limit leaves time for a run: for the first, any; for a
-    // later one, more than an earlier run took to read its start and close.
+    // later one, more than runs typically take to read their start and close.
     bool allowsRun(const Corrobane::LocalSearch& search) const {
-        return limit > 0 && runLimit() > search.runFrameSeconds;
+        return limit > 0 && runLimit() > search.runFrameSeconds();
     }
     // Seconds on `clock` at which a clean-up sweep must stop.
     double cleanUpUntil() const { return start + std::max(limit, 0.0); }
@@ -105,7 +106,7 @@ public:
     void evaluateStart(Corrobane::LocalSearch& search, const std::function<void()>& evaluate) {
         const double before = clock.seconds();
         evaluate();
-        search.fullScoreSeconds = std::max(search.fullScoreSeconds, clock.seconds() - before);
+        search.timedFullScore(clock.seconds() - before);
     }
 
     const Corrobane::WorkClock clock;  // what the solve and its searches measure time with

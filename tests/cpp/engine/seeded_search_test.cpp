@@ -33,7 +33,14 @@
 // recorded once more when a run without futures began to end on the best
 // plan it evaluated: its last pass, stopped by the deadline, had tried a
 // better plan than it took, which the run now keeps with one more
-// evaluation.
+// evaluation. Three cases over futures were recorded once more when the
+// search came to budget its next step and iteration from what steps and
+// iterations typically cost, not from the last clock reading, and a walk to
+// stop where its next step no longer fits: "mean" and "lp per future"
+// search until their limit now (2000 and 1001 evaluations; a reading that
+// had taken several steps' time ended them at 1793 and 964), and "cvar
+// under a constraint" took other steps at its end; all three reach the same
+// values (the CVaR sums them to a result differing in its last bit).
 
 #include <gtest/gtest.h>
 
@@ -259,11 +266,11 @@ TEST(SeededSearch, FixedLengthSearchesTakeTheRecordedSteps)
 {
     const std::vector<Case> cases = {
             {"mean", true, 11, 2.0, meanModel,
-             {0xca2fc69f1553acd9ULL, 1539, 0xb5eb3fe140ee2cd0ULL, 1793, 20.527826824588757, 4}},
+             {0xa21b9cac0f0a104dULL, 1720, 0xb5eb3fe140ee2cd0ULL, 2000, 20.527826824588757, 4}},
             {"variance under two constraints", true, 12, 2.0, varianceModel,
              {0xb1c1e49e01a8834dULL, 1661, 0xa8f2af5d4f659ce5ULL, 2000, -0.13602850355792559, 4}},
             {"cvar under a constraint", true, 13, 2.0, cvarModel,
-             {0xa5d8615ede8eeaceULL, 1708, 0x41ccf01abbe96c45ULL, 2000, 0.057727265127037235, 4}},
+             {0xc740a822a762ab07ULL, 1715, 0x41ccf01abbe96c45ULL, 2000, 0.057727265127037242, 4}},
             {"quantile of ordinals", true, 14, 2.0, quantileModel,
              {0x34ca9062e5ff9846ULL, 1240, 0xabc2a25543bc5db8ULL, 2002, 0.43774651945998505, 4}},
             {"conditioned sum", true, 15, 2.0, conditionedModel,
@@ -271,7 +278,7 @@ TEST(SeededSearch, FixedLengthSearchesTakeTheRecordedSteps)
             {"user stochastic term", true, 16, 2.0, userStochasticModel,
              {0x903f9e203b03a949ULL, 4562, 0x81d23fd7003c2305ULL, 1988, 0, 4}},
             {"lp per future", true, 17, 1.0, lpModel,
-             {0xe77119df971d14b6ULL, 796, 0x397393722dea0573ULL, 964, 2.5998076667388128, 4}},
+             {0x7d639fe4540cd892ULL, 825, 0x397393722dea0573ULL, 1001, 2.5998076667388128, 4}},
             {"10^4 squares", false, 18, 3.0, wideDeterministicModel,
              {0x8fdd6b771e3fc73cULL, 2677, 0xd6ae16b64954bb47ULL, 3001, 283381.33545657468, 4}},
             {"10^4 knapsack", false, 19, 3.0, knapsackModel,

@@ -7,8 +7,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 PYTHON=${PYTHON:-python3}
+source "$root/scripts/test-suites.sh"
 bash "$root/scripts/setup.sh"
 BUILD_DIR="$build" bash "$root/scripts/build.sh"
-(cd "$build" && ctest --output-on-failure -j"$(nproc)")
+run_cpp_tests
 PYTHON="$PYTHON" bash "$root/scripts/check-install.sh"
-PYTHONPATH="$build/python${PYTHONPATH:+:$PYTHONPATH}" "$PYTHON" -m pytest -q "$root/tests/python"
+run_python_tests

@@ -1,3 +1,4 @@
+import ctypes
 import importlib.util
 import os
 import pathlib
@@ -17,6 +18,16 @@ def load_example(name):
     module = importlib.util.module_from_spec(spec)
     spec.loader.exec_module(module)
     return module
+
+
+def count_evaluations(env, seconds):
+    """Makes env's solves measure their time by counting the evaluations of
+    their search target, `seconds` each, instead of reading the clock: a
+    seeded solve then takes the same steps on any machine and load."""
+    hook = ctypes.PyDLL(zentrivox.__file__).zentrivox_count_evaluations
+    hook.argtypes = [ctypes.py_object, ctypes.c_double]
+    hook.restype = ctypes.c_bool
+    assert hook(env, seconds)
 
 
 @pytest.fixture

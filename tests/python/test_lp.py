@@ -6,7 +6,7 @@ import zentrivox
 from zentrivox import PyExp
 
 import highs_reference
-from conftest import value_or_none
+from conftest import count_evaluations, value_or_none
 
 LP = "Error when creating LP Term\n"
 INF = 1e20
@@ -279,8 +279,12 @@ def one_stage(env, start):
     return cap, lp, cap + lp.get_objective()
 
 
-STAGES = {"one program": (one_stage, lambda c: c.get_value() == pytest.approx(8, abs=1e-3), 24),
-          "a program per future": (two_stage, lambda c: c.get_value() >= 15 - 1e-7, None)}
+# Each stage: its model, the optimum's test, the optimal objective (None
+# where unknown) and the seconds one evaluation counts for where a solve
+# judged by what it finds counts evaluations (a program per future solves
+# 300 programs per evaluation).
+STAGES = {"one program": (one_stage, lambda c: c.get_value() == pytest.approx(8, abs=1e-3), 24, 1e-5),
+          "a program per future": (two_stage, lambda c: c.get_value() >= 15 - 1e-7, None, 1 / 150)}
 
 
 def staged(stage, start):
@@ -320,11 +324,12 @@ def test_a_solve_never_reports_a_program_without_solution_as_a_result(stage, sta
 
 @every_start
 def test_a_model_that_states_its_program_solvable_finds_the_cheapest_solvable_capacity(stage, start):
-    _, at_optimum, total = stage
+    _, at_optimum, total, evaluation_seconds = stage
     env, cap, lp, target = staged(stage, start)
     status = lp.get_solution_status()
     solved = status == 1 if status.is_deterministic() else env.aggregate_mean(status == 1)
     env.enforce_eq(solved, 1, "solvable")
+    count_evaluations(env, evaluation_seconds)
     found = env.minimize(target, 1.0)
     assert at_optimum(cap)
     assert env.get_status() == zentrivox.timeout

@@ -126,7 +126,9 @@ def test_a_permutation_takes_memory_linear_in_its_size():
 
 
 # Times a successful and a failed build of the same stochastic vector, each
-# in a fresh environment, and checks that the failed one changed nothing.
+# in a fresh environment, on the process's CPU clock (the time other
+# processes take meanwhile is none of their work), and checks that the
+# failed one changed nothing.
 TIMED_VECTOR = textwrap.dedent("""
     import time, zentrivox
     @PRELUDE@
@@ -135,13 +137,13 @@ TIMED_VECTOR = textwrap.dedent("""
         e.set_stochastic_parameters(6, 0)
         x = e.continuous(0, 1)
         Sampler.calls, Sampler.fail = 0, fail
-        start = time.perf_counter()
+        start = time.process_time()
         try:
             e.user_defined_stochastic_vector([x], Sampler(), @DIMENSION@)
         except ValueError:
             assert e.get_number_variables() == 1
             assert e.maximize(x, 0.1) > 0.99
-        seconds = time.perf_counter() - start
+        seconds = time.process_time() - start
         e.end()
         return seconds
     built = timed(0)

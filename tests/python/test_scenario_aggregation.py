@@ -4,6 +4,8 @@ import pytest
 
 import zentrivox
 
+from conftest import count_evaluations
+
 FUTURES = 400
 
 
@@ -134,7 +136,8 @@ def solve(seed, speed):
     sold = q - env.max_0(q - demand)
     profit = env.aggregate_mean(sold * 3 - q * 2)
     env.enforce_leq(env.aggregate_relative_frequency_leq(demand, q), 0.2)
-    # 300 futures make each move costly: a second leaves room on a loaded machine.
+    # 10^4 evaluations: the same search on any machine.
+    count_evaluations(env, 1e-4)
     env.minimize(profit * -1, 1.0)
     result = q.get_value(), profit.get_value()
     share = env.aggregate_relative_frequency_leq(demand, q)
@@ -154,9 +157,8 @@ def test_an_aggregated_model_is_optimised_and_repeatable(speed):
     # 33); the bound on that chance holds the order near 19.
     assert share <= 0.2 + 0.05
     assert 12 <= q <= 24
-    # The same seed draws the same futures; the time-limited search may make
-    # a different number of moves on a loaded machine, so the order it
-    # reaches agrees closely rather than exactly.
+    # The same seed draws the same futures, and the same number of
+    # evaluations makes the same moves to the same order.
     (again, _), _, demands_again = solve(7, speed)
     assert demands_again == demands
-    assert again == pytest.approx(q, abs=2.0)
+    assert again == q

@@ -13,7 +13,7 @@ import re
 import pytest
 
 import zentrivox
-from conftest import run_script, value_or_none
+from conftest import count_evaluations, run_script, value_or_none
 from zentrivox import PyExp
 
 FUTURES = 6
@@ -329,6 +329,8 @@ def solve_once(case, rounds, limit=0.3):
     objective = objective_of(x)
     if rounds is not None:
         env.clean_solution(rounds)
+    # Solves compared with each other count evaluations: they search alike.
+    count_evaluations(env, 1e-5)
     result = (env.maximize if maximize else env.minimize)(objective, limit)
     held = x.get_value()
     assert result == objective.get_value()

@@ -198,6 +198,7 @@ def test_refused_variables_leave_the_environment_usable(env):
     assert env.get_number_variables() == 1
 
 
+@pytest.mark.timing
 @pytest.mark.parametrize("constrained", [False, True])
 def test_a_large_model_returns_within_its_limit_and_one_evaluation(constrained):
     # About 200000 terms: the work around the search (the refresh of every
@@ -272,6 +273,7 @@ full = time.perf_counter() - start
 """
 
 
+@pytest.mark.timing
 @pytest.mark.parametrize("model, limit", [
     pytest.param(NEWSVENDOR.format(futures=100000, products=50), 2.0, id="mean over 10^5 futures"),
     pytest.param(EXPENSIVE_EVALUATOR, 0.0, id="expensive evaluator, no time"),
@@ -295,7 +297,9 @@ report([full, time.perf_counter() - start])
 # The solves below take the start's full evaluation and the one that makes
 # the returned values true, nothing more, as a solve with a limit of 1e-9
 # does. The newsvendor's top layer, all the final one updates, costs little
-# beside its full evaluation over 10^5 futures, timed twice.
+# beside its full evaluation over 10^5 futures, timed twice. Work is timed
+# on the process's CPU clock: the time another process takes meanwhile is
+# none of it.
 @pytest.mark.parametrize("limit, rounds", [
     pytest.param(0.0, None, id="limit 0"),
     pytest.param(-1.0, None, id="limit -1"),
@@ -309,14 +313,16 @@ def test_a_solve_without_time_to_search_takes_what_a_limit_of_1e9_takes(limit, r
     # Without the mend these solves scored the start over all futures two to
     # four times; the margin holds a loaded machine's spread.
     full, took, objective = run(NEWSVENDOR.format(futures=100000, products=100) + f"""
-start = time.perf_counter()
-e.evaluate()
-full = max(full, time.perf_counter() - start)
+full = 0
+for _ in range(2):
+    start = time.process_time()
+    e.evaluate()
+    full = max(full, time.process_time() - start)
 if {rounds} is not None:
     e.clean_solution({rounds})
-start = time.perf_counter()
+start = time.process_time()
 objective = e.minimize(objective, {limit})
-report([full, time.perf_counter() - start, objective])
+report([full, time.process_time() - start, objective])
 """, 30)
     assert objective == 0
     assert took <= 1.5 * full + 0.05
@@ -353,3 +359,32 @@ def test_random_models_with_limits_of_zero_and_below_only_score_their_start():
     for limit, evaluations, objective, expected in cases:
         assert evaluations == 1, limit
         assert objective == pytest.approx(expected, abs=1e-9)
+
+
+# Short solves of a small model search until their limit: a moment in which
+# the process is descheduled is no cost of a step, so it does not end the
+# search early, on a machine busy with other work too.
+@pytest.mark.timing
+@pytest.mark.parametrize("kind, solves", [("plain", 40), ("constrained", 10), ("over futures", 10)])
+def test_short_solves_of_a_small_model_use_their_limit(kind, solves):
+    limit = 0.2
+    fractions = run(f"""
+        import time
+        fractions = []
+        for k in range({solves}):
+            e = Env({kind!r} == "over futures")
+            e.seed(k + 1)
+            x, y = e.continuous(0, 10, 9), e.continuous(0, 10, 9)
+            objective = e.sqr(x - 3) + e.sqr(y - 4) + 1
+            if {kind!r} == "constrained":
+                e.enforce_geq(x + y, 8)
+            if {kind!r} == "over futures":
+                e.set_stochastic_parameters(1000, 0)
+                objective = e.aggregate_mean(objective + e.continuous_uniform(0, 1) * x)
+            start = time.perf_counter()
+            e.minimize(objective, {limit})
+            fractions.append((time.perf_counter() - start) / {limit})
+            e.end()
+        report(fractions)
+        """, solves * limit)
+    assert min(fractions) >= 0.9, fractions

@@ -137,7 +137,9 @@ std::vector<ModelCase> modelCases() {
     return cases;
 }
 
-// A search over one FunctionEval with the default learned parameters.
+// A search over one FunctionEval with the default learned parameters. Its
+// clock counts the evaluations, 10^5 to the second, so that a seeded search
+// takes the same steps on any machine and load.
 struct Fixture {
     explicit Fixture(const ModelCase& c, double reportInterval = 1e9,
                      std::vector<std::string> reportNames = {})
@@ -145,6 +147,7 @@ struct Fixture {
         c.setUp(eval);
         search = std::make_unique<LocalSearch>(eval.size(), eval.variables(), &eval, models.models, reportInterval,
                                                reportNames, -1.0, 5.0, 1, -1, 0, false);
+        search->clock = Corrobane::WorkClock{&eval.evaluations, 1e-5};
     }
     TestSupport::DefaultModels models;
     FunctionEval eval;
@@ -162,12 +165,10 @@ TEST_P(SearchReachesOptimum, WithinItsTimeLimit) {
         if (!c.invariant(x)) ++broken;
         return c.objective(x);
     };
-    const double start = Corrobane::steadyClockSeconds();
     const double result = f.search->run(1.5, c.optimum + c.tolerance, false);
-    const double seconds = Corrobane::steadyClockSeconds() - start;
 
     EXPECT_LE(result, c.optimum + c.tolerance) << c.name;
-    EXPECT_LT(seconds, 1.45) << c.name << ": the target should end the run";
+    EXPECT_LT(f.search->clock.seconds(), 1.45) << c.name << ": the target should end the run";
     EXPECT_EQ(broken, 0) << c.name << ": an evaluated assignment broke the model's invariant";
     EXPECT_DOUBLE_EQ(result, c.objective(f.search->best().plan()));
     EXPECT_EQ(f.eval.values, f.search->best().plan()) << "the evaluator is left at the best solution";
@@ -308,11 +309,13 @@ TEST(SearchProgress, LinesFollowTheFixedFormat) {
     }
 }
 
-TEST(SearchEnd, ByTimeLimitWhenTheTargetIsOutOfReach) {
+// On the steady clock: a run whose target is out of reach uses its limit.
+TEST(SearchEndTiming, ByTimeLimitWhenTheTargetIsOutOfReach) {
     for (double limit : {0.0, 0.2}) {
         const ModelCase c = modelCases()[0];
         Corrobane::seedRandom(7);
         Fixture f(c);
+        f.search->clock = Corrobane::WorkClock{};
         const double start = Corrobane::steadyClockSeconds();
         const double result = f.search->run(limit, 0.0, false);
         const double seconds = Corrobane::steadyClockSeconds() - start;

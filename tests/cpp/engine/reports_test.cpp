@@ -50,6 +50,8 @@ TEST(Reports, ValuesOfTheReportedTerms) {
 
 // A solve prints a progress line, followed by the reported terms, each time
 // the report interval has passed; none when the interval exceeds the solve.
+// The solve's clock counts evaluations, so the count of lines is the same
+// on any machine and load.
 TEST(Reports, PrintedAtTheirInterval) {
     struct Case {
         double interval;
@@ -63,6 +65,7 @@ TEST(Reports, PrintedAtTheirInterval) {
         env.reportTerms = {x};
         env.reportNames = {"x"};
         env.reportInterval = c.interval;
+        env.secondsPerEvaluation = 1e-5;
         CoutCapture out;
         env.optimize(0.3, Value(-1e20, 0), false);
         const std::string text = out.str();

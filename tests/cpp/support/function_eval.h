@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <utility>
@@ -76,10 +77,12 @@ public:
     bool shrinkingLists = false;  // each removal drops every list's last value (down to two)
     bool stochastic = false;    // claims sampled futures (they are all the same here)
     int resampleCalls = 0;
+    std::int64_t evaluations = 0;  // moves and assignments scored, a clock for the search to count
 
     double unsupportedOp198(int, double) override { throw std::runtime_error("unsupported"); }
     double evaluateMove(int i, double x, int j, double y, bool, bool) override {
         const Guard guard;
+        ++evaluations;
         if (logging) log.insert(log.end(), {-1.0, double(i), x, double(j), y});
         if (j >= 0 && !(j == i && records[i].type != Corrobane::positionType)) setOne(j, y);
         setOne(i, x);
@@ -87,6 +90,7 @@ public:
     }
     double evaluateSolution(const double x[], bool, bool) override {
         const Guard guard;
+        ++evaluations;
         values.assign(x, x + values.size());
         if (logging) {
             log.push_back(-2.0);

@@ -388,3 +388,41 @@ def test_short_solves_of_a_small_model_use_their_limit(kind, solves):
         report(fractions)
         """, solves * limit)
     assert min(fractions) >= 0.9, fractions
+
+
+# A user-defined term that pauses once, at a call anywhere in the solve (the
+# start's evaluation, a full score, a step): the pause is no cost of the
+# steps that follow, and the solve still searches until its limit.
+@pytest.mark.timing
+def test_a_pause_in_a_user_term_leaves_the_solve_its_limit():
+    limit = 0.2
+    cases = run(f"""
+        import time
+        class Pausing(UserEvalTerm):
+            def __init__(self, at):
+                super().__init__()
+                self.calls, self.at = 0, at
+            def incremental(self):
+                return False
+            def evaluate(self, values):
+                self.calls += 1
+                if self.calls == self.at:
+                    time.sleep(0.05)
+                return values[0]
+        cases = []
+        for k, at in enumerate([2, 3, 20, 200, 2000, 5000, 10000, 20000]):
+            e = Env()
+            e.seed(k + 1)
+            x, y = e.continuous(0, 10, 9), e.continuous(0, 10, 9)
+            if k % 2:
+                e.enforce_geq(x + y, 8)
+            pausing = Pausing(at)
+            objective = e.user_defined_term([e.sqr(x - 3) + e.sqr(y - 4)], pausing)
+            start = time.perf_counter()
+            e.minimize(objective, {limit})
+            cases.append([at, pausing.calls, (time.perf_counter() - start) / {limit}])
+            e.end()
+        report(cases)
+        """, 8 * limit)
+    for at, calls, fraction in cases:
+        assert fraction >= 0.9 or calls < at, (at, calls, fraction)

@@ -73,7 +73,9 @@ TEST_P(MoveAllocation, AMoveAllocatesNothing) {
 // The local search over the environment itself: once a first run has grown
 // every buffer, a further run (perturbations, walks, line searches,
 // improvement passes, restarts and, when stochastic, resampling) takes no
-// memory. Its target is out of reach, so the clock ends it.
+// memory. Its target is out of reach, so the clock ends it; the clock counts
+// evaluations, so that the first run takes the same moves on any machine
+// and load.
 TEST_P(MoveAllocation, SearchRunsAllocateNothing) {
     const bool stochastic = GetParam();
     Env env(stochastic);
@@ -83,6 +85,7 @@ TEST_P(MoveAllocation, SearchRunsAllocateNothing) {
     std::vector<Corrobane::Variable*> records(env.searchVariables.begin(), env.searchVariables.end());
     Corrobane::LocalSearch search(static_cast<int>(records.size()), records.data(), &env, env.parameterModels.data(),
                                   1e9, {}, -1, 5, 1, -1, 0, false);
+    search.clock = Corrobane::WorkClock{&env.evaluationCount, 1e-5};
     search.run(0.1, -1e9, false);
     const long before = test_support::allocationCount;
     search.run(0.2, -1e9, true);

@@ -110,15 +110,24 @@ void LocalSearch::startPhase(double until) {
 
 bool LocalSearch::fullScoreFits() const { return clock.seconds() + fullScoreSeconds() <= deadline; }
 
-double LocalSearch::closingRoom() const { return bestRecord.defers() ? 0 : fullScoreSeconds(); }
+// A new best that waits for its full score is confirmed when the phase
+// ends, and when it falls short, the best before it is scored again: the
+// first of these fits before the deadline, the second is the one that comes
+// on top.
+double LocalSearch::closingRoom() const {
+    return bestRecord.defers() && bestRecord.confirmed() ? 0 : fullScoreSeconds();
+}
 
 // A full score of the assignment scored so last tells nothing of what the
-// next one costs: nothing moved since, or the evaluator re-reads it.
+// next one costs: nothing moved since, or the evaluator re-reads it. The
+// first full score of a search, that of its start, repeats the one made
+// before the search when there was one.
 double LocalSearch::fullScore(const double x[]) {
     const double before = clock.seconds();
     const double score = evaluator->evaluateSolution(x, false, false);
     const double took = clock.seconds() - before;
-    if (!fullyScored || !std::equal(lastFullyScored.begin(), lastFullyScored.end(), x)) fullScores.add(took);
+    const bool repeat = fullyScored ? std::equal(lastFullyScored.begin(), lastFullyScored.end(), x) : startScored;
+    if (!repeat) fullScores.add(took);
     std::copy(x, x + variableCount, lastFullyScored.begin());
     fullyScored = true;
     if (evaluator->isStochastic()) futuresScoringSeconds += took;
@@ -348,12 +357,16 @@ double LocalSearch::run(double timeLimit_, double target_, bool resume) {
         acceptCurrent();
         improvedSinceRestart = true;
     }
-    // A target reached on the sampled futures is searched on for when the
-    // full score of the best does not reach it.
+    // A best that waits for its full score when the loop stops takes it
+    // there: the passes stopped early enough for it. A target reached on the
+    // sampled futures is searched on for when the full score of the best
+    // does not reach it, and so is the time that the clock, read afresh,
+    // shows left once the full score took less than the passes kept room for.
     for (;;) {
         const bool reached = targetReached() || searchLoop();
-        if (!reached || bestRecord.confirmed()) return finishRun(reached);
+        if (bestRecord.confirmed()) return finishRun(reached);
         confirmBest();
+        deadlinePassed = false;
         if (targetReached() || pastDeadline() || elapsed() > timeLimit) return finishRun(targetReached());
     }
 }

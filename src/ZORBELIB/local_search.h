@@ -68,10 +68,15 @@ public:
     double timeOffset = 0;
     // Seconds on `clock` at which a clean-up sweep stops.
     double cleanUpUntil = std::numeric_limits<double>::infinity();
-    // Typical time one full score over all futures takes, in seconds: a full score starts only when this fits.
-    double fullScoreSeconds() const { return fullScores.seconds(); }
-    // Takes the time of a full score made before the search (the solve's start).
-    void timedFullScore(double seconds) { fullScores.add(seconds); }
+    // Typical time one full score over all futures takes, in seconds: a
+    // full score starts only when this fits. Until the search has timed one
+    // of its own, the time of the start's.
+    double fullScoreSeconds() const { return fullScores.empty() ? startScoreSeconds : fullScores.seconds(); }
+    // Takes the time of the full score of the start, made before the search.
+    void timedStartScore(double seconds) {
+        startScoreSeconds = seconds;
+        startScored = true;
+    }
     // Seconds spent in moves: the passes of the runs and the clean-up's sweeps, less their full scores over futures.
     double moveSeconds = 0;
     // Typical time a run takes beside its passes: reading its start, and its closing full scores.
@@ -132,7 +137,8 @@ private:
     bool pastDeadline();
     void startPhase(double until);
     bool fullScoreFits() const;
-    // Seconds the passes keep free for the run's closing full score (none while it may come on top).
+    // Seconds the passes keep free for the run's closing full score (none
+    // while it may come on top: over futures, with no best waiting for it).
     double closingRoom() const;
     double fullScore(const double x[]);
     bool targetReached() const {
@@ -228,6 +234,9 @@ private:
     // The assignment of the last full score, once the search has made one.
     std::vector<double> lastFullyScored;
     bool fullyScored = false;
+    // The start was scored in full before the search, taking these seconds.
+    bool startScored = false;
+    double startScoreSeconds = 0;
     double stepNorm = 1;
     double passNorm = 1;
     double restartNorm = 1;

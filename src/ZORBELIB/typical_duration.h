@@ -24,6 +24,8 @@ public:
     // The median of the lengths kept (the larger middle one of an even
     // number), in seconds; 0 before any.
     double seconds() const { return median; }
+    // True before the first length.
+    bool empty() const { return count == 0; }
 
 private:
     static constexpr int kept = 7;  // lengths the median is taken over

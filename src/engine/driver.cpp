@@ -106,7 +106,7 @@ public:
     void evaluateStart(Corrobane::LocalSearch& search, const std::function<void()>& evaluate) {
         const double before = clock.seconds();
         evaluate();
-        search.timedFullScore(clock.seconds() - before);
+        search.timedStartScore(clock.seconds() - before);
     }
 
     const Corrobane::WorkClock clock;  // what the solve and its searches measure time with

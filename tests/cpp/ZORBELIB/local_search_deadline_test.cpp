@@ -105,25 +105,26 @@ TEST(SearchDeadlineTiming, RunsAndCleanUpsEndWithinAFewEvaluationsOfTheirLimit) 
 }
 
 // An evaluator on a clock the test keeps: every evaluation advances it by
-// `cost` seconds, as one that takes that long does, except a score of what
-// the environment holds evaluated already (the assignment it holds; over
-// all futures, the one it scored so last), which costs it nothing; the
-// first evaluation that ends at or after `jumpFrom` advances it by `jump`
-// more, as a process descheduled once.
+// `cost` seconds (over all futures of a stochastic model by `fullCost`), as
+// one that takes that long does, except a score of what the environment
+// holds evaluated already (the assignment it holds; over all futures, the
+// one it scored so last), which costs it nothing; the first evaluation that
+// ends at or after `jumpFrom` advances it by `jump` more, as a process
+// descheduled once.
 class ClockedEval : public TestSupport::FunctionEval {
 public:
-    ClockedEval(int n, bool stochastic, double cost)
-        : FunctionEval(mixedRecords(n), zeros(n), squaredDistances), cost(micros(cost)) {
+    ClockedEval(int n, bool stochastic, double cost, double fullCost)
+        : FunctionEval(mixedRecords(n), zeros(n), squaredDistances), cost(micros(cost)), fullCost(micros(fullCost)) {
         this->stochastic = stochastic;
     }
     double evaluateMove(int i, double x, int j, double y, bool sampled, bool check) override {
-        advance();
+        advance(stochastic && !sampled ? fullCost : cost);
         return FunctionEval::evaluateMove(i, x, j, y, sampled, check);
     }
     double evaluateSolution(const double x[], bool sampled, bool check) override {
         const std::vector<double>& held = stochastic && !sampled ? scoredInFull : values;
         const bool kept = std::equal(held.begin(), held.end(), x, x + size());
-        if (!kept) advance();
+        if (!kept) advance(stochastic && !sampled ? fullCost : cost);
         if (!sampled) scoredInFull.assign(x, x + size());
         return FunctionEval::evaluateSolution(x, sampled, check);
     }
@@ -136,14 +137,15 @@ public:
 
 private:
     static std::int64_t micros(double seconds) { return static_cast<std::int64_t>(seconds * 1e6 + 0.5); }
-    void advance() {
-        microseconds += cost;
+    void advance(std::int64_t by) {
+        microseconds += by;
         if (jumped || seconds() < jumpFrom) return;
         microseconds += micros(jump);
         jumped = true;
     }
 
     std::int64_t cost;
+    std::int64_t fullCost;
     std::int64_t microseconds = 0;
     bool jumped = false;
     std::vector<double> scoredInFull;
@@ -151,7 +153,7 @@ private:
 
 // A search over a ClockedEval, measuring its time on the evaluator's clock.
 struct ClockedSearch {
-    ClockedSearch(int n, bool stochastic, double cost) : eval(n, stochastic, cost) {
+    ClockedSearch(int n, bool stochastic, double cost, double fullCost) : eval(n, stochastic, cost, fullCost) {
         search = std::make_unique<LocalSearch>(eval.size(), eval.variables(), &eval, models.models, 1e9,
                                                std::vector<std::string>{}, -1.0, 5.0, 1, -1, 0, false);
         search->clock = eval.clock();
@@ -189,7 +191,7 @@ TEST(StepEstimate, AClockThatJumpsOnceLeavesTheRunItsLimit) {
             for (double jumpFrom : {0.0, 0.01, 0.05, 0.1, 0.15, 0.17})
                 for (double jump : {0.03, 0.08}) {
                     Corrobane::seedRandom(7);
-                    ClockedSearch s(5, stochastic, cost);
+                    ClockedSearch s(5, stochastic, cost, cost);
                     s.eval.jump = jump;
                     const double used = s.phase(kind, limit, jumpFrom);
                     EXPECT_GE(used, 0.9 * limit)
@@ -199,24 +201,29 @@ TEST(StepEstimate, AClockThatJumpsOnceLeavesTheRunItsLimit) {
                 }
 }
 
-// Steps that each take a tenth of the limit: a run or a clean-up stops where
-// the next step would not fit, never later than its limit and the one full
-// score that makes the returned values true.
+// Steps that each take a tenth of the limit (over all futures, a full score
+// one to three times that): a run or a clean-up stops where the next step
+// would not fit, never later than its limit, the step that a walk stopped by
+// the clock still takes, and the one full score that makes the returned
+// values true.
 TEST(StepEstimate, ExpensiveStepsEndWithinTheLimitAndOneFullScore) {
     const double limit = 0.2, cost = 0.02;
-    for (bool stochastic : {false, true})
-        for (int kind : {ClockedSearch::fresh, ClockedSearch::resumed, ClockedSearch::cleanUp})
-            for (int n : {1, 3, 10, 30})
-                for (int seed : {1, 2, 3}) {
-                    Corrobane::seedRandom(seed);
-                    ClockedSearch s(n, stochastic, cost);
-                    const double used = s.phase(kind, limit);
-                    EXPECT_LE(used, limit + cost + 1e-9)
-                            << "stochastic " << stochastic << ", kind " << kind << ", " << n << " variables";
-                    if (kind != ClockedSearch::cleanUp) {
-                        EXPECT_GE(used, limit - 3 * cost);
+    for (double fullCost : {cost, 3 * cost})
+        for (bool stochastic : {false, true})
+            for (int kind : {ClockedSearch::fresh, ClockedSearch::resumed, ClockedSearch::cleanUp})
+                for (int n : {1, 3, 10, 30})
+                    for (int seed : {1, 2, 3}) {
+                        Corrobane::seedRandom(seed);
+                        ClockedSearch s(n, stochastic, cost, fullCost);
+                        const double used = s.phase(kind, limit);
+                        const double full = stochastic ? fullCost : cost;
+                        EXPECT_LE(used, limit + cost + full + 1e-9)
+                                << "stochastic " << stochastic << ", kind " << kind << ", " << n
+                                << " variables, full score " << full;
+                        if (kind != ClockedSearch::cleanUp) {
+                            EXPECT_GE(used, limit - 2 * cost - full - 1e-9);
+                        }
                     }
-                }
 }
 
 TEST(CoarseClock, NeverAheadOfTheSteadyClockByMoreThanItsRounding) {

@@ -243,6 +243,7 @@ def moved_below_demand(env):
     cap = env.continuous(0, 20, 12)
     lp = capped_order(env, cap)
     assert lp.get_objective().get_value() == 16
+    count_evaluations(env, 1e-5)
     env.minimize(cap, 0.1)
     assert cap.get_value() == 0
     return lp

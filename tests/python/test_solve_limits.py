@@ -283,13 +283,17 @@ full = time.perf_counter() - start
 ])
 def test_a_solve_ends_within_its_limit_and_one_full_evaluation(model, limit):
     # The allowance is the limit and one full evaluation; the margins are
-    # generous for a loaded machine. Without clock reads between expensive
-    # evaluations and a budget for full scores over all futures these solves
-    # took several allowances.
+    # generous for a loaded machine, whose load may change during the solve:
+    # a full evaluation is timed before and after it. Without clock reads
+    # between expensive evaluations and a budget for full scores over all
+    # futures these solves took several allowances.
     full, took = run(model + f"""
 start = time.perf_counter()
 e.minimize(objective, {limit})
-report([full, time.perf_counter() - start])
+took = time.perf_counter() - start
+start = time.perf_counter()
+e.evaluate()
+report([max(full, time.perf_counter() - start), took])
 """, 30)
     assert took <= 1.5 * (limit + full) + 0.5
 

@@ -24,8 +24,9 @@ class Term;
 namespace FastPathChecks {
 
 // One replay in `every` is checked, the first among them. A run of blocks of
-// futures has one block checked, while the checks of blocks stay within their
-// share of the time (see blockCheckDue).
+// futures has one block checked: in the first run of a layer's blocks always,
+// in later ones while the checks of blocks stay within their share of the
+// time (see blockCheckDue).
 constexpr long every = 2;
 
 // True when a checked block fits in the time the checks of blocks may take:

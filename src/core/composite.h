@@ -86,6 +86,13 @@ public:
     // keeps its inputs and registrations, so that a block of futures without
     // its column form may evaluate it future by future between the columns.
     virtual bool keepsItsLinks() const { return true; }
+    // Appends to `leaves` the leaves a kind sets results in besides its
+    // value (a function's results, an order statistic's position). Where it
+    // has some, evaluate(false) reads only its inputs and its own state,
+    // keeps its registrations and tells only its own consumers and through
+    // those leaves, so that a block of futures may evaluate it future by
+    // future between the columns, the leaves holding columns.
+    virtual void resultLeaves(std::vector<Term*>&) const {}
     // The rows whose dependents evaluate(false) switches on and off (a
     // condition's), or null: besides them it tells nobody.
     virtual const ConditionRows* switchedRows() const { return nullptr; }

@@ -30,6 +30,8 @@ public:
     DataStructures::Value evaluate(bool full) override;
     // Sets the outputs from `recompute` over every input value.
     DataStructures::Value evaluateFull() override;
+    // The n outputs.
+    void resultLeaves(std::vector<Term*>& leaves) const override { appendLeaves(outputs, leaves); }
 
     Vekton::UserEvalVector* evaluator;  // borrowed; kept alive by its owner until the environment ends
     int outputCount;                    // n

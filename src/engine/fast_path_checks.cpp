@@ -481,6 +481,9 @@ long FutureColumns::checkedBlock(Env& e, int first, int end) {
                                                  text(heapList, h.count));
             }
             expectValue(m, k);
+            // The leaves it sets its results in hold the heap's values too.
+            for (int r = 0; r < member.resultCount; ++r)
+                expectValue(resultList[static_cast<std::size_t>(member.resultsAt + r)], k);
             const bool moved = (stateOf(m)[k] & movedBit) != 0;
             if (moved != h.told)
                 FastPathChecks::fail("block of futures", member.term,

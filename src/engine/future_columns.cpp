@@ -22,8 +22,10 @@ void FutureColumns::beginPattern() {
     heardStale = true;
     changed.clear();
     for (Member& m : members) {
-        m.evaluated = m.composite == nullptr;
+        m.evaluated = m.composite == nullptr && !m.result;
         m.changedCount = 0;
+        // A leaf moves in the future where its member tells through it, from the value it holds now.
+        if (m.result) m.before = m.term->current;
     }
 }
 
@@ -37,6 +39,8 @@ void FutureColumns::noteEvaluation(const Composite& composite) {
     }
     Member& member = members[static_cast<std::size_t>(m)];
     member.evaluated = true;
+    for (int r = 0; r < member.resultCount; ++r)
+        members[static_cast<std::size_t>(resultList[static_cast<std::size_t>(member.resultsAt + r)])].evaluated = true;
     member.changedAt = static_cast<int>(changed.size());
     member.changedCount = static_cast<int>(composite.changedInputs.size());
     changed.insert(changed.end(), composite.changedInputs.begin(), composite.changedInputs.end());
@@ -49,7 +53,7 @@ void FutureColumns::noteEvaluation(const Composite& composite) {
 bool FutureColumns::endPattern() {
     for (Member& m : members) {
         if (m.term->untold) patternFit = false;
-        m.moves = m.evaluated && Term::passesOn(m.term->current, m.term->previous);
+        m.moves = m.evaluated && Term::passesOn(m.term->current, m.result ? m.before : m.term->previous);
     }
     patternHeld = patternFit;
     return patternFit;
@@ -81,6 +85,11 @@ long FutureColumns::runBlock(Env& e, int first, int end) {
     // follow theirs when evaluated. The terms' registrations are settled when
     // the run ends: until then each block starts from those the block before left.
     blockFirst = first;
+    // No result leaf has told in this block yet.
+    if (!toldRanges.empty()) {
+        std::fill(toldRanges.begin(), toldRanges.end(), std::pair<int, int>{0, 0});
+        toldResults.clear();
+    }
     for (int m : linkedMembers) {
         LinkState* states = linksOf(m);
         const Member& member = members[static_cast<std::size_t>(m)];
@@ -136,12 +145,22 @@ long FutureColumns::runBlock(Env& e, int first, int end) {
 #ifdef ZENTRIVOX_CHECK_FAST_PATHS
         if (givenChanges != nullptr) noteGiven(m, width);
 #endif
-        if (member.columnar)
+        const int* results = resultList.data() + std::max(member.resultsAt, 0);
+        if (member.columnar) {
             member.composite->evaluateColumn(&sources[static_cast<std::size_t>(member.sourcesAt)], changes.data(),
                                              col, width);
-        else
+        } else {
+            for (int r = 0; r < member.resultCount; ++r) {
+                start(results[r]);
+                // The run starts from the previous value the leaf's term holds.
+                Member& leaf = members[static_cast<std::size_t>(results[r])];
+                if (carried == 0) leaf.before = leaf.term->previous;
+            }
             evaluateAlone(e, m, first, width);
+        }
         noteMoves(m, width, false);
+        // Its result leaves were evaluated with it: the same changes.
+        for (int r = 0; r < member.resultCount; ++r) noteMoves(results[r], width, false);
     }
     if (!switchedOrder.empty()) {
         evaluateSwitched(e, first, width);
@@ -246,22 +265,31 @@ bool FutureColumns::readsOrder(const Member& member, int count) {
 }
 
 void FutureColumns::evaluateAlone(Env& e, int m, int first, long width) {
-    Composite* composite = members[static_cast<std::size_t>(m)].composite;
+    const Member& member = members[static_cast<std::size_t>(m)];
+    Composite* composite = member.composite;
     Value* out = column(m);
     const int inputCount = static_cast<int>(composite->inputs.size());
-    const int* from = &sourceMembers[static_cast<std::size_t>(members[static_cast<std::size_t>(m)].sourcesAt)];
-    // Its telling reaches no consumer: they read its column. The layers hold
-    // no moves back and keep no traces, so no other hook is set meanwhile.
+    const int* from = &sourceMembers[static_cast<std::size_t>(member.sourcesAt)];
+    const int* results = resultList.data() + std::max(member.resultsAt, 0);
+    // Its telling reaches no consumer: they read its column (or its result
+    // leaves' columns, whose tellings are noted). The layers hold no moves
+    // back and keep no traces, so no other hook is set meanwhile.
     struct Muting {
+        FutureColumns& block;
         Env& e;
         TellingHook* before;
-        ~Muting() { e.tellingHook = before; }
-    } muting{e, e.tellingHook};
+        ~Muting() {
+            e.tellingHook = before;
+            block.tellingMember = -1;
+        }
+    } muting{*this, e, e.tellingHook};
     e.tellingHook = this;
+    tellingMember = member.resultCount > 0 ? m : -1;
     for (long k = 0; k < width; ++k) {
         const ColumnChanges given = changes[static_cast<std::size_t>(k)];
         if (given.count == 0) {
             out[k] = out[k - 1];
+            for (int r = 0; r < member.resultCount; ++r) column(results[r])[k] = column(results[r])[k - 1];
             continue;
         }
         // Each moving input holds its value of this future, and the value
@@ -273,11 +301,45 @@ void FutureColumns::evaluateAlone(Env& e, int m, int first, long width) {
             input->current = values[k];
             if ((stateOf(from[i])[k] & evaluatedBit) != 0) input->previous = values[k - 1];
         }
+        // Its leaves hold their values before this future: a setting starts
+        // from them, and a leaf it does not set keeps them.
+        for (int r = 0; r < member.resultCount; ++r) {
+            const Member& leaf = members[static_cast<std::size_t>(results[r])];
+            leaf.term->current = column(results[r])[k - 1];
+            leaf.term->previous = leaf.before;
+        }
         e.currentFuture = e.futureAt(first + static_cast<int>(k));
+        const auto toldFrom = static_cast<int>(toldResults.size());
         for (int c = 0; c < given.count; ++c) composite->inputChanged(given.list[c]);
         e.drainScheduled();
         out[k] = composite->current;
+        // Each leaf's previous value is the one its last setting left: the run's end gives it back.
+        for (int r = 0; r < member.resultCount; ++r) {
+            Member& leaf = members[static_cast<std::size_t>(results[r])];
+            column(results[r])[k] = leaf.term->current;
+            leaf.before = leaf.term->previous;
+        }
+        if (member.resultCount > 0)
+            toldRanges[static_cast<std::size_t>(member.toldAt + k)] = {toldFrom, static_cast<int>(toldResults.size())};
     }
+}
+
+bool FutureColumns::beforeTelling(const DependentList& consumers) {
+    if (tellingMember < 0) return false;
+    const Member& member = members[static_cast<std::size_t>(tellingMember)];
+    // A member with a value of its own tells its own consumers too.
+    if (&member.term->dependents == &consumers) {
+        toldResults.push_back(tellingMember);
+        return false;
+    }
+    for (int r = 0; r < member.resultCount; ++r) {
+        const int leaf = resultList[static_cast<std::size_t>(member.resultsAt + r)];
+        if (&members[static_cast<std::size_t>(leaf)].term->dependents == &consumers) {
+            toldResults.push_back(leaf);
+            break;
+        }
+    }
+    return false;
 }
 
 void FutureColumns::noteMoves(int m, long width, bool evaluatedAlways) {
@@ -312,7 +374,8 @@ void FutureColumns::noteMoves(int m, long width, bool evaluatedAlways) {
         forms[static_cast<std::size_t>(m)] = form;
     }
     if (last >= 0) {
-        member.before = col[last - 1];
+        // A result leaf's member notes what its term held before (see evaluateAlone).
+        if (!member.result) member.before = col[last - 1];
         member.evaluatedInRun = true;
     }
 }

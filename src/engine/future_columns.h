@@ -27,7 +27,12 @@ class Term;
 // future. A term without a column form is evaluated future by future
 // within the block, as the propagation would evaluate it: its inputs' terms
 // take their values in that future, the changes are reported to it and it
-// tells nobody; the rest of the block keeps its columns.
+// tells nobody; the rest of the block keeps its columns. A term that sets
+// results in leaves (a linear program, a sorting, an equation system, a
+// user-defined vector, an order statistic's position) is evaluated so, its
+// leaves holding columns read from them after each future; the block notes
+// which leaves, and whether the term itself, told in each future and in
+// which order, and a replayed propagation that pops the term tells so.
 //
 // In each future a term is evaluated when an input moved, and its value
 // then depends on its inputs' values alone, except for an update that adds
@@ -169,7 +174,8 @@ private:
     // Takes the doubles and forms of the inputs outside the members that a fold reads, as they are now.
     void readOutside();
     // A term evaluated future by future inside a block tells nobody: its consumers read its column.
-    bool beforeTelling(const DependentList&) override { return false; }
+    // A result leaf of the member evaluated notes that it told (see toldResults).
+    bool beforeTelling(const DependentList& consumers) override;
     // A condition's switches of members that update from the columns: switched from them here.
     int beforeSwitches(const ConditionRows& rows, const int* list, int count, bool on) override;
 
@@ -199,6 +205,13 @@ private:
         // evaluates it by its column form before the replays.
         bool fullByColumn = false;
         bool columnThisBlock = false;  // so evaluated in this block: the replays tell from its column
+        // A leaf a member evaluated future by future sets its results in
+        // (Composite::resultLeaves): its column is read from the leaf after
+        // each future. Such leaves come after the composites.
+        bool result = false;
+        int resultsAt = -1;         // a member with result leaves: their members in `resultList` from here
+        int resultCount = 0;        // how many
+        int toldAt = -1;            // a member with result leaves: its futures' entries in `toldRanges` from here
     };
     // What a member does where a future's propagation is replayed: it tells
     // from its column (its term taking its values first when feeding a
@@ -392,6 +405,11 @@ private:
     // m's changes go to `ordered`, each consumer scheduled afresh to push(member, depth).
     template <class Push>
     void tellReplayed(int d, int m, long k, Push& push);
+    // What the pop of member c does in that replay: where it moved, its
+    // telling; for a member with result leaves, the tellings of its leaves
+    // and its own in the order they came in future k.
+    template <class Push>
+    void tellPopped(int c, int m, long k, Push& push);
     // Replays future k for member m by the steps `run` holds instead of a
     // heap, checking that each push is the one they hold; false (with
     // `ordered` as it was) at the first that is not.
@@ -533,6 +551,14 @@ private:
     std::vector<double> outsideReals;            // their values as doubles
     std::vector<ColumnForms> outsideForms;       // their forms, every bit alike
     std::vector<int> changed;                    // the pattern's changed inputs, member after member
+    std::vector<Term*> leaves;                   // scratch of enlist: a composite's result leaves
+    std::vector<int> resultList;                 // the result leaves' members, their member's after each other
+    // By member with result leaves (from its toldAt) and future of the
+    // block: which of its leaves (or the member itself) told there, in
+    // order, in `toldResults`.
+    std::vector<std::pair<int, int>> toldRanges;
+    std::vector<int> toldResults;
+    int tellingMember = -1;                      // the member evaluated alone whose leaves' tellings are noted, or -1
     std::vector<LinkState> linkStates;           // by member with moving links: its registrations, blockWidth + 1
     std::vector<unsigned> linksMade;             // scratch of followLinks: a member's registrations, future by future
     std::vector<Link> linkedAs;                  // the moving registrations with each member, member after member

@@ -70,6 +70,7 @@ bool FutureColumns::refreshPlan(Env& e) {
     // those their consumers saw.
     for (std::size_t m = data; m < members.size(); ++m) {
         if (m + prefetchAhead < members.size()) __builtin_prefetch(members[m + prefetchAhead].composite);
+        if (members[m].result) continue;
         if (members[m].composite->hasColumnForm() != members[m].columnar) return false;
     }
     readOutside();
@@ -129,13 +130,21 @@ bool FutureColumns::planAfresh(Env& e, int c) {
     std::size_t data = 0;
     while (data < members.size() && members[data].composite == nullptr) ++data;
     byId.clear();
-    for (std::size_t m = data; m < members.size(); ++m) byId.emplace_back(members[m].composite->id, static_cast<int>(m));
+    for (std::size_t m = data; m < members.size(); ++m)
+        if (!members[m].result) byId.emplace_back(members[m].composite->id, static_cast<int>(m));
     std::sort(byId.begin(), byId.end());
     sortedMembers.assign(members.begin(), members.begin() + static_cast<long>(data));
     for (const std::pair<int, int>& composite : byId) {
         memberOfComposite[static_cast<std::size_t>(composite.first)] = static_cast<int>(sortedMembers.size());
         sortedMembers.push_back(members[static_cast<std::size_t>(composite.second)]);
     }
+    // The result leaves after the composites, in the order they were found.
+    for (std::size_t m = data; m < members.size(); ++m) {
+        if (!members[m].result) continue;
+        memberOfData.emplace_back(members[m].term, static_cast<int>(sortedMembers.size()));
+        sortedMembers.push_back(members[m]);
+    }
+    std::sort(memberOfData.begin(), memberOfData.end());
     members.swap(sortedMembers);
     // A member read by several folds of doubles gives its own: taken once a
     // block, they spare each fold the kinds of its values. Read by one fold,
@@ -153,6 +162,21 @@ bool FutureColumns::planAfresh(Env& e, int c) {
     const std::size_t bytesPerFuture = members.size() * sizeof(Value) + folded * sizeof(double);
     const auto fit = static_cast<long>(columnBytes / bytesPerFuture) - 1;
     blockWidth = std::max(narrowest, std::min(widest, fit));
+    // Each member with result leaves: its leaves' members, and room to note their tellings future by future.
+    resultList.clear();
+    long toldRoom = 0;
+    for (Member& member : members) {
+        if (member.composite == nullptr || member.columnar) continue;
+        leaves.clear();
+        member.composite->resultLeaves(leaves);
+        if (leaves.empty()) continue;
+        member.resultsAt = static_cast<int>(resultList.size());
+        member.resultCount = static_cast<int>(leaves.size());
+        member.toldAt = static_cast<int>(toldRoom);
+        toldRoom += blockWidth;
+        for (const Term* leaf : leaves) resultList.push_back(memberOf(leaf));
+    }
+    toldRanges.assign(static_cast<std::size_t>(toldRoom), {0, 0});
     values.assign(members.size() * static_cast<std::size_t>(blockWidth + 1), Value());
     reals.assign(folded * static_cast<std::size_t>(blockWidth), 0.0);
     forms.assign(members.size(), ColumnForms{0, 0, 0});
@@ -235,7 +259,8 @@ bool FutureColumns::planAfresh(Env& e, int c) {
     });
     const bool movingLinks =
             std::any_of(members.begin(), members.end(), [](const Member& member) { return member.movingLinks != 0; });
-    if (switches && movingLinks) return false;
+    // Nor do they follow the tellings of result leaves.
+    if (switches && (movingLinks || !resultList.empty())) return false;
     if (!planLinks() || !orderMembers()) return false;
     markSwitched();
     foldQuietAt.clear();
@@ -271,11 +296,20 @@ bool FutureColumns::enlist(Env& e, Composite* consumer) {
     if (memberOfComposite[id] >= 0) return true;
     if (e.compositeLayers[id] != layer || consumer->untold) return false;
     const bool columnar = consumer->hasColumnForm();
-    if (!columnar && !consumer->keepsItsLinks() && consumer->switchedRows() == nullptr) return false;
+    leaves.clear();
+    if (!columnar && consumer->switchedRows() == nullptr) consumer->resultLeaves(leaves);
+    if (!columnar && !consumer->keepsItsLinks() && consumer->switchedRows() == nullptr && leaves.empty())
+        return false;
     memberOfComposite[id] = static_cast<int>(members.size());
     members.push_back(Member{consumer, consumer});
     members.back().columnar = columnar;
     members.back().movingLinks = consumer->movingLinks();
+    // Its result leaves are members too: their consumers are reached through them.
+    for (Term* leaf : leaves) {
+        if (leaf->env != &e || leaf->layer != layer || leaf->untold) return false;
+        members.push_back(Member{leaf, nullptr});
+        members.back().result = true;
+    }
     return true;
 }
 

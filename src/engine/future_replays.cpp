@@ -116,6 +116,17 @@ void FutureColumns::tellReplayed(int d, int m, long k, Push& push) {
         if (listed(*h)) notify(h->member, h->input, h->depth);
 }
 
+template <class Push>
+void FutureColumns::tellPopped(int c, int m, long k, Push& push) {
+    const Member& popped = members[static_cast<std::size_t>(c)];
+    if (popped.resultCount == 0) {
+        if ((stateOf(c)[k] & movedBit) != 0) tellReplayed(c, m, k, push);
+        return;
+    }
+    const std::pair<int, int> told = toldRanges[static_cast<std::size_t>(popped.toldAt + k)];
+    for (int t = told.first; t < told.second; ++t) tellReplayed(toldResults[static_cast<std::size_t>(t)], m, k, push);
+}
+
 long FutureColumns::replayOrder(int m, long k) {
     const auto at = static_cast<long>(ordered.size());
     const int targetDepth = memberDepths[static_cast<std::size_t>(m)];
@@ -139,8 +150,7 @@ long FutureColumns::replayOrder(int m, long k) {
     while (replayHeap.size > 0) {
         const int c = replayHeap.popMin();
         if (keeping) runSteps.push_back(static_cast<KeptStep>(~c));
-        if (memberDepths[static_cast<std::size_t>(c)] < targetDepth && (stateOf(c)[k] & movedBit) != 0)
-            tellReplayed(c, m, k, push);
+        if (memberDepths[static_cast<std::size_t>(c)] < targetDepth) tellPopped(c, m, k, push);
     }
     if (keeping) keepRun(m, k);
     return at;
@@ -170,8 +180,7 @@ bool FutureColumns::followKeptRun(int m, long k, const KeptRun& run) {
             break;
         }
         const int c = ~*step++;
-        if (memberDepths[static_cast<std::size_t>(c)] < targetDepth && (stateOf(c)[k] & movedBit) != 0)
-            tellReplayed(c, m, k, push);
+        if (memberDepths[static_cast<std::size_t>(c)] < targetDepth) tellPopped(c, m, k, push);
     }
     if (!same) ordered.resize(at);
     return same;

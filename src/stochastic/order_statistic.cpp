@@ -120,6 +120,11 @@ bool OrderStatistic<Tail>::keepsItsLinks() const {
 }
 
 template <bool Tail>
+void OrderStatistic<Tail>::resultLeaves(std::vector<Term*>& leaves) const {
+    if (position != nullptr) leaves.push_back(position);
+}
+
+template <bool Tail>
 Value OrderStatistic<Tail>::reduceFutures(int k, const FutureValues& values, int large) {
     const int n = static_cast<int>(values.values.size());
     if (n == 0) return Value(0LL, 0);

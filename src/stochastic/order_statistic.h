@@ -37,6 +37,8 @@ public:
     // An evaluation sets `position`, which tells its own consumers: only while it has none
     // does the evaluation tell no one but this term's consumers.
     bool keepsItsLinks() const override;
+    // Its `position`.
+    void resultLeaves(std::vector<Term*>& leaves) const override;
 
     // The statistic of place k over the futures' values as doubles.
     static DataStructures::Value reduceFutures(int k, const FutureValues& values, int largest);

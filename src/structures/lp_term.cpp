@@ -225,6 +225,12 @@ Value LP::evaluateFull() {
     return ownValue;
 }
 
+void LP::resultLeaves(std::vector<Term*>& leaves) const {
+    appendLeaves({status, objective, dualStatus}, leaves);
+    for (const std::vector<MutableData*>* outputs : {&columnValues, &columnDuals, &rowValues, &rowDuals})
+        appendLeaves(*outputs, leaves);
+}
+
 Value LP::resync() {
     changedInputs.clear();
     resyncNeeded = false;

@@ -50,6 +50,8 @@ public:
     void recompute() override { evaluate(true); }
     // Pushes every input value into the solver and re-solves; returns false.
     DataStructures::Value resync();
+    // Its status, objective, dual status and the column and row outputs.
+    void resultLeaves(std::vector<Term*>& leaves) const override;
 
     bool hasCondition;
     bool resyncNeeded = false;  // the solver's model lags behind more changes than were kept

@@ -152,6 +152,11 @@ Value LUFact::evaluate(bool full) {
     return ownValue;
 }
 
+void LUFact::resultLeaves(std::vector<Term*>& leaves) const {
+    appendLeaves({status}, leaves);
+    for (const std::vector<MutableData*>& solution : solutions) appendLeaves(solution, leaves);
+}
+
 Value LUFact::evaluateFull() {
     changedInputs.clear();
     if (sparse)

@@ -42,6 +42,8 @@ public:
     DataStructures::Value evaluate(bool full) override;
     // Reloads matrix and right-hand sides from the inputs and solves everything; returns false.
     DataStructures::Value evaluateFull() override;
+    // The status and every solution's entries.
+    void resultLeaves(std::vector<Term*>& leaves) const override;
 
     int n;
     int nSquared;      // n·n in the dense mode, 0 in the sparse mode

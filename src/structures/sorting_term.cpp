@@ -79,6 +79,12 @@ Sorting::Sorting(Env* e, std::vector<Term*> in) : Function(e, std::move(in)), n(
     }
 }
 
+void Sorting::resultLeaves(std::vector<Term*>& leaves) const {
+    appendLeaves(sortedValues, leaves);
+    appendLeaves(permutation, leaves);
+    appendLeaves(inversePermutation, leaves);
+}
+
 void Sorting::writePosition(int j, const Value& value, int input) {
     sortedValues[j]->setValue(value);
     permutation[j]->setValue(Value(static_cast<long long>(input), 0));

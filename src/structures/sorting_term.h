@@ -22,6 +22,8 @@ public:
     // position, as the 64-bit integer 0; they vary between futures when an
     // input does.
     Sorting(Env* env, std::vector<Term*> inputs);
+    // The 3n outputs.
+    void resultLeaves(std::vector<Term*>& leaves) const override;
 
     int n;                                    // number of inputs
     std::vector<MutableData*> sortedValues;   // value at each sorted position

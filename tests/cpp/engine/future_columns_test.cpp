@@ -21,10 +21,13 @@
 
 #include "ZORBELIB/random.h"
 #include "api/term_wrapper.h"
+#include "api/user_callbacks.h"
 #include "core/future_values.h"
 #include "engine/env.h"
 #include "engine/future_columns.h"
 #include "random_stochastic_model.h"
+#include "structures/sorting_wrapper.h"
+#include "structures/sub_solver_wrapper.h"
 
 namespace {
 
@@ -257,6 +260,102 @@ TEST(FutureColumns, ConsumersOfAnOrderStatisticsPositionReadItInEveryFuture) {
         TermWrapper* weighted = env.aggregate(Vekton::Product, {statistic[1], r});
         env.aggregateScenarios(env.aggregate(Vekton::Sum, {weighted, statistic[0]}), Vekton::Mean);
     }, {{0, 2.0}, {1, 1.0}, {0, 2.5}, {1, 3.0}}, 0, 0);
+}
+
+// The sum and the product of its two inputs, as a user-defined vector.
+class SumAndProduct : public Vekton::UserEvalVector {
+public:
+    std::vector<double> recompute(std::vector<double> in) override { return {in[0] + in[1], in[0] * in[1]}; }
+    bool incremental() override { return false; }
+};
+
+// Terms without a column form that tell through result leaves (a linear
+// program, a sorting, an equation system, a user-defined vector) among
+// products of random data: each is evaluated future by future inside the
+// blocks, its leaves read by sums, products and choices, and by probes that
+// keep the order in which leaves and other inputs told them. The blocks
+// leave what the futures one at a time leave, every leaf and list included.
+TEST(FutureColumns, TermsTellingThroughResultLeavesAreEvaluatedFutureByFutureInTheirBlocks) {
+    using random_stochastic_model::OrderProbe;
+    using Vekton_Impl::TermWrapper;
+    SumAndProduct user;
+    auto build = [&user](Env& env, int seed) {
+        std::mt19937 draw(static_cast<unsigned>(seed));
+        auto constant = [&env](double v) { return env.makeConstant(Value(v, 0)); };
+        std::vector<TermWrapper*> r{env.continuousUniform(0, 1), env.discreteUniform(0, 3), env.bernoulli(0.4)};
+        std::vector<TermWrapper*> pool;
+        for (int i = 0; i < 6; ++i) {
+            TermWrapper* x = env.makeVariable(Vekton_Impl::continuousKind, -10, 10, true, 0);
+            pool.push_back(env.aggregate(Vekton::Product, {x, r[static_cast<std::size_t>(i % 3)]}));
+        }
+        auto any = [&] { return pool[draw() % pool.size()]; };
+        std::vector<TermWrapper*> leaves;
+        auto keep = [&](const std::vector<TermWrapper*>& made) {
+            leaves.insert(leaves.end(), made.begin(), made.end());
+        };
+        const unsigned kinds = 1 + draw() % 15;
+        if (kinds & 1) {
+            // The cheaper of two sources covers the shortfall of a product.
+            TermWrapper* shortfall = TermWrapper::makeUnary(5, any());
+            TermWrapper* zero = constant(0);
+            Vekton_Impl::LPWrapper* lp = env.lp({constant(2), constant(3)}, {zero, constant(4), zero, constant(1e9)},
+                                                {shortfall, constant(1e9)}, {{constant(1), constant(1)}}, false,
+                                                nullptr);
+            keep({lp->getObjective(), lp->getSolutionStatus()});
+            keep(lp->getSolution());
+        }
+        if (kinds & 2) keep(env.floatSorting({any(), any(), r[1], any()})->get());
+        if (kinds & 4) {
+            Vekton_Impl::LUFactWrapper* system = env.equationSystem(
+                    {{TermWrapper::makeAggregateConstRight(0, any(), Value(5.0, 0)), r[0]}, {r[2], constant(3)}},
+                    {{any(), any()}}, nullptr);
+            keep(system->getSolution(0));
+        }
+        if (kinds & 8) keep(env.userDefinedVector({any(), r[1]}, &user, 2));
+        std::vector<TermWrapper*> top = leaves;
+        top.push_back(any());
+        top.push_back(env.aggregate(Vekton::Product, {leaves.front(), any()}));
+        TermWrapper* high = TermWrapper::makeBinaryConstRight(12, r[0], Value(0.5, 0));
+        top.push_back(env.if_({high, leaves.back(), any()}));
+        env.aggregateScenarios(env.aggregate(Vekton::Sum, top), Vekton::Mean);
+        std::vector<OrderProbe*> probes;
+        for (int p = 0; p < 3; ++p) {
+            std::vector<Vekton_Impl::Term*> inputs;
+            for (int k = 0; k < 4; ++k) inputs.push_back(leaves[draw() % leaves.size()]->main);
+            inputs.push_back(any()->main);
+            probes.push_back(new OrderProbe(&env, inputs, true, p != 0));
+        }
+        return probes;
+    };
+    for (int seed = 31; seed < 47; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        Env blocks(true);
+        Env alone(true);
+        std::vector<OrderProbe*> probes[2];
+        for (Env* env : {&blocks, &alone}) {
+            Corrobane::seedRandom(seed);
+            env->futureCount = 97 + 13 * seed % 200;
+            env->sampledCount = 2;
+            env->sampleIndices = {0, 1};
+            probes[env == &alone ? 1 : 0] = build(*env, seed);
+            env->allocateChangeStacks();
+        }
+        alone.futureColumns = std::make_unique<Vekton_Impl::FutureColumns>();
+        alone.futureColumns->enabled = false;
+        const std::pair<int, double> moves[] = {{0, 1.5}, {1, -2.5}, {2, 3.25}, {3, -0.75}, {4, 6}, {5, -4.5}};
+        for (int round = 0; round < 6; ++round) {
+            for (Env* env : {&blocks, &alone}) {
+                env->setVariable(moves[round].first, moves[round].second);
+                env->evaluate(false);
+            }
+            expectSameState(blocks, alone, static_cast<unsigned>(seed), round);
+            if (testing::Test::HasFatalFailure()) return;
+            for (std::size_t p = 0; p < probes[0].size(); ++p)
+                ASSERT_EQ(probes[0][p]->lists, probes[1][p]->lists) << "probe " << p << ", round " << round;
+        }
+        ASSERT_TRUE(blocks.futureColumns);
+        EXPECT_GE(blocks.futureColumns->blocks, 6);
+    }
 }
 
 // A chain of choices, each between a product they share and the choice

@@ -13,7 +13,8 @@
 // one future to the next a datum keeps its value as often as not, so the
 // products that move differ between futures.
 //
-// With the argument `kinds` (and a second one, the rows whose name holds it) it prints instead one row per model shape and
+// With the argument `kinds` (and a second one, the rows whose name holds it,
+// or the rows it names whole, separated by '|') it prints instead one row per model shape and
 // number of futures: the same variables, data and products p_i, the terms
 // users write over them, and the mean over the futures of what they sum to.
 // `ns/changed term/future` divides a full evaluation by the futures and by
@@ -26,6 +27,7 @@
 // conditions on those data switch, alone and with one standard deviation
 // of six maxima under an interval condition on a categorical datum.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -387,7 +389,19 @@ ShapeFigures measureShape(Shape shape, int futures, int variables = variableCoun
     return f;
 }
 
-// One row per model shape and number of futures, those whose name holds `only`.
+// True when the row `name` is one `only` picks: a name it holds, or one of
+// the whole names it lists separated by '|'.
+bool picked(const std::string& name, const std::string& only) {
+    if (only.find('|') == std::string::npos) return name.find(only) != std::string::npos;
+    for (std::size_t from = 0; from <= only.size();) {
+        const std::size_t to = std::min(only.find('|', from), only.size());
+        if (only.compare(from, to - from, name) == 0) return true;
+        from = to + 1;
+    }
+    return false;
+}
+
+// One row per model shape and number of futures, those `only` picks.
 int printShapes(const std::string& only) {
     struct Named {
         Shape shape;
@@ -410,7 +424,7 @@ int printShapes(const std::string& only) {
     for (const Named& s : shapes) {
         for (int futures : {1000, 10000, 100000}) {
             const std::string name = std::string(s.name) + ", " + std::to_string(futures);
-            if (name.find(only) == std::string::npos) continue;
+            if (!picked(name, only)) continue;
             const ShapeFigures f = measureShape(s.shape, futures);
             table.add({name, bench::fixed(f.nsPerTermFuture, 1), bench::fixed(f.nsPerTermSlot, 1)});
         }
@@ -428,7 +442,7 @@ int printShapes(const std::string& only) {
                                  "10^4 max([r*c, x])+sum_if+user data+stdev_if, 1000"},
                            Layer{Shape::maxLayerStdevIf, 10000, 10000, 300,
                                  "10^4 max([r*c, x])+sum_if+user data+stdev_if, 10000"}}) {
-        if (std::string(l.name).find(only) == std::string::npos) continue;
+        if (!picked(l.name, only)) continue;
         const ShapeFigures f = measureShape(l.shape, l.futures, l.variables, l.slots);
         table.add({l.name, bench::fixed(f.nsPerTermFuture, 1), bench::fixed(f.nsPerTermSlot, 1)});
     }

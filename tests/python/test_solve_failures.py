@@ -721,3 +721,114 @@ def test_seeded_random_failures_keep_the_best_and_leave_the_model_whole():
         env.end()
     print(seen)
     assert all(count > 0 for count in seen.values()), seen
+
+
+# ---- seeded random models: the plan a raise leaves is the best one scored ----
+
+class Shaped(zentrivox.UserEvalTerm):
+    """A weighted sum of squared distances over every variable; records each
+    plan it sees and raises at call `fail_at`."""
+
+    def __init__(self, centre, weight):
+        super().__init__()
+        self.centre, self.weight = centre, weight
+        self.calls, self.fail_at, self.seen = 0, None, []
+
+    def incremental(self):
+        return False
+
+    def value(self, xs):
+        return sum(w * (x - c) ** 2 for x, c, w in zip(xs, self.centre, self.weight))
+
+    def evaluate(self, xs):
+        self.calls += 1
+        if self.calls == self.fail_at:
+            self.fail_at = None
+            raise Refused(self.calls)
+        self.seen.append(tuple(xs))
+        return self.value(xs)
+
+
+class ShapedSampler(zentrivox.UserStochTerm):
+    """The same value plus a noise per future; raises at its `fail_at`-th
+    sampling of all the futures, and records the plans of those that returned."""
+
+    def __init__(self, shaped, futures):
+        super().__init__()
+        self.shaped, self.futures = shaped, futures
+        self.full_calls, self.fail_at, self.seen = 0, None, []
+
+    def sample_n(self, xs, n):
+        if n == self.futures:
+            self.full_calls += 1
+            if self.full_calls == self.fail_at:
+                self.fail_at = None
+                raise Refused(self.full_calls)
+            self.seen.append(tuple(xs))
+        value = self.shaped.value(xs)
+        return [value + 0.3 * math.sin(j) for j in range(n)]
+
+
+def shaped_model(rng, stochastic):
+    """Variables of mixed kinds and their start, the callback, and the objective: its value plus a quarter of the sum."""
+    env = zentrivox.Env(stochastic)
+    futures = 400
+    if stochastic:
+        env.set_stochastic_parameters(futures, 0.9)  # 30 sampled
+    maximize = rng.random() < 0.5
+    variables, starts, centre, weight = [], [], [], []
+    for _ in range(rng.randint(1, 12)):
+        low = rng.randint(-5, 0)
+        high = low + rng.randint(3, 10)
+        kind = rng.choice(["continuous", "ordinal"])
+        start = rng.uniform(low, high) if kind == "continuous" else rng.randint(low, high)
+        variables.append(env.continuous(low, high, start) if kind == "continuous" else env.ordinal(low, high, start))
+        starts.append(start)
+        centre.append(rng.uniform(low, high))
+        weight.append((-1 if maximize else 1) * rng.uniform(0.2, 3))
+    shaped = Shaped(centre, weight)
+    if stochastic:
+        sampler = ShapedSampler(shaped, futures)
+        term = env.aggregate_mean(env.user_defined_stochastic_term(variables, sampler))
+    else:
+        sampler = None
+        term = env.user_defined_term(variables, shaped)
+    objective = term + env.sum(variables) * 0.25
+    return env, variables, shaped, sampler, objective, maximize
+
+
+def test_a_raise_leaves_the_best_plan_with_a_known_score():
+    rng = random.Random(6702)
+    noise = sum(0.3 * math.sin(j) for j in range(400)) / 400  # its mean over all futures
+    raised = {False: 0, True: 0}
+    for model in range(30):
+        stochastic = model % 3 == 2
+        env, variables, shaped, sampler, objective, maximize = shaped_model(rng, stochastic)
+        start = tuple(v.get_value() for v in variables)
+        watched = sampler if stochastic else shaped
+
+        def value(xs):
+            return shaped.value(xs) + 0.25 * sum(xs) + (noise if stochastic else 0)
+
+        def better(a, b):
+            return a >= b - 1e-7 if maximize else a <= b + 1e-7
+
+        watched.fail_at = (sampler.full_calls if stochastic else shaped.calls) + rng.randint(1, 3 if stochastic else 400)
+        watched.seen.clear()
+        try:
+            (env.maximize if maximize else env.minimize)(objective, rng.uniform(0.02, 0.2))
+        except Refused:
+            raised[stochastic] += 1
+            held = tuple(v.get_value() for v in variables)
+            # Scored over all futures (every plan without them) before the raise, or the start.
+            assert held == start or held in watched.seen, (model, held)
+            assert better(value(held), value(start)), model
+            if not stochastic:
+                best = (max if maximize else min)(map(value, watched.seen), default=value(start))
+                assert better(value(held), best), (model, value(held), best)
+            watched.fail_at = None
+            env.evaluate()
+            assert objective.get_value() == pytest.approx(value(held), rel=1e-9, abs=1e-9), model
+        watched.fail_at = None
+        env.end()
+    assert raised[False] > 5 and raised[True] > 2, raised

@@ -34,7 +34,9 @@ enum class Pass { scan, incremental, fromScratch };
 // The sums are compensated running totals (CompensatedTotal), so the moves
 // of a long search cannot drift them away from a fresh summation.
 //
-// A Rule provides `Sums` (the accumulator), `zero()`, `add(sums, x)`,
+// A Rule provides `Sums` (the accumulator), `zero()`, `pendingFor(sums)`
+// (empty sums to collect what is switched in and out beside `sums`, in the
+// same frame, so that their sizes compare), `add(sums, x)`,
 // `remove(sums, x)`, `move(sums, now, before)`, `merge(sums, pending)`,
 // `value(sums, active count, input count, pass)`, the size of a
 // contribution to the sums `magnitude(sums, x)` and of the sums `size(sums)`, and
@@ -152,6 +154,8 @@ private:
             scale = std::max({scale, Rule::magnitude(runningSum, now), Rule::magnitude(runningSum, before)});
         }
         Rule::merge(runningSum, pendingDelta);
+        // The merged sums count too: their rounding is what the value keeps.
+        scale = std::max(scale, Rule::size(runningSum));
         if (!Rule::cancelled(runningSum, active.count, scale)) return Pass::incremental;
         addActive(in, false);
         return Pass::scan;
@@ -184,7 +188,7 @@ private:
     // current from the sums; the pending delta and the change list emptied.
     void settle(Pass pass) {
         current = Rule::value(runningSum, active.count, elements(), pass);
-        pendingDelta = Rule::zero();
+        pendingDelta = Rule::pendingFor(runningSum);
         pendingScale = 0;
         changedInputs.clear();
     }
@@ -204,6 +208,7 @@ template <DataStructures::Value (*Contribution)(const DataStructures::Value&)>
 struct ContributionSum {
     using Sums = WideTotal;
     static Sums zero() { return Sums(); }
+    static Sums pendingFor(const Sums&) { return Sums(); }
     static void add(Sums& s, const DataStructures::Value& x) { s.add(Contribution(x)); }
     static void remove(Sums& s, const DataStructures::Value& x) { s.subtract(Contribution(x)); }
     static void move(Sums& s, const DataStructures::Value& now, const DataStructures::Value& before) {

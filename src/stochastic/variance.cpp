@@ -89,6 +89,13 @@ Value squaredDeviations(const FutureValues& values, const Value& count) {
 
 }  // namespace
 
+Moments MomentSums::pendingFor(const Sums& running) {
+    Moments pending;
+    pending.reference = running.reference;
+    pending.anchored = running.anchored;
+    return pending;
+}
+
 void MomentSums::add(Sums& s, const Value& x) {
     anchor(s, x);
     const Value d = deviation(s, x);
@@ -123,6 +130,9 @@ void MomentSums::merge(Sums& s, const Sums& pending) {
     s.sum.merge(p.sum);
     s.squares.merge(p.squares);
     s.count += p.count;
+    // Sums of no contribution are zero: what rounding left of those that
+    // came and went goes, and the next value to come gives the reference.
+    if (s.count == 0) s = Moments();
 }
 
 double MomentSums::magnitude(const Sums& s, const Value& x) {

@@ -26,6 +26,8 @@ struct Moments {
 struct MomentSums {
     using Sums = Moments;
     static Sums zero() { return Sums(); }
+    // Empty sums about the reference of `running`, where it has one.
+    static Sums pendingFor(const Sums& running);
     static void add(Sums& s, const DataStructures::Value& x);
     static void remove(Sums& s, const DataStructures::Value& x);
     static void move(Sums& s, const DataStructures::Value& now, const DataStructures::Value& before);

@@ -128,10 +128,11 @@ Model listSum(Env& env, long long terms) {
     return model;
 }
 
-// sum_i x_i over the k inputs that lie in [0, 0.5], each input watched by an
-// interval condition of its own: a move touches the condition and the sum,
-// and switches the input in or out about half the time.
-Model conditionedListSum(Env& env, long long terms) {
+// An aggregation of kind `type` over the k inputs that lie in [0, 0.5], each
+// input watched by an interval condition of its own: a move touches the
+// condition and the aggregation, and switches the input in or out about half
+// the time.
+Model conditionedList(Env& env, long long terms, Vekton::AggregatorType type) {
     const long long k = std::max(1LL, (terms - 1) / 2);
     bench::FastRandom random(15);
     Model model{{}, 0, 1, {}};
@@ -143,10 +144,18 @@ Model conditionedListSum(Env& env, long long terms) {
         xs.push_back(continuous(env, 0, 1, random.uniform(0, 1)));
         conditions.push_back(env.intervalCondition(xs.back()));
     }
-    model.read.push_back(env.aggregateIf(Vekton::Sum, xs, conditions, 0.0, 0.5)->main);
+    model.read.push_back(env.aggregateIf(type, xs, conditions, 0.0, 0.5)->main);
     for (TermWrapper* x : xs) model.moved.push_back(variableOf(x));
     return model;
 }
+
+// sum_i x_i over the inputs in [0, 0.5].
+Model conditionedListSum(Env& env, long long terms) { return conditionedList(env, terms, Vekton::Sum); }
+
+// The standard deviation of the inputs in [0, 0.5]: the running sums of the
+// variances (the conditioned variance would write a line at each input
+// switched in).
+Model conditionedListDeviation(Env& env, long long terms) { return conditionedList(env, terms, Vekton::STDEV); }
 
 // One aggregation of kind `type` over k inputs drawn from [low, high]: a
 // move touches the aggregation only.
@@ -220,6 +229,7 @@ const Shape shapes[] = {
     {"conditioned sum of a list", &conditionedListSum, false},
     {"product of a list", &listProduct, false},
     {"variance of a list", &listVariance, false},
+    {"conditioned deviation of a list", &conditionedListDeviation, false},
     {"chain of + (random input)", &chainSum, false},
     {"switch indicators", &switchIndicators, false},
 };

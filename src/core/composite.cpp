@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/lost_values.h"
 #include "engine/env.h"
 
 namespace Vekton_Impl {
@@ -45,6 +46,13 @@ void Composite::setEnv(Env* e) {
         if (t != nullptr && t->env == nullptr) t->setEnv(e);
     }
     id = env->addComposite(this);
+}
+
+void Composite::loseValues(LostValues& lost) {
+    lost.lose(this);
+    std::vector<Term*> leaves;
+    resultLeaves(leaves);
+    lost.loseEach(leaves);
 }
 
 void Composite::detachInputs() {

@@ -13,6 +13,7 @@ namespace Vekton_Impl {
 
 class ConditionRows;
 class SlotPass;
+struct LostValues;
 
 // A composite's inputs: one or two kept inside the composite, more on the heap.
 using InputList = Corrobane::InlineList<Term*, 2>;
@@ -125,6 +126,11 @@ public:
     // Recomputes from scratch without telling anyone after a failed step,
     // whose changes may have reached some consumers and not others.
     virtual void recompute() { refresh(); }
+    // Marks undefined, in `lost`, every value this composite gives (its own,
+    // its result leaves, and any other results it sets) and the stores it
+    // fills: it has no value at the assignment, its recomputation or one of
+    // its inputs having failed. Tells nobody.
+    virtual void loseValues(LostValues& lost);
     // Composite form: attaches unattached inputs, then enters the composite
     // in the environment's composite tables and takes its id.
     void setEnv(Env* env) override;

@@ -335,12 +335,24 @@ public:
     std::vector<int> depthOrder() const;
     // Empties the dirty heap and the scheduled set: nothing waits.
     void dropScheduled();
-    // Recomputes every composite that is not retired from scratch in depth
-    // order, dropping the changes that waited, and forgets held-back moves;
-    // tells nobody. A composite whose recomputation fails takes an undefined
-    // value and is listed in unrecomputed; the others are recomputed all the
-    // same. Returns the first failure, null when there was none.
+    // Recomputes every composite that is not retired from scratch, layer
+    // after layer (each in depth order, the copies and reductions of lower
+    // terms it reads brought up to date first), dropping the changes and layer messages that
+    // waited, and forgets held-back moves; tells nobody. A composite whose
+    // recomputation fails is listed in unrecomputed; the others are
+    // recomputed all the same, and then everything that has no value at the
+    // assignment for the failures, or that reads a store a layer below the
+    // top fills, reads undefined (loseFailedValues). Returns the first
+    // failure, null when there was none.
     std::exception_ptr recomputeValues();
+    // The composites that are not retired, by layer, each layer in depth order.
+    std::vector<std::vector<int>> layeredOrder() const;
+    // Marks undefined what the composites in unrecomputed give and every
+    // term that reads one of them, through inputs, condition rows, function
+    // results, value copies and stores, layer after layer; `everyFedStore`:
+    // the stores filled from terms (not random data's own) hold no values of
+    // the assignment either. Tells nobody.
+    void loseFailedValues(bool everyFedStore);
     // True when a linear program of this environment has no solution now or
     // had none in a future of the last layered evaluation.
     bool programUnsolved() const { return unsolvedPrograms > 0 || unsolvedInFutures; }
@@ -638,6 +650,9 @@ public:
     bool unsolvedInFutures = false;
     // Composites whose last recomputation failed; the next evaluation recomputes them.
     PendingRecomputation unrecomputed;
+    // True while recomputeValues runs: a condition then switches the rows of
+    // every layer at once instead of through layer messages.
+    bool recomputing = false;
     // What failed again while a failed solve restored its assignment, one
     // text each; the caller attaches them to the solve's exception.
     std::vector<std::string> failureNotes;

@@ -2,17 +2,25 @@
 // the variables take the best assignment the solve found (its start when it
 // found none) and every term is recomputed from scratch at it. A term whose
 // recomputation raises again (a user callback that keeps failing) does not
-// stop the others: it takes an undefined value, stays listed until a later
-// recomputation succeeds, and the text of its failure is kept as a note for
-// the exception that ends the solve.
+// stop the others: it stays listed until a later recomputation succeeds, it
+// and every term that reads it (through conditions, results, copies and
+// stores included) read undefined meanwhile, and the text of its failure is
+// kept as a note for the exception that ends the solve.
 #include <exception>
 #include <string>
 #include <vector>
 
 #include "api/term_wrapper.h"
+#include "core/composite.h"
+#include "core/composite_term.h"
+#include "core/mutable_data.h"
+#include "core/reference_term.h"
+#include "core/lost_values.h"
+#include "core/transductor.h"
 #include "core/variable_term.h"
 #include "core/zorbe_variable.h"
 #include "engine/env.h"
+#include "structures/condition_rows.h"
 
 namespace Vekton_Impl {
 
@@ -65,14 +73,17 @@ void Env::restoreAssignment(const std::vector<double>& values) noexcept {
 
 std::exception_ptr Env::recomputeEverywhere() {
     std::exception_ptr first = recomputeValues();
-    // The layers below the top are evaluated future by future.
-    if (layerCount > 1) {
+    // The layers below the top are evaluated future by future, when every
+    // term has a value to start from.
+    if (layerCount > 1 && first == nullptr) {
         try {
             evaluate(false);
         } catch (...) {
-            if (first == nullptr) first = std::current_exception();
-            // Nothing tells which term of which future failed: all wait.
+            first = std::current_exception();
+            // A future failed part way: every term evaluated over the futures
+            // waits, and what reads the stores they fill has no value.
             unrecomputed.addEverything();
+            loseFailedValues(true);
         }
     }
     if (scenarioEnv != nullptr) {
@@ -80,6 +91,51 @@ std::exception_ptr Env::recomputeEverywhere() {
         if (first == nullptr) first = scenarioFailure;
     }
     return first;
+}
+
+void Env::loseFailedValues(bool everyFedStore) {
+    LostValues lost;
+    lost.stores.assign(stochasticStores.size(), 0);
+    if (everyFedStore)
+        for (const std::vector<std::pair<Term*, int>>& feeds : storeFeeds)
+            for (const std::pair<Term*, int>& feed : feeds) lost.stores[static_cast<std::size_t>(feed.second)] = 1;
+    for (int id : unrecomputed.listedIds()) lost.terms.insert(composites[static_cast<std::size_t>(id)]);
+    auto reads = [&lost](const Composite& composite) {
+        if (lost.has(&composite)) return true;
+        for (const Term* input : composite.inputs)
+            if (input != nullptr && lost.has(input)) return true;
+        return false;
+    };
+    const std::vector<std::vector<int>> order = layeredOrder();
+    for (std::size_t layer = 0; layer < order.size(); ++layer) {
+        // What comes up from the layers below: copies, reductions and the per-future values of stores.
+        if (layer < copyTransductors.size()) {
+            for (Transductor& t : copyTransductors[layer]) {
+                if (!lost.has(t.source)) continue;
+                if (t.isReference) lost.terms.insert(t.referenceOutput);
+                else lost.lose(t.output);
+            }
+        }
+        if (layer < scenarioTransductors.size())
+            for (ScenarioTransductor* s : scenarioTransductors[layer])
+                if (lost.stores[static_cast<std::size_t>(s->storeIndex)] != 0) lost.lose(s->output);
+        // A data term takes its store's value of each future as the layer is evaluated.
+        if (layer < loadPairs.size())
+            for (const std::pair<int, int>& load : loadPairs[layer])
+                if (lost.stores[static_cast<std::size_t>(load.second)] != 0)
+                    lost.terms.insert(dataTerms[static_cast<std::size_t>(load.first)]);
+        for (int id : order[layer]) {
+            Composite& composite = *composites[static_cast<std::size_t>(id)];
+            if (!reads(composite)) continue;
+            composite.loseValues(lost);
+            // A condition decides what its rows' dependents read.
+            if (const ConditionRows* rows = composite.switchedRows())
+                for (int r = 0; r < rows->size(); ++r) lost.terms.insert(rows->dependent(r));
+        }
+        if (layer < storeFeeds.size())
+            for (const std::pair<Term*, int>& feed : storeFeeds[layer])
+                if (lost.has(feed.first)) lost.stores[static_cast<std::size_t>(feed.second)] = 1;
+    }
 }
 
 std::vector<double> Env::assignment() const {

@@ -26,6 +26,8 @@ public:
     bool everything() const { return everyComposite; }
     // How many composites wait by id (every one waits where everything()).
     std::size_t listed() const { return ids.size(); }
+    // The composites that wait by id.
+    const std::vector<int>& listedIds() const { return ids; }
 
 private:
     std::vector<int> ids;

@@ -7,6 +7,8 @@
 
 #include "api/term_wrapper.h"
 #include "core/composite.h"
+#include "core/future_values.h"
+#include "core/transductor.h"
 #include "core/term.h"
 #include "core/variable_term.h"
 #include "engine/env.h"
@@ -147,26 +149,63 @@ void Env::dropScheduled() {
     }
 }
 
+std::vector<std::vector<int>> Env::layeredOrder() const {
+    std::vector<std::vector<int>> order(static_cast<std::size_t>(std::max(layerCount, 1)));
+    for (int id : depthOrder()) {
+        if (static_cast<std::size_t>(id) < retiredComposites.size() && retiredComposites[id]) continue;
+        // A composite without inputs has no layer of its own: the first.
+        const auto layer = static_cast<std::size_t>(std::max(compositeLayers[id], 0));
+        if (layer >= order.size()) order.resize(layer + 1);
+        order[layer].push_back(id);
+    }
+    return order;
+}
+
 std::exception_ptr Env::recomputeValues() {
     dropScheduled();
     unrecomputed.clear();
+    // Each condition gives every row its state again, at once, whatever the
+    // row's layer: the switches still waiting for a layer are stale.
+    for (std::vector<std::vector<LayerMessage>>& byFuture : layerMessages)
+        for (std::vector<LayerMessage>& messages : byFuture) messages.clear();
+    struct Recomputing {
+        explicit Recomputing(Env& env) : env(env) { env.recomputing = true; }
+        ~Recomputing() { env.recomputing = false; }
+        Env& env;
+    } recomputing(*this);
+    // The states the blocks of futures replayed are not those recomputed.
+    if (futureColumns) futureColumns->forgetPlan();
     std::exception_ptr first;
-    for (int id : depthOrder()) {
-        if (static_cast<std::size_t>(id) < retiredComposites.size() && retiredComposites[id]) continue;
-        Composite& composite = *composites[id];
-        composite.changedInputs.clear();
-        try {
-            composite.recompute();
-        } catch (...) {
-            // Without a value at this assignment, the term reads undefined
-            // (and so do its consumers) until it is recomputed.
-            if (first == nullptr) first = std::current_exception();
-            unrecomputed.add(id);
-            composite.current.undefined = 1;
-            composite.previous = composite.current;
+    const std::vector<std::vector<int>> order = layeredOrder();
+    for (std::size_t layer = 0; layer < order.size(); ++layer) {
+        // A layer reads the terms below it through their value copies and
+        // the reductions of their stores, of every future where the last
+        // layered evaluation filled them (one follows, or what reads them is lost).
+        if (layer < scenarioTransductors.size())
+            for (ScenarioTransductor* s : scenarioTransductors[layer]) {
+                const FutureValues& store = stochasticStores[static_cast<std::size_t>(s->storeIndex)];
+                if (store.values.size() == static_cast<std::size_t>(store.stochastic ? futureCount : 1)) s->apply();
+            }
+        if (layer < copyTransductors.size())
+            for (Transductor& t : copyTransductors[layer])
+                if (!t.isReference) t.transduce();
+        for (int id : order[layer]) {
+            Composite& composite = *composites[id];
+            composite.changedInputs.clear();
+            try {
+                composite.recompute();
+            } catch (...) {
+                if (first == nullptr) first = std::current_exception();
+                unrecomputed.add(id);
+            }
+            composite.markTold();
         }
-        composite.markTold();
     }
+    // What has no value at this assignment reads undefined until it is
+    // recomputed; so does what reads the stores the layers below the top
+    // fill, which keep the futures of an earlier assignment until a layered
+    // evaluation can run.
+    if (!unrecomputed.empty()) loseFailedValues(layerCount > 1);
     // What the recomputations told is already recomputed.
     dropScheduled();
     for (Term* t : dataTerms) t->markTold();

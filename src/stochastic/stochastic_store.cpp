@@ -52,6 +52,8 @@ MutableData* Env::stochasticStoreTerm(Term* term, int layer) {
 
 std::vector<double> Env::getValues(Term* term) {
     if (term->deterministic) throw std::runtime_error("Cannot return distribution for a deterministic term!\n");
+    // Terms a failed recomputation left have values in no future yet.
+    recomputeWhereFailed();
     raiseLayerCount(term->layer + 2);
     int index;
     auto found = storeIndexOfTerm.find(term);

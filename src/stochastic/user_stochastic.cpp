@@ -9,6 +9,7 @@
 #include "api/fatal_exit.h"
 #include "api/user_callbacks.h"
 #include "core/future_values.h"
+#include "core/lost_values.h"
 #include "core/mutable_data.h"
 #include "core/user_inputs.h"
 #include "engine/env.h"
@@ -86,6 +87,13 @@ Value UserStochasticData<Sampler>::evaluateFull() {
             outputs[j][c]->setValue(userResult(component(samples, j, c)));
     changedInputs.clear();
     return placeholder;
+}
+
+template <class Sampler>
+void UserStochasticData<Sampler>::loseValues(LostValues& lost) {
+    Function::loseValues(lost);
+    for (const std::vector<MutableData*>& row : outputs) lost.loseEach(row);
+    for (int s : stores) lost.stores[static_cast<std::size_t>(s)] = 1;
 }
 
 template class UserStochasticData<Vekton::UserStochTerm>;

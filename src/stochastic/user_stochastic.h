@@ -42,6 +42,8 @@ public:
     void refresh() override {}
     // Draws again: the features may have moved back since the last draw.
     void recompute() override { evaluateFull(); }
+    // Every output and every store reads undefined.
+    void loseValues(LostValues& lost) override;
 
     Sampler* sampler;                               // borrowed; kept alive by its owner until the environment ends
     int sampleCount;                                // N in the environment, S in the scenario environment

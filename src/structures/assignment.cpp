@@ -7,6 +7,7 @@
 #include <string>
 
 #include "api/term_wrapper.h"
+#include "core/lost_values.h"
 #include "core/reference_term.h"
 #include "engine/env.h"
 #include "engine/support_contact.h"
@@ -178,6 +179,11 @@ Value AssignmentObject::evaluate(bool full) {
     }
     publish();
     return Value(false);
+}
+
+void AssignmentObject::loseValues(LostValues& lost) {
+    Function::loseValues(lost);
+    lost.loseEach(output.data);
 }
 
 }  // namespace Vekton_Impl

@@ -41,6 +41,8 @@ public:
     DataStructures::Value evaluate(bool full) override;
     // Recomputes every assignment and re-points the outputs that changed.
     DataStructures::Value evaluateFull() override;
+    // Every output reference is lost: what reads through it reads undefined.
+    void loseValues(LostValues& lost) override;
 
     const NdArray<ReferenceTerm*>* canvas;  // the given canvas's references, borrowed
     int elementCount;                        // N

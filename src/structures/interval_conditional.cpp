@@ -111,6 +111,11 @@ Value IntervalConditional::evaluateFull() {
     return Value(0LL, 0);
 }
 
+void IntervalConditional::recompute() {
+    changedInputs.clear();
+    build(inputs[0]->current.toDouble());
+}
+
 void IntervalConditional::activateRow(int row) { rows.activate(env, layer, row); }
 
 void IntervalConditional::deactivateRow(int row) { rows.deactivate(env, layer, row); }

@@ -68,6 +68,9 @@ public:
     // Rebuilds the orders for the current value, giving every row one call,
     // then refreshes the dependents.
     DataStructures::Value evaluateFull() override;
+    // Rebuilds the orders for the current value, giving every row one call:
+    // the rows' states may not be those of the value last seen.
+    void recompute() override;
     // The rows it switches.
     const ConditionRows* switchedRows() const override { return &rows; }
     // Switches row `row` on at its dependent.

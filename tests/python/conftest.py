@@ -49,6 +49,17 @@ def senv(request):
     environment.end()
 
 
+class Column(zentrivox.UserDistribution):
+    """Random data of given values: future j takes values[j]."""
+
+    def __init__(self, values):
+        super().__init__()
+        self.values = values
+
+    def sample_n(self, n):
+        return self.values[:n]
+
+
 def is_integer_kind(term):
     """True when the term's value is a 64-bit integer: integer sums wrap
     around at 2**63, double sums do not."""

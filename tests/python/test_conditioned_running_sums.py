@@ -10,6 +10,7 @@ from fractions import Fraction
 import pytest
 
 import zentrivox
+from conftest import Column
 from zentrivox import Env
 
 BIG = 2**40
@@ -80,17 +81,6 @@ def jumping(rng, count):
             else:
                 values.append((BIG if regime == "high" else -BIG) + rng.randint(-3, 3) + rng.choice([0, 0.5]))
     return values[:count]
-
-
-class Column(zentrivox.UserDistribution):
-    """Random data of given values, future j taking values[j]."""
-
-    def __init__(self, values):
-        super().__init__()
-        self.values = values
-
-    def sample_n(self, n):
-        return self.values[:n]
 
 
 class Observer(zentrivox.UserEvalTerm):

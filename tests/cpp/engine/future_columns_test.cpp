@@ -262,11 +262,17 @@ TEST(FutureColumns, ConsumersOfAnOrderStatisticsPositionReadItInEveryFuture) {
     }, {{0, 2.0}, {1, 1.0}, {0, 2.5}, {1, 3.0}}, 0, 0);
 }
 
-// The sum and the product of its two inputs, as a user-defined vector.
+// The sum and the product of its two inputs, as a user-defined vector;
+// incrementally, the product only while the first input is positive.
 class SumAndProduct : public Vekton::UserEvalVector {
 public:
     std::vector<double> recompute(std::vector<double> in) override { return {in[0] + in[1], in[0] * in[1]}; }
-    bool incremental() override { return false; }
+    std::pair<std::vector<int>, std::vector<double>> inc_recompute(std::vector<int>, std::vector<double>,
+                                                                   std::vector<double> in) override {
+        if (in[0] > 0) return {{0, 1}, {in[0] + in[1], in[0] * in[1]}};
+        return {{0}, {in[0] + in[1]}};
+    }
+    bool incremental() override { return true; }
 };
 
 // Terms without a column form that tell through result leaves (a linear

@@ -25,7 +25,7 @@
 // slots so that the model fits in memory, and 10^4 terms max([r * c, x])
 // beside user-defined stochastic data and sums over the maxima that
 // conditions on those data switch, alone and with one standard deviation
-// of six maxima under an interval condition on a categorical datum.
+// of six of those data under an interval condition on a categorical datum.
 
 #include <algorithm>
 #include <cmath>
@@ -279,12 +279,13 @@ TermWrapper* shapeTerm(Env& env, Shape shape, const std::vector<TermWrapper*>& x
             std::vector<TermWrapper*> parts{env.aggregate(Vekton::Sum, maxima),
                                             env.aggregateIf(Vekton::Sum, maxima, rows, 0.2, 0.8)};
             if (shape == Shape::maxLayerStdevIf) {
-                // The spread of six maxima over the futures whose category is 1 or 2.
+                // The spread of six user data over the futures whose category is 1 or 2: the condition
+                // lies a layer below the data, so it switches their inputs by messages to their layer.
                 TermWrapper* category = env.categoricalDistribution(std::vector<std::int64_t>{1, 1, 1},
                                                                     std::vector<std::int64_t>{0, 1, 2});
                 Vekton_Impl::IntervalConditionWrapper* condition = env.intervalCondition(category);
                 parts.push_back(env.aggregateIf(Vekton::STDEV,
-                                                std::vector<TermWrapper*>(maxima.begin(), maxima.begin() + 6),
+                                                std::vector<TermWrapper*>(u.begin(), u.begin() + 6),
                                                 std::vector<Vekton_Impl::IntervalConditionWrapper*>(6, condition), 1, 2));
             }
             return env.aggregate(Vekton::Sum, parts);

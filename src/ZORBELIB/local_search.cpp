@@ -54,8 +54,9 @@ void LocalSearch::prepare() {
     prepared = true;
     const int n = variableCount;
     const auto size = static_cast<std::size_t>(n);
-    for (std::vector<double>* x : {&current, &candidate, &work, &passOrigin, &lastFullyScored}) x->resize(size);
+    for (std::vector<double>* x : {&current, &candidate, &work, &passOrigin}) x->resize(size);
     bestRecord.prepare(size, evaluator->isStochastic(), evaluator->isMaximizing());
+    if (evaluator->isStochastic()) lastFullyScored.resize(size);
     if (processID >= 0) record.resize(size + 3);
     differing = IndexSet(n, false);
     for (auto& set : changed) set = IndexSet(n, false);
@@ -118,19 +119,22 @@ double LocalSearch::closingRoom() const {
     return bestRecord.defers() && bestRecord.confirmed() ? 0 : fullScoreSeconds();
 }
 
-// A full score of the assignment scored so last tells nothing of what the
-// next one costs: nothing moved since, or the evaluator re-reads it. The
-// first full score of a search, that of its start, repeats the one made
-// before the search when there was one.
+// Over futures, a full score of the assignment scored so last tells nothing
+// of what the next one costs: the evaluator re-reads it. (Without futures a
+// full score costs about what a step does, repeated or not.) The first full
+// score of a search, that of its start, repeats the one made before the
+// search when there was one.
 double LocalSearch::fullScore(const double x[]) {
     const double before = clock.seconds();
     const double score = evaluator->evaluateSolution(x, false, false);
     const double took = clock.seconds() - before;
-    const bool repeat = fullyScored ? std::equal(lastFullyScored.begin(), lastFullyScored.end(), x) : startScored;
+    const bool futures = evaluator->isStochastic();
+    const bool repeat = !fullyScored ? startScored
+                                     : futures && std::equal(lastFullyScored.begin(), lastFullyScored.end(), x);
     if (!repeat) fullScores.add(took);
-    std::copy(x, x + variableCount, lastFullyScored.begin());
+    if (futures) std::copy(x, x + variableCount, lastFullyScored.begin());
     fullyScored = true;
-    if (evaluator->isStochastic()) futuresScoringSeconds += took;
+    if (futures) futuresScoringSeconds += took;
     // A full score is budgeted on its own: it is no step of a pass.
     steps.resume(clock.coarseSeconds());
     return score;

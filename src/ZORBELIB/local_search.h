@@ -225,13 +225,14 @@ private:
     bool deadlinePassed = false;
     // What the pieces of work the deadline is budgeted with typically take:
     // the steps between two deadline checks, the iterations of the main
-    // loop, the full scores (those of an assignment other than the one
-    // scored so last) and the frames of the runs.
+    // loop, the full scores (over futures, those of an assignment other than
+    // the one scored so last) and the frames of the runs.
     TypicalDuration steps;
     TypicalDuration iterations;
     TypicalDuration fullScores;
     TypicalDuration runFrames;
-    // The assignment of the last full score, once the search has made one.
+    // Over futures, the assignment of the last full score; whether the
+    // search has made one.
     std::vector<double> lastFullyScored;
     bool fullyScored = false;
     // The start was scored in full before the search, taking these seconds.

@@ -1,7 +1,6 @@
 #include "ZORBELIB/sorting.h"
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 #include "ZORBELIB/random.h"
@@ -10,10 +9,9 @@ namespace Corrobane {
 
 namespace {
 
-// Strict orders on doubles in which NaN counts as smaller than every number,
-// so the algorithms below see a consistent order whatever the keys.
+// The strict orders the algorithms below are written over.
 struct Ascending {
-    static bool before(double a, double b) { return a < b || (std::isnan(a) && !std::isnan(b)); }
+    static bool before(double a, double b) { return ranksBefore(a, b); }
 };
 struct Descending {
     static bool before(double a, double b) { return Ascending::before(b, a); }
@@ -111,7 +109,7 @@ void partialSort(int n, double* keys, int* index, int k, bool fill) {
     }
 }
 
-bool keyBefore(double a, double b) { return Ascending::before(a, b); }
+bool keyBefore(double a, double b) { return ranksBefore(a, b); }
 bool keyBefore(long long a, long long b) { return a < b; }
 
 template <typename Key>

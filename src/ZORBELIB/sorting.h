@@ -1,13 +1,22 @@
 #pragma once
 
+#include <cmath>
 #include <vector>
 
 namespace Corrobane {
 
+// The order of doubles wherever the system ranks them: the numbers
+// ascending, NaN before every number and equal to itself. Every sort,
+// selection and ranking comparison of doubles goes through these two, so
+// that none compares NaN.
+inline bool ranksBefore(double a, double b) { return a < b || (std::isnan(a) && !std::isnan(b)); }
+// True when neither of a and b ranks before the other.
+inline bool ranksEqual(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
 // Ordering and selection of keys with an int index array carried along: every
 // move of a key moves the index at the same position. Routines with a `fill`
-// flag first write 0..n-1 into the index array. A NaN key counts as smaller
-// than every number. The quick sorts and selections draw their pivots with
+// flag first write 0..n-1 into the index array. Keys are ordered by
+// ranksBefore. The quick sorts and selections draw their pivots with
 // drawRandomInt, so they advance the program's random engine. All work in
 // place on caller-owned arrays unless stated otherwise.
 

@@ -40,7 +40,7 @@ std::pair<Vekton_Impl::TermWrapper*, Vekton_Impl::TermWrapper*> Env::relationSid
     for (int i = 0; i < 2; ++i) {
         if (const Term* term = std::get_if<Term>(sides[i])) {
             handles[i] = own(term->ref());
-            if (!handles[i]->main->deterministic)
+            if (handles[i]->varies())
                 throw std::runtime_error("Constraint arguments must be deterministic! Please aggregate first.");
         }
     }

@@ -92,7 +92,7 @@ void Env::set_report(double interval, const std::vector<Term>& terms, const std:
     handles.reserve(terms.size());
     for (const Term& term : terms) {
         Vekton_Impl::TermWrapper* handle = own(term.ref());
-        if (!handle->main->deterministic)
+        if (handle->varies())
             throw std::runtime_error("Error in set_report! Cannot report values of terms that represent distributions!\n");
         handles.push_back(handle);
     }

@@ -29,7 +29,7 @@ double solve(Env& env, const Term& target, double timeLimit, double bound, bool 
     impl->objective = objective;
     objective->main = handle->main;
     objective->shareScenario(*handle);
-    if (!objective->main->deterministic)
+    if (objective->varies())
         throw std::runtime_error(
             "Optimization target fluctuates with each setting of stochastic data.\nPlease use a scenario aggregator\n");
     return impl->optimize(timeLimit, DataStructures::Value(bound, 0), maximize);

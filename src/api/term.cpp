@@ -26,7 +26,7 @@ Term::Term(const Env& env, const DataStructures::Value& value)
     ref_ = Vekton_Impl::TermRef(env.impl()->makeConstant(value), env.link());
 }
 
-bool Term::is_deterministic() const { return ref_.checked()->main->deterministic; }
+bool Term::is_deterministic() const { return !ref_.checked()->varies(); }
 
 bool Term::status_ok() const { return ref_.checked()->main->current.undefined != 1; }
 

@@ -44,6 +44,10 @@ std::size_t TermWrapper::scenarioCount() const {
     return slots != nullptr ? static_cast<std::size_t>(slots->slots()->size()) : scenarioTerms.size();
 }
 
+bool TermWrapper::varies() const {
+    return !main->deterministic || scenarioTerms.size() > 1 || column() != nullptr;
+}
+
 const DataStructures::Value& TermWrapper::slotValue(std::uint64_t j) const {
     if (Term* slots = column(); slots != nullptr && j < scenarioCount())
         return slots->slots()->cell(static_cast<int>(j)).current;

@@ -43,6 +43,10 @@ public:
     std::vector<Term*> slotTerms() const;
     // The number of scenario terms: 1 for a shared copy, else the slots.
     std::size_t scenarioCount() const;
+    // True when the quantity varies between futures: its term is not
+    // deterministic, or the scenario environment holds it slot by slot.
+    // Arguments that must be equal in every future are refused by this.
+    bool varies() const;
     // Stands for what `other` stands for in the scenario environment.
     void shareScenario(const TermWrapper& other) { scenarioTerms = other.scenarioTerms; }
     // The column holding every slot's value that stands for this handle, or null.

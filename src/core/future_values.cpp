@@ -18,4 +18,10 @@ void FutureValues::addEach(const DataStructures::Value* first, long count) {
     values.insert(values.end(), first, first + count);
 }
 
+bool FutureValues::anyUndefined() const {
+    for (const DataStructures::Value& v : values)
+        if (v.undefined != 0) return true;
+    return false;
+}
+
 }  // namespace Vekton_Impl

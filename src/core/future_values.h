@@ -15,6 +15,9 @@ struct FutureValues {
     void add(double x);
     // Appends copies of the `count` values from `first` on, as `count` adds of them in order would.
     void addEach(const DataStructures::Value* first, long count);
+    // True when a future's value is undefined: a statistic that picks,
+    // ranks or counts the values over the futures is then undefined.
+    bool anyUndefined() const;
 
     std::vector<DataStructures::Value> values;
     int layer = 0;            // the layer on which the list is used

@@ -8,7 +8,7 @@ namespace Vekton_Impl {
 class MinTerm : public ExtremeTerm<Smallest, false> {
 public:
     using ExtremeTerm::ExtremeTerm;
-    // The smallest value over the futures, the double 1e20 for none.
+    // The smallest value over the futures, the double 1e20 for none; undefined when any is.
     static DataStructures::Value reduceFutures(const FutureValues& values) { return reduce(values); }
 };
 

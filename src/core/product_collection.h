@@ -21,8 +21,10 @@ struct PlainTimes;
 // and the pending factor the product of the inputs switched on, divided by
 // those switched off, since; a changed input multiplies by current /
 // previous. A zero product, a changed input whose previous value is within
-// 1e-7 of zero (no ratio exists) and a zero input switched off (it cannot be
-// divided out) force a full recomputation. Each ratio costs the product a
+// 1e-7 of zero or undefined (no ratio exists: an undefined factor never
+// leaves a product it entered, and must not outlast its input's value),
+// and a zero or undefined input switched on or off force a full
+// recomputation. Each ratio costs the product a
 // rounding or two, so after as many ratios as there are active inputs (at
 // least `refreshPeriod`) the product is recomputed from its inputs: its
 // relative error stays below a few hundred roundings however long the search
@@ -37,20 +39,23 @@ struct PlainTimes;
 template <typename Times>
 class ProductCollection : public Collection {
 public:
-    // Switches input i on: its value joins the pending factor.
+    // Switches input i on: its value joins the pending factor; a zero one
+    // makes the product zero, whatever else is pending, so it is recomputed.
     void activate(int i) override {
         if (!enlist(activeSet(), i)) return;
         const DataStructures::Value& v = inputs[i]->seen();
-        DataStructures::Value& factor = state().factor;
-        factor = Times()(factor, isZero(v) ? DataStructures::Value(0LL, 0) : v);
+        State& p = state();
+        if (isZero(v)) p.mustRecompute = true;
+        else p.factor = Times()(p.factor, v);
         schedule();
     }
-    // Switches input i off: the pending factor divides it out.
+    // Switches input i off: the pending factor divides it out, unless it is
+    // zero or undefined (no ratio removes it), which forces a recomputation.
     void deactivate(int i) override {
         if (!delist(activeSet(), i)) return;
         const DataStructures::Value& v = inputs[i]->seen();
         State& p = state();
-        if (isZero(v)) p.mustRecompute = true;
+        if (!dividesOut(v)) p.mustRecompute = true;
         else p.factor /= v;
         schedule();
     }
@@ -246,11 +251,17 @@ private:
     static bool isZero(const DataStructures::Value& v) {
         return std::fabs(v.toDouble()) < DataStructures::valueTolerance;
     }
-    // True when a changed input's move has no ratio.
+    // True when a factor v can be divided out of a product: defined and not zero (nor NaN).
+    static bool dividesOut(const DataStructures::Value& v) {
+        return v.undefined == 0 && std::fabs(v.toDouble()) >= DataStructures::valueTolerance;
+    }
+    // True when a changed input's move has no ratio: its previous value is
+    // undefined, NaN or within 1e-7 of zero.
     template <class Inputs, class Changes>
     static bool ratioMissing(const Inputs& in, const Changes& changes) {
         for (std::size_t c = 0; c < changes.size(); ++c) {
-            if (std::fabs(in.previous(changes[c]).toDouble()) < DataStructures::orderMargin) return true;
+            const DataStructures::Value& before = in.previous(changes[c]);
+            if (before.undefined != 0 || !(std::fabs(before.toDouble()) >= DataStructures::orderMargin)) return true;
         }
         return false;
     }

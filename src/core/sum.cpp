@@ -36,7 +36,13 @@ inline void SumOf<KeepsDigits>::update(const Inputs& in, const Changes& changes,
         addActive(in, full);
         return;
     }
-    if (switching && switching->waiting > 0) settleDeferred(*switching);
+    if (switching && switching->waiting > 0) {
+        settleDeferred(*switching);
+        if (switched.dropped) {
+            addActive(in, false);
+            return;
+        }
+    }
     // Largest magnitude that entered the update: rounding errors are
     // relative to it, so a result far below it is recomputed.
     double scale = std::max(std::fabs(current.toDouble()), switched.scale);
@@ -47,6 +53,11 @@ inline void SumOf<KeepsDigits>::update(const Inputs& in, const Changes& changes,
     for (std::size_t c = 0; c < changes.size(); ++c) {
         const Value& now = in.current(changes[c]);
         const Value& before = in.previous(changes[c]);
+        // An undefined part cannot be taken back out of the total.
+        if (before.undefined != 0) {
+            addActive(in, false);
+            return;
+        }
         running.move(total, now, before);
         scale = std::max({scale, std::fabs(now.toDouble()), std::fabs(before.toDouble())});
     }
@@ -295,6 +306,8 @@ template <bool KeepsDigits>
 inline void SumOf<KeepsDigits>::addSwitch(Pending& pending, bool on, const Value& seen) {
     if (on) pending.delta.add(seen);
     else pending.delta.subtract(seen);
+    // An undefined value switched off cannot be taken back out of the delta.
+    if (!on && seen.undefined != 0) pending.dropped = true;
     widenPendingScale(pending, seen);
 }
 

@@ -22,7 +22,8 @@ namespace Vekton_Impl {
 // addition rounds away, so many small moves and switches cannot drift the
 // sum. The running total is `current` itself: between evaluations it is the
 // total the digits belong to. An undefined contribution keeps the sum
-// undefined until the next full recomputation.
+// undefined while its input holds it: a change away from an undefined value,
+// or its switch-off, recomputes the sum in full.
 //
 // A sum of fewer than three inputs whose inputs never switch (PairSum) keeps
 // no digits: any change is more than a third of its inputs, so every update

@@ -258,8 +258,8 @@ public:
     int stochasticStoreIndex(Term* term);
     // The data term that replays a stochastic term's store on `layer`.
     MutableData* stochasticStoreTerm(Term* term, int layer);
-    // The term's values over the futures, evaluating them first when needed;
-    // refuses a deterministic term.
+    // The term's values over the futures (NaN where undefined), evaluating
+    // them first when needed; refuses a deterministic term.
     std::vector<double> getValues(Term* term);
     // The frame of every reduction over the futures: makes make(store of
     // term), a reduction whose output lies on `layer` above the term's, on a

@@ -30,7 +30,7 @@ double Env::multiObjective(const std::vector<TermWrapper*>& objectives, std::vec
     // Every objective is checked before the first term is built, so a refused
     // call leaves the environment as it was.
     for (std::size_t i = 0; i < n; ++i) {
-        if (!objectives[i]->main->deterministic)
+        if (objectives[i]->varies())
             throw std::runtime_error(
                 "Multi-objective optimization target fluctuates with each detting of stochastic data.\nPlease use a "
                 "scenario aggregator\n");

@@ -23,7 +23,7 @@ constexpr int differenceOpcode = 0;
 // Combining constraints needs one value per constraint in every future.
 void requireDeterministic(const std::vector<TermWrapper*>& constraints, const char* message) {
     for (const TermWrapper* c : constraints)
-        if (!c->main->deterministic) throw std::runtime_error(message);
+        if (c->varies()) throw std::runtime_error(message);
 }
 
 }  // namespace

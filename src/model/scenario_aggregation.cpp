@@ -6,6 +6,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "api/aggregator_type.h"
 #include "core/constant_data.h"
 #include "core/mutable_data.h"
 #include "core/transductor.h"
@@ -57,6 +58,22 @@ ScenarioTransductor::Reducer reducerOf(int code) {
     return c < sizeof futureReducers / sizeof futureReducers[0] ? futureReducers[c] : nullptr;
 }
 
+// The extreme of `handle` over its scenario slots, undefined while any slot
+// is, as its reduction over the futures is; over the handle's column where it has one.
+template <class Extreme>
+Term* extremeOverSlots(Env* target, const TermWrapper* handle) {
+    if (handle->column() != nullptr) return new Extreme(target, SlotsOf(*handle->column()), true);
+    return new Extreme(target, handle->slotTerms(), true);
+}
+
+// The term over the scenario slots of `handle` for aggregator `code`.
+Term* overSlots(Env& env, int code, const TermWrapper* handle) {
+    Env* target = env.scenarioEnv.get();
+    if (code == Vekton::Max) return extremeOverSlots<MaxTerm>(target, handle);
+    if (code == Vekton::Min) return extremeOverSlots<MinTerm>(target, handle);
+    return env.makeSlotAggregate(code, target, handle);
+}
+
 // [first, then the copies of `handle` in each slot, in slot order].
 std::vector<Term*> withCopies(Term* first, const TermWrapper* handle) {
     std::vector<Term*> inputs{first};
@@ -72,7 +89,7 @@ TermWrapper* Env::aggregateScenarios(TermWrapper* handle, int code) {
     const ScenarioTransductor::Reducer reducer = reducerOf(code);
     if (reducer == nullptr) throw std::runtime_error(noReducer);
     FactoryScope scope(*this);
-    Term* copy = scenarioEnv ? makeSlotAggregate(code, scenarioEnv.get(), handle) : nullptr;
+    Term* copy = scenarioEnv ? overSlots(*this, code, handle) : nullptr;
     const int layer = handle->main->layer + 1;
     TermWrapper* made = reduceOverFutures(
         handle->main, layer, [&](int store) { return new ScenarioTransductor(this, layer, store, reducer); }, copy);
@@ -82,11 +99,11 @@ TermWrapper* Env::aggregateScenarios(TermWrapper* handle, int code) {
 
 TermWrapper* Env::aggregateRelativeFrequency(TermWrapper* threshold, TermWrapper* handle, int direction) {
     if (handle->main->deterministic) throw std::runtime_error(deterministicTerm);
-    if (!threshold->main->deterministic) throw std::runtime_error(stochasticThreshold);
+    if (threshold->varies()) throw std::runtime_error(stochasticThreshold);
     FactoryScope scope(*this);
     Term* copy = nullptr;
     if (scenarioEnv) {
-        Term* limit = threshold->scenarioTerms[0];
+        Term* limit = threshold->scenarioTerm(0);
         copy = handle->column() != nullptr
                        ? new ThresholdIndex(scenarioEnv.get(), limit, SlotsOf(*handle->column()), direction)
                        : new ThresholdIndex(scenarioEnv.get(), withCopies(limit, handle), direction);
@@ -129,8 +146,8 @@ TermWrapper* Env::aggregateOrderStatistic(TermWrapper* handle, double ratio, boo
         const auto place = static_cast<long long>(static_cast<int>(sampledCount * ratio));
         auto* selector = new ConstantData(scenarioEnv.get(), DataStructures::Value(place, 0));
         copy = handle->column() != nullptr
-                       ? new OrderStatistic<Tail>(scenarioEnv.get(), selector, SlotsOf(*handle->column()), largest)
-                       : new OrderStatistic<Tail>(scenarioEnv.get(), withCopies(selector, handle), largest);
+                       ? new OrderStatistic<Tail>(scenarioEnv.get(), selector, SlotsOf(*handle->column()), largest, true)
+                       : new OrderStatistic<Tail>(scenarioEnv.get(), withCopies(selector, handle), largest, true);
     }
     const int layer = handle->main->layer + 1;
     const int k = static_cast<int>(futureCount * ratio);

@@ -26,7 +26,7 @@ std::vector<TermWrapper*> userStochastic(Env* env, const std::vector<TermWrapper
     if (env->scenarioEnv == nullptr) throw std::runtime_error("Creating random data for non-stochastic environment!\n");
     int layer = 0;
     for (const TermWrapper* feature : features) {
-        if (!feature->main->deterministic) throw std::runtime_error(notUniqueText);
+        if (feature->varies()) throw std::runtime_error(notUniqueText);
         layer = std::max(layer, feature->main->layer);
     }
     const int dataLayer = layer + 1;

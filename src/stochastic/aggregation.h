@@ -26,8 +26,9 @@ enum class Pass { scan, incremental, fromScratch };
 // changes and is switched off leaves -c(old), one switched on and then
 // changed leaves c(new), so the sums are exact between evaluations in
 // integer arithmetic. An undefined contribution keeps the sums undefined
-// until a full recomputation, which happens when more than a third of the
-// inputs reported. A double update whose result cancels down to a small
+// while its input holds it: a change away from an undefined value, or its
+// switch-off, recomputes them in full, as more than a third of the inputs
+// reporting does. A double update whose result cancels down to a small
 // fraction of the contributions that entered it has lost the digits that
 // matter (a root of it would magnify the loss) and is redone in full, as
 // is one that is no longer finite (an infinite contribution came or went).
@@ -123,9 +124,11 @@ public:
         pendingScale = std::max(pendingScale, Rule::magnitude(pendingDelta, inputs[i]->seen()));
         schedule();
     }
-    // Switches input i off: its contribution leaves through the pending delta.
+    // Switches input i off: its contribution leaves through the pending
+    // delta, or an undefined one by a full recomputation.
     void deactivate(int i) override {
         if (!delist(active, i)) return;
+        undefinedLeft = undefinedLeft || inputs[i]->seen().undefined != 0;
         Rule::remove(pendingDelta, inputs[i]->seen());
         pendingScale = std::max(pendingScale, Rule::magnitude(pendingDelta, inputs[i]->seen()));
         schedule();
@@ -142,7 +145,7 @@ private:
     // (TermInputs or ColumnInputs); returns the pass that formed them.
     template <class Inputs, class Changes>
     [[gnu::always_inline]] Pass update(const Inputs& in, const Changes& changes, bool full) {
-        if (full || manyMoved(changes.size())) {
+        if (full || manyMoved(changes.size()) || undefinedLeft) {
             addActive(in, full);
             return Pass::scan;
         }
@@ -150,6 +153,11 @@ private:
         for (std::size_t c = 0; c < changes.size(); ++c) {
             const DataStructures::Value& now = in.current(changes[c]);
             const DataStructures::Value& before = in.previous(changes[c]);
+            // An undefined part cannot be taken back out of the sums.
+            if (before.undefined != 0) {
+                addActive(in, false);
+                return Pass::scan;
+            }
             Rule::move(runningSum, now, before);
             scale = std::max({scale, Rule::magnitude(runningSum, now), Rule::magnitude(runningSum, before)});
         }
@@ -190,10 +198,12 @@ private:
         current = Rule::value(runningSum, active.count, elements(), pass);
         pendingDelta = Rule::pendingFor(runningSum);
         pendingScale = 0;
+        undefinedLeft = false;
         changedInputs.clear();
     }
 
     double pendingScale = 0;  // largest contribution that entered the pending delta
+    bool undefinedLeft = false;  // an undefined contribution was switched off since the last evaluation
     bool switches = false;    // made with conditions that switch its inputs
     std::unique_ptr<SlotReader<>> slots;  // where the inputs are the slots of a column: how it reads them
 };

@@ -17,12 +17,13 @@ constexpr int extremeWords =
 }  // namespace
 
 template <class Order, bool Positional>
-ExtremeTerm<Order, Positional>::ExtremeTerm(Env* e, std::vector<Term*> in)
+ExtremeTerm<Order, Positional>::ExtremeTerm(Env* e, std::vector<Term*> in, bool overFutures)
     : Collection(e, std::move(in), true),
       active(static_cast<int>(inputs.size()), true),
       extreme(Order::start()),
       pendingBest(Order::start()) {
     watchesChanges = true;
+    if (overFutures) undefinedInputs = std::make_unique<UndefinedTally>(active.capacity);
     evaluate(true);
     previous = current;
 }
@@ -41,12 +42,13 @@ ExtremeTerm<Order, Positional>::ExtremeTerm(Env* e, std::vector<Term*> in, const
 }
 
 template <class Order, bool Positional>
-ExtremeTerm<Order, Positional>::ExtremeTerm(Env* e, SlotsOf of)
+ExtremeTerm<Order, Positional>::ExtremeTerm(Env* e, SlotsOf of, bool overFutures)
     : Collection(e, {of.column}, true),
       active(of.column->slots()->size(), true),
       extreme(Order::start()),
       pendingBest(Order::start()),
       slots(std::make_unique<SlotReader<>>(of.column->slots())) {
+    if (overFutures) undefinedInputs = std::make_unique<UndefinedTally>(active.capacity);
     evaluate(true);
     previous = current;
 }
@@ -63,6 +65,9 @@ void ExtremeTerm<Order, Positional>::scan(const Inputs& in, bool fresh) {
     } else {
         for (int k = 0; k < active.count; ++k) challengeBy(items[k], in.seen(items[k]));
     }
+    if (undefinedInputs) {
+        for (int k = 0; k < active.count; ++k) undefinedInputs->note(items[k], in.current(items[k]));
+    }
 }
 
 template <class Order, bool Positional>
@@ -78,8 +83,12 @@ void ExtremeTerm<Order, Positional>::settle() {
     pendingBest = Order::start();
     pendingWitness = -1;
     mustRecompute = false;
-    if (Positional) current = Value(static_cast<long long>(witness), 0);
-    else current.storeFrom(extreme);
+    if (Positional) {
+        current = Value(static_cast<long long>(witness), 0);
+    } else {
+        current.storeFrom(extreme);
+        if (undefinedInputs && undefinedInputs->any()) current.undefined = 1;
+    }
 }
 
 template <class Order, bool Positional>
@@ -110,6 +119,9 @@ void ExtremeTerm<Order, Positional>::update(const Inputs& in, const Changes& cha
         for (std::size_t c = 0; c < changes.size(); ++c) {
             const int i = changes[c];
             if (active.contains(i)) challengeBy(i, in.current(i));
+        }
+        if (undefinedInputs) {
+            for (std::size_t c = 0; c < changes.size(); ++c) undefinedInputs->note(changes[c], in.current(changes[c]));
         }
     }
     settle();
@@ -212,6 +224,7 @@ Value ExtremeTerm<Order, Positional>::reduce(const FutureValues& values) {
     for (const Value& v : values.values) {
         if (Order::beats(v, best)) best = v;
     }
+    if (values.anyUndefined()) best.undefined = 1;
     return best;
 }
 

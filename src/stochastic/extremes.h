@@ -6,19 +6,22 @@
 #include "core/collection.h"
 #include "core/future_values.h"
 #include "core/slot_reader.h"
+#include "core/undefined_tally.h"
+#include "core/value_order.h"
 
 namespace Vekton_Impl {
 
 // Orders of the extreme terms: the start value that stands for "no input"
-// and the strict comparison that lets a value replace another (by more than
-// 1e-7 when a double is involved, exactly between integers).
+// and the strict comparison that lets a value replace another, in the
+// ranking of value_order.h (by more than 1e-7 when a double is involved,
+// exactly between integers, NaN below every number).
 struct Largest {
     static DataStructures::Value start() { return DataStructures::Value(-1e20, 0); }
-    static bool beats(const DataStructures::Value& x, const DataStructures::Value& y) { return x > y; }
+    static bool beats(const DataStructures::Value& x, const DataStructures::Value& y) { return ranksAbove(x, y); }
 };
 struct Smallest {
     static DataStructures::Value start() { return DataStructures::Value(1e20, 0); }
-    static bool beats(const DataStructures::Value& x, const DataStructures::Value& y) { return x < y; }
+    static bool beats(const DataStructures::Value& x, const DataStructures::Value& y) { return ranksBelow(x, y); }
 };
 
 // The extreme of the active inputs under Order, or its input position when
@@ -33,17 +36,19 @@ struct Smallest {
 // switched off before the evaluation are skipped. Scans other than a from-scratch
 // evaluation read the values the consumers were told, so the extreme is
 // always an input's told value. Ties keep the incumbent; a full scan
-// takes the first of tied inputs in active-set order.
+// takes the first of tied inputs in active-set order. The extreme carries
+// the flag of the input it came from; an extreme over the futures
+// (`overFutures`, inputs that never switch) is undefined while any input is.
 template <class Order, bool Positional>
 class ExtremeTerm : public Collection {
 public:
     // Every input active and registered; computes the first value.
-    ExtremeTerm(Env* env, std::vector<Term*> inputs);
+    ExtremeTerm(Env* env, std::vector<Term*> inputs, bool overFutures = false);
     // Input i counts while its condition holds; computes the first value.
     ExtremeTerm(Env* env, std::vector<Term*> inputs, const InputConditions& conditions);
     // Over every slot of a column of scenario slots, each slot an active
     // input, registered once with the column; computes the first value.
-    ExtremeTerm(Env* env, SlotsOf of);
+    ExtremeTerm(Env* env, SlotsOf of, bool overFutures = false);
 
     // Full scan, or the pending best and the changed inputs that beat the extreme.
     DataStructures::Value evaluate(bool full) override;
@@ -78,9 +83,10 @@ public:
     int witness = -1;                   // active input holding `extreme`; -1: none
     int pendingWitness = -1;            // input holding pendingBest; -1: none
     std::unique_ptr<SlotReader<>> slots;  // where the inputs are the slots of a column: how it reads them
+    std::unique_ptr<UndefinedTally> undefinedInputs;  // over the futures: the undefined inputs
 
 protected:
-    // The best of the values in order, the start value for none.
+    // The best of the values in order, the start value for none; undefined when any value is.
     static DataStructures::Value reduce(const FutureValues& values);
 
 private:
@@ -109,7 +115,7 @@ private:
 class MaxTerm : public ExtremeTerm<Largest, false> {
 public:
     using ExtremeTerm::ExtremeTerm;
-    // The largest value over the futures, the double -1e20 for none.
+    // The largest value over the futures, the double -1e20 for none; undefined when any is.
     static DataStructures::Value reduceFutures(const FutureValues& values) { return reduce(values); }
 };
 

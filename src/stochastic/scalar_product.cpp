@@ -30,6 +30,12 @@ inline void ScalarProduct::update(const Inputs& in, const Changes& changes, bool
         const int i = p < pairCount ? p : p - pairCount;
         if (!touched.insert(i)) continue;
         Value& product = products[static_cast<std::size_t>(i)];
+        if (product.undefined != 0) {
+            // An undefined product cannot be taken back out of the total.
+            touched.clear();
+            addAll(in, false);
+            return;
+        }
         const Value before = product;
         product = wideTimes(in.seen(i), in.seen(pairCount + i));
         running.move(product, before);

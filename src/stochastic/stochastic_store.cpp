@@ -2,6 +2,7 @@
 // addressed by store index, the store feeds that fill them after each future
 // of a layer, the load pairs that replay them into data terms on a higher
 // layer, and the growth of the per-layer tables.
+#include <limits>
 #include <stdexcept>
 
 #include "core/future_values.h"
@@ -68,7 +69,8 @@ std::vector<double> Env::getValues(Term* term) {
     const std::vector<DataStructures::Value>& stored = stochasticStores[index].values;
     std::vector<double> values;
     values.reserve(stored.size());
-    for (const DataStructures::Value& v : stored) values.push_back(v.toDouble());
+    for (const DataStructures::Value& v : stored)
+        values.push_back(v.undefined != 0 ? std::numeric_limits<double>::quiet_NaN() : v.toDouble());
     return values;
 }
 

@@ -2,12 +2,17 @@
 
 #include <cmath>
 
+#include "core/value_order.h"
+
 namespace Vekton_Impl {
 
 using DataStructures::Value;
 
 ThresholdIndex::ThresholdIndex(Env* env, std::vector<Term*> in, int dir)
-    : Collection(env, std::move(in), true), active(static_cast<int>(inputs.size()), true), direction(dir) {
+    : Collection(env, std::move(in), true),
+      active(static_cast<int>(inputs.size()), true),
+      direction(dir),
+      undefinedValues(active.capacity) {
     watchesChanges = true;
     evaluate(true);
     previous = current;
@@ -17,6 +22,7 @@ ThresholdIndex::ThresholdIndex(Env* env, Term* threshold, SlotsOf values, int di
     : Collection(env, {threshold, values.column}, true),
       active(1 + values.column->slots()->size(), true),
       direction(dir),
+      undefinedValues(active.capacity),
       slots(std::make_unique<SlotReader<1>>(values.column->slots())) {
     watchesChanges = true;
     evaluate(true);
@@ -24,8 +30,8 @@ ThresholdIndex::ThresholdIndex(Env* env, Term* threshold, SlotsOf values, int di
 }
 
 bool ThresholdIndex::meets(const Value& x, const Value& t, int direction) {
-    if (direction > 0) return !(x < t);
-    if (direction < 0) return !(x > t);
+    if (direction > 0) return !ranksBelow(x, t);
+    if (direction < 0) return !ranksAbove(x, t);
     return std::fabs(x.toDouble() - t.toDouble()) < DataStructures::valueTolerance;
 }
 
@@ -39,14 +45,18 @@ void ThresholdIndex::recount(const Inputs& in) {
     matchCount = 0;
     for (int j = 0; j < active.count; ++j) {
         const int i = active.items()[j];
-        if (i != 0 && meets(in.current(i), t, direction)) ++matchCount;
+        if (i == 0) continue;
+        const Value& x = in.current(i);
+        if (meets(x, t, direction)) ++matchCount;
+        undefinedValues.note(i, x);
     }
 }
 
-Value ThresholdIndex::share() const {
+Value ThresholdIndex::share(const Value& t) const {
+    const int undefined = t.undefined != 0 || undefinedValues.any() ? 1 : 0;
     const int m = active.count - (active.contains(0) ? 1 : 0);
-    if (m == 0) return Value(0LL, 0);
-    return Value(static_cast<double>(matchCount) / static_cast<double>(m), 0);
+    if (m == 0) return Value(0LL, undefined);
+    return Value(static_cast<double>(matchCount) / static_cast<double>(m), undefined);
 }
 
 template <class Inputs, class Changes>
@@ -64,6 +74,7 @@ void ThresholdIndex::update(const Inputs& in, const Changes& changes, bool full)
         const bool now = meets(in.current(i), t, direction);
         const bool before = meets(in.previous(i), t, direction);
         matchCount += static_cast<long long>(now) - static_cast<long long>(before);
+        undefinedValues.note(i, in.current(i));
     }
 }
 
@@ -76,7 +87,7 @@ Value ThresholdIndex::evaluate(bool full) {
         const std::size_t most = recounts ? 0 : static_cast<std::size_t>(active.capacity) / 3;
         update(slots->inputs(inputs.data()), slots->changes(changedInputs, most), full);
     }
-    current = share();
+    current = share(inputs[0]->current);
     pendingMatches = 0;
     thresholdChanged = false;
     changedInputs.clear();
@@ -88,7 +99,7 @@ Value ThresholdIndex::evaluateFull() {
     previous = current;
     if (!slots) recount(TermInputs(inputs.data()));
     else recount(slots->inputs(inputs.data()));
-    current = share();
+    current = share(inputs[0]->current);
     pendingMatches = 0;
     thresholdChanged = false;
     changedInputs.clear();
@@ -102,6 +113,7 @@ void ThresholdIndex::activate(int i) {
         thresholdChanged = true;
     else if (meets(inputs[i]->current, inputs[0]->current, direction))
         ++pendingMatches;
+    if (i != 0) undefinedValues.note(i, inputs[i]->current);
     schedule();
 }
 
@@ -111,6 +123,7 @@ void ThresholdIndex::deactivate(int i) {
         thresholdChanged = true;
     else if (meets(inputs[i]->current, inputs[0]->current, direction))
         --pendingMatches;
+    if (i != 0) undefinedValues.forget(i);
     schedule();
 }
 
@@ -119,7 +132,9 @@ Value ThresholdIndex::reduceFutures(const Value& threshold, const FutureValues& 
     for (const Value& x : values.values) {
         if (meets(x, threshold, direction)) ++count;
     }
-    return Value(count, 0) / Value(static_cast<long long>(values.values.size()), 0);
+    Value share = Value(count, 0) / Value(static_cast<long long>(values.values.size()), 0);
+    if (threshold.undefined != 0 || values.anyUndefined()) share.undefined = 1;
+    return share;
 }
 
 }  // namespace Vekton_Impl

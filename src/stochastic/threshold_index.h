@@ -6,14 +6,17 @@
 #include "core/collection.h"
 #include "core/future_values.h"
 #include "core/slot_reader.h"
+#include "core/undefined_tally.h"
 #include "ZORBELIB/index_set.h"
 
 namespace Vekton_Impl {
 
-// The share of the active value inputs that meet a threshold. Input 0 is
-// the threshold t, inputs 1..n the values. A value x meets t, by direction:
-// positive when not x < t, negative when not x > t (both with a margin of
-// 1e-7 when a double is involved), 0 when |x - t| < valueTolerance. The
+// The share of the active value inputs that meet a threshold, a statistic
+// over the futures: undefined while the threshold or any active value is.
+// Input 0 is the threshold t, inputs 1..n the values. A value x meets t, by
+// direction: positive when x does not rank below t, negative when it does
+// not rank above t (value_order.h: a margin of 1e-7 when a double is
+// involved, NaN below every number), 0 when |x - t| < valueTolerance. The
 // count is kept incrementally; a threshold move, a switch of the threshold
 // or more than a third of the inputs changed recount it.
 class ThresholdIndex : public Collection {
@@ -34,7 +37,8 @@ public:
     void deactivate(int i) override;
 
     // The share of the futures' values meeting the threshold: a long long
-    // when the division is exact (0 or 1 for none or all), else a double.
+    // when the division is exact (0 or 1 for none or all), else a double;
+    // undefined when the threshold or any value is.
     static DataStructures::Value reduceFutures(const DataStructures::Value& threshold, const FutureValues& values,
                                                int direction);
     // True when x meets t in the direction.
@@ -45,6 +49,7 @@ public:
     bool thresholdChanged = true;    // the threshold moved or was switched
     int direction = 0;               // sign picks >=, <= or equality
     long long matchCount = 0;        // active value positions meeting the threshold
+    UndefinedTally undefinedValues;  // the undefined values among the active ones
     std::unique_ptr<SlotReader<1>> slots;  // where the values are the slots of a column: how it reads them
 
 private:
@@ -57,8 +62,9 @@ private:
     // Counts the active value positions that meet the threshold, reading them through `in`.
     template <class Inputs>
     void recount(const Inputs& in);
-    // matchCount over the active value positions; long long 0 for none.
-    DataStructures::Value share() const;
+    // matchCount over the active value positions; long long 0 for none;
+    // undefined while the threshold `t` or an active value is.
+    DataStructures::Value share(const DataStructures::Value& t) const;
 };
 
 }  // namespace Vekton_Impl

@@ -28,8 +28,9 @@ long long roundedKey(double x) {
     return static_cast<long long>(r);
 }
 
-Value keyValue(long long key) { return Value(key, 0); }
-Value keyValue(double key) { return Value(key, 0); }
+// The sorted value of a key, undefined where the input it came from is.
+Value keyValue(long long key, int undefined) { return Value(key, undefined); }
+Value keyValue(double key, int undefined) { return Value(key, undefined); }
 
 // The routines for each key type; the integer sorts use the sorting's buffers.
 void sortKeys(int n, long long* keys, int* index, bool fill, Corrobane::LongSortBuffers& buffers) {
@@ -59,12 +60,6 @@ std::vector<Term*> withTopNumber(std::vector<Term*> inputs, int k) {
             "Error when creating partial sorting: number of leading values must be at least 1!\n");
     return inputs;
 }
-
-// NaN-aware strict ascending order: NaN before every number.
-bool ascendingBefore(double a, double b) { return a < b || (std::isnan(a) && !std::isnan(b)); }
-
-// Equal doubles, NaN equal to NaN.
-bool sameNumber(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
 }  // namespace
 
@@ -111,7 +106,7 @@ Key FullSorting<Key>::keyOf(int i) const {
 
 template <class Key>
 void FullSorting<Key>::writeAll() {
-    for (int j = 0; j < n; ++j) writePosition(j, keyValue(keys[j]), order[j]);
+    for (int j = 0; j < n; ++j) writePosition(j, keyValue(keys[j], inputs[order[j]]->current.undefined), order[j]);
 }
 
 template <class Key>
@@ -165,7 +160,7 @@ ExtremeSorting::ExtremeSorting(Env* e, std::vector<Term*> in, int top, bool max)
 }
 
 bool ExtremeSorting::beats(double x, double y) const {
-    return maximize ? ascendingBefore(y, x) : ascendingBefore(x, y);
+    return maximize ? Corrobane::ranksBefore(y, x) : Corrobane::ranksBefore(x, y);
 }
 
 void ExtremeSorting::sortAll(bool fresh) {
@@ -174,7 +169,7 @@ void ExtremeSorting::sortAll(bool fresh) {
     if (maximize) Corrobane::partialSortWithIndexDescending(n, values.data(), order.data(), k, fresh);
     else Corrobane::partialSortWithIndex(n, values.data(), order.data(), k, fresh);
     for (int j = 0; j < n; ++j) {
-        writePosition(j, Value(values[j], 0), order[j]);
+        writePosition(j, keyValue(values[j], inputs[order[j]]->current.undefined), order[j]);
         positionOf[order[j]] = j;
     }
 }
@@ -203,8 +198,10 @@ Value ExtremeSorting::evaluate(bool full) {
     } else {
         for (int i : changedInputs) {
             const int p = positionOf[i];
-            if (!sameNumber(sortedValues[p]->current.toDouble(), values[p]))
-                sortedValues[p]->setValue(Value(values[p], 0));
+            const Value& shown = sortedValues[p]->current;
+            const int undefined = inputs[i]->current.undefined;
+            if (!Corrobane::ranksEqual(shown.toDouble(), values[p]) || shown.undefined != undefined)
+                sortedValues[p]->setValue(keyValue(values[p], undefined));
         }
     }
     changedInputs.clear();

@@ -12,8 +12,10 @@ namespace Vekton_Impl {
 class MutableData;
 
 // The outputs every sorting of n inputs writes: for each sorted position j
-// its value and the input standing there, and for each input i its sorted
-// position. Outputs are leaves one level below the sorting; each is set
+// its value (undefined where that input's value is) and the input standing
+// there, and for each input i its sorted position. Inputs are ranked as
+// value_order.h says: an undefined value by the number it holds, NaN first.
+// Outputs are leaves one level below the sorting; each is set
 // only through MutableData::setValue, so only outputs that moved tell their
 // dependents. A sorting has no value of its own: evaluate returns false.
 class Sorting : public Function {

@@ -67,30 +67,30 @@ TEST_F(CollectionTest, SumKeepsIntegersWhileNoInputIsADouble) {
 struct StickyCase {
     int inputs;
     int changed;
-    bool stillUndefined;  // the update was incremental
 };
 
 class SumUpdate : public CollectionTest, public ::testing::WithParamInterface<StickyCase> {};
 
-// An undefined contribution stays in an incrementally updated sum until a
-// full recomputation, which more than a third of the inputs changing forces.
-TEST_P(SumUpdate, IsIncrementalUpToAThirdOfTheInputsChanged) {
+// An undefined contribution stays in a sum while its input holds it, in an
+// incremental update (of up to a third of the inputs) or a full one, and
+// leaves with it.
+TEST_P(SumUpdate, KeepsAnUndefinedContributionWhileItsInputHoldsIt) {
     const StickyCase& c = GetParam();
     std::vector<Term*> in = leaves(std::vector<Value>(c.inputs, i(1)));
     auto* sum = new Sum(&env, in);
     set(in[0], Value(5LL, 1));
     propagate();
     EXPECT_TRUE(matches(sum->current, I(c.inputs + 4, 1)));
-    set(in[0], i(2));
     for (int k = 1; k < c.changed; ++k) set(in[k], i(3));
     propagate();
-    EXPECT_EQ(sum->current.undefined, c.stillUndefined ? 1 : 0);
-    EXPECT_EQ(sum->current.toDouble(), c.inputs + 1 + 2 * (c.changed - 1));
+    EXPECT_TRUE(matches(sum->current, I(c.inputs + 4 + 2 * (c.changed - 1), 1)));
+    set(in[0], i(2));
+    propagate();
+    EXPECT_TRUE(matches(sum->current, I(c.inputs + 1 + 2 * (c.changed - 1))));
 }
 
 INSTANTIATE_TEST_SUITE_P(Thirds, SumUpdate,
-                         ::testing::Values(StickyCase{6, 2, true}, StickyCase{5, 2, false}, StickyCase{2, 1, false},
-                                           StickyCase{3, 1, true}));
+                         ::testing::Values(StickyCase{6, 2}, StickyCase{5, 3}, StickyCase{2, 1}, StickyCase{3, 1}));
 
 TEST_F(CollectionTest, SumTellsNobodyOfAMoveBelowTheTolerance) {
     std::vector<Term*> in = leaves({d(1.0), d(2.0), d(3.0)});

@@ -1,6 +1,6 @@
 // The frame every aggregation shares: conditioned forms with none, some and
 // switched inputs, the exactness of switching between evaluations, the
-// threshold of the incremental rule and the stickiness of undefined values.
+// threshold of the incremental rule and how long undefined values stay.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -172,30 +172,40 @@ TEST_F(Switching, TheConditionsDecideDepthAndDeterminism) {
 
 class UndefinedInput : public AggregationFixture, public ::testing::WithParamInterface<ClassCase> {};
 
-// Over three inputs one reported change is incremental, two are a full
-// recomputation; an undefined contribution stays until then.
-TEST_P(UndefinedInput, StaysUntilAFullRecomputation) {
+// Over three inputs one reported change is incremental. An undefined
+// contribution stays while its input holds it, whatever else moves, and
+// leaves with it (in a sequence of futures, the next future's value): the
+// value is then the recomputed one. So does one switched off.
+TEST_P(UndefinedInput, StaysWhileItsInputHoldsIt) {
     auto* term = dynamic_cast<Composite*>(plain(GetParam().make, {i(1), i(2), i(3)}));
     Term* value = dynamic_cast<Term*>(term);
     set(0, undefined(i(5)));
     propagate();
     EXPECT_EQ(value->current.undefined, 1);
-    set(0, i(4));
+    set(1, i(6));
     propagate();
     EXPECT_EQ(value->current.undefined, 1);
-    term->inputChanged(0);
-    term->inputChanged(0);
-    env.propagate();
-    EXPECT_EQ(value->current.undefined, 0);
-    set(0, undefined(i(6)));
-    propagate();
     set(0, i(4));
     propagate();
-    EXPECT_EQ(term->evaluateFull().undefined, 0);
+    const Value updated = value->current;
+    EXPECT_EQ(updated.undefined, 0);
+    EXPECT_NEAR(updated.toDouble(), term->evaluateFull().toDouble(), 1e-12);
+
+    auto* switched = dynamic_cast<Composite*>(conditioned(GetParam().make, {i(1), i(2), i(3)}, {true, true, true}));
+    const Value before = dynamic_cast<Term*>(switched)->current;
+    set(0, undefined(i(5)));
+    propagate();
+    EXPECT_EQ(dynamic_cast<Term*>(switched)->current.undefined, 1);
+    turn(0, false);
+    propagate();
+    EXPECT_EQ(dynamic_cast<Term*>(switched)->current.undefined, 0);
+    EXPECT_NEAR(dynamic_cast<Term*>(switched)->current.toDouble(), switched->evaluateFull().toDouble(), 1e-12);
+    EXPECT_EQ(before.undefined, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Classes, UndefinedInput,
-                         ::testing::Values(ClassCase{"Mean", maker<Mean>(), I(0)},
+                         ::testing::Values(ClassCase{"Sum", maker<Sum>(), I(0)}, ClassCase{"Prod", maker<Prod>(), I(1)},
+                                           ClassCase{"Mean", maker<Mean>(), I(0)},
                                            ClassCase{"AveAbsValue", maker<AveAbsValue>(), I(0)},
                                            ClassCase{"RMSV", maker<RMSV>(), I(0)},
                                            ClassCase{"Norm1", maker<Norm1>(), I(0)},

@@ -81,17 +81,19 @@ TEST_F(ScalarProductTest, TakesTheFullBranchBeyondAThirdOfTheInputs) {
     EXPECT_TRUE(matches(p->current, I(2 + 15 + 4)));
 }
 
-TEST_F(ScalarProductTest, KeepsAnUndefinedProductUntilAFullEvaluation) {
+TEST_F(ScalarProductTest, KeepsAnUndefinedProductWhileItsFactorHoldsIt) {
     ScalarProduct* p = make({i(1), i(2), i(3), i(4)}, {i(1), i(1), i(1), i(1)});
     Value u = i(5);
     u.undefined = 1;
     set(0, u);
     propagate();
     EXPECT_EQ(p->current.undefined, 1);
+    set(1, i(3));
+    propagate();
+    EXPECT_TRUE(matches(p->current, I(15, 1)));
     set(0, i(1));
     propagate();
-    EXPECT_EQ(p->current.undefined, 1);
-    EXPECT_TRUE(matches(p->evaluateFull(), I(10)));
+    EXPECT_TRUE(matches(p->current, I(11)));
 }
 
 TEST_F(ScalarProductTest, RecomputesADoubleUpdateThatCancelsItsProducts) {

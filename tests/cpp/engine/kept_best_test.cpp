@@ -269,7 +269,7 @@ Outcome solve(const Spec& s, long long raiseAt, bool countEvery, Calls& calls) {
 
 bool close(double a, double b) { return std::fabs(a - b) <= 1e-9 * std::max(1.0, std::fabs(b)); }
 
-// `a` is no worse than `b` in the direction of the spec, within `slack`.
+// `a` is no worse than `b` in the direction the model is optimised, within `slack`.
 bool noWorse(const Spec& s, double a, double b, double slack) {
     return s.maximize ? a >= b - slack : a <= b + slack;
 }

@@ -339,10 +339,10 @@ long FutureColumns::checkedBlock(Env& e, int first, int end) {
     const bool runEnds = first + width == end;
     // The terms whose registrations the block follows.
     std::vector<const Term*> linked;
-    for (int m : linkedMembers) {
+    for (int m : links.members) {
         const Member& member = members[static_cast<std::size_t>(m)];
         for (int i = 0; i < member.inputCount; ++i)
-            if (linkMoves(member.movingLinks, i)) linked.push_back(member.composite->inputs[static_cast<std::size_t>(i)]);
+            if (MovingLinks::moves(member.movingLinks, i)) linked.push_back(member.composite->inputs[static_cast<std::size_t>(i)]);
     }
     std::sort(linked.begin(), linked.end());
     linked.erase(std::unique(linked.begin(), linked.end()), linked.end());
@@ -359,7 +359,7 @@ long FutureColumns::checkedBlock(Env& e, int first, int end) {
         try {
             if (carried > 0) {
                 settleTerms(carried);
-                if (!linkStates.empty()) settleLinks(carried);
+                if (links.any()) settleLinks(carried);
             }
             TellingsNoted tellings(changed);
             for (long k = 0; k < width; ++k) {

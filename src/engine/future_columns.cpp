@@ -79,7 +79,7 @@ long FutureColumns::evaluateBlock(Env& e, int first, int end) {
 long FutureColumns::runBlock(Env& e, int first, int end) {
     const long width = std::min<long>(blockWidth, end - first);
     // Registrations that move push the futures' terms otherwise than the pattern did.
-    std::fill(futureOffPattern.begin(), futureOffPattern.begin() + width, relinking ? 1 : 0);
+    std::fill(futureOffPattern.begin(), futureOffPattern.begin() + width, links.relinking ? 1 : 0);
     offPatternMembers = 0;
     // A member whose registrations stay keeps those it has; the others
     // follow theirs when evaluated. The terms' registrations are settled when
@@ -90,7 +90,7 @@ long FutureColumns::runBlock(Env& e, int first, int end) {
         std::fill(toldRanges.begin(), toldRanges.end(), std::pair<int, int>{0, 0});
         toldResults.clear();
     }
-    for (int m : linkedMembers) {
+    for (int m : links.members) {
         LinkState* states = linksOf(m);
         const Member& member = members[static_cast<std::size_t>(m)];
         const LinkState start = carried > 0 ? states[carried] : LinkState{member.composite->links(), 0};
@@ -394,7 +394,7 @@ void FutureColumns::settleTerms(long width) {
 
 void FutureColumns::commit(Env& e, int first, long width, bool runEnds) {
     if (runEnds) settleTerms(width);
-    if (!linkStates.empty()) {
+    if (links.any()) {
         if (runEnds) settleLinks(width);
         else noteJoins(width);
     }

@@ -12,6 +12,9 @@
 #include "core/telling_hook.h"
 #include "core/value.h"
 #include "engine/dirty_heap.h"
+#include "engine/future_links.h"
+#include "engine/future_plan.h"
+#include "engine/heap_replays.h"
 
 namespace Vekton_Impl {
 
@@ -43,19 +46,12 @@ class Term;
 // recorded future, the propagation pushed and popped the same terms in the
 // same order, and the update takes the recorded list. Elsewhere the
 // propagation is replayed on a heap of its own, from which terms moved, up
-// to the update's depth. A future's replay is kept for the next full
-// evaluation (KeptRun): the heap pops by the depths pushed and the places of
-// the pops alone, so that evaluation takes the kept pops in turn instead of
-// sifting as long as each push is the kept one, and replays afresh on the
-// heap where one is not.
+// to the update's depth; the replays are kept for the next full evaluation
+// (KeptReplays).
 //
 // A term whose registrations follow its inputs' values (an `if_`'s branch)
 // is told in a future only by the inputs it is registered with there: the
-// block follows its registrations future by future from the values of the
-// inputs that decide them, replays each future's propagation with them, and
-// the run's last block leaves them as the last future left them, those made
-// afresh in the run the newest in their lists: until then the terms keep
-// those they had when the run began, and the replays read those lists.
+// block follows its registrations future by future (MovingLinks).
 //
 // While it evaluates a term future by future, the block is its
 // environment's telling hook and stops every telling.
@@ -88,15 +84,16 @@ class Term;
 // of the block's own, by member, which follows the runs of earlier futures
 // (DirtyHeap branches) instead of sifting.
 //
-// Many pops of such a replay change nothing but which members wait: those of
-// a member that tells only members not evaluated in the replays, or members
-// that update from the columns and will recompute in full whatever else
-// they are told (quiet, see quietNow). For each run the heap keeps, the
-// block marks the stretches of such pops (FoldTable). A replay that follows
-// that run, has pushed what it pushed and whose members in a stretch moved
-// as they did there takes the stretch at once, its pushes included. Where a
-// member the stretch tells is not quiet yet, the stretch makes the notes of
-// its pops in their order, up to the pop that would queue that member.
+// Many pops of such a replay change nothing but which members wait (quiet,
+// see quietNow): for each run the heap keeps, the block marks the stretches
+// of such pops, which a replay that follows that run takes at once
+// (FoldTables).
+//
+// Its members are defined by concern: planning in future_plan.cpp, the
+// block's columns and commit in future_columns.cpp, the replayed order of
+// changes in future_replays.cpp, the moving registrations in
+// future_links.cpp, the switched members in switched_futures.cpp and the
+// checked block in fast_path_checks.cpp.
 class FutureColumns final : public TellingHook, public SwitchingHook {
 public:
     // Most futures evaluated per block.
@@ -130,7 +127,10 @@ public:
     // or are switched: only the terms' states are read again.
     bool plan(Env& env, int layer);
     // Makes the next plan afresh, with a pattern of its own.
-    void forgetPlan() { planKept = patternHeld = false; }
+    void forgetPlan() {
+        keptPlan.forget();
+        patternHeld = false;
+    }
     // True when the plan was kept with the pattern recorded under it, which
     // serves again: the blocks may start at once.
     bool holdsPattern() const { return patternHeld; }
@@ -150,19 +150,6 @@ public:
     long evaluateBlock(Env& env, int first, int end);
 
 private:
-    // What a plan was made for: it holds while none of this changes.
-    struct PlanKey {
-        const Env* env = nullptr;
-        int layer = -1;
-        std::size_t composites = 0;    // the environment's composites
-        std::size_t loads = 0;         // the layer's data loads
-        std::size_t feeds = 0;         // the layer's store feeds
-        std::size_t columnBytes = 0;   // the bytes the columns may take
-        std::uint64_t graphChanges = 0;  // DependentList::graphChanges
-        bool operator==(const PlanKey& other) const;
-    };
-    // The key of a plan of `layer` in `env` made now.
-    PlanKey keyOf(const Env& env, int layer) const;
     // Plans `layer` of `env` from its graph (see plan).
     bool planAfresh(Env& env, int layer);
     // Reads again what the kept plan took from the terms' states: the
@@ -196,7 +183,7 @@ private:
         int inputCount = 0;         // how many inputs the composite has
         DataStructures::Value before{};  // its value before its last evaluation in the run so far
         unsigned movingLinks = 0;   // the inputs whose registrations its evaluations move (Composite::movingLinks)
-        int linksAt = -1;           // with moving links: its registrations in `linkStates` from here
+        int linksAt = -1;           // with moving links: its registrations in `links.states` from here
         bool switched = false;      // evaluated by its own evaluation in each future's replayed propagation
         bool fromColumns = false;   // switched, and evaluated at its pops from the columns
         bool feedsSwitched = false; // an input of a switched member, which reads its value as it is popped
@@ -250,44 +237,6 @@ private:
         bool operator()(const std::pair<int, std::pair<int, int>>& a, int b) const { return a.first < b; }
         bool operator()(int a, const std::pair<int, std::pair<int, int>>& b) const { return a < b.first; }
     };
-    // The registrations of a member with moving links at the start of one future.
-    struct LinkState {
-        unsigned made;    // those it holds, as bits of input positions
-        unsigned remade;  // those made afresh in the run before it, held still or left again
-    };
-    // A moving registration with a member: the consumer and where its registrations lie.
-    struct Link {
-        int member;  // the consumer
-        int input;   // its input position
-        int depth;   // the consumer's depth
-        int states;  // the consumer's linksAt
-    };
-    // A future's replay for one member, kept for the next evaluation: the
-    // pushes before its first pop (the data's tellings, which many futures
-    // share) are one of the layer's openings, its steps from that pop lie in
-    // the layer's steps from `at`, in room for `room` of them. The heap pops by the
-    // depths pushed and the places of the pops alone, so a replay whose
-    // pushes are those of the kept one, step by step, pops what it popped.
-    struct KeptRun {
-        int member = -1;     // the member replayed for, or -1 for none
-        int opening = -1;    // its opening
-        int length = 0;      // its steps from the first pop
-        int room = 0;
-        std::size_t at = 0;
-    };
-    // Pushes that open kept replays: `length` steps of the layer's from `at`.
-    struct KeptOpening {
-        std::size_t at;
-        int length;
-    };
-    // The openings kept at most.
-    static constexpr std::size_t keptOpeningsMost = 16;
-    // A step as kept: members are numbered in 15 bits, so plans of more
-    // members keep no replays.
-    using KeptStep = std::int16_t;
-    static constexpr std::size_t keptMembersMost = 32767;
-    // The steps kept for all layers' futures at most (64 MiB): a replay beyond them is not kept.
-    static constexpr std::size_t keptStepsMost = std::size_t{1} << 25;
     // A registration with a member, as a replayed propagation tells it.
     struct Heard {
         int member;  // the consumer
@@ -306,29 +255,6 @@ private:
         int heldTell;  // the entry in `tells` of its registration where the block holds it (HeldLink), or -1
         int depth;     // the dependent's depth
     };
-    // What a replay may take of the remembered run at once from a step: the
-    // pops of members whose telling changes nothing but which members are
-    // queued (see planFolds), with the pushes they make.
-    struct FoldStep {
-        int quietEnd;      // a pop: every pop up to this step folds while the members of `region` are quiet
-        int staticEnd;     // a pop: every pop up to this step folds as it is
-        int region;        // those members: in `foldRegions` from `foldRegionsAt[region]`
-        int pushesBefore;  // the run's pushes before this step
-        int nextStart;     // the next pop after this step where a stretch may start: folding as it is, or a new region
-        int watchBefore;   // the run's entries in the table's `watch` before this step
-        int popped;        // the member a pop pops; -1 for a push
-        // What the pop notes where its member moved: nothing (-1), the
-        // entries of `tells` that note, one or two (else -1), or (-2 in
-        // `note`) as its tells say.
-        int note;
-        int secondNote;
-    };
-    // Most inputs of a member with moving links (bits of a LinkState).
-    static constexpr std::size_t linkedInputs = 32;
-    // True when input i is among the inputs `links` marks as bits; a member past linkedInputs moves none.
-    static bool linkMoves(unsigned links, int i) {
-        return static_cast<std::size_t>(i) < linkedInputs && (links & (1u << i)) != 0;
-    }
     // Fewest folds of doubles that read a member for it to give its doubles.
     static constexpr int foldsSharing = 2;
     // How many members ahead of the one evaluated the next terms are fetched.
@@ -381,14 +307,11 @@ private:
     // The registrations of member m with moving links, future by future
     // (entry k: at the start of future k; k = width: after the block).
     LinkState* linksOf(int m) {
-        return &linkStates[static_cast<std::size_t>(members[static_cast<std::size_t>(m)].linksAt)];
+        return &links.states[static_cast<std::size_t>(members[static_cast<std::size_t>(m)].linksAt)];
     }
     // The position of the future in which member m with moving links last
     // joined one of `inputs` before future k of the block (one it holds remade there).
     long lastJoin(int m, long k, unsigned inputs = ~0u);
-    // Where member m with moving links last joined each input in the blocks
-    // of the run before this one: a future's position, by input position.
-    long* joinsOf(int m) { return &linkJoins[static_cast<std::size_t>(linkJoinsAt[static_cast<std::size_t>(m)])]; }
     // Notes, for the blocks after this one `width` wide, where each member with moving links last joined each input.
     void noteJoins(long width);
     // Calls notify(member, input position, depth) for each moving
@@ -413,13 +336,7 @@ private:
     // Replays future k for member m by the steps `run` holds instead of a
     // heap, checking that each push is the one they hold; false (with
     // `ordered` as it was) at the first that is not.
-    bool followKeptRun(int m, long k, const KeptRun& run);
-    // Keeps `runSteps`, the replay of future k for member m, for the next
-    // evaluation of the future, while the steps kept stay within keptStepsMost.
-    void keepRun(int m, long k);
-    // The kept opening of the first `length` steps of runSteps, kept now if
-    // no opening is those steps; -1 when none is and no more can be kept.
-    int keptOpening(int length);
+    bool followKeptRun(int m, long k, const KeptReplays::Run& run);
     // Takes `heard` from the members' lists of consumers as they stand.
     void listHeard();
     // Takes member m's part of `heard` afresh from its list; false when it outgrew its room.
@@ -522,8 +439,7 @@ private:
 
     Env* env = nullptr;
     int layer = 0;
-    PlanKey planFor;                             // what the kept plan was made for
-    bool planKept = false;                       // the last plan may serve again (see plan)
+    KeptPlan keptPlan;                           // the last plan, while it may serve again (see plan)
     bool patternHeld = false;                    // the members hold a pattern that served under this plan
     long blockWidth = widest;                    // futures per block, as many as the column bytes allow
     long carried = 0;                            // width of the block before in this run, 0 before the first
@@ -559,21 +475,8 @@ private:
     std::vector<std::pair<int, int>> toldRanges;
     std::vector<int> toldResults;
     int tellingMember = -1;                      // the member evaluated alone whose leaves' tellings are noted, or -1
-    std::vector<LinkState> linkStates;           // by member with moving links: its registrations, blockWidth + 1
-    std::vector<unsigned> linksMade;             // scratch of followLinks: a member's registrations, future by future
-    std::vector<Link> linkedAs;                  // the moving registrations with each member, member after member
-    std::vector<int> linkedAsAt;                 // by member: its part of `linkedAs` from here; then the end
-    std::vector<int> linkedMembers;              // the members with moving links, by depth, then as `members`
-    // Scratch of settleLinks: (last join, place in linkedMembers) of the members whose registrations to settle.
-    std::vector<std::pair<long, int>> joins;
-    std::vector<long> linkJoins;                 // by member with moving links: joinsOf, up to its last moving input
-    std::vector<int> linkJoinsAt;                // by member with moving links: its joinsOf in `linkJoins` from here
+    MovingLinks links;                           // the members' moving registrations
     long blockFirst = 0;                         // the position of the block's first future
-    // Scratch of notifyRemade: (order, entry of `linkedAs`) of the registrations remade.
-    std::vector<std::pair<long, int>> remadeNow;
-    bool relinking = false;                      // some member's registrations may move within the layer
-    // (shallowest depth they move to, member) of the registrations that move with other inputs.
-    std::vector<std::pair<int, int>> followers;
     std::vector<int> levels;                     // by member: its place in `order` (see orderMembers)
     std::vector<int> linkLevels;                 // by member: the place of its registrations' follow in `order`
     std::vector<ColumnSource> held;              // scratch: a composite's inputs as its terms hold them
@@ -594,19 +497,8 @@ private:
     std::vector<long> replayedAt;                // where a replayed list starts in `ordered`, or -1
     std::vector<int> ordered;                    // changed inputs in order of report, as replayed
     DirtyHeap replayHeap{16};                    // the heap of a replayed propagation, holding members
-    // The steps of the replay of one future as the heap took them: the
-    // push of member c as c, its pop as ~c.
-    std::vector<KeptStep> runSteps;
-    // The replays kept for the futures of one layer.
-    struct KeptReplays {
-        std::vector<KeptRun> runs;          // by position of the future in the run: its replay kept
-        std::vector<KeptStep> steps;        // the steps of the replays kept, one after another
-        std::vector<KeptOpening> openings;  // the openings of the replays kept
-        std::vector<int> depths;            // memberDepths as the replays kept found them
-    };
-    std::vector<KeptReplays> keptByLayer;        // by layer
-    KeptReplays* kept = nullptr;                 // those of the layer planned
-    std::size_t keptStepsAll = 0;                // the steps kept in all layers
+    std::vector<KeptReplays::Step> runSteps;     // the steps of the replay of one future as the heap took them
+    KeptReplays kept;                            // the replays kept for the next evaluation, by layer
     std::vector<Heard> heard;                    // the members' registrations, newest first, member after member
     std::vector<int> heardAt;                    // by member: its registrations in `heard` from here; then the end
     std::vector<int> heardCount;                 // by member: how many (the room to the next may hold more)
@@ -639,18 +531,6 @@ private:
     bool dataTellingKnown = false;
     std::vector<unsigned char> tellMarks;        // scratch of planDataTelling: by entry of `tells`, held
     std::vector<unsigned char> memberMarks;      // scratch of planDataTelling: by member, queued
-    // The stretches that fold in one run that replayHeap keeps (see markFolds).
-    struct FoldTable {
-        unsigned long long run = 0;   // the run's number; 0: none
-        std::vector<FoldStep> steps;  // by step of the run
-        std::vector<int> regionsAt;   // by region: its members in `regions` from here; then the end
-        std::vector<int> regions;
-        std::vector<int> ids;         // the ids the run pushed, by position
-        // The pops whose move decides what folds with them: (member, moved)
-        // of those that pushed when it was marked or did not move then.
-        std::vector<std::pair<int, bool>> watch;
-        bool dataPushes = false;      // the data's pushes start them
-    };
     // What a pop of member m (or -1) notes where it moved (see FoldStep::note).
     std::pair<int, int> notesOf(int m) const;
     // Makes the notes of the pops of steps first..end of `table` in future
@@ -663,20 +543,8 @@ private:
     // the step after them, `first` where the first pop's notes do not fit.
     int noteRun(const FoldTable& table, int first, int end, long k);
     std::vector<int> runNotes;                   // scratch of noteRun: the inputs noted, room for a run's steps
-    // Tables of the runs kept, by run number modulo this.
-    static constexpr std::size_t foldTablesKept = 8;
-    // Folding pops (see foldPops): by member, where the members whose
-    // quiet it needs lie in `foldQuiet` (-1: its pops never fold) and how
-    // many; the tables of the runs kept.
-    std::vector<int> foldQuietAt;
-    std::vector<int> foldQuietCount;
-    std::vector<int> foldQuiet;
-    std::vector<FoldTable> foldTables;
+    FoldTables folds;                            // the stretches of the heap's runs that fold (see foldPops)
     std::vector<unsigned> foldMarks;             // scratch of markFolds: by member, the region that listed it
-    // What the tables were marked under: the members' terms, foldQuietAt and foldQuiet.
-    std::vector<const Term*> foldTerms;
-    std::vector<int> foldQuietAtBefore;
-    std::vector<int> foldQuietBefore;
     int loud = -1;                               // a member found not quiet in the future replayed, or -1
     // The step of its run at whose pop a replay asks foldPops next: a step, or one of these.
     static constexpr long long foldAtNextPop = -2;

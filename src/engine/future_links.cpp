@@ -15,32 +15,27 @@ namespace Vekton_Impl {
 
 
 bool FutureColumns::planLinks() {
-    relinking = false;
-    followers.clear();
-    linkedAs.clear();
-    linkedAsAt.clear();
-    linkStates.clear();
-    linkedMembers.clear();
+    links.clear();
     const bool anyMoving =
             std::any_of(members.begin(), members.end(), [](const Member& member) { return member.movingLinks != 0; });
     if (!anyMoving) return true;
     // (member, registration) of each moving registration with a member, in order of consumer and input.
-    std::vector<std::pair<int, Link>> linkedFrom;
+    std::vector<std::pair<int, MovingLink>> linkedFrom;
     // Each moving registration: (the term it goes to, (the member's depth, the member)).
     std::vector<std::pair<const Term*, std::pair<int, int>>> moving;
     const std::vector<int>& depths = env->compositeDepths;
     std::size_t linked = 0;
     std::size_t joinRoom = 0;
-    linkJoinsAt.assign(members.size(), -1);
+    links.lastJoinsAt.assign(members.size(), -1);
     for (std::size_t m = 0; m < members.size(); ++m) {
         Member& member = members[m];
         if (member.movingLinks == 0) continue;
         const int inputCount = static_cast<int>(member.composite->inputs.size());
-        if (static_cast<std::size_t>(inputCount) > linkedInputs) return false;
+        if (static_cast<std::size_t>(inputCount) > MovingLinks::inputsMost) return false;
         member.linksAt = static_cast<int>(linked * static_cast<std::size_t>(blockWidth + 1));
         ++linked;
-        linkJoinsAt[m] = static_cast<int>(joinRoom);
-        joinRoom += linkedInputs - static_cast<std::size_t>(__builtin_clz(member.movingLinks));
+        links.lastJoinsAt[m] = static_cast<int>(joinRoom);
+        joinRoom += MovingLinks::inputsMost - static_cast<std::size_t>(__builtin_clz(member.movingLinks));
         const int depth = depths[static_cast<std::size_t>(member.composite->id)];
         bool follows = false;
         int shallowest = INT_MAX;
@@ -53,19 +48,19 @@ bool FutureColumns::planLinks() {
             }
             if (input->dependents) moving.push_back({input, {depth, static_cast<int>(m)}});
             if (from < 0) continue;
-            linkedFrom.push_back({from, Link{static_cast<int>(m), i, depth, member.linksAt}});
+            linkedFrom.push_back({from, MovingLink{static_cast<int>(m), i, depth, member.linksAt}});
             const Composite* source = members[static_cast<std::size_t>(from)].composite;
             shallowest = std::min(shallowest, source == nullptr ? -1 : depths[static_cast<std::size_t>(source->id)]);
         }
-        relinking = relinking || follows;
+        links.relinking = links.relinking || follows;
         if (!follows) continue;
         // The registrations are those the inputs give now, so that each
         // future's follow from the values of the one before.
         held.clear();
         for (const Term* input : member.composite->inputs) held.push_back(ColumnSource{&input->current, 0});
-        const unsigned links = member.composite->links();
-        if (member.composite->linksAfter(ColumnInputs(held.data(), 0), links) != links) return false;
-        followers.emplace_back(shallowest, static_cast<int>(m));
+        const unsigned given = member.composite->links();
+        if (member.composite->linksAfter(ColumnInputs(held.data(), 0), given) != given) return false;
+        links.followers.emplace_back(shallowest, static_cast<int>(m));
         member.followed = true;
     }
     // Registrations that join one list in one future take their places in
@@ -85,28 +80,28 @@ bool FutureColumns::planLinks() {
     }
     // Member by member, each in the order found.
     std::stable_sort(linkedFrom.begin(), linkedFrom.end(),
-                     [](const std::pair<int, Link>& a, const std::pair<int, Link>& b) { return a.first < b.first; });
-    linkedAsAt.assign(members.size() + 1, 0);
-    for (const std::pair<int, Link>& link : linkedFrom) {
-        ++linkedAsAt[static_cast<std::size_t>(link.first) + 1];
-        linkedAs.push_back(link.second);
+                     [](const std::pair<int, MovingLink>& a, const std::pair<int, MovingLink>& b) { return a.first < b.first; });
+    links.linkedAsAt.assign(members.size() + 1, 0);
+    for (const std::pair<int, MovingLink>& link : linkedFrom) {
+        ++links.linkedAsAt[static_cast<std::size_t>(link.first) + 1];
+        links.linkedAs.push_back(link.second);
     }
     int mostLinked = 0;
     for (std::size_t m = 0; m < members.size(); ++m) {
-        mostLinked = std::max(mostLinked, linkedAsAt[m + 1]);
-        linkedAsAt[m + 1] += linkedAsAt[m];
+        mostLinked = std::max(mostLinked, links.linkedAsAt[m + 1]);
+        links.linkedAsAt[m + 1] += links.linkedAsAt[m];
     }
-    remadeNow.reserve(static_cast<std::size_t>(mostLinked));
-    linkStates.assign(linked * static_cast<std::size_t>(blockWidth + 1), LinkState{0, 0});
-    linksMade.assign(static_cast<std::size_t>(blockWidth + 1), 0);
+    links.remadeNow.reserve(static_cast<std::size_t>(mostLinked));
+    links.states.assign(linked * static_cast<std::size_t>(blockWidth + 1), LinkState{0, 0});
+    links.made.assign(static_cast<std::size_t>(blockWidth + 1), 0);
     for (std::size_t m = 0; m < members.size(); ++m)
-        if (members[m].linksAt >= 0) linkedMembers.push_back(static_cast<int>(m));
-    std::stable_sort(linkedMembers.begin(), linkedMembers.end(), [&](int a, int b) {
+        if (members[m].linksAt >= 0) links.members.push_back(static_cast<int>(m));
+    std::stable_sort(links.members.begin(), links.members.end(), [&](int a, int b) {
         return depths[static_cast<std::size_t>(members[static_cast<std::size_t>(a)].composite->id)] <
                depths[static_cast<std::size_t>(members[static_cast<std::size_t>(b)].composite->id)];
     });
-    joins.reserve(linked);
-    linkJoins.assign(joinRoom, -1);
+    links.joins.reserve(linked);
+    links.lastJoins.assign(joinRoom, -1);
     return true;
 }
 
@@ -116,7 +111,7 @@ void FutureColumns::followLinks(int m, long width) {
     LinkState* states = linksOf(m);
     // An evaluation in future k leaves the registrations its inputs there
     // give; a future without one leaves those of the inputs unmoved.
-    unsigned* made = linksMade.data();
+    unsigned* made = links.made.data();
     made[0] = states[0].made;
     member.composite->linksAcross(in, made, width);
     for (long k = 0; k < width; ++k)
@@ -150,7 +145,7 @@ long FutureColumns::lastJoin(int m, long k, unsigned inputs) {
     for (long j = k - 1; j >= 0; --j)
         if ((states[j + 1].made & ~states[j].made & inputs) != 0) return blockFirst + j;
     // Joined in a block before this one: the latest of those joins.
-    const long* joined = joinsOf(m);
+    const long* joined = links.joinsOf(m);
     long last = -1;
     for (unsigned bits = inputs & states[0].remade; bits != 0; bits &= bits - 1)
         last = std::max(last, joined[__builtin_ctz(bits)]);
@@ -158,9 +153,9 @@ long FutureColumns::lastJoin(int m, long k, unsigned inputs) {
 }
 
 void FutureColumns::noteJoins(long width) {
-    for (int m : linkedMembers) {
+    for (int m : links.members) {
         const LinkState* states = linksOf(m);
-        long* joined = joinsOf(m);
+        long* joined = links.joinsOf(m);
         unsigned open = members[static_cast<std::size_t>(m)].movingLinks;
         for (long j = width - 1; j >= 0 && open != 0; --j) {
             const unsigned rose = states[j + 1].made & ~states[j].made & open;
@@ -171,16 +166,16 @@ void FutureColumns::noteJoins(long width) {
 }
 
 void FutureColumns::settleLinks(long width) {
-    joins.clear();
-    for (std::size_t l = 0; l < linkedMembers.size(); ++l)
-        if (linksOf(linkedMembers[l])[width].remade != 0)
-            joins.emplace_back(lastJoin(linkedMembers[l], width), static_cast<int>(l));
+    links.joins.clear();
+    for (std::size_t l = 0; l < links.members.size(); ++l)
+        if (linksOf(links.members[l])[width].remade != 0)
+            links.joins.emplace_back(lastJoin(links.members[l], width), static_cast<int>(l));
     // The registrations made afresh join their lists in the order the
     // futures made them, those of one future by depth: by last join, each
     // future's in the order listed.
-    std::sort(joins.begin(), joins.end());
-    for (const std::pair<long, int>& join : joins) {
-        const int m = linkedMembers[static_cast<std::size_t>(join.second)];
+    std::sort(links.joins.begin(), links.joins.end());
+    for (const std::pair<long, int>& join : links.joins) {
+        const int m = links.members[static_cast<std::size_t>(join.second)];
         const LinkState after = linksOf(m)[width];
         const Member& settled = members[static_cast<std::size_t>(m)];
         if (!settled.composite->settleLinks(after.made, after.remade) || heardStale) continue;

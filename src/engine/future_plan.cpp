@@ -17,14 +17,14 @@ namespace Vekton_Impl {
 
 using DataStructures::Value;
 
-bool FutureColumns::PlanKey::operator==(const PlanKey& other) const {
+bool KeptPlan::Key::operator==(const Key& other) const {
     return env == other.env && layer == other.layer && composites == other.composites && loads == other.loads &&
            feeds == other.feeds && columnBytes == other.columnBytes && graphChanges == other.graphChanges;
 }
 
-FutureColumns::PlanKey FutureColumns::keyOf(const Env& e, int c) const {
+KeptPlan::Key KeptPlan::keyOf(const Env& e, int c, std::size_t columnBytes) {
     const auto at = static_cast<std::size_t>(c);
-    return PlanKey{&e,
+    return Key{&e,
                    c,
                    e.composites.size(),
                    e.loadPairs[at].size(),
@@ -34,14 +34,12 @@ FutureColumns::PlanKey FutureColumns::keyOf(const Env& e, int c) const {
 }
 
 bool FutureColumns::plan(Env& e, int c) {
-    const PlanKey key = keyOf(e, c);
-    if (planKept && key == planFor && refreshPlan(e)) return true;
-    planKept = false;
-    patternHeld = false;
+    const KeptPlan::Key key = KeptPlan::keyOf(e, c, columnBytes);
+    if (keptPlan.holds(key) && refreshPlan(e)) return true;
+    forgetPlan();
     if (!planAfresh(e, c)) return false;
     // Moving and switched registrations are read from the graph as the values leave them.
-    planKept = linkStates.empty() && switchedOrder.empty();
-    planFor = key;
+    if (!links.any() && switchedOrder.empty()) keptPlan.keep(key);
     return true;
 }
 
@@ -194,14 +192,7 @@ bool FutureColumns::planAfresh(Env& e, int c) {
     for (std::size_t m = 0; m < members.size(); ++m)
         if (members[m].composite != nullptr)
             memberDepths[m] = e.compositeDepths[static_cast<std::size_t>(members[m].composite->id)];
-    // A kept replay pops as the heap would while the members pushed have the depths they had.
-    if (keptByLayer.size() <= static_cast<std::size_t>(c)) keptByLayer.resize(static_cast<std::size_t>(c) + 1);
-    kept = &keptByLayer[static_cast<std::size_t>(c)];
-    if (memberDepths != kept->depths) {
-        keptStepsAll -= kept->steps.size();
-        *kept = KeptReplays{};
-        kept->depths = memberDepths;
-    }
+    kept.select(c, memberDepths);
     const auto futures = static_cast<std::size_t>(blockWidth);
     changes.assign(futures, ColumnChanges{nullptr, 0});
     counts.assign(futures, 0);
@@ -263,7 +254,7 @@ bool FutureColumns::planAfresh(Env& e, int c) {
     if (switches && (movingLinks || !resultList.empty())) return false;
     if (!planLinks() || !orderMembers()) return false;
     markSwitched();
-    foldQuietAt.clear();
+    folds.quietAt.clear();
     if (!switchedOrder.empty()) planTells();
     readOutside();
     planFeeds(e);
@@ -391,7 +382,7 @@ bool FutureColumns::orderMembers() {
     for (int m : order) byDepth.emplace_back(depthOf(m), m);
     std::sort(byDepth.begin(), byDepth.end());
     for (std::size_t o = 0; o < order.size(); ++o) order[o] = byDepth[o].second;
-    if (followers.empty()) return true;
+    if (links.followers.empty()) return true;
     levels.assign(members.size(), -1);
     linkLevels.assign(members.size(), -1);
     for (int m : order) levels[static_cast<std::size_t>(m)] = depthOf(m);
@@ -410,7 +401,7 @@ bool FutureColumns::orderMembers() {
         if (sweep > 16) return false;
         changed = false;
         std::fill(covered.begin(), covered.end(), -1);
-        for (const std::pair<int, int>& follower : followers) {
+        for (const std::pair<int, int>& follower : links.followers) {
             const int level = linkLevels[static_cast<std::size_t>(follower.second)];
             // A follow none of whose moving inputs is a member is taken to reach every depth.
             const int from = follower.first == INT_MAX ? 0 : std::max(follower.first + 1, 0);
@@ -433,7 +424,7 @@ bool FutureColumns::orderMembers() {
                 const int from = sourceMembers[static_cast<std::size_t>(member.sourcesAt + i)];
                 if (from < 0) continue;
                 level = std::max(level, levels[static_cast<std::size_t>(from)] + 1);
-                if (!linkMoves(member.movingLinks, i))
+                if (!MovingLinks::moves(member.movingLinks, i))
                     linkLevel = std::max(linkLevel, levels[static_cast<std::size_t>(from)] + 1);
             }
             if (member.linksAt >= 0) level = std::max(level, linkLevel + 1);
@@ -449,7 +440,7 @@ bool FutureColumns::orderMembers() {
         }
     }
     // The follows of registrations, then the evaluations, by level.
-    for (const std::pair<int, int>& follower : followers) order.push_back(~follower.second);
+    for (const std::pair<int, int>& follower : links.followers) order.push_back(~follower.second);
     auto levelOf = [this](int entry) {
         return entry < 0 ? linkLevels[static_cast<std::size_t>(~entry)] : levels[static_cast<std::size_t>(entry)];
     };

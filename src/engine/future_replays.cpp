@@ -16,17 +16,17 @@ namespace Vekton_Impl {
 
 template <class Notify>
 void FutureColumns::notifyRemade(int d, long k, Notify notify) {
-    const Link* begin = linkedAs.data() + linkedAsAt[static_cast<std::size_t>(d)];
-    const Link* end = linkedAs.data() + linkedAsAt[static_cast<std::size_t>(d) + 1];
-    auto remade = [&](const Link& link) {
-        const LinkState& state = linkStates[static_cast<std::size_t>(link.states + k)];
+    const MovingLink* begin = links.linkedAs.data() + links.linkedAsAt[static_cast<std::size_t>(d)];
+    const MovingLink* end = links.linkedAs.data() + links.linkedAsAt[static_cast<std::size_t>(d) + 1];
+    auto remade = [&](const MovingLink& link) {
+        const LinkState& state = links.states[static_cast<std::size_t>(link.states + k)];
         return (state.made & state.remade & (1u << link.input)) != 0;
     };
     // Remade in the run before future k: the newest registrations, the
     // last made first. One alone needs no order.
-    const Link* first = nullptr;
+    const MovingLink* first = nullptr;
     bool several = false;
-    for (const Link* link = begin; link != end && !several; ++link) {
+    for (const MovingLink* link = begin; link != end && !several; ++link) {
         if (!remade(*link)) continue;
         several = first != nullptr;
         first = first == nullptr ? link : first;
@@ -36,16 +36,16 @@ void FutureColumns::notifyRemade(int d, long k, Notify notify) {
         return;
     }
     // Joins of one future come in the order of their members' depths.
-    remadeNow.clear();
-    for (const Link* link = begin; link != end; ++link)
+    links.remadeNow.clear();
+    for (const MovingLink* link = begin; link != end; ++link)
         if (remade(*link))
-            remadeNow.emplace_back(lastJoin(link->member, k, 1u << link->input) * (static_cast<long>(INT_MAX) + 1) +
+            links.remadeNow.emplace_back(lastJoin(link->member, k, 1u << link->input) * (static_cast<long>(INT_MAX) + 1) +
                                            link->depth,
-                                   static_cast<int>(link - linkedAs.data()));
-    std::sort(remadeNow.begin(), remadeNow.end(),
+                                   static_cast<int>(link - links.linkedAs.data()));
+    std::sort(links.remadeNow.begin(), links.remadeNow.end(),
               [](const std::pair<long, int>& a, const std::pair<long, int>& b) { return a.first > b.first; });
-    for (const std::pair<long, int>& r : remadeNow) {
-        const Link& link = linkedAs[static_cast<std::size_t>(r.second)];
+    for (const std::pair<long, int>& r : links.remadeNow) {
+        const MovingLink& link = links.linkedAs[static_cast<std::size_t>(r.second)];
         notify(link.member, link.input, link.depth);
     }
 }
@@ -58,7 +58,7 @@ void FutureColumns::listHeard() {
     for (std::size_t m = 0; m < members.size(); ++m) {
         heardAt[m] = room;
         const DependentList& consumers = members[m].term->dependents;
-        room += (consumers ? consumers.count : 0) + (linkedAsAt.empty() ? 0 : linkedAsAt[m + 1] - linkedAsAt[m]);
+        room += (consumers ? consumers.count : 0) + (links.linkedAsAt.empty() ? 0 : links.linkedAsAt[m + 1] - links.linkedAsAt[m]);
     }
     heardAt[members.size()] = room;
     heard.resize(static_cast<std::size_t>(room));
@@ -77,7 +77,7 @@ bool FutureColumns::relistHeard(int m) {
         const Registration& r = consumers.entry(s);
         const int c = memberOfComposite[static_cast<std::size_t>(r.consumer->id)];
         const Member& consumer = members[static_cast<std::size_t>(c)];
-        const bool moving = linkMoves(consumer.movingLinks, r.inputIndex);
+        const bool moving = MovingLinks::moves(consumer.movingLinks, r.inputIndex);
         *slot = Heard{c, r.inputIndex, memberDepths[static_cast<std::size_t>(c)], moving ? consumer.linksAt : -1};
     }
     heardCount[at] = count;
@@ -104,12 +104,12 @@ void FutureColumns::tellReplayed(int d, int m, long k, Push& push) {
     // Whether a registration is made in future k as the lists hold it (else it is absent or the newest).
     auto listed = [&](const Heard& h) {
         if (h.links < 0) return true;
-        const LinkState& state = linkStates[static_cast<std::size_t>(h.links + k)];
+        const LinkState& state = links.states[static_cast<std::size_t>(h.links + k)];
         return (state.made & ~state.remade & (1u << h.input)) != 0;
     };
     // Its consumers, newest registration first.
     const auto teller = static_cast<std::size_t>(d);
-    if (!linkedAsAt.empty() && linkedAsAt[teller] != linkedAsAt[teller + 1]) notifyRemade(d, k, notify);
+    if (!links.linkedAsAt.empty() && links.linkedAsAt[teller] != links.linkedAsAt[teller + 1]) notifyRemade(d, k, notify);
     const Heard* begin = heard.data() + heardAt[teller];
     const Heard* end = begin + heardCount[teller];
     for (const Heard* h = begin; h != end; ++h)
@@ -133,15 +133,14 @@ long FutureColumns::replayOrder(int m, long k) {
     // The terms' lists of consumers lie apart in memory: the replays read them as taken once.
     if (heardStale) listHeard();
     // Sampled futures change between evaluations: only those of full evaluations keep their replays.
-    const bool keeping = !env->evaluationSampled && members.size() <= keptMembersMost;
+    const bool keeping = !env->evaluationSampled && members.size() <= KeptReplays::membersMost;
     const auto future = static_cast<std::size_t>(blockFirst + k);
-    if (keeping && future < kept->runs.size() && kept->runs[future].member == m &&
-        followKeptRun(m, k, kept->runs[future]))
-        return at;
+    const KeptReplays::Run* keptRun = keeping ? kept.runFor(future, m) : nullptr;
+    if (keptRun != nullptr && followKeptRun(m, k, *keptRun)) return at;
     beginReplay();
     runSteps.clear();
     auto push = [&](int c, int depth) {
-        if (keeping) runSteps.push_back(static_cast<KeptStep>(c));
+        if (keeping) runSteps.push_back(static_cast<KeptReplays::Step>(c));
         replayHeap.push(c, depth);
     };
     for (std::size_t d = 0; d < members.size() && members[d].composite == nullptr; ++d)
@@ -149,19 +148,19 @@ long FutureColumns::replayOrder(int m, long k) {
     // The target's inputs lie below it: once the pops reach its depth, its list is complete.
     while (replayHeap.size > 0) {
         const int c = replayHeap.popMin();
-        if (keeping) runSteps.push_back(static_cast<KeptStep>(~c));
+        if (keeping) runSteps.push_back(static_cast<KeptReplays::Step>(~c));
         if (memberDepths[static_cast<std::size_t>(c)] < targetDepth) tellPopped(c, m, k, push);
     }
-    if (keeping) keepRun(m, k);
+    if (keeping) kept.keep(future, m, runSteps);
     return at;
 }
 
-bool FutureColumns::followKeptRun(int m, long k, const KeptRun& run) {
+bool FutureColumns::followKeptRun(int m, long k, const KeptReplays::Run& run) {
     const std::size_t at = ordered.size();
     const int targetDepth = memberDepths[static_cast<std::size_t>(m)];
-    const KeptOpening& opening = kept->openings[static_cast<std::size_t>(run.opening)];
-    const KeptStep* step = kept->steps.data() + opening.at;
-    const KeptStep* end = step + opening.length;
+    const KeptReplays::Steps opening = kept.openingOf(run);
+    const KeptReplays::Step* step = opening.begin;
+    const KeptReplays::Step* end = opening.end;
     bool same = true;
     auto push = [&](int c, int) {
         same = same && step != end && *step == c;
@@ -171,8 +170,9 @@ bool FutureColumns::followKeptRun(int m, long k, const KeptRun& run) {
     for (std::size_t d = 0; d < members.size() && members[d].composite == nullptr && same; ++d)
         if ((stateOf(static_cast<int>(d))[k] & movedBit) != 0) tellReplayed(static_cast<int>(d), m, k, push);
     same = same && step == end;
-    step = kept->steps.data() + run.at;
-    end = step + run.length;
+    const KeptReplays::Steps popping = kept.stepsOf(run);
+    step = popping.begin;
+    end = popping.end;
     // Each pop is the one kept while every push so far is: the heap's state is the one it had then.
     while (same && step != end) {
         if (*step >= 0) {
@@ -184,53 +184,6 @@ bool FutureColumns::followKeptRun(int m, long k, const KeptRun& run) {
     }
     if (!same) ordered.resize(at);
     return same;
-}
-
-int FutureColumns::keptOpening(int length) {
-    const auto begin = runSteps.begin();
-    std::vector<KeptOpening>& openings = kept->openings;
-    for (std::size_t o = 0; o < openings.size(); ++o) {
-        if (openings[o].length == length &&
-            std::equal(begin, begin + length, kept->steps.begin() + static_cast<std::ptrdiff_t>(openings[o].at)))
-            return static_cast<int>(o);
-    }
-    if (openings.size() == keptOpeningsMost || keptStepsAll + static_cast<std::size_t>(length) > keptStepsMost)
-        return -1;
-    openings.push_back(KeptOpening{kept->steps.size(), length});
-    kept->steps.insert(kept->steps.end(), begin, begin + length);
-    keptStepsAll += static_cast<std::size_t>(length);
-    return static_cast<int>(openings.size()) - 1;
-}
-
-void FutureColumns::keepRun(int m, long k) {
-    const auto future = static_cast<std::size_t>(blockFirst + k);
-    // A future replayed for several members keeps the replay for the first.
-    if (future < kept->runs.size() && kept->runs[future].member >= 0 && kept->runs[future].member != m) return;
-    const auto opened = std::find_if(runSteps.begin(), runSteps.end(), [](KeptStep s) { return s < 0; });
-    const int opening = keptOpening(static_cast<int>(opened - runSteps.begin()));
-    const auto length = static_cast<int>(runSteps.end() - opened);
-    const bool fits = opening >= 0 && keptStepsAll + static_cast<std::size_t>(length) <= keptStepsMost;
-    if (future >= kept->runs.size()) {
-        if (!fits) return;
-        kept->runs.resize(future + 1);
-    }
-    KeptRun& run = kept->runs[future];
-    if (opening < 0 || (run.room < length && !fits)) {
-        run.member = -1;
-        return;
-    }
-    std::vector<KeptStep>& steps = kept->steps;
-    if (run.room < length) {
-        run.at = steps.size();
-        run.room = length;
-        steps.insert(steps.end(), opened, runSteps.end());
-        keptStepsAll += static_cast<std::size_t>(length);
-    } else {
-        std::copy(opened, runSteps.end(), steps.begin() + static_cast<std::ptrdiff_t>(run.at));
-    }
-    run.member = m;
-    run.opening = opening;
-    run.length = length;
 }
 
 }  // namespace Vekton_Impl

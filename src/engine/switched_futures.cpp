@@ -73,10 +73,10 @@ void FutureColumns::planTells() {
         // made, stays ahead of the others: it is told first while it is made.
         int switchedSlot = 0;
         if (switchesChangeThem) {
-            const auto links = std::equal_range(switchedLinks.begin(), switchedLinks.end(), static_cast<int>(m),
+            const auto listed = std::equal_range(switchedLinks.begin(), switchedLinks.end(), static_cast<int>(m),
                                                  LinkOrder{});
-            if (links.second - links.first != 1) continue;
-            const std::pair<int, int> link = links.first->second;
+            if (listed.second - listed.first != 1) continue;
+            const std::pair<int, int> link = listed.first->second;
             const Member& switchedOne = members[static_cast<std::size_t>(link.first)];
             Composite* dependent = switchedOne.composite;
             switchedSlot = dependent->dependentSlots[static_cast<std::size_t>(link.second)];
@@ -108,13 +108,13 @@ void FutureColumns::planTells() {
 }
 
 void FutureColumns::planFolds() {
-    foldQuietAt.clear();
-    foldQuietCount.clear();
-    foldQuiet.clear();
     if (!replayAlone) {
-        foldTables.clear();
+        folds.forget();
         return;
     }
+    folds.quietAt.clear();
+    folds.quietCount.clear();
+    folds.quiet.clear();
     // (member, a member whose quiet its pops need to fold).
     std::vector<std::pair<int, int>> needs;
     std::vector<unsigned char> never(members.size(), 0);
@@ -149,31 +149,27 @@ void FutureColumns::planFolds() {
     }
     std::sort(needs.begin(), needs.end());
     needs.erase(std::unique(needs.begin(), needs.end()), needs.end());
-    foldQuietAt.assign(members.size(), -1);
-    foldQuietCount.assign(members.size(), 0);
+    folds.quietAt.assign(members.size(), -1);
+    folds.quietCount.assign(members.size(), 0);
     std::size_t n = 0;
     for (std::size_t m = 0; m < members.size(); ++m) {
         const std::size_t first = n;
         while (n < needs.size() && needs[n].first == static_cast<int>(m)) ++n;
         if (never[m] != 0) continue;
-        foldQuietAt[m] = static_cast<int>(foldQuiet.size());
-        foldQuietCount[m] = static_cast<int>(n - first);
-        for (std::size_t q = first; q < n; ++q) foldQuiet.push_back(needs[q].second);
+        folds.quietAt[m] = static_cast<int>(folds.quiet.size());
+        folds.quietCount[m] = static_cast<int>(n - first);
+        for (std::size_t q = first; q < n; ++q) folds.quiet.push_back(needs[q].second);
     }
     // The tables hold while the members and what their pops need are as they were.
     std::vector<const Term*> terms(members.size());
     for (std::size_t m = 0; m < members.size(); ++m) terms[m] = members[m].term;
-    if (terms != foldTerms || foldQuietAt != foldQuietAtBefore || foldQuiet != foldQuietBefore)
-        foldTables.assign(foldTablesKept, FoldTable{});
-    foldTerms.swap(terms);
-    foldQuietAtBefore = foldQuietAt;
-    foldQuietBefore = foldQuiet;
+    folds.plan(terms);
 }
 
 void FutureColumns::markFolds(long k) {
     const DirtyHeap::Step* run = replayHeap.lastRunSteps();
     const std::vector<int>& ids = replayHeap.pushedIds();
-    FoldTable& table = foldTables[replayHeap.lastRunNumber() % foldTablesKept];
+    FoldTable& table = folds.toMark(replayHeap.lastRunNumber());
     table.run = 0;
     std::size_t n = 0;
     while (run[n].popped >= 0 || run[n].depth != INT_MIN) ++n;
@@ -205,7 +201,7 @@ void FutureColumns::markFolds(long k) {
         f.region = -1;
         if (run[s].popped < 0) continue;
         const auto m = static_cast<std::size_t>(table.ids[static_cast<std::size_t>(run[s].popped)]);
-        if (foldQuietAt[m] < 0) {
+        if (folds.quietAt[m] < 0) {
             quietEnd = staticEnd = step;
             regionOpen = false;
             continue;
@@ -215,15 +211,15 @@ void FutureColumns::markFolds(long k) {
             regionOpen = true;
         }
         const auto region = static_cast<unsigned>(table.regionsAt.size());
-        for (int q = foldQuietAt[m]; q < foldQuietAt[m] + foldQuietCount[m]; ++q) {
-            const auto c = static_cast<std::size_t>(foldQuiet[static_cast<std::size_t>(q)]);
+        for (int q = folds.quietAt[m]; q < folds.quietAt[m] + folds.quietCount[m]; ++q) {
+            const auto c = static_cast<std::size_t>(folds.quiet[static_cast<std::size_t>(q)]);
             if (foldMarks[c] == region) continue;
             foldMarks[c] = region;
             table.regions.push_back(static_cast<int>(c));
         }
         f.region = static_cast<int>(region) - 1;
         f.quietEnd = quietEnd;
-        if (foldQuietCount[m] > 0) staticEnd = step;
+        if (folds.quietCount[m] > 0) staticEnd = step;
         f.staticEnd = staticEnd;
     }
     table.regionsAt.push_back(static_cast<int>(table.regions.size()));
@@ -251,7 +247,7 @@ void FutureColumns::markFolds(long k) {
         table.steps[s].watchBefore = static_cast<int>(table.watch.size());
         if (run[s].popped < 0) continue;
         const int m = table.ids[static_cast<std::size_t>(run[s].popped)];
-        if (foldQuietAt[static_cast<std::size_t>(m)] < 0) continue;
+        if (folds.quietAt[static_cast<std::size_t>(m)] < 0) continue;
         const bool moved = (stateOf(m)[k] & movedBit) != 0;
         if (!moved || (s + 1 < n && run[s + 1].popped < 0)) table.watch.emplace_back(m, moved);
     }
@@ -271,7 +267,7 @@ inline bool FutureColumns::quietNow(int c) const {
 
 std::pair<int, int> FutureColumns::notesOf(int m) const {
     // A member that needs no quiet tells only queue places.
-    if (m < 0 || foldQuietAt[static_cast<std::size_t>(m)] < 0 || foldQuietCount[static_cast<std::size_t>(m)] == 0)
+    if (m < 0 || folds.quietAt[static_cast<std::size_t>(m)] < 0 || folds.quietCount[static_cast<std::size_t>(m)] == 0)
         return {-1, -1};
     const Replayed& replay = replayed[static_cast<std::size_t>(m)];
     std::pair<int, int> notes{-1, -1};
@@ -388,11 +384,12 @@ bool FutureColumns::foldPops(long k) {
         return false;
     }
     const unsigned long long run = replayHeap.replayedNumber();
-    const FoldTable& table = foldTables[run % foldTablesKept];
-    if (table.run != run) {
+    const FoldTable* marked = folds.marked(run);
+    if (marked == nullptr) {
         foldCheckAt = foldNever;
         return false;
     }
+    const FoldTable& table = *marked;
     const FoldStep& f = table.steps[static_cast<std::size_t>(s)];
     foldCheckAt = f.nextStart;
     if (f.quietEnd <= s) return false;
@@ -562,7 +559,7 @@ void FutureColumns::evaluateSwitched(Env& e, int first, long width) {
             stateOf(m)[k] = 0;
             column(m)[k] = column(m)[k - 1];
         }
-        folding = !foldQuietAt.empty();
+        folding = folds.any();
         foldTable = nullptr;
         dataPushedAsListed = false;
         loud = -1;
@@ -638,7 +635,7 @@ void FutureColumns::evaluateSwitched(Env& e, int first, long width) {
         }
         // A run kept, taken whole, marks what folds in it.
         const unsigned long long run = replayHeap.lastRunNumber();
-        if (run != 0 && !foldQuietAt.empty() && foldTables[run % foldTablesKept].run != run) markFolds(k);
+        if (run != 0 && folds.any() && folds.marked(run) == nullptr) markFolds(k);
     }
 }
 

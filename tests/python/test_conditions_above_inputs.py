@@ -2,11 +2,14 @@
 random inputs: the condition reads a scenario aggregator, the inputs are
 drawn per future. Every future must see its own input values, and the
 aggregator over the result must be the mean of those per-future values."""
+import json
+import math
 import random
 
 import pytest
 
 import zentrivox
+from conftest import run_script
 from test_env_aggregations import POSITIONS, REFERENCES
 
 FUTURES = 40
@@ -143,3 +146,38 @@ def test_every_future_sees_its_own_inputs_before_and_after_a_solve(name, form, v
     assert mean.get_value() == pytest.approx(sum(got) / FUTURES, rel=1e-9, abs=1e-9)
     env.end()
 
+
+
+LAYERS_IN_TURN = """
+import json, zentrivox
+env = zentrivox.Env(True)
+env.set_stochastic_parameters(100, 0)
+xs = [env.continuous(0, 2, 1.0) for _ in range(30)]
+r = env.continuous_uniform(0, 1)
+total = env.sum_if([x * r for x in xs], [env.interval_condition(r)] * len(xs), 0.2, 0.8)
+scaled = r * env.aggregate_mean(total)
+product = env.prod_if([x * scaled for x in xs], [env.interval_condition(scaled)] * len(xs), 0.1, 0.9)
+objective = env.aggregate_mean(product)
+env.minimize(objective, 0.2)
+print(json.dumps({"x": [x.get_value() for x in xs], "r": r.get_values(), "product": product.get_values(),
+                  "objective": objective.get_value()}))
+"""
+
+
+def test_a_solve_over_two_layers_of_conditioned_terms_evaluates_them_in_turn():
+    """A conditioned sum whose layer's replays over the futures take stretches
+    of the heap's kept runs at once, and a conditioned product on the layer
+    above, under a condition that reads the sum's mean, which replays
+    otherwise: a solve evaluates both layers again and again (this crashed:
+    the lower layer's stretches were looked up in tables the upper one had
+    dropped). In a fresh interpreter; every future holds its own values."""
+    done = run_script(LAYERS_IN_TURN, timeout=120)
+    assert done.returncode == 0, done.stderr[-2000:]
+    got = json.loads(done.stdout.splitlines()[-1])
+    xs, rs = got["x"], got["r"]
+    mean = sum(sum(xs) * r if 0.2 - INTERVAL_MARGIN <= r <= 0.8 + INTERVAL_MARGIN else 0.0 for r in rs) / len(rs)
+    for future, (r, value) in enumerate(zip(rs, got["product"])):
+        scaled = r * mean
+        if 0.1 + INTERVAL_MARGIN < scaled < 0.9 - INTERVAL_MARGIN:
+            assert value == pytest.approx(math.prod(x * scaled for x in xs), rel=1e-9, abs=1e-300), future
+    assert got["objective"] == pytest.approx(sum(got["product"]) / len(rs), rel=1e-9)

@@ -146,6 +146,8 @@ public:
     }
     // Queues an activation, deactivation or refresh (input < 0) for a dependent on another layer.
     void addLayerMessage(int layer, DynamicCompositeTerm* dependent, int input, bool activate);
+    // Delivers the messages queued for `layer` in `future`, in order, and forgets them.
+    void deliverLayerMessages(int layer, int future);
 
     // --- evaluator operations (the search's view of the model; each is
     // documented in Corrobane::Eval) ---
@@ -650,9 +652,6 @@ public:
     bool unsolvedInFutures = false;
     // Composites whose last recomputation failed; the next evaluation recomputes them.
     PendingRecomputation unrecomputed;
-    // True while recomputeValues runs: a condition then switches the rows of
-    // every layer at once instead of through layer messages.
-    bool recomputing = false;
     // What failed again while a failed solve restored its assignment, one
     // text each; the caller attaches them to the solve's exception.
     std::vector<std::string> failureNotes;

@@ -112,22 +112,26 @@ void Env::loadFuture(int position) {
     const int c = evaluationLayer;
     currentFuture = futureAt(position);
     const auto f = static_cast<std::size_t>(currentFuture);
-    if (f < layerMessages[c].size()) {
-        std::vector<LayerMessage>& messages = layerMessages[c][f];
-        for (const LayerMessage& m : messages) {
-            if (m.input < 0)
-                m.dependent->inputChanged(-1);
-            else if (m.activate)
-                m.dependent->activate(m.input);
-            else
-                m.dependent->deactivate(m.input);
-        }
-        messages.clear();
-    }
+    deliverLayerMessages(c, currentFuture);
     for (const std::pair<int, int>& load : loadPairs[c]) {
         const FutureValues& store = stochasticStores[load.second];
         static_cast<MutableData*>(dataTerms[load.first])->setValue(store.values[store.stochastic ? f : 0]);
     }
+}
+
+void Env::deliverLayerMessages(int layer, int future) {
+    std::vector<std::vector<LayerMessage>>& byFuture = layerMessages[static_cast<std::size_t>(layer)];
+    if (static_cast<std::size_t>(future) >= byFuture.size()) return;
+    std::vector<LayerMessage>& messages = byFuture[static_cast<std::size_t>(future)];
+    for (const LayerMessage& m : messages) {
+        if (m.input < 0)
+            m.dependent->inputChanged(-1);
+        else if (m.activate)
+            m.dependent->activate(m.input);
+        else
+            m.dependent->deactivate(m.input);
+    }
+    messages.clear();
 }
 
 void Env::addLayerMessage(int layer, DynamicCompositeTerm* dependent, int input, bool activate) {

@@ -164,15 +164,10 @@ std::vector<std::vector<int>> Env::layeredOrder() const {
 std::exception_ptr Env::recomputeValues() {
     dropScheduled();
     unrecomputed.clear();
-    // Each condition gives every row its state again, at once, whatever the
-    // row's layer: the switches still waiting for a layer are stale.
+    // Each condition gives every row its state again: the switches still
+    // waiting for a layer are stale.
     for (std::vector<std::vector<LayerMessage>>& byFuture : layerMessages)
         for (std::vector<LayerMessage>& messages : byFuture) messages.clear();
-    struct Recomputing {
-        explicit Recomputing(Env& env) : env(env) { env.recomputing = true; }
-        ~Recomputing() { env.recomputing = false; }
-        Env& env;
-    } recomputing(*this);
     // The states the blocks of futures replayed are not those recomputed.
     if (futureColumns) futureColumns->forgetPlan();
     std::exception_ptr first;
@@ -200,6 +195,10 @@ std::exception_ptr Env::recomputeValues() {
             }
             composite.markTold();
         }
+        // What the layer's conditions switched on the layers above reaches
+        // them before they are recomputed.
+        for (std::size_t above = layer + 1; above < layerMessages.size(); ++above)
+            deliverLayerMessages(static_cast<int>(above), currentFuture);
     }
     // What has no value at this assignment reads undefined until it is
     // recomputed; so does what reads the stores the layers below the top

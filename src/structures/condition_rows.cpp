@@ -115,7 +115,7 @@ void ConditionRows::switchRows(Env* env, int layer, const int* list, int count, 
 void ConditionRows::switchAtDependent(Env* env, int layer, int row, bool on) const {
     DynamicCompositeTerm* d = dependent(row);
     const int p = position(row);
-    if (d->layer != layer && !env->recomputing) env->addLayerMessage(d->layer, d, p, on);
+    if (d->layer != layer) env->addLayerMessage(d->layer, d, p, on);
     else if (on) d->activate(p);
     else d->deactivate(p);
 }
@@ -123,7 +123,7 @@ void ConditionRows::switchAtDependent(Env* env, int layer, int row, bool on) con
 void ConditionRows::refresh(Env* env, int layer) const {
     for (int r = 0; r < count; ++r) {
         DynamicCompositeTerm* d = dependent(r);
-        if (d->layer == layer || env->recomputing) d->inputChanged(-1);
+        if (d->layer == layer) d->inputChanged(-1);
         else env->addLayerMessage(d->layer, d, -1, false);
     }
 }

@@ -42,8 +42,7 @@ struct SlotRows {
 // registration order; rows are never removed, except that a failed build
 // takes back its own registrations. A dependent on the condition's layer is
 // told at once; one on another layer through a message that the environment
-// delivers when it evaluates that layer for the current future, except while
-// the environment recomputes every term, when it is told at once. The copies
+// delivers when it evaluates that layer for the current future. The copies
 // of a condition in the scenario slots share their rows where they can
 // (SlotRows).
 class ConditionRows {

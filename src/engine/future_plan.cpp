@@ -436,6 +436,12 @@ bool FutureColumns::orderMembers() {
                 if (member.linksAt >= 0) linkLevels[static_cast<std::size_t>(m)] = linkLevel;
                 changed = true;
             }
+            // Its result leaves are set when it is evaluated: what reads them comes after it.
+            for (int r = 0; r < member.resultCount; ++r) {
+                int& leafLevel = levels[static_cast<std::size_t>(resultList[static_cast<std::size_t>(member.resultsAt + r)])];
+                changed = changed || leafLevel != level;
+                leafLevel = level;
+            }
             reached = std::max(reached, level);
         }
     }

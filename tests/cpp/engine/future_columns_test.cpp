@@ -364,6 +364,37 @@ TEST(FutureColumns, TermsTellingThroughResultLeavesAreEvaluatedFutureByFutureInT
     }
 }
 
+// A choice whose condition reads a result leaf (of a user-defined vector, a
+// sorting, an order statistic's position), beside a sum reading the leaf:
+// in each future the term setting the leaf is evaluated before what reads
+// it, however the follows of the choice's registrations order the members.
+TEST(FutureColumns, ChoicesByAResultLeafReadTheLeafOfTheirOwnFuture) {
+    using Vekton_Impl::TermWrapper;
+    SumAndProduct user;
+    using Kind = std::function<std::vector<TermWrapper*>(Env&, TermWrapper*, TermWrapper*)>;
+    const Kind kinds[] = {
+            [&user](Env& env, TermWrapper* a, TermWrapper* b) { return env.userDefinedVector({a, b}, &user, 2); },
+            [](Env& env, TermWrapper* a, TermWrapper* b) { return env.floatSorting({a, b})->get(); },
+            [](Env& env, TermWrapper* a, TermWrapper* b) {
+                const std::vector<TermWrapper*> statistic = env.ithValue(0LL, {a, b}, true);
+                return std::vector<TermWrapper*>{statistic[1], statistic[0]};
+            },
+    };
+    for (std::size_t k = 0; k < std::size(kinds); ++k) {
+        SCOPED_TRACE(testing::Message() << "kind " << k);
+        expectBlocksLeaveWhatFuturesAloneLeave(41 + static_cast<int>(k), 64, [&](Env& env) {
+            TermWrapper* r = env.continuousUniform(0, 4);
+            TermWrapper* s = env.discreteUniform(0, 3);
+            TermWrapper* x = env.makeVariable(Vekton_Impl::continuousKind, 0, 3, true, 0);
+            const std::vector<TermWrapper*> leaves = kinds[k](env, env.aggregate(Vekton::Product, {x, r}), s);
+            TermWrapper* high = TermWrapper::makeBinary(12, leaves.front(), s);
+            TermWrapper* choice = env.if_({high, s, r});
+            env.aggregateScenarios(env.aggregate(Vekton::Sum, {choice, leaves.front(), high}), Vekton::Mean);
+        }, {{0, 1.5}, {0, 2.5}, {0, 0.5}}, 0, 0);
+        if (testing::Test::HasFatalFailure()) return;
+    }
+}
+
 // A chain of choices, each between a product they share and the choice
 // before it, on data that flip seldom: each choice leaves the shared product
 // for a future now and then and joins it again, in blocks before the last

@@ -18,14 +18,43 @@ S_TEXTS = ("S1: ", "S2: ", "S3: ", "S4: ")
 SEARCH_STATUSES = (zentrivox.timeout, zentrivox.bounded, zentrivox.optimal)
 
 
+class Refused(Exception):
+    """What a blown fuse raises."""
+
+
+class Fuse:
+    """Counts the calls of every callback of a model; from call `at` on it
+    raises: at that call only, or at every call until it is mended. Notes
+    which callback blew."""
+
+    def __init__(self):
+        self.calls, self.at, self.sticky, self.blown = 0, None, False, set()
+
+    def tick(self, callback):
+        self.calls += 1
+        if self.at is not None and (self.calls == self.at or (self.sticky and self.calls > self.at)):
+            self.blown.add(callback)
+            raise Refused(callback)
+
+    def blew(self):
+        return self.at is not None and self.calls >= self.at
+
+    def mend(self):
+        self.at, self.sticky = None, False
+
+
+NO_FUSE = Fuse()  # never armed
+
+
 class Listed(zentrivox.UserDistribution):
     """Future j draws values[j]."""
 
-    def __init__(self, values):
+    def __init__(self, values, fuse=NO_FUSE):
         super().__init__()
-        self.values = list(values)
+        self.values, self.fuse = list(values), fuse
 
     def sample_n(self, n):
+        self.fuse.tick("UserDistribution.sample_n")
         return self.values[:n]
 
 
@@ -248,11 +277,37 @@ def shifted(x, j):
 
 
 class Shifted(zentrivox.UserStochTerm):
-    def __init__(self):
+    def __init__(self, fuse=NO_FUSE):
         super().__init__()
+        self.fuse = fuse
 
     def sample_n(self, features, n):
+        self.fuse.tick("UserStochTerm.sample_n")
         return [shifted(features[0], j) for j in range(n)]
+
+
+class ShiftedRows(zentrivox.UserStochVector):
+    """Component k of sample j: sample j + k of Shifted."""
+
+    def __init__(self, fuse):
+        super().__init__()
+        self.fuse = fuse
+
+    def sample_n(self, features, n):
+        self.fuse.tick("UserStochVector.sample_n")
+        return [[shifted(features[0], j), shifted(features[0], j + 1)] for j in range(n)]
+
+
+class ListedRows(zentrivox.UserVectorDistribution):
+    """Future j draws the row of values[k][j] over the columns k."""
+
+    def __init__(self, columns, fuse):
+        super().__init__()
+        self.columns, self.fuse = columns, fuse
+
+    def sample_n(self, n):
+        self.fuse.tick("UserVectorDistribution.sample_n")
+        return [list(row) for row in zip(*self.columns)][:n]
 
 
 def picky(a, b):
@@ -261,14 +316,77 @@ def picky(a, b):
 
 
 class Picky(zentrivox.UserEvalTerm):
-    def __init__(self):
+    def __init__(self, fuse=NO_FUSE):
         super().__init__()
+        self.fuse = fuse
 
     def evaluate(self, values):
+        self.fuse.tick("UserEvalTerm.evaluate")
         return picky(values[0], values[1])
 
     def incremental(self):
+        self.fuse.tick("UserEvalTerm.incremental")
         return False
+
+
+def kept_picky(values):
+    """picky of the first two values, plus the others."""
+    return picky(values[0], values[1]) + sum(values[2:])
+
+
+class KeptPicky(zentrivox.UserEvalTerm):
+    """kept_picky, kept from the changes of its inputs."""
+
+    def __init__(self, fuse):
+        super().__init__()
+        self.fuse, self.kept = fuse, None
+
+    def incremental(self):
+        return True
+
+    def evaluate(self, values):
+        self.fuse.tick("UserEvalTerm.evaluate")
+        self.kept = list(values)
+        return kept_picky(self.kept)
+
+    def inc_evaluate(self, changed, previous, current):
+        self.fuse.tick("UserEvalTerm.inc_evaluate")
+        for k, v in zip(changed, current):
+            self.kept[k] = v
+        return kept_picky(self.kept)
+
+
+class KeptPickies(zentrivox.UserTermFactory):
+    """A KeptPicky for the term and each of its copies."""
+
+    def __init__(self, fuse):
+        super().__init__()
+        self.fuse = fuse
+
+    def create_user_evaluator(self):
+        self.fuse.tick("UserTermFactory.create_user_evaluator")
+        return KeptPicky(self.fuse)
+
+
+def picky_pair(a, b):
+    return [picky(a, b), a - 2 * b]
+
+
+class PickyPair(zentrivox.UserEvalVector):
+    """picky_pair. The copies of a vector for the futures share its
+    evaluator: it keeps nothing."""
+
+    def __init__(self, fuse):
+        super().__init__()
+        self.fuse = fuse
+
+    def incremental(self):
+        self.fuse.tick("UserEvalVector.incremental")
+        return False
+
+    def recompute(self, values):
+        self.fuse.tick("UserEvalVector.recompute")
+        return picky_pair(*values)
 
 
 def is_nan(v):
@@ -403,15 +521,21 @@ class Model:
     sortings, extremes, conditioned aggregations, products and sums, if_,
     indicators, variances and the statistics over the futures."""
 
-    def __init__(self, seed):
+    def __init__(self, seed, fuse=None, failing=None, held=None):
+        """With a fuse, the model's callbacks tick it and it has every kind of
+        callback; `failing` then arms the fuse in random builds (each tried
+        again once it raised). `held` gives the variables' starts."""
         rng = self.rng = random.Random(seed)
+        self.fuse, self.failing = fuse, failing
         self.n = rng.randint(20, 40)
         slots = rng.randint(6, 14)
         env = self.env = zentrivox.Env(True)
         env.set_stochastic_parameters(self.n, 1 - (slots - 0.5) / 300)
         env.seed(seed)
-        self.x = env.ordinal(0, 4, rng.randint(0, 4))
-        self.y = env.continuous(0, 3, rng.uniform(0, 3))
+        starts = {"x": rng.randint(0, 4), "y": rng.uniform(0, 3)}
+        starts.update(held or {})
+        self.x = env.ordinal(0, 4, starts["x"])
+        self.y = env.continuous(0, 3, starts["y"])
         self.checked = []     # (node, rule) of every random term, rule None where calc gives it
         self.statistics = []  # (term, spec) of statistics over the futures
         self.pool = []        # the nodes later terms may read
@@ -420,7 +544,7 @@ class Model:
             values = [NAN if rng.random() < share else rng.choice(GRID) for _ in range(self.n)]
             self.pool.append(self.datum(values))
         self.selector = self.datum([NAN if rng.random() < 0.1 else float(rng.randint(0, 2)) for _ in range(self.n)])
-        stochastic = env.user_defined_stochastic_term([self.x], Shifted())
+        stochastic = self.built(lambda: env.user_defined_stochastic_term([self.x], Shifted(self.fuse or NO_FUSE)))
         self.pool.append(self.add(stochastic, lambda p: [(shifted(p["x"], j), math.isnan(shifted(p["x"], j)))
                                                          for j in range(self.n)], "user stochastic"))
         for _ in range(rng.randint(10, 18)):
@@ -435,16 +559,29 @@ class Model:
         self.checked.append((node, rule))
         return node
 
+    def built(self, make):
+        """make(), with the fuse armed at one of its first callback calls
+        in some builds: a build that raised is tried again."""
+        if self.failing is None or self.failing.random() < 0.7:
+            return make()
+        self.fuse.at = self.fuse.calls + self.failing.randint(1, 3)
+        try:
+            return make()
+        except Refused:
+            return make()
+        finally:
+            self.fuse.mend()
+
     def datum(self, values):
-        return self.add(self.env.user_distribution(Listed(values)),
+        return self.add(self.built(lambda: self.env.user_distribution(Listed(values, self.fuse or NO_FUSE))),
                         lambda p, values=values: [(v, math.isnan(v)) for v in values], "datum")
 
     def some(self, low, high):
         return [self.rng.choice(self.pool) for _ in range(self.rng.randint(low, high))]
 
     def grow(self):
-        rng, env = self.rng, self.env
-        kind = rng.randrange(16)
+        rng, env, fuse = self.rng, self.env, self.fuse
+        kind = rng.randrange(16 if fuse is None else 20)
         a, b = rng.choice(self.pool), rng.choice(self.pool)
 
         def pairwise(term, f, name):
@@ -514,17 +651,48 @@ class Model:
             self.add([env.variance, env.sample_variance, env.standard_deviation][which]([i.term for i in items]),
                      lambda p: [o_spread(list(vs), which) for vs in zip(*[i.calc(p) for i in items])], "variance")
         elif kind == 12:
-            made = pairwise(env.user_defined_term([a.term, b.term], Picky()),
+            made = pairwise(self.built(lambda: env.user_defined_term([a.term, b.term], Picky(fuse or NO_FUSE))),
                             lambda u, v: (lambda r: (r, math.isnan(r)))(picky(u[0], v[0])), "user term")
         elif kind == 13:
             made = pairwise(a.term - b.term, lambda u, v: (u[0] - v[0], u[1] or v[1]), "difference")
         elif kind == 14:
             made = self.add(env.sqrt(a.term), lambda p: [o_sqrt(u) for u in a.calc(p)], "square root")
-        else:
+        elif kind == 15:
             made = self.add(a.term + self.y, lambda p: [o_sum([u, (p["y"], False)]) for u in a.calc(p)],
                             "sum with a variable")
+        else:
+            self.callbacks(kind, a, b, pairwise)
         if made is not None:
             self.pool.append(made)
+
+    def callbacks(self, kind, a, b, pairwise):
+        """Terms of the callback kinds the fuse reaches beside user terms,
+        user stochastic terms and user distributions."""
+        rng, env, fuse = self.rng, self.env, self.fuse
+
+        def result(r):
+            return (r, math.isnan(r))
+
+        if kind == 16:
+            outputs = self.built(lambda: env.user_defined_vector([a.term, b.term], PickyPair(fuse), 2))
+            for k, output in enumerate(outputs):
+                self.pool.append(pairwise(output, lambda u, v, k=k: result(picky_pair(u[0], v[0])[k]), "user vector"))
+        elif kind == 17:
+            # Four inputs: a move of one variable is answered from the change.
+            term = self.built(lambda: env.user_defined_term([a.term, b.term, self.x, self.y], KeptPickies(fuse)))
+            self.pool.append(self.add(term, lambda p: [result(kept_picky([u[0], v[0], p["x"], p["y"]]))
+                                                       for u, v in zip(a.calc(p), b.calc(p))], "user term of a factory"))
+        elif kind == 18:
+            outputs = self.built(lambda: env.user_defined_stochastic_vector([self.x], ShiftedRows(fuse), 2))
+            for k, output in enumerate(outputs):
+                self.pool.append(self.add(output, lambda p, k=k: [result(shifted(p["x"], j + k)) for j in range(self.n)],
+                                          "user stochastic vector"))
+        else:
+            columns = [[NAN if rng.random() < 0.1 else rng.choice(GRID) for _ in range(self.n)] for _ in range(2)]
+            outputs = self.built(lambda: env.user_vector_distribution(ListedRows(columns, fuse)))
+            for column, output in zip(columns, outputs):
+                self.pool.append(self.add(output, lambda p, column=column: [result(v) for v in column],
+                                          "user vector distribution"))
 
     def sorting(self):
         """A full sorting by real or integer keys, or a partial one, with its
@@ -676,6 +844,26 @@ class Model:
             return (sum(1 for x in xs if not x > threshold + 1e-7) / n, False)
         return (sum(1 for x in xs if abs(x - threshold) < 1e-8) / n, False)
 
+    @staticmethod
+    def allows(node, g, expected):
+        """True when the oracle's (number, flags, numbers) of one future allows the reading g."""
+        number, flags, numbers = expected
+        if math.isnan(g):
+            # Undefined, or a defined NaN.
+            return True in flags or (number is not None and math.isnan(number))
+        if False not in flags:
+            return False
+        if numbers is not None:
+            return g in numbers
+        return number is None or close(g, number, node.kind in ("variance", "square root"))
+
+    @staticmethod
+    def leaves_a_choice(expected):
+        """True when the oracle allows more than one reading (ties, a half
+        rounded either way)."""
+        number, flags, numbers = expected
+        return len(flags) > 1 or (numbers is not None and len(numbers) > 1) or (number is None and numbers is None)
+
     def check(self, when):
         """Every random term in every future, and every statistic, against the oracle at the held plan."""
         p = self.plan()
@@ -683,17 +871,9 @@ class Model:
             got = node.term.get_values()
             want = self.expect(node, rule, p)
             assert len(got) == len(want) == self.n
-            for f, (g, (number, flags, numbers)) in enumerate(zip(got, want)):
-                context = f"{when}: {node.kind} in future {f} at {p}: got {g}, want {number} {flags} {numbers}"
-                if math.isnan(g):
-                    # Undefined, or a defined NaN.
-                    assert True in flags or (number is not None and math.isnan(number)), context
-                    continue
-                assert False in flags, context
-                if numbers is not None:
-                    assert g in numbers, context
-                elif number is not None:
-                    assert close(g, number, node.kind in ("variance", "square root")), context
+            for f, (g, expected) in enumerate(zip(got, want)):
+                context = f"{when}: {node.kind} in future {f} at {p}: got {g}, want {expected}"
+                assert self.allows(node, g, expected), context
         for term, spec in self.statistics:
             number, undefined = self.statistic_value(spec, p)
             got = value_or_none(term)
@@ -704,6 +884,16 @@ class Model:
                 assert got is not None and close(got, number, spec[0] == 8), context
 
 
+def objective_of(model):
+    """Mostly a statistic defined at the start, so that searches run, and
+    sometimes that plus y: the objective, the statistic's spec and whether y
+    is added."""
+    defined = [s for s in model.statistics if value_or_none(s[0]) is not None]
+    target, spec = model.rng.choice(defined if defined and model.rng.random() < 0.8 else model.statistics)
+    shifted_by_y = model.rng.random() < 0.5
+    return (target + model.y if shifted_by_y else target), spec, shifted_by_y
+
+
 @pytest.mark.parametrize("seed", range(60))
 def test_random_models_keep_undefined_values_in_their_own_futures(seed):
     model = Model(seed)
@@ -711,11 +901,7 @@ def test_random_models_keep_undefined_values_in_their_own_futures(seed):
     try:
         env.evaluate()
         model.check("at the start")
-        # Mostly a statistic defined at the start, so that searches run.
-        defined = [s for s in model.statistics if value_or_none(s[0]) is not None]
-        target, spec = model.rng.choice(defined if defined and model.rng.random() < 0.8 else model.statistics)
-        shifted_by_y = model.rng.random() < 0.5
-        objective = target + model.y if shifted_by_y else target
+        objective, spec, shifted_by_y = objective_of(model)
         try:
             returned = env.minimize(objective, 0.1)
         except zentrivox.PyExp as error:
@@ -730,3 +916,107 @@ def test_random_models_keep_undefined_values_in_their_own_futures(seed):
         model.check("after evaluate()")
     finally:
         env.end()
+
+
+FAILING = Refused  # what a reading raises while a callback still fails
+
+
+def readings(model):
+    """Every random term's values in every future and every statistic's
+    value (None: undefined); FAILING where reading raises the callback's
+    exception."""
+    got = []
+    for node, _ in model.checked:
+        try:
+            got.append(node.term.get_values())
+        except Refused:
+            got.append(FAILING)
+    for term, _ in model.statistics:
+        try:
+            got.append(value_or_none(term))
+        except Refused:
+            got.append(FAILING)
+    return got
+
+
+def agree(got, want, failing):
+    """True when a reading equals the fresh one (both undefined, or within
+    1e-9); while a callback fails, undefined readings agree too."""
+    if got is FAILING or got is None or want is None:
+        return (failing and got in (FAILING, None)) or got is want
+    if isinstance(got, float) and math.isnan(got):
+        return failing or math.isnan(want)
+    return not math.isnan(want) and close(got, want)
+
+
+def compare(model, got, want, failing, context):
+    """Every reading against the fresh one; where ties leave the oracle a
+    choice, any reading the oracle allows."""
+    p = model.plan()
+    for (node, rule), g, w in zip(model.checked, got, want):
+        if g is FAILING or w is FAILING:
+            assert failing and w is not FAILING, (context, node.kind, g, w)
+            continue
+        expected = model.expect(node, rule, p)
+        for f, (a, b, e) in enumerate(zip(g, w, expected)):
+            assert agree(a, b, failing) or (Model.leaves_a_choice(e) and Model.allows(node, a, e)), (
+                context, node.kind, f, a, b, e)
+    for (_, spec), g, w in zip(model.statistics, got[len(model.checked):], want[len(model.checked):]):
+        assert agree(g, w, failing), (context, f"statistic {spec[0]} of {spec[1].kind}", g, w)
+
+
+def fresh_readings(seed, held):
+    """The readings of the model of `seed` built afresh with its variables at `held`."""
+    model = Model(seed, Fuse(), held={"x": round(held["x"]), "y": held["y"]})
+    try:
+        model.env.evaluate()
+        return readings(model)
+    finally:
+        model.env.end()
+
+
+CALLBACKS = {"UserDistribution.sample_n", "UserVectorDistribution.sample_n", "UserStochTerm.sample_n",
+             "UserStochVector.sample_n", "UserEvalTerm.evaluate", "UserEvalTerm.incremental",
+             "UserEvalTerm.inc_evaluate", "UserTermFactory.create_user_evaluator", "UserEvalVector.recompute",
+             "UserEvalVector.incremental"}
+
+
+def test_random_models_after_raises_from_every_callback_kind():
+    # The models above with every kind of callback, raising at a random call
+    # of a build (tried again) or of a solve, once or until mended: after the
+    # solve every term reads what the model built afresh at the held plan
+    # reads (or, while a callback still fails, undefined), and so it does
+    # after the callbacks work again and env.evaluate() ran.
+    blown = set()
+    for seed in range(100):
+        failing = random.Random(-1 - seed)
+        fuse = Fuse()
+        model = Model(seed, fuse, failing)
+        env = model.env
+        try:
+            env.evaluate()
+            objective = objective_of(model)[0]
+            for attempt in range(3):
+                fuse.at = fuse.calls + failing.randint(1, failing.choice([10, 100, 1000]))
+                fuse.sticky = failing.random() < 0.3
+                try:
+                    env.minimize(objective, 0.05)
+                except Refused:
+                    pass
+                except zentrivox.PyExp as error:
+                    assert str(error)[:4] in S_TEXTS, str(error)
+                if not fuse.blew():
+                    fuse.mend()  # the solve ended before the fuse blew
+                still_failing = fuse.sticky and fuse.blew()
+                held = model.plan()
+                want = fresh_readings(seed, held)
+                for when, failing_now in (("after the solve", still_failing), ("after evaluate()", False)):
+                    if when == "after evaluate()":
+                        fuse.mend()
+                        env.evaluate()
+                    compare(model, readings(model), want, failing_now, (seed, attempt, when, held))
+                model.check(f"seed {seed}, attempt {attempt}, after evaluate()")
+        finally:
+            env.end()
+        blown |= fuse.blown
+    assert blown == CALLBACKS, CALLBACKS - blown

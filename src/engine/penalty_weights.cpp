@@ -4,7 +4,7 @@
 // terms hold them only after applyPenaltyWeights.
 #include "engine/env.h"
 
-#include <numeric>
+#include <utility>
 #include <vector>
 
 #include "api/aggregator_type.h"
@@ -24,53 +24,44 @@ TermWrapper* Env::makePenaltyWeightTerm(double weight) {
 
 bool Env::rebuildPenaltyTerms() {
     if (constraints.empty()) return false;
-    penaltyWeights.assign(constraints.size(), 1.0);
-    penaltyWeightTerms.clear();
+    std::vector<TermWrapper*> weightTerms;
     std::vector<TermWrapper*> weighted;
     for (TermWrapper* constraint : constraints) {
-        penaltyWeightTerms.push_back(makePenaltyWeightTerm(1.0));
-        weighted.push_back(aggregate(Vekton::Product, {constraint, penaltyWeightTerms.back()}));
+        weightTerms.push_back(makePenaltyWeightTerm(1.0));
+        weighted.push_back(aggregate(Vekton::Product, {constraint, weightTerms.back()}));
     }
-    penaltyWeightTotal = static_cast<double>(constraints.size());
+    penaltyWeights.start(std::move(weightTerms));
     penalisedObjective = aggregate(Vekton::Sum, weighted);
     return true;
 }
 
 void Env::applyPenaltyWeights() {
-    for (std::size_t c = 0; c < penaltyWeightTerms.size(); ++c) {
-        const DataStructures::Value weight(penaltyWeights[c], 0);
-        static_cast<MutableData*>(penaltyWeightTerms[c]->main)->setValue(weight);
-        if (scenarioEnv != nullptr) static_cast<MutableData*>(penaltyWeightTerms[c]->scenarioTerm(0))->setValue(weight);
+    const std::vector<TermWrapper*>& terms = penaltyWeights.carriers();
+    for (std::size_t c = 0; c < terms.size(); ++c) {
+        const DataStructures::Value weight(penaltyWeights.values()[c], 0);
+        static_cast<MutableData*>(terms[c]->main)->setValue(weight);
+        if (scenarioEnv != nullptr) static_cast<MutableData*>(terms[c]->scenarioTerm(0))->setValue(weight);
     }
 }
 
 void Env::updatePenaltyWeights() {
-    const double k = static_cast<double>(constraints.size());
-    if (penaltyWeightTotal > 5 * k) {
-        const double share = penaltyWeightTotal / (16 * (static_cast<double>(penaltyWeightTerms.size()) + 1));
-        for (double& w : penaltyWeights) w = 3 * w / 16 + share;
-    }
-    for (std::size_t c = 0; c < constraints.size(); ++c)
-        if (constraints[c]->main->current.toDouble() > 2) penaltyWeights[c] *= penaltyGrowth;
-    penaltyWeightTotal = std::accumulate(penaltyWeights.begin(), penaltyWeights.end(), 0.0);
+    penaltyWeights.grow(penaltyGrowth, constraints.size(),
+                        [this](std::size_t c) { return constraints[c]->main->current.toDouble() > 2; });
 }
 
-void Env::halvePenaltyWeights() {
-    for (double& w : penaltyWeights) w /= 2;
-    penaltyWeightTotal = std::accumulate(penaltyWeights.begin(), penaltyWeights.end(), 0.0);
-}
+void Env::halvePenaltyWeights() { penaltyWeights.halve(); }
 
 void Env::resetPenaltyWeights() {
-    for (double& w : penaltyWeights) w = 1;
+    penaltyWeights.reset();
     applyPenaltyWeights();
 }
 
 void Env::addBoundPenalty() {
     if (!boundPenalty) return;
     const double weight = 2.5 * static_cast<double>(constraints.size());
-    penaltyWeights.push_back(weight);
-    penaltyWeightTerms.push_back(makePenaltyWeightTerm(weight));
-    TermWrapper* bound = aggregate(Vekton::Product, {boundTerm, penaltyWeightTerms.back()});
+    TermWrapper* weightTerm = makePenaltyWeightTerm(weight);
+    penaltyWeights.add(weight, weightTerm);
+    TermWrapper* bound = aggregate(Vekton::Product, {boundTerm, weightTerm});
     penalisedObjective = aggregate(Vekton::Sum, {penalisedObjective, bound});
 }
 

@@ -142,8 +142,7 @@ TermWrapper* Env::objectiveBound(TermWrapper* target, const DataStructures::Valu
         return new Binary(in, boundScoreOpcode, terms[0], terms[1]);
     });
     scope.commit();
-    objectiveBounds.push_back(score);
-    boundHolders.push_back(holder);
+    objectiveBounds.push_back(ObjectiveBound{score, holder});
     return score;
 }
 
@@ -168,7 +167,7 @@ TermWrapper* Env::unconstrainedSearchTarget(bool maximize) {
 
 void Env::moveBound(double value) {
     const DataStructures::Value bound(value, 0);
-    TermWrapper* holder = boundHolders.back();
+    TermWrapper* holder = objectiveBounds.back().holder;
     static_cast<MutableData*>(holder->main)->setValue(bound);
     if (scenarioEnv != nullptr) static_cast<MutableData*>(holder->scenarioTerm(0))->setValue(bound);
 }
@@ -319,7 +318,6 @@ double Env::tightenBound(Corrobane::LocalSearch& search, SolveClock& clock, doub
                          bool maximize) {
     feasibilityPhase = false;
     objectiveBounds.clear();
-    boundHolders.clear();
     boundTerm = objectiveBound(objective, DataStructures::Value(obj, 0), maximize);
     solveTerms.push_back(boundTerm);
     searchTarget = aggregate(Vekton::Sum, {boundTerm, searchTarget});

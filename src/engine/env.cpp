@@ -73,7 +73,6 @@ Env::~Env() {
     wrappers.clear();
     constraints.clear();
     objectiveBounds.clear();
-    boundHolders.clear();
     scenarioEnv.reset();
     // The terms that borrowed user objects are gone; their owners may go too.
     callbackOwners.clear();

@@ -248,9 +248,6 @@ public:
     // A new value copy of a deterministic term on `layer`, listed in
     // layerCopies and in the layer's copy transductors.
     MutableData* valueCopy(Term* term, int layer);
-    // Sizes the per-layer tables to layerCount; a new layer gets one message
-    // list per future.
-    void resizeLayers();
     // Raises layerCount to `count` when it is lower, growing the per-layer tables.
     void raiseLayerCount(int count);
 
@@ -617,8 +614,8 @@ public:
     TermWrapper* setMinimizeTarget(TermWrapper* objective, const DataStructures::Value& bound);
     // A new bound term scoring objective against bound when maximising.
     TermWrapper* setMaximizeTarget(TermWrapper* objective, const DataStructures::Value& bound);
-    // A new bound term and its bound holder, appended to objectiveBounds and
-    // boundHolders; refuses an objective that is not deterministic.
+    // A new bound term, appended with its bound holder to objectiveBounds;
+    // refuses an objective that is not deterministic.
     TermWrapper* objectiveBound(TermWrapper* objective, const DataStructures::Value& bound, bool maximize);
     // A new handle summing every posted constraint's violation.
     TermWrapper* infeasibilityTerm();

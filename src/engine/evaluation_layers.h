@@ -16,14 +16,18 @@ class Term;
 // term's copies on the layers above its own, each canvas on its own layer
 // and those above), and per layer the data reloaded and the terms recorded
 // for each future, the transductors that carry values up to it and the
-// messages queued for its dependents (resizeLayers keeps every per-layer
+// messages queued for its dependents (setLayerCount keeps every per-layer
 // table at layerCount entries); and where the running layered evaluation
 // stands.
 struct EvaluationLayers {
     // One layer, with its tables.
     EvaluationLayers() : loadPairs(1), storeFeeds(1), scenarioTransductors(1), copyTransductors(1), layerMessages(1) {}
 
-    int layerCount = 1;                                          // number of evaluation layers
+    // Sets layerCount to `count`, sizing every per-layer table to it; a new
+    // layer gets one message list for each of `futures` futures.
+    void setLayerCount(int count, int futures);
+
+    int layerCount = 1;                                          // number of evaluation layers; see setLayerCount
     std::map<std::pair<Term*, int>, Term*> layerCopies;          // (term, layer) -> its copy on that layer
     std::vector<CanvasWrapper*> canvases;                        // one entry per (canvas, layer)
     std::map<std::pair<CanvasWrapper*, int>, int> canvasIndex;   // (canvas, layer) -> position in canvases

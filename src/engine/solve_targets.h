@@ -9,6 +9,12 @@ namespace Vekton_Impl {
 
 class TermWrapper;
 
+// A bound-violation term of the bound phase and the mutable term holding its bound.
+struct ObjectiveBound {
+    TermWrapper* score;
+    TermWrapper* holder;
+};
+
 // What a solve optimises and must satisfy: the posted constraints, the
 // user's objective and the terms the driver builds around them (the total
 // violation, the bound of the bound phase, the search target).
@@ -23,8 +29,7 @@ struct SolveTargets {
     TermWrapper* searchTarget = nullptr;        // what the local search minimises during a solve
     TermWrapper* totalViolation = nullptr;      // sum of all violations during a solve
     TermWrapper* boundTerm = nullptr;           // bound-violation term of the running solve
-    std::vector<TermWrapper*> objectiveBounds;  // bound-violation terms of the bound phase
-    std::vector<TermWrapper*> boundHolders;     // their bound values, parallel to objectiveBounds
+    std::vector<ObjectiveBound> objectiveBounds;  // the bound phase's bounds, the running one last
 };
 
 }  // namespace Vekton_Impl

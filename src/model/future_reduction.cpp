@@ -12,12 +12,8 @@ namespace Vekton_Impl {
 void Env::raiseLayerCount(int count) {
     if (layerCount >= count) return;
     const int before = layerCount;
-    layerCount = count;
-    resizeLayers();
-    recordUndo([this, before] {
-        layerCount = before;
-        resizeLayers();
-    });
+    setLayerCount(count, futureCount);
+    recordUndo([this, before] { setLayerCount(before, futureCount); });
 }
 
 TermWrapper* Env::reduceOverFutures(Term* term, int layer, const std::function<ScenarioTransductor*(int)>& make,

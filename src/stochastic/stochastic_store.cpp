@@ -74,15 +74,4 @@ std::vector<double> Env::getValues(Term* term) {
     return values;
 }
 
-void Env::resizeLayers() {
-    const std::size_t layers = static_cast<std::size_t>(layerCount);
-    const std::size_t before = layerMessages.size();
-    loadPairs.resize(layers);
-    storeFeeds.resize(layers);
-    scenarioTransductors.resize(layers);
-    copyTransductors.resize(layers);
-    layerMessages.resize(layers);
-    for (std::size_t l = before; l < layers; ++l) layerMessages[l].resize(static_cast<std::size_t>(futureCount));
-}
-
 }  // namespace Vekton_Impl

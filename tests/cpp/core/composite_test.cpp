@@ -72,8 +72,7 @@ TEST(Composite, InputWithoutInputsIsCarriedOntoTheLayerOfItsConsumer) {
 
 TEST(Composite, ReadsAndRegistersWithTheCopyOfALowerLayerInput) {
     Env env(false);
-    env.layerCount = 2;  // as the making of a higher layer leaves the tables
-    env.resizeLayers();
+    env.setLayerCount(2, env.futureCount);  // as the making of a higher layer leaves the tables
     auto* low = datum(env, 3, 0);
     auto* high = datum(env, 4, 1);
     auto* sum = new LoggingSum(&env, {low, high});

@@ -258,8 +258,7 @@ TEST(Driver, BoundPhaseTightensTheBound) {
         env.objective = sum(env, {v[0], v[1], v[1]});
         const double obj = env.optimize(0.3, Value(maximize ? noUpperBound : noLowerBound, 0), maximize);
         ASSERT_EQ(env.objectiveBounds.size(), 1u);
-        ASSERT_EQ(env.boundHolders.size(), 1u);
-        const double bound = valueOf(env.boundHolders[0]);
+        const double bound = valueOf(env.objectiveBounds[0].holder);
         // The bound took the objective as the search's running sums held it;
         // the solve returns it summed afresh, which may differ in the last bits.
         const double lastBits = 1e-12;
@@ -277,7 +276,7 @@ TEST(Driver, BoundPhaseTightensTheBound) {
         // negative when the objective is better, 1 and more when it only
         // reaches it (the last run found nothing better). It is retired with
         // the solve, so it is recomputed here.
-        auto* score = static_cast<Vekton_Impl::Composite*>(env.objectiveBounds[0]->main);
+        auto* score = static_cast<Vekton_Impl::Composite*>(env.objectiveBounds[0].score->main);
         const bool better = maximize ? obj > bound : obj < bound;
         EXPECT_EQ(score->evaluate(true).toDouble() < 0, better);
     }
@@ -298,7 +297,6 @@ TEST(Driver, RefusesAFluctuatingObjectiveForABound) {
     }
     EXPECT_EQ(env.wrappers.size(), handles);
     EXPECT_TRUE(env.objectiveBounds.empty());
-    EXPECT_TRUE(env.boundHolders.empty());
 }
 
 // The terms a solve builds for its own search (total violation, bound term,

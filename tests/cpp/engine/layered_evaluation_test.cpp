@@ -102,8 +102,7 @@ protected:
         r = env.makeRealRandomData(samples);
         a = dataHandle(env, Value(10LL, 0));
         x = new InputSum(&env, {r->main, a->main});
-        env.layerCount = 2;
-        env.resizeLayers();
+        env.setLayerCount(2, env.futureCount);
         mean = new Vekton_Impl::ScenarioTransductor(&env, 1, env.stochasticStoreIndex(x), meanOf);
         env.scenarioTransductors[1].push_back(mean);
         top = new InputSum(&env, {mean->output, a->main, r->main});
@@ -167,8 +166,7 @@ TEST(LayeredEvaluationSampled, WithoutScenarioEnvironmentLayerZeroRunsTheSampled
     auto* r = new MutableData(&env, 0, 0, Value(0LL, 0));
     r->deterministic = false;
     auto* x = new InputSum(&env, {r});
-    env.layerCount = 2;
-    env.resizeLayers();
+    env.setLayerCount(2, env.futureCount);
     const int store = env.stochasticStoreIndex(x);
     env.allocateChangeStacks();
     env.evaluate(true);

@@ -24,8 +24,7 @@ protected:
     void SetUp() override {
         env.futureCount = 3;
         env.sampledCount = 3;
-        env.layerCount = 2;
-        env.resizeLayers();
+        env.setLayerCount(2, env.futureCount);
         top = new MutableData(&env, 0, 1, Value(100LL, 0));
     }
 

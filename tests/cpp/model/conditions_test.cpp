@@ -354,8 +354,7 @@ TEST(ConditionsOnRandomData, DriveDependentsOnTheNextLayerThroughMessages) {
     TermWrapper* r = env.makeIntegerRandomData(samples);
     SwitchConditionWrapper* cases = env.switchCondition(r, 3);
     IntervalConditionWrapper* window = env.intervalCondition(r);
-    env.layerCount = 3;
-    env.resizeLayers();
+    env.setLayerCount(3, env.futureCount);
     auto* mean = new Vekton_Impl::ScenarioTransductor(&env, 1, env.stochasticStoreIndex(r->main), meanOf);
     env.scenarioTransductors[1].push_back(mean);
     Term* onCase = env.makeAggregateIf(Vekton::Sum, &env, {mean->output},

@@ -29,8 +29,7 @@ TermWrapper* datum(Env& env, double x, int depth, int layer) {
 // highest layer; elements of lower layers are replaced by their copies.
 TEST(TensorFactory, DepthAndLayerOfTheElements) {
     Env env(false);
-    env.layerCount = 2;
-    env.resizeLayers();
+    env.setLayerCount(2, env.futureCount);
     std::vector<TermWrapper*> h = {datum(env, 1, 0, 0), datum(env, 2, 3, 0), datum(env, 3, 1, 1), datum(env, 4, 2, 0)};
     TensorWrapper* t = env.tensor(NdArray<TermWrapper*>(std::vector<std::vector<TermWrapper*>>{{h[0], h[1]}, {h[2], h[3]}}));
     EXPECT_EQ(t->tensorDepth, 4);
@@ -56,8 +55,7 @@ TEST(TensorFactory, DepthAndLayerOfTheElements) {
 // own layer; the carried array is made once per layer.
 TEST(TensorFactory, IndicesAboveTheTensorReadCopiesOnTheirLayer) {
     Env env(false);
-    env.layerCount = 2;
-    env.resizeLayers();
+    env.setLayerCount(2, env.futureCount);
     TensorWrapper* t = env.tensor(NdArray<TermWrapper*>(std::vector<TermWrapper*>{datum(env, 5, 0, 0), datum(env, 6, 0, 0)}));
     TermWrapper* high = datum(env, 1, 0, 1);
     TermWrapper* first = env.index({high}, t);

@@ -49,8 +49,7 @@ TEST_F(Stores, OneStorePerTermStartingAtASingleZero) {
 }
 
 TEST_F(Stores, OneReplayingDataTermPerLayerSharingTheStore) {
-    env.layerCount = 3;
-    env.resizeLayers();
+    env.setLayerCount(3, env.futureCount);
     MutableData* one = env.stochasticStoreTerm(x, 1);
     EXPECT_EQ(env.stochasticStoreTerm(x, 1), one);
     MutableData* two = env.stochasticStoreTerm(x, 2);

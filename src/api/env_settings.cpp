@@ -65,10 +65,7 @@ void Env::set_stochastic_parameters(int futures, double speed)
         throw std::runtime_error(
             "Error in set_stochastic_parameters! The number of sampled futures cannot change once terms with one "
             "copy per sampled future were made!\n");
-    env->sampledCount = sampled;
-    env->sampleIndices.resize(static_cast<std::size_t>(sampled));
-    for (int i = 0; i < sampled; ++i) env->sampleIndices[static_cast<std::size_t>(i)] = i;
-    env->futureCount = futures;
+    env->setFutureCounts(futures, sampled);
 }
 
 void Env::set_parallel_coordination_parameters(double coordinationInterval, double initialCoordinationAfter)

@@ -25,6 +25,9 @@ struct Futures {
     Futures& operator=(const Futures&) = delete;
     ~Futures();
 
+    // Sets the number of futures N and of scenario slots S, slot j holding future j.
+    void setFutureCounts(int futures, int sampled);
+
     int futureCount = 100000;        // number of futures N
     int sampledCount = 300;          // number of scenario slots S
     std::vector<int> sampleIndices;  // the future held by each scenario slot

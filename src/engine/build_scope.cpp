@@ -87,11 +87,7 @@ void Env::dropFailedComposite(Composite* c) {
     c->detachInputs();
     // Within a scope the journal takes the composite out of the tables.
     if (openBuildScopes > 0) return;
-    if (!composites.empty() && composites.back() == c) {
-        composites.pop_back();
-        compositeDepths.pop_back();
-        compositeLayers.pop_back();
-    }
+    if (!composites.empty() && composites.back() == c) unlistLastComposite();
 }
 
 void Env::forgetBuilt(EnvObject* object) {

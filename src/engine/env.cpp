@@ -21,12 +21,6 @@ namespace {
 // Numbers the environments of the process, starting at 1.
 std::atomic<int> nextEnvID{1};
 
-// Grows v, when full, so that the next push_back cannot fail.
-template <class T>
-void roomForOneMore(std::vector<T>& v) {
-    if (v.size() == v.capacity()) v.reserve(2 * v.size() + 8);
-}
-
 }  // namespace
 
 Env::Env(bool stochastic) : Env(-1, 0, stochastic) {}
@@ -85,19 +79,9 @@ void Env::seed(int value) {
 }
 
 int Env::addComposite(Composite* c) {
-    // The three lists stay parallel: room in each before any changes.
-    roomForOneMore(composites);
-    roomForOneMore(compositeDepths);
-    roomForOneMore(compositeLayers);
-    composites.push_back(c);
-    compositeDepths.push_back(c->depth);
-    compositeLayers.push_back(c->layer);
-    journal(c, [this] {
-        composites.pop_back();
-        compositeDepths.pop_back();
-        compositeLayers.pop_back();
-    });
-    return static_cast<int>(composites.size()) - 1;
+    const int id = listComposite(c);
+    journal(c, [this] { unlistLastComposite(); });
+    return id;
 }
 
 void Env::addDataTerm(Term* t) {

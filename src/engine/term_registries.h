@@ -18,8 +18,15 @@ class ZorbeVariable;
 
 // The lists through which the environment owns the objects of its model, one
 // list per kind; a composite's position in `composites` is its id, and the
-// depth and layer lists run parallel to it.
+// depth and layer lists run parallel to it (listComposite and
+// unlistLastComposite keep them so).
 struct TermRegistries {
+    // Lists composite c with its depth and layer, making room in every list
+    // before changing any, and returns its id.
+    int listComposite(Composite* c);
+    // Takes the composite listed last out of the lists.
+    void unlistLastComposite();
+
     std::vector<Composite*> composites;        // every composite, by id
     std::vector<int> compositeDepths;          // depth of each composite, by id
     std::vector<int> compositeLayers;          // layer of each composite, by id

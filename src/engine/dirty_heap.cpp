@@ -15,8 +15,8 @@ void DirtyHeap::beginRun() {
     tooLong = false;
     pushed.clear();
     track = steps.data();
-    replayed = -1;
-    left = -2;
+    replayed = theRemembered;
+    left = noRun;
     mode = nextMode;
     if (mode == Mode::recording) recorded.clear();
 }
@@ -28,7 +28,7 @@ void DirtyHeap::endRun() {
     }
     if (mode == Mode::recording && runWide && !tooLong) {
         recorded.push_back(endOfRun);
-        if (left >= -1 && branchesKept < branchRuns) {
+        if (left != noRun && branchesKept < branchRuns) {
             if (branchesKept == branches.size()) branches.emplace_back();
             Branch& branch = branches[branchesKept++];
             branch.from = left;
@@ -48,7 +48,7 @@ void DirtyHeap::endRun() {
     }
     nextMode = remembered ? Mode::replaying : runWide && !tooLong ? Mode::recording : Mode::plain;
     // A run that left the one it replayed rebuilt the heap and recorded.
-    if (mode == Mode::recording && left >= -1) {
+    if (mode == Mode::recording && left != noRun) {
         if (misses < missesBeforePlain) ++misses;
         if (misses == missesBeforePlain) {
             plainRunsLeft = plainRunsAfterMisses;

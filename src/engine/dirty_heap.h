@@ -164,7 +164,7 @@ public:
     // The number of the kept run this run replays (see replayStep): each
     // run kept as the remembered one or as a branch takes a new one.
     unsigned long long replayedNumber() const {
-        return replayed < 0 ? stepsNumber : branches[static_cast<std::size_t>(replayed)].number;
+        return replayed == theRemembered ? stepsNumber : branches[static_cast<std::size_t>(replayed)].number;
     }
     // The number of the kept run that the run which ended last took every
     // step of, or 0; replayedSteps gives them.
@@ -272,9 +272,12 @@ private:
     }
 
     std::vector<int> pushed;     // ids in order of push, this run, when recorded or replayed
+    // Which kept run a run replays or left: the position of a branch, or one of these.
+    static constexpr int theRemembered = -1;  // the remembered run, `steps`
+    static constexpr int noRun = -2;          // none
     // A run that left a remembered one: the same up to step `at`, different there.
     struct Branch {
-        int from;                // the run it left: -1 for `steps`, else a branch
+        int from;                // the run it left: theRemembered or a branch
         std::size_t at;          // the step where it left it
         std::vector<Step> run;   // every step of the run, closed by endOfRun
         unsigned long long number = 0;  // its number among the runs kept
@@ -286,8 +289,8 @@ private:
     std::size_t branchesKept = 0;
     std::size_t branchRuns = 0;  // most branches kept
     const Step* track = nullptr; // the run replayed: steps', or a branch's
-    int replayed = -1;           // which: -1 for `steps`, else a branch
-    int left = -2;               // the run this recorded run left (as `replayed`), -2 for none
+    int replayed = theRemembered;  // which: theRemembered or a branch
+    int left = noRun;              // the run this recorded run left (as `replayed`), or noRun
     std::size_t leftAt = 0;      // the step where it left it
     std::vector<Step> recorded;  // this run's steps, while recording
     std::size_t at = 0;          // next step to replay

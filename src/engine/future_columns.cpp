@@ -105,19 +105,7 @@ long FutureColumns::runBlock(Env& e, int first, int end) {
             for (int m : block.switchedOrder) block.unsetColumnThisBlock(m);
         }
     } restoring{*this};
-    // Each column starts from the value its member ended the block before
-    // with; the first block of a run, from the value its term holds.
-    auto start = [this](int m) {
-        Member& member = members[static_cast<std::size_t>(m)];
-        Value* col = column(m);
-        if (carried > 0) {
-            col[-1] = col[carried - 1];
-        } else {
-            col[-1] = member.term->current;
-            member.evaluatedInRun = false;
-        }
-        return col;
-    };
+    auto start = [this](int m) { return startColumn(m); };
     for (std::size_t m = 0; m < members.size() && members[m].composite == nullptr; ++m) {
         Value* col = start(static_cast<int>(m));
         const std::vector<Value>& store = e.stochasticStores[static_cast<std::size_t>(members[m].store)].values;
@@ -139,7 +127,7 @@ long FutureColumns::runBlock(Env& e, int first, int end) {
             continue;
         }
         Member& member = members[static_cast<std::size_t>(m)];
-        if (member.switched && !fullThroughout(m, width)) continue;
+        if (member.sendsOnly || (member.switched && !fullThroughout(m, width))) continue;
         Value* col = start(m);
         if (!member.columnThisBlock) gatherChanges(m, width);
 #ifdef ZENTRIVOX_CHECK_FAST_PATHS
@@ -162,6 +150,7 @@ long FutureColumns::runBlock(Env& e, int first, int end) {
         // Its result leaves were evaluated with it: the same changes.
         for (int r = 0; r < member.resultCount; ++r) noteMoves(results[r], width, false);
     }
+    if (!senders.empty()) evaluateSenders(e, first, width);
     if (!switchedOrder.empty()) {
         evaluateSwitched(e, first, width);
         // A condition's switches register its dependents and free them.
@@ -171,6 +160,18 @@ long FutureColumns::runBlock(Env& e, int first, int end) {
     commit(e, first, width, runEnds);
     carried = runEnds ? 0 : width;
     return width;
+}
+
+Value* FutureColumns::startColumn(int m) {
+    Member& member = members[static_cast<std::size_t>(m)];
+    Value* col = column(m);
+    if (carried > 0) {
+        col[-1] = col[carried - 1];
+    } else {
+        col[-1] = member.term->current;
+        member.evaluatedInRun = false;
+    }
+    return col;
 }
 
 bool FutureColumns::fullThroughout(int m, long width) {
@@ -264,63 +265,115 @@ bool FutureColumns::readsOrder(const Member& member, int count) {
     return count >= 2 && (!member.columnar || member.composite->readsChangeOrder(count));
 }
 
+namespace {
+
+// While alive, the block is the environment's telling hook, noting the tellings of `member`'s result leaves.
+class Muting {
+public:
+    Muting(Env& e, TellingHook* block, int& tellingMember, int member)
+        : e(e), before(e.tellingHook), tellingMember(tellingMember) {
+        e.tellingHook = block;
+        tellingMember = member;
+    }
+    ~Muting() {
+        e.tellingHook = before;
+        tellingMember = -1;
+    }
+    Muting(const Muting&) = delete;
+    Muting& operator=(const Muting&) = delete;
+
+private:
+    Env& e;
+    TellingHook* before;
+    int& tellingMember;
+};
+
+}  // namespace
+
 void FutureColumns::evaluateAlone(Env& e, int m, int first, long width) {
-    const Member& member = members[static_cast<std::size_t>(m)];
-    Composite* composite = member.composite;
-    Value* out = column(m);
-    const int inputCount = static_cast<int>(composite->inputs.size());
-    const int* from = &sourceMembers[static_cast<std::size_t>(member.sourcesAt)];
-    const int* results = resultList.data() + std::max(member.resultsAt, 0);
     // Its telling reaches no consumer: they read its column (or its result
     // leaves' columns, whose tellings are noted). The layers hold no moves
     // back and keep no traces, so no other hook is set meanwhile.
-    struct Muting {
-        FutureColumns& block;
-        Env& e;
-        TellingHook* before;
-        ~Muting() {
-            e.tellingHook = before;
-            block.tellingMember = -1;
+    const Muting muting(e, this, tellingMember, members[static_cast<std::size_t>(m)].resultCount > 0 ? m : -1);
+    for (long k = 0; k < width; ++k) evaluateAloneAt(e, m, first, k, changes[static_cast<std::size_t>(k)]);
+}
+
+void FutureColumns::evaluateAloneAt(Env& e, int m, int first, long k, const ColumnChanges& given) {
+    const Member& member = members[static_cast<std::size_t>(m)];
+    Composite* composite = member.composite;
+    Value* out = column(m);
+    const int* results = resultList.data() + std::max(member.resultsAt, 0);
+    if (given.count == 0) {
+        out[k] = out[k - 1];
+        for (int r = 0; r < member.resultCount; ++r) column(results[r])[k] = column(results[r])[k - 1];
+        return;
+    }
+    // Each moving input holds its value of this future, and the value
+    // before its last evaluation as previous.
+    const int inputCount = static_cast<int>(composite->inputs.size());
+    const int* from = &sourceMembers[static_cast<std::size_t>(member.sourcesAt)];
+    for (int i = 0; i < inputCount; ++i) {
+        if (from[i] < 0) continue;
+        Term* input = composite->inputs[i];
+        const Value* values = column(from[i]);
+        input->current = values[k];
+        if ((stateOf(from[i])[k] & evaluatedBit) != 0) input->previous = values[k - 1];
+    }
+    // Its leaves hold their values before this future: a setting starts
+    // from them, and a leaf it does not set keeps them.
+    for (int r = 0; r < member.resultCount; ++r) {
+        const Member& leaf = members[static_cast<std::size_t>(results[r])];
+        leaf.term->current = column(results[r])[k - 1];
+        leaf.term->previous = leaf.before;
+    }
+    e.currentFuture = e.futureAt(first + static_cast<int>(k));
+    const auto toldFrom = static_cast<int>(toldResults.size());
+    for (int c = 0; c < given.count; ++c) composite->inputChanged(given.list[c]);
+    e.drainScheduled();
+    out[k] = composite->current;
+    // Each leaf's previous value is the one its last setting left: the run's end gives it back.
+    for (int r = 0; r < member.resultCount; ++r) {
+        Member& leaf = members[static_cast<std::size_t>(results[r])];
+        column(results[r])[k] = leaf.term->current;
+        leaf.before = leaf.term->previous;
+    }
+    if (member.resultCount > 0)
+        toldRanges[static_cast<std::size_t>(member.toldAt + k)] = {toldFrom, static_cast<int>(toldResults.size())};
+}
+
+void FutureColumns::evaluateSenders(Env& e, int first, long width) {
+    // Their changes, kept: `changes` serves one member at a time.
+    const auto futures = static_cast<std::size_t>(width);
+    senderChanges.resize(senders.size() * futures);
+    senderInputs.clear();
+    for (std::size_t s = 0; s < senders.size(); ++s) {
+        const int m = senders[s];
+        startColumn(m);
+        gatherChanges(m, width);
+#ifdef ZENTRIVOX_CHECK_FAST_PATHS
+        if (givenChanges != nullptr) noteGiven(m, width);
+#endif
+        // A member evaluated alone is given its changes listed (see readsOrder).
+        for (std::size_t k = 0; k < futures; ++k) {
+            senderChanges[s * futures + k] = ColumnChanges{nullptr, changes[k].count};
+            senderInputs.insert(senderInputs.end(), changes[k].list, changes[k].list + changes[k].count);
         }
-    } muting{*this, e, e.tellingHook};
-    e.tellingHook = this;
-    tellingMember = member.resultCount > 0 ? m : -1;
-    for (long k = 0; k < width; ++k) {
-        const ColumnChanges given = changes[static_cast<std::size_t>(k)];
-        if (given.count == 0) {
-            out[k] = out[k - 1];
-            for (int r = 0; r < member.resultCount; ++r) column(results[r])[k] = column(results[r])[k - 1];
-            continue;
-        }
-        // Each moving input holds its value of this future, and the value
-        // before its last evaluation as previous.
-        for (int i = 0; i < inputCount; ++i) {
-            if (from[i] < 0) continue;
-            Term* input = composite->inputs[i];
-            const Value* values = column(from[i]);
-            input->current = values[k];
-            if ((stateOf(from[i])[k] & evaluatedBit) != 0) input->previous = values[k - 1];
-        }
-        // Its leaves hold their values before this future: a setting starts
-        // from them, and a leaf it does not set keeps them.
-        for (int r = 0; r < member.resultCount; ++r) {
-            const Member& leaf = members[static_cast<std::size_t>(results[r])];
-            leaf.term->current = column(results[r])[k - 1];
-            leaf.term->previous = leaf.before;
-        }
-        e.currentFuture = e.futureAt(first + static_cast<int>(k));
-        const auto toldFrom = static_cast<int>(toldResults.size());
-        for (int c = 0; c < given.count; ++c) composite->inputChanged(given.list[c]);
-        e.drainScheduled();
-        out[k] = composite->current;
-        // Each leaf's previous value is the one its last setting left: the run's end gives it back.
-        for (int r = 0; r < member.resultCount; ++r) {
-            Member& leaf = members[static_cast<std::size_t>(results[r])];
-            column(results[r])[k] = leaf.term->current;
-            leaf.before = leaf.term->previous;
-        }
-        if (member.resultCount > 0)
-            toldRanges[static_cast<std::size_t>(member.toldAt + k)] = {toldFrom, static_cast<int>(toldResults.size())};
+    }
+    std::size_t listed = 0;
+    for (ColumnChanges& given : senderChanges) {
+        given.list = senderInputs.data() + listed;
+        listed += static_cast<std::size_t>(given.count);
+    }
+    {
+        const Muting muting(e, this, tellingMember, -1);
+        for (long k = 0; k < width; ++k)
+            for (std::size_t s = 0; s < senders.size(); ++s)
+                evaluateAloneAt(e, senders[s], first, k, senderChanges[s * futures + static_cast<std::size_t>(k)]);
+    }
+    for (std::size_t s = 0; s < senders.size(); ++s) {
+        std::copy(senderChanges.begin() + static_cast<long>(s * futures),
+                  senderChanges.begin() + static_cast<long>((s + 1) * futures), changes.begin());
+        noteMoves(senders[s], width, false);
     }
 }
 

@@ -84,6 +84,20 @@ class Term;
 // of the block's own, by member, which follows the runs of earlier futures
 // (DirtyHeap branches) instead of sifting.
 //
+// A term given messages queued for the layer (a condition's switches from
+// a layer below) is switched as a condition's dependent is, and so is every
+// term above it: it takes each future's messages itself where the replay of
+// that future starts, before the future's data tell, as the propagation
+// takes them.
+//
+// A condition whose rows' dependents all lie on other layers switches
+// nothing the block evaluates: its switches are messages to those layers
+// for the future evaluated. It is evaluated future by future after the
+// columns, the senders of each future in depth order as the propagation
+// pops them, so each future's messages are queued in the heap's order;
+// senders of one depth, or a condition switching both its own layer and
+// another, keep every condition to the replays.
+//
 // Many pops of such a replay change nothing but which members wait (quiet,
 // see quietNow): for each run the heap keeps, the block marks the stretches
 // of such pops, which a replay that follows that run takes at once
@@ -116,10 +130,10 @@ public:
     long blocks = 0;
 
     // Finds the terms the random data of `layer` reach and how each reads
-    // its inputs; false when one lies on another layer, has no column form
-    // and neither keeps its links nor switches rows, or the layer's futures
-    // carry messages, or moving registrations cannot be followed (see
-    // planLinks, orderMembers) or meet a condition's switches. The terms
+    // its inputs, and the terms its futures' messages reach; false when one
+    // lies on another layer, has no column form and neither keeps its links
+    // nor switches rows, or moving registrations cannot be followed (see
+    // planLinks, orderMembers) or meet a condition's switches or messages. The terms
     // outside keep their values while the layer's futures run: the blocks
     // read them where they lie. A plan made before for the same layer is
     // kept while the graph stays as it was (no term made, no registration
@@ -199,6 +213,13 @@ private:
         int resultsAt = -1;         // a member with result leaves: their members in `resultList` from here
         int resultCount = 0;        // how many
         int toldAt = -1;            // a member with result leaves: its futures' entries in `toldRanges` from here
+        // A condition whose rows' dependents all lie on other layers: its
+        // switches are messages to those layers alone, and it is evaluated
+        // future by future after the columns (see evaluateSenders).
+        bool sendsOnly = false;
+        // Given messages queued for this layer in some future of the run:
+        // switched, it takes them where the replay of their future starts.
+        bool receives = false;
     };
     // What a member does where a future's propagation is replayed: it tells
     // from its column (its term taking its values first when feeding a
@@ -290,6 +311,21 @@ private:
     // over futures first.. of the block: its inputs' terms take their
     // values, the changes are reported to it and its telling stops here.
     void evaluateAlone(Env& e, int m, int first, long width);
+    // Starts member m's column from the value its member ended the block
+    // before with; the first block of a run, from the value its term holds.
+    DataStructures::Value* startColumn(int m);
+    // Evaluates composite member m in future k of the block alone, as
+    // evaluateAlone does, with the changed inputs `given`.
+    void evaluateAloneAt(Env& e, int m, int first, long k, const ColumnChanges& given);
+    // Marks the conditions that only send messages to other layers
+    // (Member::sendsOnly), where their messages keep the heap's order when
+    // evaluated in depth order future after future: no other condition of
+    // the layer sends any, and no two of them share a depth.
+    void planSenders();
+    // Evaluates the conditions that only send messages over futures first..
+    // of the block, future after future and in each in depth order, as the
+    // propagation queues their messages.
+    void evaluateSenders(Env& e, int first, long width);
     // Fills `changes` with the changed inputs of composite member m in futures 0..width-1.
     void gatherChanges(int m, long width);
     // True, with `changes` filled, when switched member m is evaluated by its
@@ -450,6 +486,10 @@ private:
     std::vector<int> order;
     std::vector<std::pair<int, int>> byDepth;    // (depth, member) of the composite members, as plan sorts them
     std::vector<int> switchedOrder;              // the switched members in depth order
+    std::vector<int> senders;                    // the members that only send messages, in depth order
+    std::vector<const Composite*> receiverTerms; // scratch of plan: the terms the layer's messages reach
+    std::vector<ColumnChanges> senderChanges;    // scratch of evaluateSenders: by sender and future, its changes
+    std::vector<int> senderInputs;               // their lists
     std::vector<unsigned char> switchedById;     // by composite id: 1 for a switched member
     std::vector<Tell> tells;                     // the consumers of members whose registrations keep their order, member by member
     // (member, (dependent member, input position)): the registrations with members that switches make and free.

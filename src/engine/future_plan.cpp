@@ -45,6 +45,7 @@ bool FutureColumns::plan(Env& e, int c) {
 
 bool FutureColumns::refreshPlan(Env& e) {
     const auto c = static_cast<std::size_t>(layer);
+    // A plan kept was made with no messages queued: the terms queued ones reach must be members (see planAfresh).
     if (c < e.layerMessages.size()) {
         for (const std::vector<LayerMessage>& messages : e.layerMessages[c])
             if (!messages.empty()) return false;
@@ -87,10 +88,6 @@ bool FutureColumns::planAfresh(Env& e, int c) {
     changed.clear();
     memberOfComposite.assign(e.composites.size(), -1);
     memberOfData.clear();
-    if (static_cast<std::size_t>(c) < e.layerMessages.size()) {
-        for (const std::vector<LayerMessage>& messages : e.layerMessages[static_cast<std::size_t>(c)])
-            if (!messages.empty()) return false;
-    }
     for (const std::pair<int, int>& load : e.loadPairs[static_cast<std::size_t>(c)]) {
         Term* data = e.dataTerms[static_cast<std::size_t>(load.first)];
         if (data->untold) return false;
@@ -106,6 +103,18 @@ bool FutureColumns::planAfresh(Env& e, int c) {
     std::sort(memberOfData.begin(), memberOfData.end());
     for (std::size_t d = 1; d < memberOfData.size(); ++d)
         if (memberOfData[d].first == memberOfData[d - 1].first) return false;
+    // The terms the layer's messages reach are members, whatever reaches them besides.
+    receiverTerms.clear();
+    if (static_cast<std::size_t>(c) < e.layerMessages.size()) {
+        for (const std::vector<LayerMessage>& messages : e.layerMessages[static_cast<std::size_t>(c)]) {
+            for (const LayerMessage& message : messages) {
+                if (!enlist(e, message.dependent)) return false;
+                receiverTerms.push_back(message.dependent);
+            }
+        }
+        std::sort(receiverTerms.begin(), receiverTerms.end());
+        receiverTerms.erase(std::unique(receiverTerms.begin(), receiverTerms.end()), receiverTerms.end());
+    }
     // Every consumer of a member is a member, and so is every dependent a
     // member condition switches on this layer: the terms the data reach.
     for (std::size_t m = 0; m < members.size(); ++m) {
@@ -144,6 +153,7 @@ bool FutureColumns::planAfresh(Env& e, int c) {
     }
     std::sort(memberOfData.begin(), memberOfData.end());
     members.swap(sortedMembers);
+    for (const Composite* receiver : receiverTerms) members[static_cast<std::size_t>(memberOf(receiver))].receives = true;
     // A member read by several folds of doubles gives its own: taken once a
     // block, they spare each fold the kinds of its values. Read by one fold,
     // the doubles would only add to the bytes a block moves.
@@ -244,16 +254,29 @@ bool FutureColumns::planAfresh(Env& e, int c) {
             }
         }
     }
-    // The replays of a condition's futures follow no moving registrations.
-    const bool switches = std::any_of(members.begin(), members.end(), [](const Member& member) {
-        return member.composite != nullptr && member.composite->switchedRows() != nullptr;
-    });
-    const bool movingLinks =
-            std::any_of(members.begin(), members.end(), [](const Member& member) { return member.movingLinks != 0; });
-    // Nor do they follow the tellings of result leaves.
-    if (switches && (movingLinks || !resultList.empty())) return false;
-    if (!planLinks() || !orderMembers()) return false;
+    planSenders();
+    // The replays of a condition's futures follow no moving registrations,
+    // nor the tellings of result leaves.
+    auto replaysFit = [this] {
+        const bool switches = std::any_of(members.begin(), members.end(), [](const Member& member) {
+            return member.receives ||
+                   (member.composite != nullptr && member.composite->switchedRows() != nullptr && !member.sendsOnly);
+        });
+        const bool movingLinks = std::any_of(members.begin(), members.end(),
+                                             [](const Member& member) { return member.movingLinks != 0; });
+        return !switches || (!movingLinks && resultList.empty());
+    };
+    if (!replaysFit() || !planLinks() || !orderMembers()) return false;
     markSwitched();
+    // A condition that only sends messages but lies above a switched member
+    // is evaluated in the replays, each sender then with it.
+    if (std::any_of(senders.begin(), senders.end(),
+                    [this](int m) { return members[static_cast<std::size_t>(m)].switched; })) {
+        for (Member& member : members) member.sendsOnly = member.switched = false;
+        senders.clear();
+        markSwitched();
+        if (!replaysFit()) return false;
+    }
     folds.quietAt.clear();
     if (!switchedOrder.empty()) planTells();
     readOutside();
@@ -304,6 +327,34 @@ bool FutureColumns::enlist(Env& e, Composite* consumer) {
     return true;
 }
 
+void FutureColumns::planSenders() {
+    senders.clear();
+    bool mixed = false;
+    for (std::size_t m = 0; m < members.size(); ++m) {
+        Member& member = members[m];
+        member.sendsOnly = false;
+        const ConditionRows* rows = member.composite != nullptr ? member.composite->switchedRows() : nullptr;
+        if (rows == nullptr) continue;
+        bool here = false;
+        bool elsewhere = false;
+        for (int r = 0; r < rows->size(); ++r) (rows->dependent(r)->layer == layer ? here : elsewhere) = true;
+        if (here) mixed = mixed || elsewhere;
+        else senders.push_back(static_cast<int>(m));
+    }
+    const std::vector<int>& depths = env->compositeDepths;
+    auto depthOf = [&](int m) {
+        return depths[static_cast<std::size_t>(members[static_cast<std::size_t>(m)].composite->id)];
+    };
+    std::sort(senders.begin(), senders.end(),
+              [&](int a, int b) { return depthOf(a) != depthOf(b) ? depthOf(a) < depthOf(b) : a < b; });
+    // Two senders of one depth queue their messages in the order the heap pops them.
+    bool apart = !mixed;
+    for (std::size_t s = 1; s < senders.size() && apart; ++s) apart = depthOf(senders[s]) != depthOf(senders[s - 1]);
+    for (std::size_t s = 0; s < senders.size() && apart; ++s) apart = !inputsTie(senders[s]);
+    if (!apart) senders.clear();
+    for (int m : senders) members[static_cast<std::size_t>(m)].sendsOnly = true;
+}
+
 void FutureColumns::markSwitched() {
     switchedOrder.clear();
     switchedById.assign(memberOfComposite.size(), 0);
@@ -311,13 +362,15 @@ void FutureColumns::markSwitched() {
     // `order` may hold follows of moving registrations).
     bool conditions = false;
     for (const Member& member : members)
-        conditions = conditions || (member.composite != nullptr && member.composite->switchedRows() != nullptr);
+        conditions = conditions || member.receives ||
+                     (member.composite != nullptr && member.composite->switchedRows() != nullptr && !member.sendsOnly);
     if (!conditions) return;
     for (int m : order) {
         Member& member = members[static_cast<std::size_t>(m)];
         const Composite& composite = *member.composite;
         const auto inputCount = static_cast<int>(composite.inputs.size());
-        const bool ruled = member.switched || composite.switchedRows() != nullptr;
+        const bool ruled =
+                member.switched || member.receives || (composite.switchedRows() != nullptr && !member.sendsOnly);
         bool inputSwitched = false;
         for (int i = 0; i < inputCount && !inputSwitched; ++i) {
             const int from = sourceMembers[static_cast<std::size_t>(member.sourcesAt + i)];
@@ -326,7 +379,8 @@ void FutureColumns::markSwitched() {
         if (!ruled && !inputSwitched && !((!member.columnar || composite.readsChangeOrder(2)) && inputsTie(m)))
             continue;
         member.switched = true;
-        member.fromColumns = composite.updatesFromColumns();
+        // Messages are delivered to the term itself, which schedules itself on the environment's heap.
+        member.fromColumns = composite.updatesFromColumns() && !member.receives;
         member.fullByColumn = !ruled && !inputSwitched && member.columnar && member.fromColumns && member.linksAt < 0;
         switchedOrder.push_back(m);
         switchedById[static_cast<std::size_t>(composite.id)] = 1;

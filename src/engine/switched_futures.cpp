@@ -35,6 +35,14 @@ void FutureColumns::planTells() {
         const int* from = &sourceMembers[static_cast<std::size_t>(member.sourcesAt)];
         for (int i = 0; i < inputCount && !member.fromColumns; ++i)
             if (from[i] >= 0) members[static_cast<std::size_t>(from[i])].feedsSwitched = true;
+        // A member given messages registers with any of its inputs and frees them.
+        if (member.receives) {
+            for (int i = 0; i < inputCount; ++i) {
+                if (from[i] < 0) continue;
+                replayed[static_cast<std::size_t>(from[i])].tellsAt = -2;
+                switchedLinks.push_back({from[i], {m, i}});
+            }
+        }
         // A dependent that a condition switches registers with its inputs and frees them.
         const ConditionRows* rows = member.composite->switchedRows();
         if (rows == nullptr) {
@@ -553,6 +561,8 @@ void FutureColumns::evaluateSwitched(Env& e, int first, long width) {
             std::fill(queuedIn.begin(), queuedIn.end(), 0);
             replayedFutures = 1;
         }
+        // The future's messages come first, while the data hold their values of the future before.
+        e.deliverLayerMessages(layer, e.currentFuture);
         // A switched member holds its value from the future before until it is evaluated.
         for (int m : switchedOrder) {
             if (members[static_cast<std::size_t>(m)].columnThisBlock) continue;

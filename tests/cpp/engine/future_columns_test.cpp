@@ -26,6 +26,8 @@
 #include "engine/env.h"
 #include "engine/future_columns.h"
 #include "random_stochastic_model.h"
+#include "stochastic/input_conditions.h"
+#include "structures/condition_wrapper.h"
 #include "structures/sorting_wrapper.h"
 #include "structures/sub_solver_wrapper.h"
 
@@ -725,6 +727,125 @@ TEST(FutureColumns, SumsSwitchedByTheDataLeaveWhatFuturesOneAtATimeLeaveBitForBi
             top.push_back(env.aggregateIf(Vekton::Sum, top, conditions, 0.1, 0.7));
         }
         for (TermWrapper* variable : x) top.push_back(variable);
+        env.aggregateScenarios(env.aggregate(Vekton::Sum, top), Vekton::Mean);
+    });
+}
+
+// Draws uniform samples in [0, features[0]), the same for every sampler of one seed.
+class SeededDraws : public Vekton::UserStochTerm {
+public:
+    explicit SeededDraws(unsigned seed) : draw(seed) {}
+    std::vector<double> sample_n(std::vector<double> features, int count) override {
+        std::vector<double> samples(static_cast<std::size_t>(count));
+        for (double& sample : samples) sample = std::uniform_real_distribution<double>(0, features[0])(draw);
+        return samples;
+    }
+
+private:
+    std::mt19937 draw;
+};
+
+// A conditioned collection that notes, in its value, every switch it is
+// given and every list of changes it evaluates, in order: two of them
+// holding the same value were given the same, in the same order.
+class SwitchProbe : public Vekton_Impl::Collection {
+public:
+    SwitchProbe(Env* env, std::vector<Vekton_Impl::Term*> inputs, const Vekton_Impl::InputConditions& conditions)
+        : Collection(env, std::move(inputs), false), active(static_cast<int>(this->inputs.size()), false) {
+        tieInputs(conditions, active);
+        previous = current;
+    }
+    void activate(int i) override {
+        note(2 * i + 1);
+        if (enlist(active, i)) schedule();
+    }
+    void deactivate(int i) override {
+        note(2 * i + 2);
+        if (delist(active, i)) schedule();
+    }
+    Value evaluate(bool full) override {
+        previous = current;
+        for (int i : changedInputs) note(1000 + i);
+        note(999);
+        changedInputs.clear();
+        if (!full) notifyDependents();
+        return current;
+    }
+    Value evaluateFull() override { return evaluate(false); }
+    bool readsChangeOrder(int count) const override { return count >= 2; }
+
+private:
+    void note(long long code) {
+        hash = hash * 1000003u + static_cast<std::uint64_t>(code);
+        current = Value(static_cast<long long>(hash % 1000000007u), 0);
+    }
+    Corrobane::IndexSet active;
+    std::uint64_t hash = 0;
+};
+
+// Conditions on a layer's terms whose rows switch the inputs of
+// aggregations on the layer above, beside conditions on that layer's own
+// data: the switches below reach the layer above as messages for each
+// future, queued in the order the heap pops the conditions and delivered
+// before that future's data. The conditions below watch the data, products
+// of them or chains over those (one condition or several, of one depth or
+// several); the aggregations above (sums, extremes, deviations, means) take
+// user-defined data of their own layer, products of those and the terms
+// below, and switch them by conditions of both layers. The blocks leave
+// what the futures one at a time leave, every list included.
+TEST(FutureColumns, ConditionsSwitchingTheLayerAboveLeaveWhatFuturesOneAtATimeLeaveBitForBit) {
+    std::vector<std::unique_ptr<SeededDraws>> samplers;
+    expectModelsAlike(80, 7727, 3, 120, [&samplers](Env& env, const Pick& pick, int variables) {
+        using Vekton_Impl::IntervalConditionWrapper;
+        using Vekton_Impl::TermWrapper;
+        std::vector<TermWrapper*> data{env.continuousUniform(0, 1), env.discreteUniform(0, 3)};
+        if (pick(2) == 0) data.push_back(env.bernoulli(0.3));
+        std::vector<TermWrapper*> x;
+        for (int i = 0; i < variables; ++i)
+            x.push_back(env.makeVariable(Vekton_Impl::continuousKind, -5, 5, true, pick(2) == 0 ? 0 : 1));
+        auto variable = [&] { return x[static_cast<std::size_t>(pick(variables))]; };
+        std::vector<TermWrapper*> below;
+        for (int n = 2 + pick(8); n > 0; --n) {
+            TermWrapper* term = env.aggregate(
+                    Vekton::Product, {variable(), data[static_cast<std::size_t>(pick(static_cast<int>(data.size())))]});
+            for (int links = pick(3); links > 0; --links) term = TermWrapper::makeUnary(pick(2) == 0 ? 0 : 1, term);
+            below.push_back(term);
+        }
+        // Conditions below: on the data (one depth) and on products or chains (deeper).
+        std::vector<IntervalConditionWrapper*> conditions;
+        for (int c = 1 + pick(3); c > 0; --c) {
+            const bool onDatum = pick(2) == 0;
+            conditions.push_back(env.intervalCondition(
+                    onDatum ? data[static_cast<std::size_t>(pick(static_cast<int>(data.size())))]
+                            : below[static_cast<std::size_t>(pick(static_cast<int>(below.size())))]));
+        }
+        // The layer above: data of its own, each with a condition of its own, and products of them.
+        samplers.push_back(std::make_unique<SeededDraws>(static_cast<unsigned>(pick(1000))));
+        std::vector<TermWrapper*> above;
+        for (int j = 1 + pick(4); j > 0; --j) {
+            above.push_back(env.userDefinedStochasticTerm({env.makeConstant(Value(1.0 + j, 0))}, samplers.back().get()));
+            if (pick(2) == 0) conditions.push_back(env.intervalCondition(above.back()));
+        }
+        for (int n = pick(4); n > 0; --n)
+            above.push_back(env.aggregate(Vekton::Product, {above[static_cast<std::size_t>(pick(static_cast<int>(above.size())))], variable()}));
+        std::vector<TermWrapper*> pool = above;
+        for (int n = pick(3); n > 0; --n) pool.push_back(below[static_cast<std::size_t>(pick(static_cast<int>(below.size())))]);
+        static const int kinds[] = {Vekton::Sum, Vekton::Sum, Vekton::Max, Vekton::STDEV, Vekton::Mean, Vekton::Variance};
+        std::vector<TermWrapper*> top;
+        for (int t = 1 + pick(3); t > 0; --t)
+            top.push_back(aggregateInIntervals(env, kinds[pick(6)], drawFrom(pool, 1 + pick(6), pick), conditions, pick));
+        if (pick(2) == 0) top.push_back(env.aggregate(Vekton::Sum, above));
+        // A probe of the switches the layer above is given, in order, beside them.
+        std::vector<Vekton_Impl::Term*> probed;
+        std::vector<Vekton_Impl::IntervalConditional*> probedConditions;
+        for (TermWrapper* term : drawFrom(pool, 2 + pick(5), pick)) {
+            probed.push_back(term->main);
+            probedConditions.push_back(conditions[static_cast<std::size_t>(pick(static_cast<int>(conditions.size())))]->condition);
+        }
+        new SwitchProbe(&env, probed,
+                        Vekton_Impl::IntervalRows(probedConditions, std::vector<double>(probed.size(), 0.2),
+                                                  std::vector<double>(probed.size(), 0.7)));
+        for (TermWrapper* term : x) top.push_back(term);
         env.aggregateScenarios(env.aggregate(Vekton::Sum, top), Vekton::Mean);
     });
 }

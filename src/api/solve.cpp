@@ -1,5 +1,6 @@
 #include "api/solve.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -74,10 +75,12 @@ double lastSolveMoveSeconds(const Env& env)
     return impl != nullptr ? impl->moveSeconds : 0;
 }
 
-void countEvaluations(Env& env, double seconds)
+void countEvaluations(Env& env, double seconds, double fullSeconds)
 {
     Vekton_Impl::Env* impl = env.impl();
-    if (impl != nullptr) impl->secondsPerEvaluation = seconds > 0 ? seconds : 0;
+    if (impl == nullptr) return;
+    impl->secondsPerEvaluation = seconds > 0 ? seconds : 0;
+    impl->secondsPerFullEvaluation = seconds > 0 ? std::max(fullSeconds - seconds, 0.0) : 0;
 }
 
 }  // namespace Vekton

@@ -26,7 +26,9 @@ double lastSolveMoveSeconds(const Env& env);
 // evaluations of their search target, each `seconds` long, instead of
 // reading the steady clock (0 or less: the steady clock again), so that a
 // seeded solve takes the same steps on any machine and load: for tests that
-// judge what a search finds. Nothing happens to an ended environment.
-void countEvaluations(Env& env, double seconds);
+// judge what a search finds. An evaluation over every future (not a repeat
+// of the last one) takes `fullSeconds` when that is longer, as it does
+// beside one on the sampled futures. Nothing happens to an ended environment.
+void countEvaluations(Env& env, double seconds, double fullSeconds = 0);
 
 }  // namespace Vekton

@@ -222,7 +222,7 @@ double Env::optimize(double timeLimit, DataStructures::Value bound, bool maximiz
     ParameterModelsGuard models(*this);
     searchRecords.assign(searchVariables.begin(), searchVariables.end());
     const Corrobane::WorkClock workClock{secondsPerEvaluation > 0 ? &evaluationCount : nullptr,
-                                         secondsPerEvaluation};
+                                         secondsPerEvaluation, &fullEvaluationCount, secondsPerFullEvaluation};
     SolveClock clock(workClock, timeLimit);
     keptEvaluation.forget();  // the model may have changed since the last solve
     moveSeconds = 0;

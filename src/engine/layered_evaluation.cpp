@@ -42,6 +42,7 @@ void Env::evaluate(bool sampled) {
         return;
     }
     unsolvedInFutures = false;
+    if (!sampled) ++fullEvaluationCount;
     const int futures = sampled ? sampledCount : futureCount;
     for (const std::vector<std::pair<Term*, int>>& feeds : storeFeeds)
         for (const std::pair<Term*, int>& feed : feeds) stochasticStores[feed.second].values.clear();

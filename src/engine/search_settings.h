@@ -32,7 +32,9 @@ struct SearchSettings {
     bool noInitialSolution = true;          // no initial solution is waiting
     std::vector<double> initialSolution;    // one value per decision variable, from a file
     std::int64_t evaluationCount = 0;       // number of search-target evaluations
+    std::int64_t fullEvaluationCount = 0;   // evaluations over every future, a repeat of the last one not counted
     double secondsPerEvaluation = 0;        // > 0: a solve's clock counts evaluations, each these seconds
+    double secondsPerFullEvaluation = 0;    // and each evaluation over every future these more
     double moveSeconds = 0;                 // seconds the last solve's search spent in moves
 };
 

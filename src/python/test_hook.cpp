@@ -8,14 +8,15 @@
 
 namespace py = pybind11;
 
-// Makes the solves of `env` (an Env) count evaluations of `seconds` each as
-// their clock (Vekton::countEvaluations); false, with nothing changed, for
-// anything else. Raises nothing and leaves a pending Python error as it is.
-extern "C" PYBIND11_EXPORT bool zentrivox_count_evaluations(PyObject* env, double seconds) {
+// Makes the solves of `env` (an Env) count evaluations of `seconds` each,
+// those over every future `fullSeconds` where longer, as their clock
+// (Vekton::countEvaluations); false, with nothing changed, for anything
+// else. Raises nothing and leaves a pending Python error as it is.
+extern "C" PYBIND11_EXPORT bool zentrivox_count_evaluations(PyObject* env, double seconds, double fullSeconds) {
     const py::handle handle(env);
     if (!py::isinstance<Vekton::Env>(handle)) return false;
     try {
-        Vekton::countEvaluations(handle.cast<Vekton::Env&>(), seconds);
+        Vekton::countEvaluations(handle.cast<Vekton::Env&>(), seconds, fullSeconds);
         return true;
     } catch (const py::cast_error&) {
         return false;

@@ -20,14 +20,15 @@ def load_example(name):
     return module
 
 
-def count_evaluations(env, seconds):
+def count_evaluations(env, seconds, full_seconds=0):
     """Makes env's solves measure their time by counting the evaluations of
-    their search target, `seconds` each, instead of reading the clock: a
-    seeded solve then takes the same steps on any machine and load."""
+    their search target, `seconds` each (those over every future
+    `full_seconds` where longer), instead of reading the clock: a seeded
+    solve then takes the same steps on any machine and load."""
     hook = ctypes.PyDLL(zentrivox.__file__).zentrivox_count_evaluations
-    hook.argtypes = [ctypes.py_object, ctypes.c_double]
+    hook.argtypes = [ctypes.py_object, ctypes.c_double, ctypes.c_double]
     hook.restype = ctypes.c_bool
-    assert hook(env, seconds)
+    assert hook(env, seconds, full_seconds)
 
 
 @pytest.fixture

@@ -61,7 +61,7 @@ void BestRecord::takeConfirmed(const std::vector<double>& x, double score, doubl
 void BestRecord::takeWaiting(const std::vector<double>& x, double sampledScore, double sampledObjective,
                              double sampledViolation) {
     if (confirmed()) {
-        confirmedBest = best;
+        std::swap(confirmedBest, best);
         confirmedSampledViolation = bestSampledViolation;
     }
     best = x;
@@ -76,7 +76,7 @@ void BestRecord::confirm(double score, double objective, double violation, std::
 
 void BestRecord::dropWaiting() {
     if (confirmed()) return;
-    best = confirmedBest;
+    std::swap(best, confirmedBest);
     bestKind = Kind::full;
     bestSampledViolation = confirmedSampledViolation;
 }
@@ -118,9 +118,9 @@ bool BestRecord::notes(double score) const {
     return kept() == Kept::best || score < keptScores().score - valueTolerance;
 }
 
-void BestRecord::noteTrial(const std::vector<double>& base, int i, double x, int j, double y, double score,
+bool BestRecord::noteTrial(const std::vector<double>& base, int i, double x, int j, double y, double score,
                            double objective, double violation) {
-    if (!beats(score, objective)) return;
+    if (!beats(score, objective)) return false;
     noted = true;
     noteBase = &base;
     noteVariables[0] = i;
@@ -130,6 +130,7 @@ void BestRecord::noteTrial(const std::vector<double>& base, int i, double x, int
     noteScore = score;
     noteObjective = objective;
     noteViolation = violation;
+    return true;
 }
 
 void BestRecord::committed(double score) {
@@ -197,14 +198,16 @@ std::vector<double> BestRecord::restorable() const {
     }
 }
 
-double BestRecord::shownObjective() const {
-    if (kept() != Kept::best) return keptScores().objective;
-    return confirmed() ? bestObjective : bestSampledObjective;
-}
-
-double BestRecord::shownViolation() const {
-    if (kept() != Kept::best) return keptScores().violation;
-    return confirmed() ? bestViolation : bestSampledViolation;
+BestRecord::Shown BestRecord::shown() const {
+    switch (kept()) {
+        case Kept::followed:
+            return {*followedObjective, *followedViolation, followedReported};
+        case Kept::noted:
+            return {noteObjective, noteViolation, noteReported};
+        default:
+            if (confirmed()) return {bestObjective, bestViolation, bestReport};
+            return {bestSampledObjective, bestSampledViolation, bestSampledReport};
+    }
 }
 
 }  // namespace Corrobane

@@ -27,6 +27,10 @@ namespace Corrobane {
 // three. Over futures the passes' plans have sampled scores only, which never
 // displace the confirmed best: a pass's plan is offered as a new best when
 // the pass ends, and a failure restores the confirmed best.
+//
+// What a progress line shows of a plan (objective, violation, reported
+// values) is of that plan alone: full values for the confirmed best, sampled
+// ones, read together while the evaluator held the plan, for the others.
 class BestRecord {
 public:
     enum class Kind { full, sampled };
@@ -37,6 +41,12 @@ public:
         double score;
         double objective;
         double violation;
+    };
+    // What a progress line shows of a plan: its objective, violation and reported values.
+    struct Shown {
+        double objective;
+        double violation;
+        const std::vector<double>& report;
     };
 
     // Sizes the record for n variables; `futures`: scores are full only over
@@ -84,7 +94,7 @@ public:
     // The best that waited lost to the confirmed best, which is the best again; its sampled scores are set next.
     void dropWaiting();
 
-    // New bests over futures wait for one full score at the end of the phase.
+    // New bests over futures wait while confirmations take more than their share of the run.
     bool defers() const { return deferring; }
     void setDefers(bool defer) { deferring = defer; }
 
@@ -106,8 +116,9 @@ public:
     // known by more than the tolerance (without futures only).
     bool notes(double score) const;
     // Notes the trial `base` with variable i set to x and, when j >= 0, j set
-    // to y, where notes(score) holds and the objective beats the best too.
-    void noteTrial(const std::vector<double>& base, int i, double x, int j, double y, double score, double objective,
+    // to y, where notes(score) holds and the objective beats the best too;
+    // true when it did.
+    bool noteTrial(const std::vector<double>& base, int i, double x, int j, double y, double score, double objective,
                    double violation);
     // The working plan of the noted trial changes next: a change committed
     // to it with score `score` that the followed plan takes drops a noted
@@ -127,10 +138,15 @@ public:
     std::vector<double> notedPlan() const;
     // The plan a failure restores: it has a known full score.
     std::vector<double> restorable() const;
-    // Objective and violation of the plan a stop would keep, as progress lines show them: those of the
-    // followed or noted plan where kept, else the best's full ones, or its sampled ones while it waits.
-    double shownObjective() const;
-    double shownViolation() const;
+    // What a progress line shows of the plan a stop would keep: the followed or noted plan where kept, else
+    // the best, in full, or on the sample while it waits.
+    Shown shown() const;
+    // Where the search writes the reported values of a plan a line may show without its full ones, read
+    // while the evaluator held the plan (on the sample, over futures): the best while it waits, the
+    // followed plan and the noted trial.
+    std::vector<double>& waitingReport() { return bestSampledReport; }
+    std::vector<double>& followedReport() { return followedReported; }
+    std::vector<double>& notedReport() { return noteReported; }
 
 private:
     bool followedBeats() const;
@@ -148,15 +164,18 @@ private:
     double bestObjective = 0;
     double bestViolation = 0;
     std::vector<double> bestReport;
-    // The confirmed best and its sampled violation while the best waits.
+    // The confirmed best and its sampled violation while the best waits, and
+    // the waiting best's reported values on the current sample.
     std::vector<double> confirmedBest;
     double confirmedSampledViolation = 0;
+    std::vector<double> bestSampledReport;
     // The running pass's plan and its scores, or null.
     const std::vector<double>* followed = nullptr;
     const double* followedScore = nullptr;
     const double* followedObjective = nullptr;
     const double* followedViolation = nullptr;
     bool followedNoHigherViolation = false;
+    std::vector<double> followedReported;
     // The noted trial: a change of up to two variables of `noteBase` while
     // that is set, else, when `noted`, the plan copied into `notedCopy`.
     bool noted = false;
@@ -166,6 +185,7 @@ private:
     double noteScore = 0;
     double noteObjective = 0;
     double noteViolation = 0;
+    std::vector<double> noteReported;
     std::vector<double> notedCopy;
 };
 

@@ -32,6 +32,12 @@ bool Eval::permutationsValid(const double[]) { return true; }
 
 void Eval::printReport(std::vector<double>) {}
 
-std::vector<double> Eval::reportValues() { return {}; }
+void Eval::reportValues(bool, std::vector<double>& values) { values.clear(); }
+
+std::vector<double> Eval::reportValues() {
+    std::vector<double> values;
+    reportValues(false, values);
+    return values;
+}
 
 }  // namespace Corrobane

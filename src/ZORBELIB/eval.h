@@ -49,8 +49,11 @@ public:
     virtual bool permutationsValid(const double values[]);
     // Prints the reported terms' values after a progress line.
     virtual void printReport(std::vector<double> values);
-    // Current values of the reported terms.
-    virtual std::vector<double> reportValues();
+    // Writes the current values of the reported terms into values, sized to
+    // their number: on the sampled futures when sampled, else over all of them.
+    virtual void reportValues(bool sampled, std::vector<double>& values);
+    // The current values of the reported terms over all futures.
+    std::vector<double> reportValues();
     // Value of the objective.
     virtual double objectiveValue(bool sampled) = 0;
     // Current value of one variable.

@@ -111,10 +111,10 @@ void LocalSearch::startPhase(double until) {
 
 bool LocalSearch::fullScoreFits() const { return clock.seconds() + fullScoreSeconds() <= deadline; }
 
-// A new best that waits for its full score is confirmed when the phase
-// ends, and when it falls short, the best before it is scored again: the
-// first of these fits before the deadline, the second is the one that comes
-// on top.
+// A best that waits for its full score is confirmed at the latest when the
+// phase ends, and when it falls short, the best before it is scored again:
+// the first of these fits before the deadline, the second is the one that
+// comes on top.
 double LocalSearch::closingRoom() const {
     return bestRecord.defers() && bestRecord.confirmed() ? 0 : fullScoreSeconds();
 }
@@ -198,10 +198,9 @@ void LocalSearch::restartEvent() {
 // Without futures a score is exact: a plan that beats the best becomes the
 // best whatever the time, evaluated once more only to leave the evaluator
 // at it and read its violation and reported values. Over futures a new best
-// is confirmed at once only while the full scores confirming bests have
-// taken at most a quarter of the run (always, with coordination) and the
-// time left holds one; otherwise it is taken on the sampled futures and
-// waits for the end of the phase, or, with coordination, is not taken.
+// is confirmed at once where a confirmation is due; otherwise it is taken on
+// the sampled futures and waits, beside the confirmed best, until one is
+// due in the loop or the phase ends.
 bool LocalSearch::accept(std::vector<double>& x, double& xScore, double& xObjective) {
     if (!evaluator->isStochastic()) {
         if (!bestRecord.beats(xScore, xObjective)) return false;
@@ -215,20 +214,13 @@ bool LocalSearch::accept(std::vector<double>& x, double& xScore, double& xObject
                                  violation);
         return true;
     }
-    const bool confirmNow = !bestRecord.defers() ||
-                            (confirmingSeconds + fullScoreSeconds() <= 0.25 * elapsed() && fullScoreFits());
-    if (!confirmNow) {
+    if (!confirmationDue()) {
         xScore = evaluator->evaluateSolution(x.data(), true, false);
         xObjective = evaluator->objectiveValue(true);
         if (!(xScore < bestRecord.sampledScore())) return false;
         bestRecord.takeWaiting(x, xScore, xObjective, evaluator->infeasibilityValue(true));
+        readReport(bestRecord.waitingReport());
         return true;
-    }
-    // A new best that the time left cannot confirm, beside the closing score
-    // the passes keep room for, ends the phase unconfirmed.
-    if (clock.seconds() + fullScoreSeconds() + closingRoom() > deadline) {
-        deadlinePassed = true;
-        return false;
     }
     const double before = clock.seconds();
     const double score = fullScore(x.data());
@@ -247,30 +239,73 @@ bool LocalSearch::accept(std::vector<double>& x, double& xScore, double& xObject
 // Scores a best that waited over all futures; it counts as confirmed only
 // once that score has returned. When it holds, the evaluator is left at it;
 // when it does not, the confirmed best is the best again.
-void LocalSearch::confirmBest() {
-    if (bestRecord.confirmed()) return;
+bool LocalSearch::confirmBest() {
+    if (bestRecord.confirmed()) return true;
+    const double before = clock.seconds();
     const double score = fullScore(bestRecord.plan().data());
+    confirmingSeconds += clock.seconds() - before;
     const double fullObjective = evaluator->objectiveValue(false);
-    if (!bestRecord.beats(score, fullObjective)) {
+    if (bestRecord.beats(score, fullObjective)) {
+        bestRecord.confirm(score, fullObjective, evaluator->infeasibilityValue(false), evaluator->reportValues());
+        if (!evaluator->inFeasibilityPhase()) evaluator->applyCategoricalRemovals();
+        return true;
+    }
+    bestRecord.dropWaiting();
+    const double sampled = evaluator->evaluateSolution(bestRecord.plan().data(), true, false);
+    bestRecord.setSampled(sampled, evaluator->objectiveValue(true), evaluator->infeasibilityValue(true));
+    return false;
+}
+
+// At the end of a phase a best that waits is scored only in the time left
+// (which the passes keep for it); otherwise it is dropped, and the full
+// score that comes on top is the confirmed best's, making the returned
+// values true.
+void LocalSearch::closeWaiting() {
+    if (bestRecord.confirmed()) return;
+    if (fullScoreFits())
+        confirmBest();
+    else
         bestRecord.dropWaiting();
-        const double sampled = evaluator->evaluateSolution(bestRecord.plan().data(), true, false);
-        bestRecord.setSampled(sampled, evaluator->objectiveValue(true), evaluator->infeasibilityValue(true));
+}
+
+// A full score that confirms a best is due while the confirmations, this
+// one included, take at most a quarter of the run so far (with coordination,
+// whatever their share), and the time left holds it beside the closing score
+// the passes keep room for.
+bool LocalSearch::confirmationDue() {
+    const double full = fullScoreSeconds();
+    if (bestRecord.defers() && confirmingSeconds + full > 0.25 * elapsed()) return false;
+    return clock.seconds() + full + closingRoom() <= deadline;
+}
+
+bool LocalSearch::waitingBestLost() {
+    return !bestRecord.confirmed() && confirmationDue() && !confirmBest();
+}
+
+void LocalSearch::scoreBestOnSample() {
+    const double sampled = evaluator->evaluateSolution(bestRecord.plan().data(), true, false);
+    if (bestRecord.confirmed()) {
+        bestRecord.setSampled(sampled, evaluator->objectiveValue(true));
         return;
     }
-    bestRecord.confirm(score, fullObjective, evaluator->infeasibilityValue(false), evaluator->reportValues());
-    if (!evaluator->inFeasibilityPhase()) evaluator->applyCategoricalRemovals();
+    bestRecord.setSampled(sampled, evaluator->objectiveValue(true), evaluator->infeasibilityValue(true));
+    readReport(bestRecord.waitingReport());
+}
+
+void LocalSearch::readReport(std::vector<double>& values) {
+    if (!reportNames.empty()) evaluator->reportValues(true, values);
 }
 
 bool LocalSearch::acceptCurrent() {
     if (!accept(current, currentScore, currentObjective)) return false;
     if (bestRecord.confirmed() && !evaluator->inFeasibilityPhase()) evaluator->applyCategoricalRemovals();
-    if (processID >= 0) publishBest();
+    if (processID >= 0 && bestRecord.confirmed()) publishBest();
     return true;
 }
 
 bool LocalSearch::acceptCandidate() {
     if (!accept(candidate, candidateScore, candidateObjective)) return false;
-    if (processID >= 0) publishBest();
+    if (processID >= 0 && bestRecord.confirmed()) publishBest();
     return true;
 }
 
@@ -285,19 +320,20 @@ bool LocalSearch::acceptCurrentIfBetter() {
 void LocalSearch::printProgress(double elapsedSeconds) {
     std::cout << "At time ";
     writeFixed(std::cout, elapsedSeconds + timeOffset);
-    // The plan a stop would keep; reported values are the confirmed best's.
-    const double violation = bestRecord.shownViolation();
+    // The plan a stop would keep, every value its own.
+    const BestRecord::Shown shown = bestRecord.shown();
     std::cout << ": Objective = ";
-    writeFixed(std::cout, bestRecord.shownObjective());
+    writeFixed(std::cout, shown.objective);
     std::cout << "; Status = ";
-    if (violation > 0.001) {
+    if (shown.violation > 0.001) {
         std::cout << "Infeasible (score = ";
-        writeFixed(std::cout, violation * 100 / (3.0 * static_cast<double>(evaluator->numberOfConstraints())));
+        writeFixed(std::cout,
+                   shown.violation * 100 / (3.0 * static_cast<double>(evaluator->numberOfConstraints())));
         std::cout << "%)\n";
     } else {
         std::cout << "Feasible\n";
     }
-    evaluator->printReport(bestRecord.report());
+    evaluator->printReport(shown.report);
     std::cout.flush();
 }
 
@@ -369,7 +405,7 @@ double LocalSearch::run(double timeLimit_, double target_, bool resume) {
     for (;;) {
         const bool reached = targetReached() || searchLoop();
         if (bestRecord.confirmed()) return finishRun(reached);
-        confirmBest();
+        closeWaiting();
         deadlinePassed = false;
         if (targetReached() || pastDeadline() || elapsed() > timeLimit) return finishRun(targetReached());
     }
@@ -385,14 +421,14 @@ bool LocalSearch::searchLoop() {
         // ends before the deadline, with the closing score the passes keep
         // room for.
         const bool noTimeForAnother = clock.coarseSeconds() + iterations.seconds() + closingRoom() >= deadline;
-        if (evaluator->isStochastic() && iteration % 100 == 0) {
+        // A best that waited and lost over all futures was found on a sample
+        // that misled the search: the search goes on with a new one.
+        const bool misled = waitingBestLost();
+        if (evaluator->isStochastic() && (iteration % 100 == 0 || misled)) {
             if (pastDeadline()) return false;
-            if (resampled)
-                resampled = false;
-            else
-                evaluator->resampleFutures();
-            const double bestSampled = evaluator->evaluateSolution(bestRecord.plan().data(), true, false);
-            bestRecord.setSampled(bestSampled, evaluator->objectiveValue(true));
+            if (!resampled || misled) evaluator->resampleFutures();
+            resampled = false;
+            scoreBestOnSample();
             currentScore = evaluator->evaluateSolution(current.data(), true, false);
             currentObjective = evaluator->objectiveValue(true);
         }
@@ -453,8 +489,7 @@ bool LocalSearch::restart(bool& resampled) {
     reportIfDue(elapsed());
     if (evaluator->isStochastic()) {
         evaluator->resampleFutures();
-        const double bestSampled = evaluator->evaluateSolution(bestRecord.plan().data(), true, false);
-        bestRecord.setSampled(bestSampled, evaluator->objectiveValue(true));
+        scoreBestOnSample();
         resampled = true;
     }
     bestRecord.release(current);
@@ -523,6 +558,8 @@ double LocalSearch::finishRun(bool reachedTarget) {
     moveSeconds += passesEnd - passesFrom - (futuresScoringSeconds - futuresScoringBeforePasses);
     keepStoppedPlan();
     bestRecord.forget();
+    // The others are offered only a confirmed best.
+    closeWaiting();
     if (!reachedTarget || processID >= 0) synchronize(current, currentScore, true, false);
     if (processID == 1) {
         std::cout << (reachedTarget ? "Terminating Aggregator\n" : "Please Terminate Aggregator!\n");
@@ -532,7 +569,6 @@ double LocalSearch::finishRun(bool reachedTarget) {
     // the time; the second one, over futures only, when it still fits. The
     // evaluator does not score again over all futures the assignment it
     // scored so last.
-    confirmBest();
     const double* best = bestRecord.plan().data();
     const double score = fullScore(best);
     const double violation = evaluator->infeasibilityValue(false);

@@ -133,7 +133,18 @@ private:
     void keepStoppedPlan();
     // Makes the trial the record noted `current`, with its scores.
     void takeNotedTrial();
-    void confirmBest();
+    // Scores a best that waits over all futures; true when it held (or did not wait).
+    bool confirmBest();
+    // Confirms a best that waits at the end of a phase where the time left holds it, else drops it.
+    void closeWaiting();
+    // True when the full score confirming a best may start now.
+    bool confirmationDue();
+    // Confirms a best that waits where a confirmation is due; true when it lost to the confirmed best.
+    bool waitingBestLost();
+    // Scores the best on a new sample.
+    void scoreBestOnSample();
+    // Reads the reported values of the plan the evaluator holds, on the sample, where there are any.
+    void readReport(std::vector<double>& values);
     bool pastDeadline();
     void startPhase(double until);
     bool fullScoreFits() const;
@@ -146,6 +157,9 @@ private:
     }
 
     // trials, subsets, time checks and moves (local_search_moves.cpp)
+    // Follows plan x of a pass with its scores, and reads its reported values: the evaluator holds it.
+    void followPlan(const std::vector<double>& x, const double* score, const double* objective,
+                    const double* violation, bool noHigherViolation = false);
     // Starts a pass on `base` (null for a walk or line search, which score their path) with its scores.
     void beginPass(std::vector<double>* base, double* baseScore, double* baseObjective, double* baseViolation);
     // Follows `current` as the running plan, its violation read from the evaluator.
@@ -189,6 +203,7 @@ private:
     void prepareCoordination();
     void startExternalPrograms();
     void stopCollector(bool terminate);
+    // Writes the confirmed best for the other processes.
     void publishBest();
     bool checkSolution(const double values[]);
     bool wasSeen(int id) const;

@@ -90,7 +90,7 @@ void LocalSearch::stopCollector(bool terminate) {
 
 void LocalSearch::publishBest() {
     record[0] = static_cast<double>(publicationCount);
-    const std::vector<double>& best = bestRecord.plan();
+    const std::vector<double>& best = bestRecord.confirmedPlan();
     std::copy(best.begin(), best.end(), record.begin() + 1);
     record[variableCount + 1] = bestRecord.violation();
     record[variableCount + 2] = evaluator->isMaximizing() ? -bestRecord.objective() : bestRecord.objective();

@@ -286,7 +286,7 @@ double LocalSearch::cleanSolution(int rounds, double resolution, double stepScal
         newBestEvent();
     }
     bestRecord.forget();
-    confirmBest();
+    closeWaiting();
     // The sweeps end on a trial that was not taken: unless `current` became
     // the best, the evaluator holds the best again, which is never worse than
     // the best before the sweeps. A best confirmed just now is held already.

@@ -39,19 +39,26 @@ void LocalSearch::resetWork(const std::vector<double>& x) {
 
 void LocalSearch::noteTrial(double score, int v, double value, int partner, double partnerValue) {
     if (!bestRecord.notes(score)) return;
-    bestRecord.noteTrial(work, v, value, partner, partnerValue, score, evaluator->objectiveValue(true),
-                         evaluator->infeasibilityValue(true));
+    if (bestRecord.noteTrial(work, v, value, partner, partnerValue, score, evaluator->objectiveValue(true),
+                             evaluator->infeasibilityValue(true)))
+        readReport(bestRecord.notedReport());
+}
+
+void LocalSearch::followPlan(const std::vector<double>& x, const double* score, const double* objective,
+                             const double* violation, bool noHigherViolation) {
+    bestRecord.follow(x, score, objective, violation, noHigherViolation);
+    if (bestRecord.follows(x)) readReport(bestRecord.followedReport());
 }
 
 void LocalSearch::followBase() {
     if (passBase == nullptr) return;
     std::vector<double>& base = passBase == current.data() ? current : candidate;
-    bestRecord.follow(base, passBaseScore, passBaseObjective, passBaseViolation, baseKeepsViolation);
+    followPlan(base, passBaseScore, passBaseObjective, passBaseViolation, baseKeepsViolation);
 }
 
 void LocalSearch::followCurrent() {
     currentViolation = evaluator->infeasibilityValue(true);
-    bestRecord.follow(current, &currentScore, &currentObjective, &currentViolation);
+    followPlan(current, &currentScore, &currentObjective, &currentViolation);
 }
 
 int LocalSearch::partnerOf(int v, double position) const {
@@ -204,7 +211,7 @@ void LocalSearch::perturb(double a, double b, bool coordinationRestart, double s
     candidateObjective = evaluator->objectiveValue(true);
     if (bestRecord.beatsKept(candidateScore, candidateObjective)) {
         candidateViolation = evaluator->infeasibilityValue(true);
-        bestRecord.follow(candidate, &candidateScore, &candidateObjective, &candidateViolation);
+        followPlan(candidate, &candidateScore, &candidateObjective, &candidateViolation);
     }
     updateStatistics();
     if (drawRandomInt(1, 10000) * 0.01 <= modelValue(7)) improve(modelValue(6), 100, stepScale, true);
@@ -300,7 +307,7 @@ int LocalSearch::walkTowardCandidate() {
             }
             pathBest = passScore = currentScore = workScore;
             currentObjective = evaluator->objectiveValue(true);
-            currentViolation = evaluator->infeasibilityValue(true);
+            followCurrent();
         }
     }
     countPass();
@@ -373,7 +380,7 @@ void LocalSearch::saveLinePoint(double score) {
     lineInCurrent = true;
     currentScore = score;
     currentObjective = lineBestObjective;
-    currentViolation = evaluator->infeasibilityValue(true);
+    followCurrent();
 }
 
 int LocalSearch::lineSearch() {
@@ -420,6 +427,7 @@ int LocalSearch::lineSearch() {
     if (lineBestScore >= lineOriginScore - valueTolerance) {
         currentScore = evaluator->evaluateSolution(current.data(), true, false);
         currentObjective = evaluator->objectiveValue(true);
+        followCurrent();
         return -1;
     }
     return 1;

@@ -168,7 +168,8 @@ public:
     void unsupportedOp141() override;
     bool permutationsValid(const double values[]) override;
     void printReport(std::vector<double> values) override;
-    std::vector<double> reportValues() override;
+    void reportValues(bool sampled, std::vector<double>& values) override;
+    using Corrobane::Eval::reportValues;
     double objectiveValue(bool sampled) override;
     double variableValue(int variable) override;
     bool isMaximizing() override;

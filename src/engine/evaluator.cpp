@@ -335,10 +335,13 @@ void Env::applyCategoricalRemovals() {
 
 // ---- reports ----
 
-std::vector<double> Env::reportValues() {
-    std::vector<double> values;
-    for (TermWrapper* term : reportTerms) values.push_back(term->getValue());
-    return values;
+// Reported terms are deterministic: on the sample, their scenario copy holds
+// their value at the sampled futures.
+void Env::reportValues(bool sampled, std::vector<double>& values) {
+    values.resize(reportTerms.size());
+    const bool scenario = scenarioEnv != nullptr && sampled;
+    for (std::size_t k = 0; k < reportTerms.size(); ++k)
+        values[k] = scenario ? sideTerm(reportTerms[k], true)->current.toDouble() : reportTerms[k]->getValue();
 }
 
 void Env::printReport(std::vector<double> values) {

@@ -1,11 +1,15 @@
 """After a solve the returned objective, get_value() of every term and the
 status's verdict agree with a fresh evaluation of the returned assignment."""
+import contextlib
+import io
 import math
 import random
+import re
 
 import pytest
 
 import zentrivox
+from conftest import count_evaluations
 from zentrivox import Env
 
 
@@ -293,4 +297,53 @@ def test_stochastic_solves_report_their_assignments_values(seed):
     assert close(expected.get_value(), want_expected)
     assert close(spread.get_value(), want_spread)
     assert close(reported, want_expected if watched is expected else want_spread)
+    env.end()
+
+
+def progress_lines(solve):
+    """The objective and the reported values, as printed, of each progress line the call prints."""
+    output = io.StringIO()
+    with contextlib.redirect_stdout(output):
+        solve()
+    lines = []
+    for objective, block in re.findall(r"Objective = (\S+); Status = [^\n]*\n((?:\t[^\n]*\n)*)", output.getvalue()):
+        lines.append((objective, dict(map(str.strip, item.split(" = ")) for item in block.split(";") if item.strip())))
+    return lines
+
+
+def squares_lines(env):
+    xs, centres, _, total = squares_model(env, 40, 5)
+    names = [f"x{i}" for i in range(len(xs))]
+    env.set_report(0.0, xs + [total], names + ["objective"])
+    lines = progress_lines(lambda: env.minimize(total, 0.05))
+    # The plan of the line, read to six decimals, gives its objective again.
+    for objective, values in lines:
+        plan = [float(values[name]) for name in names]
+        assert sum((x - c) ** 2 for x, c in zip(plan, centres)) == pytest.approx(float(objective), abs=1e-3)
+    return lines
+
+
+def order_lines(env):
+    env.set_stochastic_parameters(100000, 0)
+    demand = env.discrete_uniform(0, 100)
+    order = env.continuous(0, 100, 0.0)
+    expected = env.aggregate_mean(3 * (order - env.max_0(order - demand)) - 2 * order)
+    env.enforce_leq(env.aggregate_relative_frequency_leq(demand, order), 0.2)
+    target = -expected
+    env.set_report(0.0, [order, target], ["order", "objective"])
+    return progress_lines(lambda: env.minimize(target, 0.1))
+
+
+@pytest.mark.parametrize("stochastic, lines_of", [(False, squares_lines), (True, order_lines)])
+def test_a_progress_line_reports_the_values_of_the_plan_it_shows(stochastic, lines_of):
+    # Without futures a line may show the plan of a running pass; over
+    # futures a best that waits for its confirmation, on the sample. Either
+    # way the reported values are that plan's: the objective, reported as a
+    # term too, is the line's.
+    env = Env(stochastic)
+    env.seed(1)
+    count_evaluations(env, 2e-5, 5e-3 if stochastic else 0)
+    lines = lines_of(env)
+    assert lines
+    assert [values["objective"] for _, values in lines] == [objective for objective, _ in lines]
     env.end()

@@ -124,21 +124,21 @@ def test_two_aggregators_share_the_store_and_a_late_one_starts_at_the_statistic(
     assert first.get_value() == pytest.approx(mean(r.get_values()))
 
 
-def solve(seed, speed):
+def solve(seed, speed, futures=2000, limit=1.0, evaluation=1e-4, full_evaluation=0):
     """Expected profit of an order q against a random demand, subject to
     the chance of selling out being at most 20%: the objective and the
     constraint are scenario aggregates."""
     env = zentrivox.Env(True)
-    env.set_stochastic_parameters(2000, speed)
+    env.set_stochastic_parameters(futures, speed)
     env.seed(seed)
     demand = env.discrete_uniform(0, 100)
     q = env.continuous(0, 100, 0.0)
     sold = q - env.max_0(q - demand)
     profit = env.aggregate_mean(sold * 3 - q * 2)
     env.enforce_leq(env.aggregate_relative_frequency_leq(demand, q), 0.2)
-    # 10^4 evaluations: the same search on any machine.
-    count_evaluations(env, 1e-4)
-    env.minimize(profit * -1, 1.0)
+    # Counted evaluations (10^4 in a 1-s solve by default): the same search on any machine.
+    count_evaluations(env, evaluation, full_evaluation)
+    env.minimize(profit * -1, limit)
     result = q.get_value(), profit.get_value()
     share = env.aggregate_relative_frequency_leq(demand, q)
     env.evaluate()
@@ -162,3 +162,18 @@ def test_an_aggregated_model_is_optimised_and_repeatable(speed):
     (again, _), _, demands_again = solve(7, speed)
     assert demands_again == demands
     assert again == q
+
+
+@pytest.mark.parametrize("seed", range(1, 11))
+def test_a_short_solve_confirms_the_bests_it_found_on_the_sample(seed):
+    # A full evaluation of the 100000 futures counts as 250 steps on the
+    # sample of 300, so confirmations soon take their quarter of a 0.1-s
+    # solve and new bests wait on the sample. Near the constraint the sample
+    # misleads: an order at its edge (21 or 22) sells out too often over all
+    # futures. Waiting bests are confirmed as the time allows, so the solve
+    # returns one that holds over all futures rather than its start.
+    (q, profit), share, demands = solve(seed, 0, futures=100000, limit=0.1, evaluation=2e-5,
+                                        full_evaluation=5e-3)
+    assert share <= 0.2
+    assert profit == pytest.approx(mean([3 * min(q, d) - 2 * q for d in demands]), rel=1e-9)
+    assert q >= 15 and profit >= 11

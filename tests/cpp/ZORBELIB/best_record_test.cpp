@@ -26,7 +26,7 @@ TEST(BestRecord, AWaitingBestNeverDisplacesTheConfirmedOneUntilItsFullScoreRetur
     EXPECT_EQ(r.plan(), (std::vector<double>{1, 1}));
     EXPECT_EQ(r.restorable(), (std::vector<double>{0, 0})) << "a failure restores the confirmed best";
     EXPECT_EQ(r.score(), 10);
-    EXPECT_EQ(r.shownObjective(), 8) << "a waiting best shows its sampled objective";
+    EXPECT_EQ(r.shown().objective, 8) << "a waiting best shows its sampled objective";
 
     // A second waiting best keeps the same confirmed one beside it.
     r.takeWaiting({2, 2}, 7, 7, 0);
@@ -61,7 +61,7 @@ TEST(BestRecord, WithoutFuturesTheBetterOfThePassPlanAndTheBestIsKept) {
     score = objective = 9;
     EXPECT_EQ(r.kept(), BestRecord::Kept::followed);
     EXPECT_EQ(r.restorable(), (std::vector<double>{6, 5}));
-    EXPECT_EQ(r.shownObjective(), 9);
+    EXPECT_EQ(r.shown().objective, 9);
     r.release(pass);
     EXPECT_EQ(r.kept(), BestRecord::Kept::best);
 
@@ -116,6 +116,42 @@ TEST(BestRecord, TheBestTrialIsKeptUntilItsPlanIsHeldElsewhere) {
     r.forget();
     EXPECT_EQ(r.kept(), BestRecord::Kept::best);
     EXPECT_EQ(r.restorable(), (std::vector<double>{0, 0}));
+}
+
+// What a progress line shows: objective, violation and reported values of one plan.
+void expectShown(const BestRecord& r, double objective, double violation, const std::vector<double>& report,
+                 const char* plan) {
+    const BestRecord::Shown shown = r.shown();
+    EXPECT_EQ(shown.objective, objective) << plan;
+    EXPECT_EQ(shown.violation, violation) << plan;
+    EXPECT_EQ(shown.report, report) << plan;
+}
+
+TEST(BestRecord, ALineShowsTheValuesOfThePlanItShows) {
+    BestRecord futures = startedRecord(true);
+    futures.setFull(10, 10, 0, {10});
+    futures.takeWaiting({1, 1}, 8, 8, 0.5);
+    futures.waitingReport() = {8};
+    expectShown(futures, 8, 0.5, {8}, "a waiting best, on the sample");
+    futures.confirm(9, 9, 0, {9});
+    expectShown(futures, 9, 0, {9}, "the same best, confirmed");
+    futures.takeWaiting({2, 2}, 7, 7, 0);
+    futures.dropWaiting();
+    expectShown(futures, 9, 0, {9}, "the confirmed best after a waiting one lost");
+
+    BestRecord exact = startedRecord(false);
+    exact.setFull(10, 10, 0, {10});
+    const std::vector<double> pass = {5, 5};
+    const double score = 9, objective = 9, violation = 0;
+    exact.follow(pass, &score, &objective, &violation);
+    exact.followedReport() = {9};
+    expectShown(exact, 9, 0, {9}, "the plan of a running pass");
+    std::vector<double> work = pass;
+    exact.noteTrial(work, 0, 6, -1, 0, 7, 7, 0);
+    exact.notedReport() = {7};
+    expectShown(exact, 7, 0, {7}, "a trial better than both");
+    exact.forget();
+    expectShown(exact, 10, 0, {10}, "the best once the run ended");
 }
 
 }  // namespace

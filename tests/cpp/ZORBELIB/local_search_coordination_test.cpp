@@ -128,4 +128,35 @@ TEST(Coordination, RecordsOfOtherProcessesAreCheckedAndAdopted) {
     EXPECT_NE(out.find("2: 1 1 2.5\n"), std::string::npos) << out;
 }
 
+// A model over futures whose full score costs as much as a thousand steps on the sample.
+class CostlyFutures : public FunctionEval {
+public:
+    using FunctionEval::FunctionEval;
+    double evaluateSolution(const double x[], bool sampled, bool check) override {
+        if (!sampled) ++fullScores;
+        return FunctionEval::evaluateSolution(x, sampled, check);
+    }
+    std::int64_t fullScores = 0;
+};
+
+TEST(Coordination, ABestFoundTooLateToBeConfirmedAtOnceIsConfirmedWhenTheRunEnds) {
+    CoordinationFolder folder;
+    CostlyFutures eval(std::vector<Variable>(1, Variable(0, 0, 10)), {10},
+                       [](const std::vector<double>& x) { return x[0]; });
+    eval.stochastic = true;
+    Search s(eval, 0);
+    s.search.clock = Corrobane::WorkClock{&eval.evaluations, 1e-5, &eval.fullScores, 1e-2};
+    // The start's full score leaves 0.015 s: room for one more full score,
+    // not for a confirmation beside the one that closes the run.
+    const double score = s.search.run(0.025, -1e9, false);
+    EXPECT_LT(score, 10);
+    EXPECT_EQ(s.search.best().plan(), eval.values);
+    EXPECT_EQ(score, eval.values[0]);
+    // The others were offered the confirmed best only.
+    Records published;
+    const std::vector<fs::path> made = folder.searchFolders(3);
+    ASSERT_TRUE(Corrobane::readDoubleRecords(published, 4, (made[0] / "out_0.file").string()));
+    for (const std::vector<double>& record : published) EXPECT_EQ(record[1], record[3]) << record[0];
+}
+
 }  // namespace

@@ -347,3 +347,39 @@ def test_a_progress_line_reports_the_values_of_the_plan_it_shows(stochastic, lin
     assert lines
     assert [values["objective"] for _, values in lines] == [objective for objective, _ in lines]
     env.end()
+
+
+@pytest.mark.parametrize("seed", range(12))
+def test_every_progress_line_of_a_random_model_reports_the_plan_it_shows(seed):
+    # Weighted distances of a few variables from random centres, one pair
+    # bounded, minimised or maximised; in every third model over futures,
+    # each distance shifted by a random term. Every line's reported
+    # objective is its objective, and without futures its reported plan
+    # gives that objective again.
+    rng = random.Random(seed)
+    stochastic = seed % 3 == 2
+    env = Env(stochastic)
+    env.seed(seed)
+    if stochastic:
+        env.set_stochastic_parameters(5000, 0)
+    n = rng.randint(2, 12)
+    xs = [env.continuous(-5, 5, rng.uniform(-5, 5)) for _ in range(n)]
+    centres = [rng.uniform(-5, 5) for _ in range(n)]
+    weights = [rng.uniform(0.5, 3) for _ in range(n)]
+    shift = env.normal(0, 1) if stochastic else 0
+    distances = [w * env.sqr(x - c + shift) for x, c, w in zip(xs, centres, weights)]
+    objective = env.aggregate_mean(sum(distances)) if stochastic else sum(distances)
+    env.enforce_leq(xs[0] + xs[1], rng.uniform(-4, 4))
+    maximize = rng.random() < 0.3
+    names = [f"x{i}" for i in range(n)]
+    env.set_report(0.0, xs + [objective], names + ["objective"])
+    count_evaluations(env, 1e-5, 5e-3 if stochastic else 0)
+    lines = progress_lines(lambda: (env.maximize if maximize else env.minimize)(objective, 0.05))
+    assert lines
+    for shown, values in lines:
+        assert values["objective"] == shown
+        if not stochastic:
+            plan = [float(values[name]) for name in names]
+            fresh = sum(w * (x - c) ** 2 for x, c, w in zip(plan, centres, weights))
+            assert fresh == pytest.approx(float(shown), abs=1e-3)
+    env.end()

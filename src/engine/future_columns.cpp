@@ -448,6 +448,7 @@ void FutureColumns::settleTerms(long width) {
 void FutureColumns::commit(Env& e, int first, long width, bool runEnds) {
     if (runEnds) settleTerms(width);
     if (links.any()) {
+        if (links.anyRanked) rankJoins(width);
         if (runEnds) settleLinks(width);
         else noteJoins(width);
     }

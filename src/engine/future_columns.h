@@ -369,6 +369,13 @@ private:
     // and its own in the order they came in future k.
     template <class Push>
     void tellPopped(int c, int m, long k, Push& push);
+    // Notes, for each ranked member (MovingLinks::ranked) whose last join in
+    // this block `width` wide shares its future with another's, its place
+    // among the pops of that future's replay.
+    void rankJoins(long width);
+    // Replays the propagation of future k of the block down to `depth`,
+    // noting each member's place among the pops in MovingLinks::popPlace.
+    void replayPops(long k, int depth);
     // Replays future k for member m by the steps `run` holds instead of a
     // heap, checking that each push is the one they hold; false (with
     // `ordered` as it was) at the first that is not.

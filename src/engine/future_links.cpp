@@ -66,11 +66,22 @@ bool FutureColumns::planLinks() {
     // Registrations that join one list in one future take their places in
     // the order of their members' evaluations: by depth, and at one depth
     // in an order the block does not follow.
+    // A term outside the members tells nothing while the layer's futures
+    // run: its list is read once the run ends, and the block replays the
+    // futures that list's last joins came from for the order of those pops.
     std::sort(moving.begin(), moving.end());
-    for (std::size_t r = 1; r < moving.size(); ++r)
-        if (moving[r].first == moving[r - 1].first && moving[r].second.first == moving[r - 1].second.first &&
-            moving[r].second.second != moving[r - 1].second.second)
-            return false;
+    links.ranked.assign(members.size(), 0);
+    for (std::size_t r = 1; r < moving.size(); ++r) {
+        if (moving[r].first != moving[r - 1].first || moving[r].second.first != moving[r - 1].second.first ||
+            moving[r].second.second == moving[r - 1].second.second)
+            continue;
+        if (memberOf(moving[r].first) >= 0) return false;
+        links.ranked[static_cast<std::size_t>(moving[r].second.second)] = 1;
+        links.ranked[static_cast<std::size_t>(moving[r - 1].second.second)] = 1;
+        links.anyRanked = true;
+    }
+    links.rankIn.assign(links.anyRanked ? members.size() : 0, {-1, 0});
+    links.popPlace.assign(links.anyRanked ? members.size() : 0, 0);
     for (const Member& member : members) {
         if (member.linksAt < 0) continue;
         // Their changes carry no order.
@@ -172,8 +183,23 @@ void FutureColumns::settleLinks(long width) {
             links.joins.emplace_back(lastJoin(links.members[l], width), static_cast<int>(l));
     // The registrations made afresh join their lists in the order the
     // futures made them, those of one future by depth: by last join, each
-    // future's in the order listed.
-    std::sort(links.joins.begin(), links.joins.end());
+    // future's in the order listed, ranked members of one depth in the
+    // order the replay of their future popped them.
+    auto rankOf = [this](const std::pair<long, int>& join) {
+        if (!links.anyRanked) return 0;
+        const std::pair<long, int>& in = links.rankIn[static_cast<std::size_t>(links.members[static_cast<std::size_t>(join.second)])];
+        return in.first == join.first ? in.second : 0;
+    };
+    auto depthOf = [this](int l) {
+        return memberDepths[static_cast<std::size_t>(links.members[static_cast<std::size_t>(l)])];
+    };
+    std::sort(links.joins.begin(), links.joins.end(), [&](const std::pair<long, int>& a, const std::pair<long, int>& b) {
+        if (a.first != b.first) return a.first < b.first;
+        if (depthOf(a.second) != depthOf(b.second)) return depthOf(a.second) < depthOf(b.second);
+        const int ra = rankOf(a);
+        const int rb = rankOf(b);
+        return ra != rb ? ra < rb : a.second < b.second;
+    });
     for (const std::pair<long, int>& join : links.joins) {
         const int m = links.members[static_cast<std::size_t>(join.second)];
         const LinkState after = linksOf(m)[width];

@@ -45,6 +45,8 @@ struct MovingLinks {
     // No member's registrations move (the plan lists them afresh).
     void clear() {
         relinking = false;
+        ranked.clear();
+        anyRanked = false;
         followers.clear();
         linkedAs.clear();
         linkedAsAt.clear();
@@ -69,6 +71,16 @@ struct MovingLinks {
     std::vector<std::pair<int, int>> followers;
     // Scratch of settleLinks: (last join, place in `members`) of the members whose registrations to settle.
     std::vector<std::pair<long, int>> joins;
+    // By member: 1 where its registrations join the list of a term outside
+    // the members beside another member's of its depth, in one future, in
+    // the order the heap pops them (see FutureColumns::rankJoins).
+    std::vector<unsigned char> ranked;
+    bool anyRanked = false;                    // some member is ranked
+    // By member: (future, place among the pops of its replay) of the last
+    // future a ranked member joined in beside another, as rankJoins found it.
+    std::vector<std::pair<long, int>> rankIn;
+    std::vector<int> popPlace;                 // scratch of rankJoins: by member, its place among a replay's pops
+    std::vector<std::pair<long, int>> joinedLast; // scratch of rankJoins: (last join in the block, member)
     // Scratch of notifyRemade: (order, entry of `linkedAs`) of the registrations remade.
     std::vector<std::pair<long, int>> remadeNow;
 };

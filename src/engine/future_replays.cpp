@@ -155,6 +155,50 @@ long FutureColumns::replayOrder(int m, long k) {
     return at;
 }
 
+void FutureColumns::rankJoins(long width) {
+    // The future of the block where each ranked member last joined a list.
+    links.joinedLast.clear();
+    for (int m : links.members) {
+        if (links.ranked[static_cast<std::size_t>(m)] == 0) continue;
+        const LinkState* states = linksOf(m);
+        long j = width - 1;
+        while (j >= 0 && (states[j + 1].made & ~states[j].made) == 0) --j;
+        if (j >= 0) links.joinedLast.emplace_back(j, m);
+    }
+    std::sort(links.joinedLast.begin(), links.joinedLast.end());
+    for (std::size_t from = 0; from < links.joinedLast.size();) {
+        const long k = links.joinedLast[from].first;
+        std::size_t to = from;
+        int deepest = -1;
+        for (; to < links.joinedLast.size() && links.joinedLast[to].first == k; ++to)
+            deepest = std::max(deepest, memberDepths[static_cast<std::size_t>(links.joinedLast[to].second)]);
+        // One join alone needs no order.
+        if (to - from > 1) {
+            replayPops(k, deepest);
+            for (std::size_t n = from; n < to; ++n) {
+                const int m = links.joinedLast[n].second;
+                links.rankIn[static_cast<std::size_t>(m)] = {blockFirst + k, links.popPlace[static_cast<std::size_t>(m)]};
+            }
+        }
+        from = to;
+    }
+}
+
+void FutureColumns::replayPops(long k, int depth) {
+    if (heardStale) listHeard();
+    beginReplay();
+    auto push = [this](int c, int at) { replayHeap.push(c, at); };
+    for (std::size_t d = 0; d < members.size() && members[d].composite == nullptr; ++d)
+        if ((stateOf(static_cast<int>(d))[k] & movedBit) != 0) tellReplayed(static_cast<int>(d), -1, k, push);
+    // The pops down to `depth` are the heap's once every shallower pop has told.
+    int place = 0;
+    while (replayHeap.size > 0) {
+        const int c = replayHeap.popMin();
+        links.popPlace[static_cast<std::size_t>(c)] = place++;
+        if (memberDepths[static_cast<std::size_t>(c)] <= depth) tellPopped(c, -1, k, push);
+    }
+}
+
 bool FutureColumns::followKeptRun(int m, long k, const KeptReplays::Run& run) {
     const std::size_t at = ordered.size();
     const int targetDepth = memberDepths[static_cast<std::size_t>(m)];

@@ -432,6 +432,45 @@ TEST(FutureColumns, ChoicesRejoiningASharedBranchKeepTheOrderOfTheirJoinsAcrossB
     }
 }
 
+// Many choices by the data of one depth whose other branch is one shared
+// term outside the data's reach (a price the search moves, or a term over
+// it), some a level deeper than the others: in one future many join that
+// term's list at once, in the order the heap pops them. Its list must end
+// in that order, so that the moves of the price after the futures tell the
+// choices as the futures one at a time left them.
+TEST(FutureColumns, ChoicesJoiningOneSharedTermInOneFutureKeepTheHeapsOrder) {
+    using Vekton_Impl::TermWrapper;
+    constexpr int greater = 12;
+    struct Case {
+        int seed;
+        int futures;
+        int choices;
+        int data;
+        bool deeper;  // some choices over a unary of their product
+    };
+    for (const Case& c : {Case{41, 150, 12, 3, false}, Case{42, 300, 30, 4, true}, Case{43, 97, 7, 1, true},
+                          Case{44, 257, 40, 5, false}}) {
+        SCOPED_TRACE(testing::Message() << "seed " << c.seed);
+        expectBlocksLeaveWhatFuturesAloneLeave(c.seed, c.futures, [&c](Env& env) {
+            TermWrapper* price = env.makeVariable(Vekton_Impl::continuousKind, 0, 10, true, 0);
+            TermWrapper* shared = c.deeper ? TermWrapper::makeAggregateConstRight(1, price, Value(2.0, 0)) : price;
+            std::vector<TermWrapper*> r;
+            for (int j = 0; j < c.data; ++j) r.push_back(env.continuousUniform(0, 1));
+            std::vector<TermWrapper*> choices;
+            for (int i = 0; i < c.choices; ++i) {
+                TermWrapper* datum = r[static_cast<std::size_t>(i % c.data)];
+                TermWrapper* x = env.makeVariable(Vekton_Impl::continuousKind, -10, 10, true, 0);
+                TermWrapper* product = env.aggregate(Vekton::Product, {x, datum});
+                if (c.deeper && i % 3 == 0) product = TermWrapper::makeUnary(0, product);
+                TermWrapper* high = TermWrapper::makeBinaryConstRight(greater, datum, Value(0.6, 0));
+                choices.push_back(env.if_({high, product, i % 4 == 3 ? price : shared}));
+            }
+            env.aggregateScenarios(env.aggregate(Vekton::Sum, choices), Vekton::Mean);
+        }, {{0, 1.5}, {1, -2.5}, {0, 3.25}, {2, 0.75}, {0, 7.5}, {1, 4.0}});
+        if (testing::Test::HasFatalFailure()) return;
+    }
+}
+
 // Choices by the data against thresholds the search moves, summed: a
 // future replays its propagation for the order of the sum's changes, and
 // the next evaluation follows that replay while its pushes are the same.

@@ -92,11 +92,11 @@ void Env::addDataTerm(Term* t) {
 void Env::addVariableTerm(VariableTerm* v) {
     v->position = static_cast<int>(variableTerms.size());
     variableTerms.push_back(v);
-    const bool wasValid = variableIndexValid;
-    variableIndexValid = false;
-    journal(v, [this, wasValid] {
+    const bool wasListed = priorities.everyVariableListed;
+    priorities.everyVariableListed = false;
+    journal(v, [this, wasListed] {
         variableTerms.pop_back();
-        variableIndexValid = wasValid;
+        priorities.everyVariableListed = wasListed;
     });
 }
 

@@ -666,9 +666,7 @@ private:
 
     // Builds one combined term per variable from its given terms: a constant
     // `none` for no term, the term itself for one, aggregate(kind) for several.
-    void buildCombinedTerms(std::map<VariableTerm*, std::vector<TermWrapper*>>& given,
-                            std::vector<TermWrapper*>& combined, int& builtCount, int kind,
-                            const DataStructures::Value& none);
+    void buildCombinedTerms(GivenTerms& terms, int kind, const DataStructures::Value& none);
     // The handle's main term, or its first scenario copy.
     Term* sideTerm(TermWrapper* handle, bool scenario) const;
     // Sets variable i on the main terms or on the first scenario copies, the

@@ -37,42 +37,35 @@ double usableScore(double score) {
     return std::isnan(score) ? -limit : std::min(std::max(score, -limit), limit);
 }
 
-// Gives a variable one more priority or blocking term: the combined terms
-// need a rebuild, and every variable gets an entry once.
-void addGivenTerm(std::map<VariableTerm*, std::vector<TermWrapper*>>& given, int& builtCount, bool& indexValid,
-                  const std::vector<VariableTerm*>& variables, VariableTerm* variable, TermWrapper* term) {
-    builtCount = 0;
-    if (!indexValid) {
-        for (VariableTerm* v : variables) given[v];
-        indexValid = true;
-    }
-    given[variable].push_back(term);
-}
-
 }  // namespace
 
+void GivenTerms::add(const std::vector<VariableTerm*>& variables, VariableTerm* variable, TermWrapper* term) {
+    stale = true;
+    if (!everyVariableListed) {
+        for (VariableTerm* v : variables) byVariable[v];
+        everyVariableListed = true;
+    }
+    byVariable[variable].push_back(term);
+}
+
 void Env::variablePriority(VariableTerm* variable, TermWrapper* priority) {
-    addGivenTerm(variablePriorities, priorityScoresBuilt, variableIndexValid, variableTerms, variable, priority);
+    priorities.add(variableTerms, variable, priority);
 }
 
 void Env::variableBlock(VariableTerm* variable, TermWrapper* condition) {
-    addGivenTerm(variableBlocks, blockFlagsBuilt, blockIndexValid, variableTerms, variable, condition);
+    blocks.add(variableTerms, variable, condition);
 }
 
-void Env::buildPriorityScores() {
-    buildCombinedTerms(variablePriorities, priorityScores, priorityScoresBuilt, Vekton::Sum,
-                       DataStructures::Value(0LL, 0));
-}
+void Env::buildPriorityScores() { buildCombinedTerms(priorities, Vekton::Sum, DataStructures::Value(0LL, 0)); }
 
-void Env::buildBlockFlags() {
-    buildCombinedTerms(variableBlocks, blockFlags, blockFlagsBuilt, Vekton::Or, DataStructures::Value(false));
-}
+void Env::buildBlockFlags() { buildCombinedTerms(blocks, Vekton::Or, DataStructures::Value(false)); }
 
-void Env::buildCombinedTerms(std::map<VariableTerm*, std::vector<TermWrapper*>>& given,
-                             std::vector<TermWrapper*>& combined, int& builtCount, int kind,
-                             const DataStructures::Value& none) {
+void Env::buildCombinedTerms(GivenTerms& terms, int kind, const DataStructures::Value& none) {
     const int n = static_cast<int>(variableTerms.size());
-    if (builtCount == n) return;
+    if (terms.combinedFor(variableTerms.size())) return;
+    terms.noteCombining();
+    std::map<VariableTerm*, std::vector<TermWrapper*>>& given = terms.byVariable;
+    std::vector<TermWrapper*>& combined = terms.combined;
     // Lists only grow, so an old entry that is neither in its variable's list
     // nor a constant is a combination this build made: retire it.
     for (std::size_t i = 0; i < combined.size(); ++i) {
@@ -90,7 +83,7 @@ void Env::buildCombinedTerms(std::map<VariableTerm*, std::vector<TermWrapper*>>&
         else
             combined[i] = aggregate(kind, list);
     }
-    builtCount = n;
+    terms.noteCombined();
 }
 
 const std::vector<int>& Env::selectMoveVariables(int nGuided, int nRandom, bool fromMain) {
@@ -102,7 +95,7 @@ const std::vector<int>& Env::selectMoveVariables(int nGuided, int nRandom, bool 
 
     int g = 0;
     int r = nRandom + nGuided;
-    if (!variablePriorities.empty()) {
+    if (!priorities.byVariable.empty()) {
         g = std::min(nGuided, n);
         r = nRandom;
     }
@@ -110,7 +103,7 @@ const std::vector<int>& Env::selectMoveVariables(int nGuided, int nRandom, bool 
 
     std::vector<int>& candidates = s.candidates;
     std::vector<int>& picked = s.picked;
-    if (variableBlocks.empty() && g == 0 && r < n) {
+    if (blocks.byVariable.empty() && g == 0 && r < n) {
         // The picks are the first r places of the random order, settled by
         // the shuffle's first r steps; the other steps only draw. s.order
         // holds 0..n-1 between selections: only its first r places and the
@@ -125,9 +118,9 @@ const std::vector<int>& Env::selectMoveVariables(int nGuided, int nRandom, bool 
     candidates.resize(n);
     for (int i = 0; i < n; ++i) candidates[i] = i;
     Corrobane::shuffleFront(candidates.data(), n, n);
-    if (!variableBlocks.empty()) {
+    if (!blocks.byVariable.empty()) {
         buildBlockFlags();
-        const auto blocked = [&](int v) { return termOf(blockFlags[v])->current.toBool(); };
+        const auto blocked = [&](int v) { return termOf(blocks.combined[v])->current.toBool(); };
         candidates.erase(std::remove_if(candidates.begin(), candidates.end(), blocked), candidates.end());
     }
     const int u = static_cast<int>(candidates.size());
@@ -149,7 +142,7 @@ const std::vector<int>& Env::selectMoveVariables(int nGuided, int nRandom, bool 
             std::vector<double>& scores = s.scores;
             scores.resize(m);
             for (int j = 0; j < m; ++j)
-                scores[j] = usableScore(termOf(priorityScores[candidates[j]])->current.toDouble());
+                scores[j] = usableScore(termOf(priorities.combined[candidates[j]])->current.toDouble());
             std::vector<int>& chosen = s.chosen;
             if (Corrobane::drawUniformReal(0, 1) < 0.8) {
                 double hi = -1e10;

@@ -130,8 +130,8 @@ TEST_F(Facade, PriorityAndBlockNeedADecisionVariable)
     env.variable_block(x, condition);
     env.variable_block(x, condition);
     auto* v = dynamic_cast<Vekton_Impl::VariableTerm*>(api_test::mainOf(x));
-    EXPECT_EQ(env.impl()->variablePriorities[v], std::vector<Vekton_Impl::TermWrapper*>{expression.wrapper()});
-    EXPECT_EQ(env.impl()->variableBlocks[v].size(), 2u);
+    EXPECT_EQ(env.impl()->priorities.byVariable[v], std::vector<Vekton_Impl::TermWrapper*>{expression.wrapper()});
+    EXPECT_EQ(env.impl()->blocks.byVariable[v].size(), 2u);
 }
 
 TEST_F(Facade, CategoricalRemovalRulesKeepValueVariableCondition)

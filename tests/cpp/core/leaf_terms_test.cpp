@@ -65,7 +65,7 @@ TEST(VariableTerm, RefusedRangesLeaveTheEnvironmentUntouched) {
     };
     for (const Case& c : cases) {
         Env env(false);
-        env.variableIndexValid = true;
+        env.priorities.everyVariableListed = true;
         try {
             new VariableTerm(&env, c.kind, c.lower, c.upper);
             ADD_FAILURE() << "accepted [" << c.lower << ", " << c.upper << "]";
@@ -73,15 +73,15 @@ TEST(VariableTerm, RefusedRangesLeaveTheEnvironmentUntouched) {
             EXPECT_STREQ(e.what(), c.message);
         }
         EXPECT_TRUE(env.variableTerms.empty());
-        EXPECT_TRUE(env.variableIndexValid);
+        EXPECT_TRUE(env.priorities.everyVariableListed);
     }
 }
 
 TEST(VariableTerm, AttachingInvalidatesThePerVariableTables) {
     Env env(false);
-    env.variableIndexValid = true;
+    env.priorities.everyVariableListed = true;
     auto* x = new VariableTerm(&env, Vekton_Impl::continuousKind, 0.0, 1.0);
-    EXPECT_FALSE(env.variableIndexValid);
+    EXPECT_FALSE(env.priorities.everyVariableListed);
     EXPECT_EQ(env.variableTerms, (std::vector<VariableTerm*>{x}));
 }
 

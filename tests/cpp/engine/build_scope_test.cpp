@@ -61,7 +61,7 @@ struct Snapshot {
           variables(env.variableTerms.size()),
           copies(env.layerCopies.size()),
           transductors(env.copyTransductors[0].size()),
-          indexValid(env.variableIndexValid) {
+          indexValid(env.priorities.everyVariableListed) {
         for (Term* t : inputs) registrations.push_back(t->dependents ? t->dependents.count : -1);
     }
     bool operator==(const Snapshot& o) const {
@@ -114,7 +114,7 @@ TEST(BuildScope, RefusedBuildsLeaveTheEnvironmentAsBefore) {
     };
     for (const Case& c : cases) {
         Env env(false);
-        env.variableIndexValid = true;
+        env.priorities.everyVariableListed = true;
         auto* x = new Vekton_Impl::MutableData(&env, 0, 0, Value(1.0, 0));
         auto* y = new Vekton_Impl::MutableData(&env, 0, 0, Value(2.0, 0));
         auto* kept = new testsupport::LoggingSum(&env, {x, y});

@@ -248,23 +248,23 @@ TEST_F(MoveSelection, RebuildingScoresRetiresTheReplacedSums) {
     TermWrapper* a = prioritise(0, 2);
     TermWrapper* b = prioritise(0, 3);
     env.selectMoveVariables(1, 1, true);
-    EXPECT_EQ(valueOf(env.priorityScores[0]), 5);
-    EXPECT_EQ(env.priorityScores[1]->main->current.kind(), Value::integerKind);
-    EXPECT_EQ(valueOf(env.priorityScores[1]), 0);
+    EXPECT_EQ(valueOf(env.priorities.combined[0]), 5);
+    EXPECT_EQ(env.priorities.combined[1]->main->current.kind(), Value::integerKind);
+    EXPECT_EQ(valueOf(env.priorities.combined[1]), 0);
     EXPECT_EQ(a->main->dependents.count, 1);
 
     TermWrapper* c = prioritise(0, 4);
     continuous(env, 0, 1);
     env.allocateChangeStacks();
     env.selectMoveVariables(1, 1, true);
-    ASSERT_EQ(env.priorityScores.size(), static_cast<std::size_t>(kVariables + 1));
-    EXPECT_EQ(valueOf(env.priorityScores[0]), 9);
+    ASSERT_EQ(env.priorities.combined.size(), static_cast<std::size_t>(kVariables + 1));
+    EXPECT_EQ(valueOf(env.priorities.combined[0]), 9);
     EXPECT_EQ(a->main->dependents.count, 1);
     EXPECT_EQ(b->main->dependents.count, 1);
     EXPECT_EQ(c->main->dependents.count, 1);
     datum(a)->setValue(Value(12LL, 0));
     env.propagate();
-    EXPECT_EQ(valueOf(env.priorityScores[0]), 19);
+    EXPECT_EQ(valueOf(env.priorities.combined[0]), 19);
 }
 
 TEST(MoveSelectionStochastic, ScenarioFlagsDecideUnlessAskedForTheMainTerms) {

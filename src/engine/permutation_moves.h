@@ -11,9 +11,13 @@ class TermWrapper;
 
 // The permutations of the model and what a move within one works with: per
 // permutation its position variables and element terms, and the buffers
-// and change sets of a swap, which allocateChangeStacks sizes to the
-// largest permutation so that a move allocates nothing.
+// and change sets of a swap, which fitMoveScratch sizes to the largest
+// permutation (Env::allocateChangeStacks calls it) so that a move
+// allocates nothing.
 struct PermutationMoves {
+    // Sizes the buffers and change sets of a move to maxPermutationSize.
+    void fitMoveScratch();
+
     std::vector<std::vector<TermWrapper*>> permutationPositions;  // per permutation, its position variables
     std::vector<std::vector<TermWrapper*>> permutationElements;   // per permutation, its element terms
     int maxPermutationSize = 0;                                   // largest permutation made so far

@@ -246,12 +246,7 @@ void Env::allocateChangeStacks() {
         // Runs that reach more composites than this are rare and grow the heap's record once.
         constexpr std::size_t recordedPushes = std::size_t{1} << 16;
         e->dirtyHeap.reserve(std::min(e->composites.size() + 16, recordedPushes));
-        e->movePositions.resize(e->maxPermutationSize);
-        e->moveElements.resize(e->maxPermutationSize);
-        e->pendingPositions = std::make_unique<Corrobane::IndexSet>(e->maxPermutationSize, false);
-        e->pendingElements = std::make_unique<Corrobane::IndexSet>(e->maxPermutationSize, false);
-        e->appliedPositions = std::make_unique<Corrobane::IndexSet>(e->maxPermutationSize, false);
-        e->appliedElements = std::make_unique<Corrobane::IndexSet>(e->maxPermutationSize, false);
+        e->fitMoveScratch();
     }
 }
 

@@ -61,6 +61,21 @@ class Column(zentrivox.UserDistribution):
         return self.values[:n]
 
 
+class Observer(zentrivox.UserEvalTerm):
+    """A user term that records every set of values it is evaluated with and reads 0."""
+
+    def __init__(self):
+        super().__init__()
+        self.seen = []
+
+    def incremental(self):
+        return False
+
+    def evaluate(self, values):
+        self.seen.append(values)
+        return 0.0
+
+
 def is_integer_kind(term):
     """True when the term's value is a 64-bit integer: integer sums wrap
     around at 2**63, double sums do not."""

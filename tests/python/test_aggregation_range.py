@@ -8,8 +8,8 @@ from fractions import Fraction
 
 import pytest
 
-import zentrivox
 from zentrivox import Env
+from conftest import Observer
 
 LIMIT = 2**63
 
@@ -123,21 +123,6 @@ def test_the_issue_values(name, make, oracle, view, env):
         terms = [c(x) for x in values]
         term = make(env, terms, [env.switch_condition(c(1), 2)] * len(terms))
         assert agrees(term.get_value(), values, oracle, view), (values, term.get_value())
-
-
-class Observer(zentrivox.UserEvalTerm):
-    """Records every value of the watched aggregation with the inputs it saw."""
-
-    def __init__(self):
-        super().__init__()
-        self.seen = []
-
-    def incremental(self):
-        return False
-
-    def evaluate(self, values):
-        self.seen.append(values)
-        return 0.0
 
 
 @pytest.mark.parametrize("name, make, oracle, view", KINDS, ids=[k[0] for k in KINDS])

@@ -10,7 +10,7 @@ from fractions import Fraction
 import pytest
 
 import zentrivox
-from conftest import Column
+from conftest import Column, Observer
 from zentrivox import Env
 
 BIG = 2**40
@@ -81,21 +81,6 @@ def jumping(rng, count):
             else:
                 values.append((BIG if regime == "high" else -BIG) + rng.randint(-3, 3) + rng.choice([0, 0.5]))
     return values[:count]
-
-
-class Observer(zentrivox.UserEvalTerm):
-    """Records every set of values it is evaluated with."""
-
-    def __init__(self):
-        super().__init__()
-        self.seen = []
-
-    def incremental(self):
-        return False
-
-    def evaluate(self, values):
-        self.seen.append(values)
-        return 0.0
 
 
 class Model:

@@ -24,6 +24,7 @@ void FutureColumns::beginPattern() {
     for (Member& m : members) {
         m.evaluated = m.composite == nullptr && !m.result;
         m.changedCount = 0;
+        m.keptBefore = m.composite != nullptr ? static_cast<int>(m.composite->changedInputs.size()) : 0;
         // A leaf moves in the future where its member tells through it, from the value it holds now.
         if (m.result) m.before = m.term->current;
     }
@@ -32,8 +33,12 @@ void FutureColumns::beginPattern() {
 void FutureColumns::noteEvaluation(const Composite& composite) {
     const auto id = static_cast<std::size_t>(composite.id);
     const int m = id < memberOfComposite.size() ? memberOfComposite[id] : -1;
+    // The changes reported in this future follow those its composite kept
+    // from the futures before, which each future's evaluation sees too.
+    const int kept = m < 0 ? 0 : members[static_cast<std::size_t>(m)].keptBefore;
+    const int count = static_cast<int>(composite.changedInputs.size()) - kept;
     if (m < 0 || members[static_cast<std::size_t>(m)].evaluated ||
-        (composite.changedInputs.empty() && !members[static_cast<std::size_t>(m)].switched)) {
+        (count == 0 && !members[static_cast<std::size_t>(m)].switched)) {
         patternFit = false;
         return;
     }
@@ -42,8 +47,8 @@ void FutureColumns::noteEvaluation(const Composite& composite) {
     for (int r = 0; r < member.resultCount; ++r)
         members[static_cast<std::size_t>(resultList[static_cast<std::size_t>(member.resultsAt + r)])].evaluated = true;
     member.changedAt = static_cast<int>(changed.size());
-    member.changedCount = static_cast<int>(composite.changedInputs.size());
-    changed.insert(changed.end(), composite.changedInputs.begin(), composite.changedInputs.end());
+    member.changedCount = count;
+    changed.insert(changed.end(), composite.changedInputs.begin() + kept, composite.changedInputs.end());
     // A switched member, which each future's replayed propagation evaluates,
     // may have no change noted: a mark of its own keeps its telling apart
     // from the last noted member's.

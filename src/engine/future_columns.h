@@ -187,6 +187,7 @@ private:
         int store = -1;             // the store the random data loads from
         int changedAt = 0;          // its changed inputs in the pattern, in `changed` from here
         int changedCount = 0;       // how many
+        int keptBefore = 0;         // the changes its composite held when the noted future began (a program switched off keeps them)
         int sourcesAt = 0;          // its inputs' sources in `sources`, from here
         bool columnar = true;       // evaluated by its kind's column form, else future by future
         bool evaluated = false;     // evaluated in the pattern (random data: always loaded)

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <random>
 #include <stdexcept>
@@ -393,6 +394,36 @@ TEST(FutureColumns, ChoicesByAResultLeafReadTheLeafOfTheirOwnFuture) {
             TermWrapper* choice = env.if_({high, s, r});
             env.aggregateScenarios(env.aggregate(Vekton::Sum, {choice, leaves.front(), high}), Vekton::Mean);
         }, {{0, 1.5}, {0, 2.5}, {0, 0.5}}, 0, 0);
+        if (testing::Test::HasFatalFailure()) return;
+    }
+}
+
+// A linear program over random costs, switched off where the first cost is
+// below 1: there it keeps the changes it is told until it is switched on
+// again, and a future it is evaluated in holds those kept with its own. The
+// blocks tell each future's changes alone, as the heap does, whatever the
+// future the pattern was taken from had kept. The seeds give the first
+// future, which comes before the pattern's, either state.
+TEST(FutureColumns, ASwitchedOffProgramKeepsItsChangesAcrossTheFuturesOfABlock) {
+    using Vekton_Impl::TermWrapper;
+    constexpr int atLeast = 13;
+    const double infinity = std::numeric_limits<double>::infinity();
+    for (int seed = 61; seed < 67; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        expectBlocksLeaveWhatFuturesAloneLeave(seed, 120, [infinity](Env& env) {
+            auto constant = [&env](double v) { return env.makeConstant(Value(v, 0)); };
+            TermWrapper* c0 = env.continuousUniform(-1, 3);
+            TermWrapper* c1 = env.discreteUniform(1, 4);
+            TermWrapper* bound = env.makeVariable(Vekton_Impl::continuousKind, 2, 5, true, 3);
+            Vekton_Impl::LPWrapper* lp = env.lp(
+                    {c0, c1}, {constant(0), constant(10), constant(0), constant(10)},
+                    {constant(-infinity), bound, constant(-infinity), constant(6)},
+                    {{constant(1), constant(2)}, {constant(3), constant(1)}}, true,
+                    TermWrapper::makeBinaryConstRight(atLeast, c0, Value(1.0, 0)));
+            std::vector<TermWrapper*> outputs = lp->getSolution();
+            outputs.push_back(lp->getSolutionStatus());
+            env.aggregateScenarios(env.aggregate(Vekton::Sum, outputs), Vekton::Mean);
+        }, {{0, 2.5}, {0, 4.0}, {0, 2.25}, {0, 5.0}});
         if (testing::Test::HasFatalFailure()) return;
     }
 }

@@ -123,7 +123,7 @@ std::vector<std::string> Env::infeasibleConstraintNames() const {
     std::vector<std::string> names;
     if (status != Vekton::infeasibleSolution) return names;
     for (std::size_t k = 0; k < constraints.size(); ++k)
-        if (!constraints[k]->main->current.lessThanOne()) names.push_back(constraintName(k));
+        if (!constraints[k]->main->current.lessThanOne()) names.push_back(constraintNames.of(k));
     return names;
 }
 

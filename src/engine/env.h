@@ -404,8 +404,6 @@ public:
     TermWrapper* makeRelation(int relation, TermWrapper* left, TermWrapper* right);
     // Posts a constraint; an empty name becomes the constraint's position.
     void enforce(TermWrapper* constraint, const std::string& name);
-    // The name of constraint k: the one given when posting, else k.
-    std::string constraintName(std::size_t k) const;
     // Posts left <= right.
     void enforceLeq(TermWrapper* left, TermWrapper* right, const std::string& name);
     // Posts left < right.

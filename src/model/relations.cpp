@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -54,14 +53,8 @@ TermWrapper* Env::makeRelation(int relation, TermWrapper* left, TermWrapper* rig
 }
 
 void Env::enforce(TermWrapper* constraint, const std::string& name) {
-    if (!name.empty()) constraintNames.emplace_back(constraints.size(), name);
+    if (!name.empty()) constraintNames.give(constraints.size(), name);
     constraints.push_back(constraint);
-}
-
-std::string Env::constraintName(std::size_t k) const {
-    const auto given = std::lower_bound(constraintNames.begin(), constraintNames.end(), k,
-                                        [](const auto& entry, std::size_t at) { return entry.first < at; });
-    return given != constraintNames.end() && given->first == k ? given->second : std::to_string(k);
 }
 
 void Env::enforceLeq(TermWrapper* left, TermWrapper* right, const std::string& name) {

@@ -63,7 +63,7 @@ inline Vekton_Impl::TermWrapper* withCopies(Vekton_Impl::Env* env, int n, double
 inline std::vector<std::string> constraintNames(const Vekton_Impl::Env& env)
 {
     std::vector<std::string> names;
-    for (std::size_t k = 0; k < env.constraints.size(); ++k) names.push_back(env.constraintName(k));
+    for (std::size_t k = 0; k < env.constraints.size(); ++k) names.push_back(env.constraintNames.of(k));
     return names;
 }
 

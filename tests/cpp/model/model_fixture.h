@@ -58,7 +58,7 @@ struct Registries {
 // The name of every posted constraint, in posting order.
 inline std::vector<std::string> constraintNames(const Env& env) {
     std::vector<std::string> names;
-    for (std::size_t k = 0; k < env.constraints.size(); ++k) names.push_back(env.constraintName(k));
+    for (std::size_t k = 0; k < env.constraints.size(); ++k) names.push_back(env.constraintNames.of(k));
     return names;
 }
 

@@ -166,15 +166,20 @@ EqualRun partitionThreeWay(double* keys, int lo, int hi, int* index) {
 // the two-way partition would.
 template <typename Order>
 double quickSelect(double* keys, int lo, int hi, int k, int* index, int& outIndex) {
+    EqualRun run{lo, hi};
     for (;;) {
         swapAt(keys, index, drawRandomInt(lo, hi), hi);
-        const EqualRun run = partitionThreeWay<Order>(keys, lo, hi, index);
+        run = partitionThreeWay<Order>(keys, lo, hi, index);
         if (run.first <= k && k <= run.last) break;
         if (k < run.first) hi = run.first - 1;
         else lo = run.last + 1;
     }
-    outIndex = index[k];
-    return keys[k];
+    // Every key level with the selected one lies in the last run: the one of
+    // lowest index (its bits, a zero's sign included) is a function of the
+    // keys alone, whatever pivots were drawn.
+    const int at = static_cast<int>(std::min_element(index + run.first, index + run.last + 1) - index);
+    outIndex = index[at];
+    return keys[at];
 }
 
 // Selects rank k (clamped) of the n keys in `copy` and, when `tail`, averages

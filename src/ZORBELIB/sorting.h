@@ -60,14 +60,17 @@ void mergeWithIndex(int n, const double* keys, const int* index, int mid, double
 // Merges the sorted runs 0..mid and mid+1..n-1 of 64-bit keys into the output arrays, stably.
 void mergeLongsWithIndex(int n, const long long* keys, const int* index, int mid, long long* outKeys,
                          int* outIndex);
-// Puts the key of rank k (lo <= k <= hi) at position k, returns it and writes its index to outIndex.
+// Puts a key of rank k (lo <= k <= hi) at position k; of the keys level with
+// it returns the one of lowest index and writes that index to outIndex,
+// whatever pivots were drawn.
 double quickSelectWithIndex(double* keys, int lo, int hi, int k, int* index, int& outIndex);
 // The k-th smallest (largest when descending) of n >= 1 keys, or with `tail`
 // the mean of the k + 1 smallest (largest), k clamped to 0..n-1; reorders
 // keys and fills index (n entries) as its work space; outIndex as below.
 double selectInPlace(int n, double* keys, int* index, int k, int& outIndex, bool descending, bool tail);
 // The k-th smallest (largest when descending) of n >= 1 keys, k clamped to
-// 0..n-1, and its input position in outIndex; the keys are left alone.
+// 0..n-1, and in outIndex the lowest input position among the keys level
+// with it; the keys are left alone.
 double kthValueOfArray(int n, const double* keys, int k, int& outIndex, bool descending);
 // kthValueOfArray on a vector of at least one key.
 double kthValueOfVector(std::vector<double> keys, int k, int& outIndex, bool descending);

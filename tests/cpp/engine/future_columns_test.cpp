@@ -265,6 +265,25 @@ TEST(FutureColumns, ConsumersOfAnOrderStatisticsPositionReadItInEveryFuture) {
     }, {{0, 2.0}, {1, 1.0}, {0, 2.5}, {1, 3.0}}, 0, 0);
 }
 
+// Two order statistics over data that tie often, their positions read by
+// products: the blocks evaluate one statistic across the futures before the
+// next, the futures one at a time both in each future, so the pivots each
+// selection draws differ between them. Among values level with the selected
+// one the position must not hang on those draws.
+TEST(FutureColumns, OrderStatisticsPositionsAmongTiesDoNotHangOnThePivotsDrawn) {
+    using Vekton_Impl::TermWrapper;
+    expectBlocksLeaveWhatFuturesAloneLeave(11, 200, [](Env& env) {
+        TermWrapper* a = env.discreteUniform(0, 1);
+        TermWrapper* b = env.discreteUniform(0, 1);
+        TermWrapper* x = env.makeVariable(Vekton_Impl::continuousKind, 0, 3, true, 0);
+        const std::vector<TermWrapper*> first = env.ithValue(1, {a, b, x, a}, true);
+        const std::vector<TermWrapper*> second = env.ithValue(2, {b, x, a, b, a}, false);
+        TermWrapper* weighted = env.aggregate(Vekton::Product, {first[1], a});
+        TermWrapper* other = env.aggregate(Vekton::Product, {second[1], b});
+        env.aggregateScenarios(env.aggregate(Vekton::Sum, {weighted, other, first[0], second[0]}), Vekton::Mean);
+    }, {{0, 1.0}, {0, 0.0}, {0, 2.0}, {0, 1.0}}, 0, 0);
+}
+
 // The sum and the product of its two inputs, as a user-defined vector;
 // incrementally, the product only while the first input is positive.
 class SumAndProduct : public Vekton::UserEvalVector {

@@ -453,7 +453,8 @@ void FutureColumns::settleTerms(long width) {
 void FutureColumns::commit(Env& e, int first, long width, bool runEnds) {
     if (runEnds) settleTerms(width);
     if (links.any()) {
-        if (links.anyRanked) rankJoins(width);
+        // The switched replays placed the pops of their futures as they went.
+        if (links.anyRanked && switchedOrder.empty()) rankJoins(width);
         if (runEnds) settleLinks(width);
         else noteJoins(width);
     }

@@ -106,7 +106,8 @@ class Term;
 // Its members are defined by concern: planning in future_plan.cpp, the
 // block's columns and commit in future_columns.cpp, the replayed order of
 // changes in future_replays.cpp, the moving registrations in
-// future_links.cpp, the switched members in switched_futures.cpp and the
+// future_links.cpp, the switched members in switched_futures.cpp, what
+// the members tell in their replays in switched_tellings.cpp and the
 // checked block in fast_path_checks.cpp.
 class FutureColumns final : public TellingHook, public SwitchingHook {
 public:
@@ -133,7 +134,7 @@ public:
     // its inputs, and the terms its futures' messages reach; false when one
     // lies on another layer, has no column form and neither keeps its links
     // nor switches rows, or moving registrations cannot be followed (see
-    // planLinks, orderMembers) or meet a condition's switches or messages. The terms
+    // planLinks, orderMembers) or would be moved by a condition's replays. The terms
     // outside keep their values while the layer's futures run: the blocks
     // read them where they lie. A plan made before for the same layer is
     // kept while the graph stays as it was (no term made, no registration
@@ -241,9 +242,10 @@ private:
     };
     // What a replayed propagation reads of a member where it pops it.
     struct Replayed {
-        int tellsAt;     // its consumers in `tells` from here; -1: switches reorder them, read its list
-        int tellsCount;  // how many
-        Role role;       // what it does there
+        int tellsAt;       // its consumers in `tells` from here; -1: switches reorder them, read its list
+        int tellsCount;    // how many
+        Role role;         // what it does there
+        bool followsLinks; // with tellsAt -1: some registrations with it move, told as each future holds them
     };
     // A registration that switches make and free which the block holds: the
     // dependent switched from the columns only notes it, and it is made or
@@ -365,6 +367,17 @@ private:
     // m's changes go to `ordered`, each consumer scheduled afresh to push(member, depth).
     template <class Push>
     void tellReplayed(int d, int m, long k, Push& push);
+    // Calls notify(member, input position, depth) for each registration
+    // with member d as future k holds it, in the order it tells them: those
+    // remade in the run first, then those its list holds and future k keeps.
+    template <class Notify>
+    void notifyHeard(int d, long k, Notify notify);
+    // Lists in `linkedTells` the registrations with member d, some of which
+    // move with the futures, as future k of a switched replay tells them; returns how many.
+    int tellsFollowingLinks(int d, long k);
+    // Takes the lists of the members whose registrations move from `heard`
+    // where they may have changed since the switched replays last read them.
+    void hearLinkedTellers();
     // What the pop of member c does in that replay: where it moved, its
     // telling; for a member with result leaves, the tellings of its leaves
     // and its own in the order they came in future k.
@@ -374,6 +387,10 @@ private:
     // this block `width` wide shares its future with another's, its place
     // among the pops of that future's replay.
     void rankJoins(long width);
+    // Member m is popped in future k of a switched replay: where it is
+    // ranked and joined a list in that future, its place among the pops
+    // there is noted, as rankJoins would note it.
+    void placePop(int m, long k);
     // Replays the propagation of future k of the block down to `depth`,
     // noting each member's place among the pops in MovingLinks::popPlace.
     void replayPops(long k, int depth);
@@ -398,8 +415,10 @@ private:
     // Notes the inputs of switched members, and lists in `tells` the
     // consumers of every member whose list keeps its order: those of a
     // member that no switch registers or frees, or that one switched
-    // registration at most joins, the newest whenever made.
-    void planTells();
+    // registration at most joins, the newest whenever made; those of a
+    // member with moving registrations are told as each future holds them.
+    // False where switches make and free registrations with such a member.
+    bool planTells();
     // Evaluates the switched members over futures first.. of the block, in
     // each future's propagation replayed on the environment's heap or the block's own.
     void evaluateSwitched(Env& e, int first, long width);
@@ -500,6 +519,8 @@ private:
     std::vector<int> senderInputs;               // their lists
     std::vector<unsigned char> switchedById;     // by composite id: 1 for a switched member
     std::vector<Tell> tells;                     // the consumers of members whose registrations keep their order, member by member
+    std::vector<Tell> linkedTells;               // scratch of tellsFollowingLinks
+    bool linkedTellersHeard = false;             // `heard` holds the lists of the members with moving registrations
     // (member, (dependent member, input position)): the registrations with members that switches make and free.
     std::vector<std::pair<int, std::pair<int, int>>> switchedLinks;
     std::vector<HeldLink> heldLinks;             // the registrations the block holds

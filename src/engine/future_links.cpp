@@ -176,7 +176,17 @@ void FutureColumns::noteJoins(long width) {
     }
 }
 
+void FutureColumns::placePop(int m, long k) {
+    const int place = links.popsInFuture++;
+    if (links.ranked[static_cast<std::size_t>(m)] == 0) return;
+    const LinkState* states = linksOf(m);
+    if ((states[k + 1].made & ~states[k].made) != 0)
+        links.rankIn[static_cast<std::size_t>(m)] = {blockFirst + k, place};
+}
+
 void FutureColumns::settleLinks(long width) {
+    // The registrations settled change the lists the switched replays read.
+    linkedTellersHeard = false;
     links.joins.clear();
     for (std::size_t l = 0; l < links.members.size(); ++l)
         if (linksOf(links.members[l])[width].remade != 0)

@@ -80,6 +80,7 @@ struct MovingLinks {
     // future a ranked member joined in beside another, as rankJoins found it.
     std::vector<std::pair<long, int>> rankIn;
     std::vector<int> popPlace;                 // scratch of rankJoins: by member, its place among a replay's pops
+    int popsInFuture = 0;                      // the pops of the future a switched replay replays so far
     std::vector<std::pair<long, int>> joinedLast; // scratch of rankJoins: (last join in the block, member)
     // Scratch of notifyRemade: (order, entry of `linkedAs`) of the registrations remade.
     std::vector<std::pair<long, int>> remadeNow;

@@ -255,19 +255,22 @@ bool FutureColumns::planAfresh(Env& e, int c) {
         }
     }
     planSenders();
-    // The replays of a condition's futures follow no moving registrations,
-    // nor the tellings of result leaves.
+    // The replays of a condition's futures follow no tellings of result
+    // leaves, and a member they evaluate would move its registrations
+    // under the block's follow of them.
     auto replaysFit = [this] {
         const bool switches = std::any_of(members.begin(), members.end(), [](const Member& member) {
             return member.receives ||
                    (member.composite != nullptr && member.composite->switchedRows() != nullptr && !member.sendsOnly);
         });
-        const bool movingLinks = std::any_of(members.begin(), members.end(),
-                                             [](const Member& member) { return member.movingLinks != 0; });
-        return !switches || (!movingLinks && resultList.empty());
+        const bool linksReplayed = std::any_of(members.begin(), members.end(), [](const Member& member) {
+            return member.movingLinks != 0 && member.switched;
+        });
+        return !switches || (!linksReplayed && resultList.empty());
     };
     if (!replaysFit() || !planLinks() || !orderMembers()) return false;
     markSwitched();
+    if (!replaysFit()) return false;
     // A condition that only sends messages but lies above a switched member
     // is evaluated in the replays, each sender then with it.
     if (std::any_of(senders.begin(), senders.end(),
@@ -278,7 +281,7 @@ bool FutureColumns::planAfresh(Env& e, int c) {
         if (!replaysFit()) return false;
     }
     folds.quietAt.clear();
-    if (!switchedOrder.empty()) planTells();
+    if (!switchedOrder.empty() && !planTells()) return false;
     readOutside();
     planFeeds(e);
     return true;
@@ -366,6 +369,8 @@ void FutureColumns::markSwitched() {
                      (member.composite != nullptr && member.composite->switchedRows() != nullptr && !member.sendsOnly);
     if (!conditions) return;
     for (int m : order) {
+        // A follow of moving registrations evaluates nothing.
+        if (m < 0) continue;
         Member& member = members[static_cast<std::size_t>(m)];
         const Composite& composite = *member.composite;
         const auto inputCount = static_cast<int>(composite.inputs.size());

@@ -91,16 +91,8 @@ void FutureColumns::beginReplay() {
     }
 }
 
-template <class Push>
-void FutureColumns::tellReplayed(int d, int m, long k, Push& push) {
-    // What one notification does: list the change, schedule the consumer once.
-    auto notify = [&](int c, int inputIndex, int depth) {
-        if (c == m) ordered.push_back(inputIndex);
-        unsigned& scheduled = scheduledIn[static_cast<std::size_t>(c)];
-        if (scheduled == replays) return;
-        scheduled = replays;
-        push(c, depth);
-    };
+template <class Notify>
+void FutureColumns::notifyHeard(int d, long k, Notify notify) {
     // Whether a registration is made in future k as the lists hold it (else it is absent or the newest).
     auto listed = [&](const Heard& h) {
         if (h.links < 0) return true;
@@ -115,6 +107,39 @@ void FutureColumns::tellReplayed(int d, int m, long k, Push& push) {
     for (const Heard* h = begin; h != end; ++h)
         if (listed(*h)) notify(h->member, h->input, h->depth);
 }
+
+template <class Push>
+void FutureColumns::tellReplayed(int d, int m, long k, Push& push) {
+    // What one notification does: list the change, schedule the consumer once.
+    notifyHeard(d, k, [&](int c, int inputIndex, int depth) {
+        if (c == m) ordered.push_back(inputIndex);
+        unsigned& scheduled = scheduledIn[static_cast<std::size_t>(c)];
+        if (scheduled == replays) return;
+        scheduled = replays;
+        push(c, depth);
+    });
+}
+
+
+int FutureColumns::tellsFollowingLinks(int d, long k) {
+    linkedTells.clear();
+    notifyHeard(d, k, [this](int c, int input, int depth) {
+        const Member& consumer = members[static_cast<std::size_t>(c)];
+        linkedTells.push_back(Tell{consumer.composite, c, input, depth, consumer.switched, true});
+    });
+    return static_cast<int>(linkedTells.size());
+}
+
+void FutureColumns::hearLinkedTellers() {
+    if (linkedTellersHeard || !links.any()) return;
+    // Switches change no list of such a member (see planTells), but may have changed the others'.
+    bool relisted = !heardStale;
+    for (std::size_t m = 0; m < members.size() && relisted; ++m)
+        if (replayed[m].followsLinks) relisted = relistHeard(static_cast<int>(m));
+    if (!relisted) listHeard();
+    linkedTellersHeard = true;
+}
+
 
 template <class Push>
 void FutureColumns::tellPopped(int c, int m, long k, Push& push) {

@@ -22,99 +22,6 @@ namespace Vekton_Impl {
 
 using DataStructures::Value;
 
-void FutureColumns::planTells() {
-    tells.clear();
-    switchedLinks.clear();
-    replayed.assign(members.size(), Replayed{-1, 0, passing});
-    heldLinks.clear();
-    heldLinkAt.assign(sources.size(), -1);
-    replayAlone = true;
-    for (int m : switchedOrder) {
-        const Member& member = members[static_cast<std::size_t>(m)];
-        const auto inputCount = static_cast<int>(member.composite->inputs.size());
-        const int* from = &sourceMembers[static_cast<std::size_t>(member.sourcesAt)];
-        for (int i = 0; i < inputCount && !member.fromColumns; ++i)
-            if (from[i] >= 0) members[static_cast<std::size_t>(from[i])].feedsSwitched = true;
-        // A member given messages registers with any of its inputs and frees them.
-        if (member.receives) {
-            for (int i = 0; i < inputCount; ++i) {
-                if (from[i] < 0) continue;
-                replayed[static_cast<std::size_t>(from[i])].tellsAt = -2;
-                switchedLinks.push_back({from[i], {m, i}});
-            }
-        }
-        // A dependent that a condition switches registers with its inputs and frees them.
-        const ConditionRows* rows = member.composite->switchedRows();
-        if (rows == nullptr) {
-            replayAlone = replayAlone && member.fromColumns;
-            continue;
-        }
-        for (int r = 0; r < rows->size(); ++r) {
-            const int d = memberOf(rows->dependent(r));
-            if (d < 0) continue;
-            const Member& switchedOne = members[static_cast<std::size_t>(d)];
-            const int position = rows->position(r);
-            replayAlone = replayAlone && switchedOne.fromColumns && position >= 0;
-            // The row switches one input, or (without a position) any.
-            const int* itsInputs = &sourceMembers[static_cast<std::size_t>(switchedOne.sourcesAt)];
-            const auto inputCount = static_cast<int>(switchedOne.composite->inputs.size());
-            for (int i = position < 0 ? 0 : position; i < (position < 0 ? inputCount : position + 1); ++i) {
-                if (itsInputs[i] < 0) continue;
-                replayed[static_cast<std::size_t>(itsInputs[i])].tellsAt = -2;
-                switchedLinks.push_back({itsInputs[i], {d, i}});
-            }
-        }
-    }
-    // A dependent switched by several rows (or conditions) is one registration.
-    std::sort(switchedLinks.begin(), switchedLinks.end());
-    switchedLinks.erase(std::unique(switchedLinks.begin(), switchedLinks.end()), switchedLinks.end());
-    for (std::size_t m = 0; m < members.size(); ++m) {
-        const Member& member = members[m];
-        Replayed& replay = replayed[m];
-        if (member.switched) replay.role = member.fromColumns ? fromTheColumns : ownEvaluation;
-        else if (member.feedsSwitched) replay.role = feeding;
-        const bool switchesChangeThem = replay.tellsAt == -2;
-        replay.tellsAt = -1;
-        const DependentList& consumers = member.term->dependents;
-        if (!consumers) continue;
-        // One registration that switches make and free, the newest when
-        // made, stays ahead of the others: it is told first while it is made.
-        int switchedSlot = 0;
-        if (switchesChangeThem) {
-            const auto listed = std::equal_range(switchedLinks.begin(), switchedLinks.end(), static_cast<int>(m),
-                                                 LinkOrder{});
-            if (listed.second - listed.first != 1) continue;
-            const std::pair<int, int> link = listed.first->second;
-            const Member& switchedOne = members[static_cast<std::size_t>(link.first)];
-            Composite* dependent = switchedOne.composite;
-            switchedSlot = dependent->dependentSlots[static_cast<std::size_t>(link.second)];
-            // Only a member that tells from its column tells from `tells`; its own evaluation tells its list.
-            const bool ownTelling = member.switched && !member.fromColumns;
-            if (ownTelling || !switchedOne.fromColumns || (switchedSlot != 0 && consumers.next(0) != switchedSlot))
-                continue;
-            replay.tellsAt = static_cast<int>(tells.size());
-            const auto held = static_cast<int>(heldLinks.size());
-            heldLinkAt[static_cast<std::size_t>(switchedOne.sourcesAt + link.second)] = held;
-            heldLinks.push_back(HeldLink{link.first, link.second, static_cast<int>(tells.size())});
-            tells.push_back(Tell{dependent, link.first, link.second,
-                                 env->compositeDepths[static_cast<std::size_t>(dependent->id)], true, true});
-        }
-        if (replay.tellsAt < 0) replay.tellsAt = static_cast<int>(tells.size());
-        for (int s = consumers.next(0); s != 0; s = consumers.next(s)) {
-            if (s == switchedSlot) continue;
-            const Registration& r = consumers.entry(s);
-            const auto id = static_cast<std::size_t>(r.consumer->id);
-            tells.push_back(Tell{r.consumer, memberOfComposite[id], r.inputIndex, env->compositeDepths[id],
-                                 switchedById[id] != 0, true});
-        }
-        replay.tellsCount = static_cast<int>(tells.size()) - replay.tellsAt;
-    }
-    queuedIn.assign(members.size(), 0);
-    planRowSwitches();
-    planDataTelling();
-    planFolds();
-}
-
 void FutureColumns::planFolds() {
     if (!replayAlone) {
         folds.forget();
@@ -128,7 +35,9 @@ void FutureColumns::planFolds() {
     std::vector<unsigned char> never(members.size(), 0);
     for (std::size_t m = 0; m < members.size(); ++m) {
         const Replayed& replay = replayed[m];
-        if (members[m].composite == nullptr || replay.role != passing || replay.tellsAt < 0) {
+        // A member ranked among the joins of one future is popped one by one, which places it.
+        const bool ranked = links.anyRanked && links.ranked[m] != 0;
+        if (members[m].composite == nullptr || replay.role != passing || replay.tellsAt < 0 || ranked) {
             never[m] = 1;
             continue;
         }
@@ -553,6 +462,7 @@ void FutureColumns::evaluateSwitched(Env& e, int first, long width) {
     } diverting{*this, e.switchingHook};
     e.switchingHook = this;
     switchingRows = nullptr;
+    hearLinkedTellers();
     for (long k = 0; k < width; ++k) {
         e.currentFuture = e.futureAt(first + static_cast<int>(k));
         replayedFuture = k;
@@ -574,6 +484,7 @@ void FutureColumns::evaluateSwitched(Env& e, int first, long width) {
         dataPushedAsListed = false;
         loud = -1;
         foldCheckAt = foldAtNextPop;
+        links.popsInFuture = 0;
         // The data are loaded in order, each telling its consumers as it moves.
         bool everyDatumMoved = true;
         for (std::size_t d = 0; d < members.size() && members[d].composite == nullptr; ++d) {
@@ -615,6 +526,7 @@ void FutureColumns::evaluateSwitched(Env& e, int first, long width) {
                 }
             }
             poppedIn[static_cast<std::size_t>(m)] = replayedFutures;
+            if (links.anyRanked) placePop(m, k);
             switch (replayed[static_cast<std::size_t>(m)].role) {
                 case feeding: {
                     Term* term = members[static_cast<std::size_t>(m)].term;
@@ -780,12 +692,15 @@ inline void FutureColumns::tell(Env& e, Composite* consumer, int c, int input, i
 
 inline void FutureColumns::tellFromColumn(Env& e, int m) {
     const Replayed& replay = replayed[static_cast<std::size_t>(m)];
-    if (replay.tellsAt < 0) {
+    if (replay.tellsAt < 0 && !replay.followsLinks) {
         tellFromList(e, m);
         return;
     }
-    const Tell* told = &tells[static_cast<std::size_t>(replay.tellsAt)];
-    for (int c = 0; c < replay.tellsCount; ++c) {
+    const bool listed = replay.tellsAt >= 0;
+    const Tell* told = listed ? &tells[static_cast<std::size_t>(replay.tellsAt)] : nullptr;
+    const int count = listed ? replay.tellsCount : tellsFollowingLinks(m, replayedFuture);
+    if (!listed) told = linkedTells.data();
+    for (int c = 0; c < count; ++c) {
         if (!told[c].made) continue;
         tell(e, told[c].consumer, told[c].member, told[c].input, told[c].depth, told[c].switched);
     }

@@ -941,6 +941,25 @@ TEST(FutureColumns, ConditionsSwitchingTheLayerAboveLeaveWhatFuturesOneAtATimeLe
 
 }  // namespace
 
+namespace {
+
+// Continuous data, data of a drawn chance of 1 and discrete data, and
+// `variables` variables on [-5, 5], about a third of them starting at 0 and the others at 1.
+struct DrawnInputs {
+    std::vector<Vekton_Impl::TermWrapper*> data;
+    std::vector<Vekton_Impl::TermWrapper*> x;
+};
+
+DrawnInputs drawInputs(Env& env, const Pick& pick, int variables) {
+    DrawnInputs drawn;
+    drawn.data = {env.continuousUniform(0, 1), env.bernoulli(0.1 + 0.2 * pick(4)), env.discreteUniform(0, 3)};
+    for (int i = 0; i < variables; ++i)
+        drawn.x.push_back(env.makeVariable(Vekton_Impl::continuousKind, -5, 5, true, pick(3) == 0 ? 0 : 1));
+    return drawn;
+}
+
+}  // namespace
+
 // Chains of unary terms over products of the variables and the data, some
 // data moving in every future and some in few, under sums that conditions
 // switch and plain sums beside them, some cancelling values far larger than
@@ -951,11 +970,9 @@ TEST(FutureColumns, ConditionsSwitchingTheLayerAboveLeaveWhatFuturesOneAtATimeLe
 TEST(FutureColumns, ChainsUnderSwitchedSumsLeaveWhatFuturesOneAtATimeLeaveBitForBit) {
     expectModelsAlike(150, 104729, 4, 200, [](Env& env, const Pick& pick, int variables) {
         using Vekton_Impl::TermWrapper;
-        std::vector<TermWrapper*> data{env.continuousUniform(0, 1), env.bernoulli(0.1 + 0.2 * pick(4)),
-                                       env.discreteUniform(0, 3)};
-        std::vector<TermWrapper*> x;
-        for (int i = 0; i < variables; ++i)
-            x.push_back(env.makeVariable(Vekton_Impl::continuousKind, -5, 5, true, pick(3) == 0 ? 0 : 1));
+        const DrawnInputs inputs = drawInputs(env, pick, variables);
+        const std::vector<TermWrapper*>& data = inputs.data;
+        const std::vector<TermWrapper*>& x = inputs.x;
         auto datum = [&] { return data[static_cast<std::size_t>(pick(static_cast<int>(data.size())))]; };
         std::vector<TermWrapper*> pool;
         for (int n = 4 + pick(40); n > 0; --n) {
@@ -981,6 +998,50 @@ TEST(FutureColumns, ChainsUnderSwitchedSumsLeaveWhatFuturesOneAtATimeLeaveBitFor
             top.push_back(aggregateInIntervals(env, Vekton::Sum, inputs, intervals, pick));
         }
         for (TermWrapper* variable : x) top.push_back(variable);
+        env.aggregateScenarios(env.aggregate(Vekton::Sum, top), Vekton::Mean);
+    });
+}
+
+// Choices by the data (`if_` between a product of their own and a
+// variable, one variable they share or a choice made before) under sums,
+// extremes and deviations that conditions on the data switch, beside plain
+// sums over the same choices: the choices' registrations move future by
+// future while each future's propagation is replayed for the conditions,
+// and the blocks leave what the futures one at a time leave, every list
+// included.
+TEST(FutureColumns, ChoicesUnderSwitchedAggregationsLeaveWhatFuturesOneAtATimeLeaveBitForBit) {
+    expectModelsAlike(150, 130363, 4, 200, [](Env& env, const Pick& pick, int variables) {
+        using Vekton_Impl::TermWrapper;
+        const DrawnInputs inputs = drawInputs(env, pick, variables);
+        const std::vector<TermWrapper*>& data = inputs.data;
+        const std::vector<TermWrapper*>& x = inputs.x;
+        auto datum = [&] { return data[static_cast<std::size_t>(pick(static_cast<int>(data.size())))]; };
+        auto variable = [&] { return x[static_cast<std::size_t>(pick(variables))]; };
+        constexpr int greater = 12;
+        static const double thresholds[] = {0.25, 0.5, 0.75, 1.5};
+        std::vector<TermWrapper*> products;
+        std::vector<TermWrapper*> choices;
+        for (int n = 3 + pick(30); n > 0; --n) {
+            products.push_back(env.aggregate(Vekton::Product, {variable(), datum()}));
+            TermWrapper* high = TermWrapper::makeBinaryConstRight(greater, datum(), Value(thresholds[pick(4)], 0));
+            // A branch shared with another choice is a variable: two choices of one depth never join one member.
+            TermWrapper* otherwise = pick(3) == 0 ? x.front() : variable();
+            if (!choices.empty() && pick(5) == 0) {
+                otherwise = choices.back();
+                choices.pop_back();
+            }
+            choices.push_back(env.if_({high, products.back(), otherwise}));
+        }
+        std::vector<Vekton_Impl::IntervalConditionWrapper*> intervals;
+        for (TermWrapper* d : data) intervals.push_back(env.intervalCondition(d));
+        std::vector<TermWrapper*> pool = choices;
+        for (int n = pick(4); n > 0; --n) pool.push_back(env.aggregate(Vekton::Product, {variable(), datum()}));
+        static const int kinds[] = {Vekton::Sum, Vekton::Sum, Vekton::Max, Vekton::STDEV};
+        std::vector<TermWrapper*> top;
+        for (int t = 1 + pick(3); t > 0; --t)
+            top.push_back(aggregateInIntervals(env, kinds[pick(4)], drawFrom(pool, 2 + pick(30), pick), intervals, pick));
+        if (pick(3) == 0) top.push_back(env.aggregate(Vekton::Sum, drawFrom(choices, 2 + pick(10), pick)));
+        for (TermWrapper* term : x) top.push_back(term);
         env.aggregateScenarios(env.aggregate(Vekton::Sum, top), Vekton::Mean);
     });
 }

@@ -1,5 +1,6 @@
 #include "structures/lp_term.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <limits>
@@ -9,6 +10,9 @@
 #include "core/mutable_data.h"
 #include "engine/env.h"
 #include "engine/support_contact.h"
+#ifdef ZENTRIVOX_CHECK_FAST_PATHS
+#include "engine/fast_path_checks.h"
+#endif
 
 namespace Vekton_Impl {
 
@@ -24,6 +28,10 @@ constexpr long long switchedOff = 3;
 constexpr std::size_t keptChanges = 100000;
 // Coefficients below this magnitude are left out of a rebuilt model.
 constexpr double droppedCoefficient = 1e-7;
+#ifdef ZENTRIVOX_CHECK_FAST_PATHS
+// Largest relative difference between a kept run's objective and a fresh solve's.
+constexpr double checkedTolerance = 1e-9;
+#endif
 
 const Value ownValue(false);
 // The objective output while the program has no optimal solution: no number,
@@ -83,6 +91,12 @@ void LP::setObjective(const Value& value) {
 bool LP::enabled() const { return !hasCondition || inputs.back()->current.toBool(); }
 
 bool LP::passModel() {
+    ++modelsPassed;
+    rebuildNeeded = passModelTo(*solver) == LpSolver::error;
+    return !rebuildNeeded;
+}
+
+int LP::passModelTo(LpSolver& target) {
     const int b = boundaries[2];
     cost.assign(static_cast<std::size_t>(n), 0.0);
     colLower.assign(static_cast<std::size_t>(n), 0.0);
@@ -110,10 +124,8 @@ bool LP::passModel() {
         }
         start.push_back(static_cast<int>(index.size()));
     }
-    ++modelsPassed;
-    rebuildNeeded = solver->passModel(n, m, maximize, cost.data(), colLower.data(), colUpper.data(), rowLower.data(),
-                                      rowUpper.data(), start.data(), index.data(), value.data()) == LpSolver::error;
-    return !rebuildNeeded;
+    return target.passModel(n, m, maximize, cost.data(), colLower.data(), colUpper.data(), rowLower.data(),
+                            rowUpper.data(), start.data(), index.data(), value.data());
 }
 
 void LP::note(int outcome) {
@@ -169,23 +181,86 @@ void LP::solve() {
         return;
     }
     const int model = solver->modelStatus();
+    LpOutcome outcome;
+    outcome.status = model == optimalStatus      ? 1
+                     : model == infeasibleStatus ? 0
+                     : model == unboundedStatus  ? 2
+                                                 : -1;
+    outcome.objective = solver->objectiveValue();
+    outcome.primal = solver->hasPrimalSolution();
+    outcome.dual = solver->hasDualSolution();
+    outcome.columnValues = solver->columnValues();
+    outcome.columnDuals = solver->columnDuals();
+    outcome.rowValues = solver->rowValues();
+    outcome.rowDuals = solver->rowDuals();
+    write(outcome);
+    solutions.keep(env->currentFuture, outcome);
+}
+
+void LP::write(const LpOutcome& outcome) {
+    status->setValue(Value(outcome.status, 0));
+    setObjective(outcome.status == 1 ? Value(outcome.objective, 0) : noObjective);
+    for (int j = 0; j < n; ++j) {
+        if (outcome.primal) columnValues[j]->setValue(Value(outcome.columnValues[j], 0));
+        if (outcome.dual) columnDuals[j]->setValue(Value(outcome.columnDuals[j], 0));
+    }
+    for (int i = 0; i < m; ++i) {
+        if (outcome.primal) rowValues[i]->setValue(Value(outcome.rowValues[i], 0));
+        if (outcome.dual) rowDuals[i]->setValue(Value(outcome.rowDuals[i], 0));
+    }
+    dualStatus->setValue(Value(outcome.dual));
+}
+
+bool LP::recallRun() {
+    // Only a program whose inputs move between the futures is evaluated future by future.
+    if (deterministic || env->layerCount == 1) return false;
+    if (solutions.futures() != env->futureCount) solutions.size(env->futureCount, inputs.data(), inputs.size(), n, m);
+    LpOutcome outcome;
+    if (!solutions.recall(env->currentFuture, outcome)) return false;
+    if (isHeldBack.size() != inputs.size()) isHeldBack.assign(inputs.size(), 0);
+    for (int k : changedInputs) {
+        if (isHeldBack[static_cast<std::size_t>(k)] != 0) continue;
+        isHeldBack[static_cast<std::size_t>(k)] = 1;
+        heldBack.push_back(k);
+    }
+    changedInputs.clear();
+    ++recalled;
+#ifdef ZENTRIVOX_CHECK_FAST_PATHS
+    checkRecalled(outcome);
+#endif
+    write(outcome);
+    return true;
+}
+
+#ifdef ZENTRIVOX_CHECK_FAST_PATHS
+void LP::checkRecalled(const LpOutcome& kept) {
+    // A solver of its own, given the program afresh: the program's solver keeps its state.
+    if (!checker) checker = std::make_unique<LpSolver>();
+    auto fail = [this](const std::string& what) { FastPathChecks::fail("kept run of a linear program", this, what); };
+    if (passModelTo(*checker) == LpSolver::error || checker->run() != LpSolver::ok)
+        fail("the solver refuses the program a run was kept for");
+    const int model = checker->modelStatus();
     const long long code = model == optimalStatus      ? 1
                            : model == infeasibleStatus ? 0
                            : model == unboundedStatus  ? 2
                                                        : -1;
-    status->setValue(Value(code, 0));
-    setObjective(code == 1 ? Value(solver->objectiveValue(), 0) : noObjective);
-    const bool primal = solver->hasPrimalSolution();
-    const bool dual = solver->hasDualSolution();
-    for (int j = 0; j < n; ++j) {
-        if (primal) columnValues[j]->setValue(Value(solver->columnValues()[j], 0));
-        if (dual) columnDuals[j]->setValue(Value(solver->columnDuals()[j], 0));
+    const double solved = checker->objectiveValue();
+    // Runs from other bases may part in the last digits of what they solve.
+    const bool sameObjective = code != 1 || std::fabs(solved - kept.objective) <=
+                                                    checkedTolerance * std::max(1.0, std::fabs(solved));
+    if (code != kept.status || !sameObjective)
+        fail("in future " + std::to_string(env->currentFuture) + " the kept run has status " +
+             std::to_string(kept.status) + " and objective " + std::to_string(kept.objective) +
+             ", the solver status " + std::to_string(code) + " and objective " + std::to_string(solved));
+}
+#endif
+
+void LP::takeHeldBack() {
+    for (int k : heldBack) {
+        isHeldBack[static_cast<std::size_t>(k)] = 0;
+        changedInputs.push_back(k);
     }
-    for (int i = 0; i < m; ++i) {
-        if (primal) rowValues[i]->setValue(Value(solver->rowValues()[i], 0));
-        if (dual) rowDuals[i]->setValue(Value(solver->rowDuals()[i], 0));
-    }
-    dualStatus->setValue(Value(dual));
+    heldBack.clear();
 }
 
 Value LP::evaluate(bool full) {
@@ -198,6 +273,8 @@ Value LP::evaluate(bool full) {
         }
         return ownValue;
     }
+    if (recallRun()) return ownValue;
+    takeHeldBack();
     if (rebuildNeeded) {
         changedInputs.clear();
         resyncNeeded = false;
@@ -213,7 +290,9 @@ Value LP::evaluate(bool full) {
 }
 
 Value LP::evaluateFull() {
+    takeHeldBack();
     changedInputs.clear();
+    solutions.forget();
     resyncNeeded = false;
     if (!passModel())
         throw std::runtime_error(std::string("LP SubSolver Cannot Be Initialized. Please report error 800 to ") +

@@ -7,6 +7,7 @@
 #include "core/function.h"
 #include "core/term.h"
 #include "core/value.h"
+#include "structures/future_solutions.h"
 #include "structures/lp_solver.h"
 
 namespace Vekton_Impl {
@@ -25,6 +26,10 @@ class MutableData;
 // or the next evaluation after the solver refused a change (rebuildNeeded):
 // until a rebuild succeeds the status output is -1 and the other outputs
 // keep their values.
+// A program evaluated over the futures keeps its last run in each future
+// (FutureSolutions): where its inputs hold the values of that run, it takes
+// the run's outcome and the solver does not run; the changes it was told
+// then wait, each once, for the solver's next run (heldBack).
 // While the condition is false the solver is not called and the status
 // output is 3. The objective output holds a value only while the status is
 // 1 (optimal); otherwise it is undefined and no number (NaN), never a value
@@ -70,6 +75,7 @@ public:
     long long modelsPassed = 0;     // full rebuilds passed to the solver
     long long resyncs = 0;          // pushes of every value
     long long runs = 0;             // solver runs
+    long long recalled = 0;         // evaluations that took a future's kept run instead
 
 private:
     // Input k as a double.
@@ -79,6 +85,8 @@ private:
     // Makes the solver's model from the inputs (coefficients below 1e-7 left
     // out) and passes it; false when the solver refuses it.
     bool passModel();
+    // Makes the model from the inputs and passes it to `target`; returns its outcome code.
+    int passModelTo(LpSolver& target);
     // One change call per changed input, in list order.
     void applyChanges();
     // Sends every input value through the change calls, zero coefficients included.
@@ -87,7 +95,22 @@ private:
     void note(int outcome);
     // Runs the solver and writes the outputs it reports; with rebuildNeeded
     // it rebuilds first and, when that fails too, only reports the failure.
+    // Keeps a run that succeeded for the current future.
     void solve();
+    // Writes what a run reported to the outputs, in output order.
+    void write(const LpOutcome& outcome);
+    // True when the program is evaluated over the futures and the run kept
+    // for the current future was made with the inputs' values now: its
+    // outcome is written, the changed inputs wait for the solver's next run.
+    bool recallRun();
+    // Moves the changed inputs the solver has not seen into changedInputs, each once.
+    void takeHeldBack();
+#ifdef ZENTRIVOX_CHECK_FAST_PATHS
+    // Solves the program afresh and stops the process when its status or
+    // objective parts from the `kept` run's.
+    void checkRecalled(const LpOutcome& kept);
+    std::unique_ptr<LpSolver> checker;  // the solver of those checks
+#endif
     // Prints the failure warning, sets the status to -1 and leaves the
     // objective without value; nothing else changes.
     void reportFailure();
@@ -99,6 +122,9 @@ private:
     bool unsolved = false;  // the objective output is undefined
 
     std::unique_ptr<LpSolver> solver;
+    FutureSolutions solutions;  // the last run in each future, while evaluated over the futures
+    std::vector<int> heldBack;  // changed inputs the solver has not seen, each once
+    std::vector<unsigned char> isHeldBack;  // by input: listed in heldBack
     std::vector<double> cost, colLower, colUpper, rowLower, rowUpper, value;  // scratch of passModel
     std::vector<int> start, index;
 };

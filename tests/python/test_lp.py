@@ -267,6 +267,42 @@ def test_a_program_without_optimal_solution_has_no_objective(env, make, status):
     assert value_or_none(lp.get_objective() + 1) is None
 
 
+def cheapest_cover(shortfall):
+    """min 2 a + 3 b  s.t.  a + b >= shortfall,  0 <= a <= 60,  b >= 0."""
+    return 2 * min(shortfall, 60) + 3 * max(0.0, shortfall - 60)
+
+
+# A program per future covers the shortfall of a capacity 10 c against a
+# random demand 100 r by the cheaper of two sources. Seeded moves of c, and
+# of a term beside the program that leaves its inputs as they were, through
+# solves: after each, the objective in every future is the cheapest cover of
+# that future's shortfall.
+@pytest.mark.parametrize("seed", range(3))
+def test_a_program_per_future_covers_each_futures_shortfall_as_the_assignment_moves(seed):
+    import random
+    rng = random.Random(seed)
+    env = zentrivox.Env(True)
+    env.set_stochastic_parameters(400, 0)
+    env.seed(seed)
+    c = lambda x: env.convert(float(x))
+    r = env.continuous_uniform(0, 1)
+    capacity = env.continuous(0, 9, rng.uniform(0, 9))
+    beside = env.continuous(0, 10, rng.uniform(0, 10))
+    shortfall = env.max_0(r * 100 - capacity * 10)
+    lp = env.lp([c(2), c(3)], [c(0), c(60), c(0), c(INF)], [shortfall, c(INF)], [[c(1), c(1)]], False)
+    objective = lp.get_objective()
+    env.aggregate_mean(objective + beside * r)
+    for step in range(6):
+        if step > 0:
+            moved = capacity if step % 2 == 1 else beside
+            env.minimize(env.abs(moved - rng.uniform(0, 9)), 0.1, 0)
+        env.evaluate()
+        held = capacity.get_value()
+        want = [cheapest_cover(max(0.0, 100 * d - 10 * held)) for d in r.get_values()]
+        assert objective.get_values() == pytest.approx(want, rel=1e-9, abs=1e-9), (seed, step)
+    env.end()
+
+
 def two_stage(env, start):
     """Capacity cap (from `start`) and a program per future of random demand 5..15."""
     cap = env.continuous(0, 20, start)

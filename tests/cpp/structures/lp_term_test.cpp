@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-
+#include <random>
 #include <vector>
 
+#include "api/aggregator_type.h"
+#include "api/term_wrapper.h"
 #include "core/mutable_data.h"
+#include "core/variable_term.h"
 #include "engine/env.h"
+#include "engine/future_columns.h"
 #include "structures/lp_term.h"
+#include "structures/sub_solver_wrapper.h"
 #include "support/value_expect.h"
 
 namespace {
@@ -19,6 +25,7 @@ using Vekton_Impl::Env;
 using Vekton_Impl::LP;
 using Vekton_Impl::MutableData;
 using Vekton_Impl::Term;
+using Vekton_Impl::TermWrapper;
 
 constexpr double inf = 1e20;
 
@@ -131,6 +138,67 @@ TEST(LpTerm, ConditionSwitchesTheProgramOff) {
     p.set(14, Value(1LL, 0));  // a non-zero number reads as true
     EXPECT_EQ(p.lp->resyncs, 1);
     EXPECT_NEAR(p.objective(), 4.4, 1e-9);  // max 2x + y at (1.6, 1.2)
+}
+
+// A program per future: capacity 10 c bought ahead, the shortfall
+// s = max(0, 100 r - 10 c) covered by the cheaper of two sources, at most 60
+// of the first: min 2 a + 3 b with a + b >= s, 0 <= a <= 60, b >= 0, whose
+// optimum is 2 min(s, 60) + 3 max(0, s - 60). Beside it a product y r.
+// Seeded moves of c and of y: after each evaluation over the futures the
+// objective equals that optimum in every future; a move of y alone runs no
+// solver, a move of c runs it at most once per future.
+TEST(LpTerm, OverTheFuturesSolvesOnlyWhereItsInputsMovedAndStaysExact) {
+    constexpr int futures = 150;
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        Env env(true);
+        env.futureCount = futures;
+        env.sampledCount = 2;
+        env.sampleIndices = {0, 1};
+        env.seed(static_cast<int>(seed));
+        auto constant = [&env](double v) { return env.makeConstant(Value(v, 0)); };
+        TermWrapper* r = env.continuousUniform(0, 1);
+        TermWrapper* c = env.makeVariable(Vekton_Impl::continuousKind, 0, 12, true, 2);
+        TermWrapper* y = env.makeVariable(Vekton_Impl::continuousKind, 0, 10, true, 1);
+        TermWrapper* capacity = TermWrapper::makeAggregateConstRight(1, c, Value(10.0, 0));
+        TermWrapper* demand = TermWrapper::makeAggregateConstRight(1, r, Value(100.0, 0));
+        TermWrapper* shortfall = TermWrapper::makeUnary(5, TermWrapper::makeBinary(0, demand, capacity));
+        Vekton_Impl::LPWrapper* program =
+                env.lp({constant(2), constant(3)}, {constant(0), constant(60), constant(0), constant(1e9)},
+                       {shortfall, constant(1e9)}, {{constant(1), constant(1)}}, false, nullptr);
+        TermWrapper* objective = program->getObjective();
+        env.aggregateScenarios(env.aggregate(Vekton::Sum, {objective, env.aggregate(Vekton::Product, {y, r})}),
+                               Vekton::Mean);
+        env.allocateChangeStacks();
+        const LP& lp = *program->main;
+        std::mt19937 draw(seed);
+        double held = 2;
+        for (int round = 0; round < 12; ++round) {
+            const bool movesCapacity = round > 0 && draw() % 2 == 0;
+            const double to = static_cast<double>(draw() % 1201) / 100.0;
+            if (movesCapacity) held = to;
+            if (round > 0) {
+                env.setVariable(movesCapacity ? 0 : 1, to);
+            }
+            const long long runsBefore = lp.runs;
+            env.evaluate(false);
+            const std::vector<double> got = env.getValues(objective->main);
+            const std::vector<double> data = env.getValues(r->main);
+            ASSERT_EQ(got.size(), static_cast<std::size_t>(futures));
+            for (int f = 0; f < futures; ++f) {
+                const double s = std::max(0.0, 100 * data[f] - 10 * held);
+                const double want = 2 * std::min(s, 60.0) + 3 * std::max(0.0, s - 60);
+                ASSERT_NEAR(got[f], want, 1e-9 * std::max(1.0, want)) << "round " << round << ", future " << f;
+            }
+            if (round > 0 && !movesCapacity) {
+                EXPECT_EQ(lp.runs, runsBefore) << "round " << round;
+            }
+            EXPECT_LE(lp.runs - runsBefore, futures) << "round " << round;
+        }
+        EXPECT_GT(lp.recalled, 0);
+        ASSERT_TRUE(env.futureColumns);
+        EXPECT_GT(env.futureColumns->blocks, 0);
+    }
 }
 
 TEST(LpTerm, WrongInputCountIsRefusedBeforeRegistering) {

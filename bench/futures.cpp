@@ -20,7 +20,9 @@
 // `ns/changed term/future` divides a full evaluation by the futures and by
 // the terms the data reach; `ns/changed term/slot` divides a sampled move by
 // the slots and by the terms a variable reaches in one slot (counted on its
-// layer of the main environment). Its last rows take large layers: the
+// layer of the main environment). The row of an LP per future whose x_0
+// moves in every evaluation shows what its solves cost: the LP reads x_0,
+// and is solved again in every future whose shortfall moved. Its last rows take large layers: the
 // plain products with 10^5 and 10^6 variables, at fewer futures and scenario
 // slots so that the model fits in memory, and 10^4 terms max([r * c, x])
 // beside user-defined stochastic data and sums over the maxima that
@@ -172,11 +174,16 @@ enum class Shape {
     ifThen,
     userTerm,
     lpBeside,
+    lpMoved,
     ifShared,
     ifSumIf,
     maxLayer,
     maxLayerStdevIf
 };
+
+// The shape whose evaluations each move x_0, the one variable its LP reads: the LP is solved again in every
+// future whose shortfall moved. The other shapes move a variable drawn at random.
+bool movesFirst(Shape shape) { return shape == Shape::lpMoved; }
 
 // The shapes over a layer of x_i and max([r * c_i, x_i]) instead of the products p_i.
 bool takesMaxima(Shape shape) { return shape == Shape::maxLayer || shape == Shape::maxLayerStdevIf; }
@@ -236,7 +243,8 @@ TermWrapper* shapeTerm(Env& env, Shape shape, const std::vector<TermWrapper*>& x
     };
     auto constant = [&](double value) { return env.makeConstant(DataStructures::Value(value, 0)); };
     switch (shape) {
-        case Shape::lpBeside: {
+        case Shape::lpBeside:
+        case Shape::lpMoved: {
             // Capacity x_0 * 10 bought ahead; the shortfall against 100 r_0 is
             // covered by the cheaper of two sources, at most 60 of the first.
             TermWrapper* capacity = TermWrapper::makeAggregateConstRight(1, x[0], DataStructures::Value(10.0, 0));
@@ -365,8 +373,8 @@ ShapeFigures measureShape(Shape shape, int futures, int variables = variableCoun
     long long randomTerms = 0;
     for (std::size_t id = 0; id < env->composites.size(); ++id)
         if (env->compositeLayers[id] == 0 && !env->composites[id]->deterministic) ++randomTerms;
-    // The terms a variable reaches in one slot, counted where it reaches them as terms: in the main environment.
-    const double perSlot = static_cast<double>(reached(x[1]->main));
+    // The terms the variables moved reach in one slot, counted where they reach them as terms: in the main environment.
+    const double perSlot = static_cast<double>(reached(x[movesFirst(shape) ? 0 : 1]->main));
 
     bench::FastRandom random(7);
     env->setVariable(0, 2.0);
@@ -374,7 +382,8 @@ ShapeFigures measureShape(Shape shape, int futures, int variables = variableCoun
     int runs = 0;
     double elapsed = 0;
     do {
-        env->setVariable(static_cast<int>(random.below(variables)), random.uniform(0, 10));
+        const int moved = static_cast<int>(random.below(variables));
+        env->setVariable(movesFirst(shape) ? 0 : moved, random.uniform(0, 10));
         const double start = bench::now();
         env->evaluate(false);
         elapsed += bench::now() - start;
@@ -383,7 +392,8 @@ ShapeFigures measureShape(Shape shape, int futures, int variables = variableCoun
     ShapeFigures f;
     f.nsPerTermFuture = elapsed / runs / futures / static_cast<double>(randomTerms) * 1e9;
     const double sampled = bench::secondsPerCall(minSeconds, [&] {
-        env->setVariable(static_cast<int>(random.below(variables)), random.uniform(0, 10));
+        const int moved = static_cast<int>(random.below(variables));
+        env->setVariable(movesFirst(shape) ? 0 : moved, random.uniform(0, 10));
         env->evaluate(true);
     });
     f.nsPerTermSlot = sampled * 1e9 / env->sampledCount / perSlot;
@@ -419,6 +429,7 @@ int printShapes(const std::string& only) {
                             {Shape::ifThen, "if_(r>0.75, x*r, x)"},
                             {Shape::userTerm, "one user-defined term"},
                             {Shape::lpBeside, "products+sum+an LP per future"},
+                            {Shape::lpMoved, "products+sum+an LP per future, x_0 moved"},
                             {Shape::ifShared, "if_(r>0.75, x*r, one shared variable)"},
                             {Shape::ifSumIf, "sum_if of if_(r>0.75, x*r, x)"}};
     bench::Table table({"model, futures", "ns/changed term/future", "ns/changed term/slot"});

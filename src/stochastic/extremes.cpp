@@ -143,8 +143,53 @@ Value ExtremeTerm<Order, Positional>::evaluate(bool full) {
 }
 
 template <class Order, bool Positional>
+bool ExtremeTerm<Order, Positional>::scanColumns(const ColumnSource* sources, const ColumnChanges* changes, Value* out,
+                                                 long width) {
+    if (width > realsWidest || undefinedInputs || slots) return false;
+    bool any = false;
+    for (long k = 0; k < width; ++k) {
+        if (changes[k].count == 0) continue;
+        if (!manyMoved(static_cast<std::size_t>(changes[k].count))) return false;
+        any = true;
+    }
+    if (!any) return false;
+    // Each future's scan, input after input as the active set lists them,
+    // every future of the block side by side.
+    Value best[realsWidest];
+    int who[realsWidest];
+    for (long k = 0; k < width; ++k) {
+        best[k] = Order::start();
+        who[k] = -1;
+    }
+    const int* items = active.items();
+    for (int a = 0; a < active.count; ++a) {
+        const int i = items[a];
+        const Value* at = sources[i].at;
+        const long step = sources[i].step;
+        for (long k = 0; k < width; ++k) {
+            const Value& v = at[k * step];
+            if (Order::beats(v, best[k])) {
+                best[k].storeFrom(v);
+                who[k] = i;
+            }
+        }
+    }
+    for (long k = 0; k < width; ++k) {
+        if (changes[k].count > 0) {
+            extreme.storeFrom(best[k]);
+            witness = who[k];
+            settle();
+        }
+        out[k].storeFrom(current);
+    }
+    changedInputs.clear();
+    return true;
+}
+
+template <class Order, bool Positional>
 void ExtremeTerm<Order, Positional>::evaluateColumn(const ColumnSource* sources, const ColumnChanges* changes,
                                                     Value* out, long width) {
+    if (scanColumns(sources, changes, out, width)) return;
     for (long k = 0; k < width; ++k) {
         const ColumnChanges& given = changes[k];
         if (given.count > 0) {

@@ -109,6 +109,11 @@ private:
     void challengeBy(int i, const DataStructures::Value& v);
     // Clears the pending fields and sets current from the extreme; leaves the change list alone.
     void settle();
+    // The block of evaluateColumn where every future that changes scans in
+    // full (many inputs moved), each future's scan side by side; false, and
+    // nothing evaluated, where some future would update otherwise or where
+    // the block has no change.
+    bool scanColumns(const ColumnSource* sources, const ColumnChanges* changes, DataStructures::Value* out, long width);
 };
 
 // The largest active input (the double -1e20 over none).

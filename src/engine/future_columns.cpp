@@ -111,20 +111,18 @@ long FutureColumns::runBlock(Env& e, int first, int end) {
         }
     } restoring{*this};
     auto start = [this](int m) { return startColumn(m); };
-    for (std::size_t m = 0; m < members.size() && members[m].composite == nullptr; ++m) {
-        Value* col = start(static_cast<int>(m));
-        const std::vector<Value>& store = e.stochasticStores[static_cast<std::size_t>(members[m].store)].values;
-        for (long k = 0; k < width; ++k)
-            col[k] = store[static_cast<std::size_t>(e.futureAt(first + static_cast<int>(k)))];
-        noteMoves(static_cast<int>(m), width, true);
-    }
+    loadData(e, first, width);
     for (std::size_t o = 0; o < order.size(); ++o) {
         // The terms lie apart in memory: the next ones are fetched while this one is evaluated.
         if (o + prefetchAhead < order.size() && order[o + prefetchAhead] >= 0) {
             const auto next = static_cast<std::size_t>(order[o + prefetchAhead]);
             const char* ahead = reinterpret_cast<const char*>(members[next].term);
-            __builtin_prefetch(ahead);
-            __builtin_prefetch(ahead + 64);
+            for (std::size_t line = 0; line < termLinesFetched; ++line) __builtin_prefetch(ahead + 64 * line);
+            // So are the values of its first inputs that keep theirs through the block (the terms outside).
+            const ColumnSource* in = &sources[static_cast<std::size_t>(members[next].sourcesAt)];
+            const int inputs = std::min(members[next].inputCount, outsideInputsFetched);
+            for (int i = 0; i < inputs; ++i)
+                if (in[i].step == 0) __builtin_prefetch(in[i].at);
         }
         const int m = order[o];
         if (m < 0) {
@@ -165,6 +163,31 @@ long FutureColumns::runBlock(Env& e, int first, int end) {
     commit(e, first, width, runEnds);
     carried = runEnds ? 0 : width;
     return width;
+}
+
+void FutureColumns::loadData(const Env& e, int first, long width) {
+    for (long k = 0; k < width; ++k) blockFutures[static_cast<std::size_t>(k)] = e.futureAt(first + static_cast<int>(k));
+    std::size_t data = 0;
+    while (data < members.size() && members[data].composite == nullptr) ++data;
+    auto valuesOf = [&](std::size_t m) {
+        return e.stochasticStores[static_cast<std::size_t>(members[m].store)].values.data();
+    };
+    // Each datum's values of the block lie in a store of its own, far from
+    // the others': those of the data a few members ahead are fetched while
+    // this one's are copied, a line (valuesPerLine values) at a time.
+    constexpr long valuesPerLine = 64 / static_cast<long>(sizeof(Value));
+    for (std::size_t m = 0; m < data; ++m) {
+        if (m + prefetchStoresAhead < data) {
+            const Value* ahead = valuesOf(m + prefetchStoresAhead);
+            for (long k = 0; k < width; k += valuesPerLine)
+                __builtin_prefetch(ahead + blockFutures[static_cast<std::size_t>(k)]);
+            __builtin_prefetch(ahead + blockFutures[static_cast<std::size_t>(width - 1)]);
+        }
+        Value* col = startColumn(static_cast<int>(m));
+        const Value* store = valuesOf(m);
+        for (long k = 0; k < width; ++k) col[k] = store[blockFutures[static_cast<std::size_t>(k)]];
+        noteMoves(static_cast<int>(m), width, true);
+    }
 }
 
 Value* FutureColumns::startColumn(int m) {
@@ -462,6 +485,13 @@ void FutureColumns::commit(Env& e, int first, long width, bool runEnds) {
     for (Term* data : steadyData) data->previous = data->current;
     // Store by store: each store has one feed, so its values keep their future order.
     for (std::size_t f = 0; f < feeds.size(); ++f) {
+        // The stores lie apart in memory: where those a few feeds ahead grow is fetched while this one grows.
+        if (f + prefetchStoresAhead < feeds.size()) {
+            const std::vector<Value>& ahead =
+                    e.stochasticStores[static_cast<std::size_t>(feeds[f + prefetchStoresAhead].first)].values;
+            const char* end = reinterpret_cast<const char*>(ahead.data() + ahead.size());
+            for (long b = 0; b < width * static_cast<long>(sizeof(Value)); b += 64) __builtin_prefetch(end + b, 1);
+        }
         FutureValues& store = e.stochasticStores[static_cast<std::size_t>(feeds[f].first)];
         const int m = feeds[f].second;
         if (m >= 0) {

@@ -283,8 +283,14 @@ private:
     static constexpr int foldsSharing = 2;
     // How many members ahead of the one evaluated the next terms are fetched.
     static constexpr std::size_t prefetchAhead = 8;
+    // How many cache lines of a composite term a block fetches ahead: those its kinds' column forms touch.
+    static constexpr std::size_t termLinesFetched = 4;
+    // How many of a composite's first inputs a block fetches ahead where they keep their value through the block.
+    static constexpr int outsideInputsFetched = 4;
     // How many terms ahead a loop that only reads or writes a value of each term fetches them.
     static constexpr std::size_t prefetchValuesAhead = 32;
+    // How many data ahead of the one loaded their stores' values of the block are fetched.
+    static constexpr std::size_t prefetchStoresAhead = 4;
     // Bits of a member's state in one future of a block.
     enum : unsigned char { movedBit = 1, evaluatedBit = 2 };
 
@@ -304,6 +310,10 @@ private:
     // Orders the composite members for evaluation; false when no order lets
     // every replay of an update's order see what it needs.
     bool orderMembers();
+    // Where nothing is switched and no registration moves: moves each member
+    // whose update never reads the order of its changes up to just after
+    // its last input, keeping `order` an order of inputs before consumers.
+    void placeNearInputs();
     // The member a term is, or -1.
     int memberOf(const Term* term) const;
     // The member that input i of composite member `member` is and whose moves reach it, or -1.
@@ -479,6 +489,8 @@ private:
     void settleTerms(long width);
     // The block of evaluateBlock, by the columns.
     long runBlock(Env& e, int first, int end);
+    // Loads the random data's columns of the block of `width` futures from position `first` from their stores.
+    void loadData(const Env& e, int first, long width);
 #ifdef ZENTRIVOX_CHECK_FAST_PATHS
     // Runs the block of evaluateBlock both ways from where it starts: the
     // futures one at a time from the heap in a copy of the process, and the
@@ -561,6 +573,7 @@ private:
     std::vector<int> counts;                     // how many of its inputs moved
     std::vector<int> inputsOffPattern;           // how many of them moved otherwise than in the pattern
     std::vector<int> lastMoved;                  // the last of them that moved
+    std::vector<int> blockFutures;               // the future each position of the block stands for
     std::vector<unsigned char> futureOffPattern; // some member so far is off the pattern
     long offPatternMembers = 0;                  // the members off the pattern in the block so far
     std::vector<long> replayedAt;                // where a replayed list starts in `ordered`, or -1

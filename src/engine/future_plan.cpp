@@ -208,6 +208,7 @@ bool FutureColumns::planAfresh(Env& e, int c) {
     counts.assign(futures, 0);
     inputsOffPattern.assign(futures, 0);
     lastMoved.assign(futures, -1);
+    blockFutures.assign(futures, 0);
     futureOffPattern.assign(futures, 0);
     replayedAt.assign(futures, -1);
     // The doubles of inputs outside the members that a fold reads: reserved
@@ -281,7 +282,11 @@ bool FutureColumns::planAfresh(Env& e, int c) {
         if (!replaysFit()) return false;
     }
     folds.quietAt.clear();
-    if (!switchedOrder.empty() && !planTells()) return false;
+    if (!switchedOrder.empty()) {
+        if (!planTells()) return false;
+    } else if (links.followers.empty() && resultList.empty()) {
+        placeNearInputs();
+    }
     readOutside();
     planFeeds(e);
     return true;
@@ -511,6 +516,60 @@ bool FutureColumns::orderMembers() {
     };
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return levelOf(a) < levelOf(b); });
     return true;
+}
+
+void FutureColumns::placeNearInputs() {
+    // A member whose update never reads the order of its changes needs its
+    // inputs' columns alone: it is evaluated as soon as they are filled,
+    // while they are still in cache. One that may read it keeps its place
+    // in depth order, past every shallower member its replays pop.
+    auto orderFree = [this](const Member& member) {
+        for (int count = 2; count <= member.inputCount; ++count)
+            if (readsOrder(member, count)) return false;
+        return true;
+    };
+    // The planning's scratch, which keeps its room from plan to plan: the
+    // links' levels are unused without links.
+    std::vector<int>& waiting = levels;  // by member: its inputs among the composite members not placed yet
+    waiting.assign(members.size(), 0);
+    std::vector<std::pair<int, int>>& consumed = depthsOfInputs;  // (input member, consumer member), sorted
+    consumed.clear();
+    for (int m : order) {
+        const Member& member = members[static_cast<std::size_t>(m)];
+        for (int i = 0; i < member.inputCount; ++i) {
+            const int from = sourceMembers[static_cast<std::size_t>(member.sourcesAt + i)];
+            if (from < 0 || members[static_cast<std::size_t>(from)].composite == nullptr) continue;
+            ++waiting[static_cast<std::size_t>(m)];
+            consumed.emplace_back(from, m);
+        }
+    }
+    std::sort(consumed.begin(), consumed.end());
+    std::vector<int>& open = linkLevels;  // the members placed whose consumers are not looked at yet
+    open.clear();
+    std::vector<unsigned char>& done = memberMarks;  // by member: placed
+    done.assign(members.size(), 0);
+    // The depth order read from byDepth while the new one is written over `order`.
+    byDepth.clear();
+    for (int m : order) byDepth.emplace_back(0, m);
+    std::size_t placed = 0;
+    for (const std::pair<int, int>& next : byDepth) {
+        if (done[static_cast<std::size_t>(next.second)] != 0) continue;
+        open.push_back(next.second);
+        done[static_cast<std::size_t>(next.second)] = 1;
+        while (!open.empty()) {
+            const int at = open.back();
+            open.pop_back();
+            order[placed++] = at;
+            auto c = std::lower_bound(consumed.begin(), consumed.end(), std::make_pair(at, INT_MIN));
+            for (; c != consumed.end() && c->first == at; ++c) {
+                const auto consumer = static_cast<std::size_t>(c->second);
+                if (--waiting[consumer] == 0 && done[consumer] == 0 && orderFree(members[consumer])) {
+                    done[consumer] = 1;
+                    open.push_back(c->second);
+                }
+            }
+        }
+    }
 }
 
 int FutureColumns::memberOf(const Term* term) const {

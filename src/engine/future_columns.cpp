@@ -167,8 +167,8 @@ long FutureColumns::runBlock(Env& e, int first, int end) {
 
 void FutureColumns::loadData(const Env& e, int first, long width) {
     for (long k = 0; k < width; ++k) blockFutures[static_cast<std::size_t>(k)] = e.futureAt(first + static_cast<int>(k));
-    std::size_t data = 0;
-    while (data < members.size() && members[data].composite == nullptr) ++data;
+    const auto data = static_cast<std::size_t>(dataCount);
+    std::fill(everyDatumMoved.begin(), everyDatumMoved.begin() + width, 1);
     auto valuesOf = [&](std::size_t m) {
         return e.stochasticStores[static_cast<std::size_t>(members[m].store)].values.data();
     };
@@ -187,6 +187,8 @@ void FutureColumns::loadData(const Env& e, int first, long width) {
         const Value* store = valuesOf(m);
         for (long k = 0; k < width; ++k) col[k] = store[blockFutures[static_cast<std::size_t>(k)]];
         noteMoves(static_cast<int>(m), width, true);
+        const unsigned char* state = stateOf(static_cast<int>(m));
+        for (long k = 0; k < width; ++k) everyDatumMoved[static_cast<std::size_t>(k)] &= state[k] & movedBit;
     }
 }
 

@@ -519,6 +519,8 @@ private:
     long blockWidth = widest;                    // futures per block, as many as the column bytes allow
     long carried = 0;                            // width of the block before in this run, 0 before the first
     std::vector<Member> members;                 // random data first, then composites
+    int dataCount = 0;                           // the random data among them
+    std::vector<int> feedingData;                // the random data that feed a switched member's own evaluation
     std::vector<Member> sortedMembers;           // scratch of plan: the members in their order
     std::vector<std::pair<int, int>> byId;       // scratch of plan: (composite id, member) of the composites
     // The composite members in evaluation order; ~m: member m's registrations followed.
@@ -574,6 +576,7 @@ private:
     std::vector<int> inputsOffPattern;           // how many of them moved otherwise than in the pattern
     std::vector<int> lastMoved;                  // the last of them that moved
     std::vector<int> blockFutures;               // the future each position of the block stands for
+    std::vector<unsigned char> everyDatumMoved;  // by future of the block: 1 where every random datum moved
     std::vector<unsigned char> futureOffPattern; // some member so far is off the pattern
     long offPatternMembers = 0;                  // the members off the pattern in the block so far
     std::vector<long> replayedAt;                // where a replayed list starts in `ordered`, or -1

@@ -153,6 +153,7 @@ bool FutureColumns::planAfresh(Env& e, int c) {
     }
     std::sort(memberOfData.begin(), memberOfData.end());
     members.swap(sortedMembers);
+    dataCount = static_cast<int>(data);
     for (const Composite* receiver : receiverTerms) members[static_cast<std::size_t>(memberOf(receiver))].receives = true;
     // A member read by several folds of doubles gives its own: taken once a
     // block, they spare each fold the kinds of its values. Read by one fold,
@@ -208,6 +209,7 @@ bool FutureColumns::planAfresh(Env& e, int c) {
     counts.assign(futures, 0);
     inputsOffPattern.assign(futures, 0);
     lastMoved.assign(futures, -1);
+    everyDatumMoved.assign(futures, 0);
     blockFutures.assign(futures, 0);
     futureOffPattern.assign(futures, 0);
     replayedAt.assign(futures, -1);
@@ -282,8 +284,11 @@ bool FutureColumns::planAfresh(Env& e, int c) {
         if (!replaysFit()) return false;
     }
     folds.quietAt.clear();
+    feedingData.clear();
     if (!switchedOrder.empty()) {
         if (!planTells()) return false;
+        for (int d = 0; d < dataCount; ++d)
+            if (members[static_cast<std::size_t>(d)].feedsSwitched) feedingData.push_back(d);
     } else if (links.followers.empty() && resultList.empty()) {
         placeNearInputs();
     }

@@ -486,18 +486,12 @@ void FutureColumns::evaluateSwitched(Env& e, int first, long width) {
         foldCheckAt = foldAtNextPop;
         links.popsInFuture = 0;
         // The data are loaded in order, each telling its consumers as it moves.
-        bool everyDatumMoved = true;
-        for (std::size_t d = 0; d < members.size() && members[d].composite == nullptr; ++d) {
-            const auto m = static_cast<int>(d);
-            poppedIn[d] = replayedFutures;
-            if (members[d].feedsSwitched) {
-                Term* data = members[d].term;
-                data->previous = column(m)[k - 1];
-                data->current = column(m)[k];
-            }
-            everyDatumMoved = everyDatumMoved && (stateOf(m)[k] & movedBit) != 0;
+        std::fill(poppedIn.begin(), poppedIn.begin() + dataCount, replayedFutures);
+        for (int m : feedingData) {
+            members[static_cast<std::size_t>(m)].term->previous = column(m)[k - 1];
+            members[static_cast<std::size_t>(m)].term->current = column(m)[k];
         }
-        if (everyDatumMoved && dataTellingKnown) {
+        if (everyDatumMoved[static_cast<std::size_t>(k)] != 0 && dataTellingKnown) {
             for (const Tell& note : dataNotes)
                 if (evaluatedThere(replayed[static_cast<std::size_t>(note.member)].role))
                     noteChange(*note.consumer, note.member, note.input);
@@ -505,8 +499,8 @@ void FutureColumns::evaluateSwitched(Env& e, int first, long width) {
             replayHeap.pushEach(dataQueued.data(), dataQueued.size());
             dataPushedAsListed = true;
         } else {
-            for (std::size_t d = 0; d < members.size() && members[d].composite == nullptr; ++d)
-                if ((stateOf(static_cast<int>(d))[k] & movedBit) != 0) tellFromColumn(e, static_cast<int>(d));
+            for (int d = 0; d < dataCount; ++d)
+                if ((stateOf(d)[k] & movedBit) != 0) tellFromColumn(e, d);
         }
         for (;;) {
             int m = -1;

@@ -433,13 +433,16 @@ void FutureColumns::noteMoves(int m, long width, bool evaluatedAlways) {
         static_cast<unsigned char>((member.moves ? movedBit : 0) | (member.evaluated ? evaluatedBit : 0));
     unsigned char anyOffPattern = 0;
     long last = -1;
+    // Read through locals: the bytes written may alias anything, and the vectors' own fields would be read again.
+    const ColumnChanges* given = changes.data();
+    unsigned char* offPattern = futureOffPattern.data();
     for (long k = 0; k < width; ++k) {
-        const auto f = static_cast<std::size_t>(k);
-        const bool evaluated = evaluatedAlways || changes[f].count > 0;
+        const bool evaluated = evaluatedAlways || given[k].count > 0;
         const bool moved = evaluated && Term::passesOn(col[k], col[k - 1]);
-        state[k] = static_cast<unsigned char>((moved ? movedBit : 0) | (evaluated ? evaluatedBit : 0));
-        const unsigned char differs = state[k] != asPattern ? 1 : 0;
-        futureOffPattern[f] |= differs;
+        const auto bits = static_cast<unsigned char>((moved ? movedBit : 0) | (evaluated ? evaluatedBit : 0));
+        state[k] = bits;
+        const unsigned char differs = bits != asPattern ? 1 : 0;
+        offPattern[k] |= differs;
         anyOffPattern |= differs;
         last = evaluated ? k : last;
     }

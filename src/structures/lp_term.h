@@ -27,9 +27,10 @@ class MutableData;
 // until a rebuild succeeds the status output is -1 and the other outputs
 // keep their values.
 // A program evaluated over the futures keeps its last run in each future
-// (FutureSolutions): where its inputs hold the values of that run, it takes
-// the run's outcome and the solver does not run; the changes it was told
-// then wait, each once, for the solver's next run (heldBack).
+// (FutureSolutions): where its inputs hold the values of that run, or of a
+// run kept for another future, it takes the run's outcome and the solver
+// does not run; the changes it was told then wait, each once, for the
+// solver's next run (heldBack).
 // While the condition is false the solver is not called and the status
 // output is 3. The objective output holds a value only while the status is
 // 1 (optimal); otherwise it is undefined and no number (NaN), never a value
@@ -99,9 +100,9 @@ private:
     void solve();
     // Writes what a run reported to the outputs, in output order.
     void write(const LpOutcome& outcome);
-    // True when the program is evaluated over the futures and the run kept
-    // for the current future was made with the inputs' values now: its
-    // outcome is written, the changed inputs wait for the solver's next run.
+    // True when the program is evaluated over the futures and a run kept
+    // for the current future or another was made with the inputs' values
+    // now: its outcome is written, the changed inputs wait for the solver's next run.
     bool recallRun();
     // Moves the changed inputs the solver has not seen into changedInputs, each once.
     void takeHeldBack();

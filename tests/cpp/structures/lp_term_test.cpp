@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -146,58 +147,72 @@ TEST(LpTerm, ConditionSwitchesTheProgramOff) {
 // optimum is 2 min(s, 60) + 3 max(0, s - 60). Beside it a product y r.
 // Seeded moves of c and of y: after each evaluation over the futures the
 // objective equals that optimum in every future; a move of y alone runs no
-// solver, a move of c runs it at most once per future.
-TEST(LpTerm, OverTheFuturesSolvesOnlyWhereItsInputsMovedAndStaysExact) {
+// solver, and a move of c runs it at most once per future, or once per
+// value of r where the data repeat.
+TEST(LpTerm, OverTheFuturesSolvesOnlyForInputsItHoldsInNoFutureAndStaysExact) {
     constexpr int futures = 150;
-    for (unsigned seed = 1; seed <= 4; ++seed) {
-        SCOPED_TRACE(testing::Message() << "seed " << seed);
-        Env env(true);
-        env.futureCount = futures;
-        env.sampledCount = 2;
-        env.sampleIndices = {0, 1};
-        env.seed(static_cast<int>(seed));
-        auto constant = [&env](double v) { return env.makeConstant(Value(v, 0)); };
-        TermWrapper* r = env.continuousUniform(0, 1);
-        TermWrapper* c = env.makeVariable(Vekton_Impl::continuousKind, 0, 12, true, 2);
-        TermWrapper* y = env.makeVariable(Vekton_Impl::continuousKind, 0, 10, true, 1);
-        TermWrapper* capacity = TermWrapper::makeAggregateConstRight(1, c, Value(10.0, 0));
-        TermWrapper* demand = TermWrapper::makeAggregateConstRight(1, r, Value(100.0, 0));
-        TermWrapper* shortfall = TermWrapper::makeUnary(5, TermWrapper::makeBinary(0, demand, capacity));
-        Vekton_Impl::LPWrapper* program =
-                env.lp({constant(2), constant(3)}, {constant(0), constant(60), constant(0), constant(1e9)},
-                       {shortfall, constant(1e9)}, {{constant(1), constant(1)}}, false, nullptr);
-        TermWrapper* objective = program->getObjective();
-        env.aggregateScenarios(env.aggregate(Vekton::Sum, {objective, env.aggregate(Vekton::Product, {y, r})}),
-                               Vekton::Mean);
-        env.allocateChangeStacks();
-        const LP& lp = *program->main;
-        std::mt19937 draw(seed);
-        double held = 2;
-        for (int round = 0; round < 12; ++round) {
-            const bool movesCapacity = round > 0 && draw() % 2 == 0;
-            const double to = static_cast<double>(draw() % 1201) / 100.0;
-            if (movesCapacity) held = to;
-            if (round > 0) {
-                env.setVariable(movesCapacity ? 0 : 1, to);
+    struct Case {
+        const char* data;
+        std::function<TermWrapper*(Env&)> make;
+        int mostRunsPerMove;
+    };
+    const Case cases[] = {
+            {"continuous", [](Env& env) { return env.continuousUniform(0, 1); }, futures},
+            {"four values", [](Env& env) { return env.discreteUniform(0, 3); }, 4},
+    };
+    for (const Case& data : cases) {
+        for (unsigned seed = 1; seed <= 4; ++seed) {
+            SCOPED_TRACE(testing::Message() << data.data << ", seed " << seed);
+            Env env(true);
+            env.futureCount = futures;
+            env.sampledCount = 2;
+            env.sampleIndices = {0, 1};
+            env.seed(static_cast<int>(seed));
+            auto constant = [&env](double v) { return env.makeConstant(Value(v, 0)); };
+            TermWrapper* r = data.make(env);
+            TermWrapper* c = env.makeVariable(Vekton_Impl::continuousKind, 0, 12, true, 2);
+            TermWrapper* y = env.makeVariable(Vekton_Impl::continuousKind, 0, 10, true, 1);
+            TermWrapper* capacity = TermWrapper::makeAggregateConstRight(1, c, Value(10.0, 0));
+            TermWrapper* demand = TermWrapper::makeAggregateConstRight(1, r, Value(100.0, 0));
+            TermWrapper* shortfall = TermWrapper::makeUnary(5, TermWrapper::makeBinary(0, demand, capacity));
+            Vekton_Impl::LPWrapper* program =
+                    env.lp({constant(2), constant(3)}, {constant(0), constant(60), constant(0), constant(1e9)},
+                           {shortfall, constant(1e9)}, {{constant(1), constant(1)}}, false, nullptr);
+            TermWrapper* objective = program->getObjective();
+            env.aggregateScenarios(
+                    env.aggregate(Vekton::Sum, {objective, env.aggregate(Vekton::Product, {y, r})}), Vekton::Mean);
+            env.allocateChangeStacks();
+            const LP& lp = *program->main;
+            std::mt19937 draw(seed);
+            double held = 2;
+            for (int round = 0; round < 12; ++round) {
+                const bool movesCapacity = round > 0 && draw() % 2 == 0;
+                const double to = static_cast<double>(draw() % 1201) / 100.0;
+                if (movesCapacity) held = to;
+                if (round > 0) {
+                    env.setVariable(movesCapacity ? 0 : 1, to);
+                }
+                const long long runsBefore = lp.runs;
+                env.evaluate(false);
+                const std::vector<double> got = env.getValues(objective->main);
+                const std::vector<double> values = env.getValues(r->main);
+                ASSERT_EQ(got.size(), static_cast<std::size_t>(futures));
+                for (int f = 0; f < futures; ++f) {
+                    const double s = std::max(0.0, 100 * values[f] - 10 * held);
+                    const double want = 2 * std::min(s, 60.0) + 3 * std::max(0.0, s - 60);
+                    ASSERT_NEAR(got[f], want, 1e-9 * std::max(1.0, want)) << "round " << round << ", future " << f;
+                }
+                if (round > 0 && !movesCapacity) {
+                    EXPECT_EQ(lp.runs, runsBefore) << "round " << round;
+                }
+                if (round > 0) {
+                    EXPECT_LE(lp.runs - runsBefore, data.mostRunsPerMove) << "round " << round;
+                }
             }
-            const long long runsBefore = lp.runs;
-            env.evaluate(false);
-            const std::vector<double> got = env.getValues(objective->main);
-            const std::vector<double> data = env.getValues(r->main);
-            ASSERT_EQ(got.size(), static_cast<std::size_t>(futures));
-            for (int f = 0; f < futures; ++f) {
-                const double s = std::max(0.0, 100 * data[f] - 10 * held);
-                const double want = 2 * std::min(s, 60.0) + 3 * std::max(0.0, s - 60);
-                ASSERT_NEAR(got[f], want, 1e-9 * std::max(1.0, want)) << "round " << round << ", future " << f;
-            }
-            if (round > 0 && !movesCapacity) {
-                EXPECT_EQ(lp.runs, runsBefore) << "round " << round;
-            }
-            EXPECT_LE(lp.runs - runsBefore, futures) << "round " << round;
+            EXPECT_GT(lp.recalled, 0);
+            ASSERT_TRUE(env.futureColumns);
+            EXPECT_GT(env.futureColumns->blocks, 0);
         }
-        EXPECT_GT(lp.recalled, 0);
-        ASSERT_TRUE(env.futureColumns);
-        EXPECT_GT(env.futureColumns->blocks, 0);
     }
 }
 

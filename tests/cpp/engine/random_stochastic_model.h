@@ -136,7 +136,8 @@ struct RandomModel {
         const int compositeCount = 3 + below(30);
         auto any = [&] { return pool[static_cast<std::size_t>(below(static_cast<int>(pool.size())))]; };
         for (int t = 0; t < compositeCount; ++t) {
-            // Conditioned models leave `if_` out: a layer holding both runs future by future.
+            // Conditioned models leave `if_` out, drawing as they always drew: choices under
+            // conditions are drawn by random models of their own in the future columns test.
             int kind = below(conditioned ? 26 : everyKind ? 22 : 14);
             if (conditioned && kind >= 20) kind += 2;
             auto some = [&](int fewest, int most) {

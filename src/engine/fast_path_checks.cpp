@@ -359,6 +359,8 @@ long FutureColumns::checkedBlock(Env& e, int first, int end) {
         try {
             if (carried > 0) {
                 settleTerms(carried);
+                // The last joins of the block held are the last so far.
+                if (heldBlock.held) placeHeldJoins(0);
                 if (links.any()) settleLinks(carried);
             }
             TellingsNoted tellings(changed);

@@ -482,7 +482,7 @@ void FutureColumns::commit(Env& e, int first, long width, bool runEnds) {
     if (runEnds) settleTerms(width);
     if (links.any()) {
         // The switched replays placed the pops of their futures as they went.
-        if (links.anyRanked && switchedOrder.empty()) rankJoins(width);
+        if (links.anyRanked && switchedOrder.empty()) rankJoins(width, runEnds);
         if (runEnds) settleLinks(width);
         else noteJoins(width);
     }

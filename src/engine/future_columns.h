@@ -394,9 +394,17 @@ private:
     template <class Push>
     void tellPopped(int c, int m, long k, Push& push);
     // Notes, for each ranked member (MovingLinks::ranked) whose last join in
-    // this block `width` wide shares its future with another's, its place
-    // among the pops of that future's replay.
-    void rankJoins(long width);
+    // the run so far shares its future with another's, its place among the
+    // pops of that future's replay, once it may be its last: a join in a
+    // block before the run's last is placed once the next block has not
+    // joined it again, from that block's states, which this block
+    // `width` wide then holds (see HeldBlock); the last block's at once.
+    void rankJoins(long width, bool runEnds);
+    // Places the joins of `joinedLast` (future of the block, member), sorted, as rankJoins says.
+    void placeJoins();
+    // Places the last joins of the block held whose members have not
+    // joined since (in the `width` futures of this block, 0 for none), from its states.
+    void placeHeldJoins(long width);
     // Member m is popped in future k of a switched replay: where it is
     // ranked and joined a list in that future, its place among the pops
     // there is noted, as rankJoins would note it.
@@ -559,6 +567,18 @@ private:
     std::vector<int> toldResults;
     int tellingMember = -1;                      // the member evaluated alone whose leaves' tellings are noted, or -1
     MovingLinks links;                           // the members' moving registrations
+    // The states of a block before the run's last, held through the next
+    // block: the ranked members' last joins in it are placed from them
+    // where that block did not join them again (see rankJoins).
+    struct HeldBlock {
+        bool held = false;                // a block is held
+        long first = 0;                   // its first future's position
+        std::vector<unsigned char> states;  // its members' state bits (`states`)
+        std::vector<LinkState> linkStates;  // its registrations (MovingLinks::states)
+        std::vector<long> lastJoins;        // the joins before it (MovingLinks::lastJoins)
+    } heldBlock;
+    // Exchanges the block held and the current one's states and position.
+    void swapHeldBlock();
     long blockFirst = 0;                         // the position of the block's first future
     std::vector<int> levels;                     // by member: its place in `order` (see orderMembers)
     std::vector<int> linkLevels;                 // by member: the place of its registrations' follow in `order`

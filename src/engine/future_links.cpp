@@ -16,6 +16,7 @@ namespace Vekton_Impl {
 
 bool FutureColumns::planLinks() {
     links.clear();
+    heldBlock.held = false;
     const bool anyMoving =
             std::any_of(members.begin(), members.end(), [](const Member& member) { return member.movingLinks != 0; });
     if (!anyMoving) return true;

@@ -180,7 +180,16 @@ long FutureColumns::replayOrder(int m, long k) {
     return at;
 }
 
-void FutureColumns::rankJoins(long width) {
+void FutureColumns::rankJoins(long width, bool runEnds) {
+    if (heldBlock.held) placeHeldJoins(width);
+    if (!runEnds) {
+        heldBlock.held = true;
+        heldBlock.first = blockFirst;
+        heldBlock.states.assign(states.begin(), states.end());
+        heldBlock.linkStates.assign(links.states.begin(), links.states.end());
+        heldBlock.lastJoins.assign(links.lastJoins.begin(), links.lastJoins.end());
+        return;
+    }
     // The future of the block where each ranked member last joined a list.
     links.joinedLast.clear();
     for (int m : links.members) {
@@ -191,6 +200,43 @@ void FutureColumns::rankJoins(long width) {
         if (j >= 0) links.joinedLast.emplace_back(j, m);
     }
     std::sort(links.joinedLast.begin(), links.joinedLast.end());
+    placeJoins();
+}
+
+void FutureColumns::placeHeldJoins(long width) {
+    heldBlock.held = false;
+    // The members this block joined again are placed later, if at all.
+    links.joinedLast.clear();
+    const long heldWidth = blockWidth;
+    for (int m : links.members) {
+        if (links.ranked[static_cast<std::size_t>(m)] == 0) continue;
+        const LinkState* now = linksOf(m);
+        bool again = false;
+        for (long j = 0; j < width && !again; ++j) again = (now[j + 1].made & ~now[j].made) != 0;
+        if (again) continue;
+        const LinkState* before = &heldBlock.linkStates[static_cast<std::size_t>(members[static_cast<std::size_t>(m)].linksAt)];
+        long j = heldWidth - 1;
+        while (j >= 0 && (before[j + 1].made & ~before[j].made) == 0) --j;
+        if (j >= 0) links.joinedLast.emplace_back(j, m);
+    }
+    if (links.joinedLast.size() < 2) return;
+    std::sort(links.joinedLast.begin(), links.joinedLast.end());
+    swapHeldBlock();
+    struct Restoring {
+        FutureColumns& block;
+        ~Restoring() { block.swapHeldBlock(); }
+    } restoring{*this};
+    placeJoins();
+}
+
+void FutureColumns::swapHeldBlock() {
+    std::swap(blockFirst, heldBlock.first);
+    states.swap(heldBlock.states);
+    links.states.swap(heldBlock.linkStates);
+    links.lastJoins.swap(heldBlock.lastJoins);
+}
+
+void FutureColumns::placeJoins() {
     for (std::size_t from = 0; from < links.joinedLast.size();) {
         const long k = links.joinedLast[from].first;
         std::size_t to = from;

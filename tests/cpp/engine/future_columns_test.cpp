@@ -482,6 +482,15 @@ TEST(FutureColumns, ChoicesRejoiningASharedBranchKeepTheOrderOfTheirJoinsAcrossB
     }
 }
 
+// A model of choices of one depth that share one branch outside the data's reach.
+struct SharedTermCase {
+    int seed;
+    int futures;
+    int choices;
+    int data;             // the data the choices are made by, each choice by one
+    bool deeper = false;  // some choices over a unary of their product
+};
+
 // Many choices by the data of one depth whose other branch is one shared
 // term outside the data's reach (a price the search moves, or a term over
 // it), some a level deeper than the others: in one future many join that
@@ -491,13 +500,7 @@ TEST(FutureColumns, ChoicesRejoiningASharedBranchKeepTheOrderOfTheirJoinsAcrossB
 TEST(FutureColumns, ChoicesJoiningOneSharedTermInOneFutureKeepTheHeapsOrder) {
     using Vekton_Impl::TermWrapper;
     constexpr int greater = 12;
-    struct Case {
-        int seed;
-        int futures;
-        int choices;
-        int data;
-        bool deeper;  // some choices over a unary of their product
-    };
+    using Case = SharedTermCase;
     for (const Case& c : {Case{41, 150, 12, 3, false}, Case{42, 300, 30, 4, true}, Case{43, 97, 7, 1, true},
                           Case{44, 257, 40, 5, false}}) {
         SCOPED_TRACE(testing::Message() << "seed " << c.seed);
@@ -517,6 +520,35 @@ TEST(FutureColumns, ChoicesJoiningOneSharedTermInOneFutureKeepTheHeapsOrder) {
             }
             env.aggregateScenarios(env.aggregate(Vekton::Sum, choices), Vekton::Mean);
         }, {{0, 1.5}, {1, -2.5}, {0, 3.25}, {2, 0.75}, {0, 7.5}, {1, 4.0}});
+        if (testing::Test::HasFatalFailure()) return;
+    }
+}
+
+// Many choices of one depth, a few on each of some data that are 1 in
+// almost every future, take a shared price while their datum is 1: those of
+// one datum join the price's list together in the future after its last 0,
+// often in a block before the run's last, which then joins nothing. The
+// list must end in the order the heap popped them there.
+TEST(FutureColumns, ChoicesJoiningOneSharedTermInABlockBeforeTheLastKeepTheHeapsOrder) {
+    using Vekton_Impl::TermWrapper;
+    constexpr int greater = 12;
+    using Case = SharedTermCase;
+    for (const Case& c : {Case{51, 300, 12, 3}, Case{52, 257, 30, 4}, Case{53, 400, 9, 2}}) {
+        SCOPED_TRACE(testing::Message() << "seed " << c.seed);
+        expectBlocksLeaveWhatFuturesAloneLeave(c.seed, c.futures, [&c](Env& env) {
+            TermWrapper* price = env.makeVariable(Vekton_Impl::continuousKind, 0, 10, true, 0);
+            std::vector<TermWrapper*> flags;
+            for (int j = 0; j < c.data; ++j) flags.push_back(env.bernoulli(0.97 + 0.01 * (j % 3)));
+            std::vector<TermWrapper*> choices;
+            for (int i = 0; i < c.choices; ++i) {
+                TermWrapper* flag = flags[static_cast<std::size_t>(i % c.data)];
+                TermWrapper* x = env.makeVariable(Vekton_Impl::continuousKind, -10, 10, true, 0);
+                TermWrapper* product = env.aggregate(Vekton::Product, {x, flag});
+                TermWrapper* set = TermWrapper::makeBinaryConstRight(greater, flag, Value(0.5, 0));
+                choices.push_back(env.if_({set, price, product}));
+            }
+            env.aggregateScenarios(env.aggregate(Vekton::Sum, choices), Vekton::Mean);
+        }, {{0, 1.5}, {1, -2.5}, {0, 3.25}, {2, 0.75}, {0, 7.5}});
         if (testing::Test::HasFatalFailure()) return;
     }
 }

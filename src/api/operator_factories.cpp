@@ -14,6 +14,7 @@
 #include "core/unary.h"
 #include "engine/build_scope.h"
 #include "engine/env.h"
+#include "model/frame.h"
 
 namespace Vekton_Impl {
 
@@ -43,6 +44,11 @@ TermWrapper* buildPaired(TermWrapper* a, TermWrapper* b, Build build)
         if (n <= 1 || !env->makeSlotColumn(result, {a, b})) {
             for (std::size_t i = 0; i < n; ++i)
                 result->scenarioTerms.push_back(build(scenario, a->scenarioTerm(i), b->scenarioTerm(i)));
+        } else {
+            checkSlotsByCopies(result, [&](int j) {
+                return build(scenario, a->scenarioTerm(static_cast<std::size_t>(j)),
+                             b->scenarioTerm(static_cast<std::size_t>(j)));
+            });
         }
     }
     scope.commit();
@@ -107,6 +113,10 @@ TermWrapper* TermWrapper::makeUnary(int code, TermWrapper* x)
     if (scenario != nullptr && (n <= 1 || !env->makeSlotColumn(result, {x}))) {
         for (std::size_t j = 0; j < n; ++j)
             result->scenarioTerms.push_back(new Unary(scenario, code, x->scenarioTerm(j)));
+    } else if (scenario != nullptr) {
+        checkSlotsByCopies(result, [&](int j) -> Term* {
+            return new Unary(scenario, code, x->scenarioTerm(static_cast<std::size_t>(j)));
+        });
     }
     scope.commit();
     return result;

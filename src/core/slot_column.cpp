@@ -138,6 +138,9 @@ void SlotColumn::trimSwitchScratch(std::size_t switches) {
 }
 
 Value SlotColumn::evaluate(bool full) {
+#ifdef ZENTRIVOX_CHECK_FAST_PATHS
+    dueForCheck();
+#endif
     if (full) {
         evaluateEverySlot(false, false);
         forgetChanges();
@@ -307,6 +310,9 @@ void SlotColumn::groupSwitches() {
 }
 
 Value SlotColumn::evaluateFull() {
+#ifdef ZENTRIVOX_CHECK_FAST_PATHS
+    dueForCheck();
+#endif
     store.beginChange();
     evaluateEverySlot(true, holdsBackSmallMoves());
     forgetChanges();

@@ -62,6 +62,22 @@ public:
     // The values of every slot.
     SlotStore* slots() override { return &store; }
 
+#ifdef ZENTRIVOX_CHECK_FAST_PATHS
+    // Slots a column checks against copies of its kind, the first ones.
+    static constexpr int checkedSlots = 8;
+    // Leaves the checks due.
+    ~SlotColumn() override;
+    // Checks the first slots against `copies` of the kind, copy j made over
+    // the inputs' terms for slot j and evaluated from the heap beside the
+    // column: after each propagation that evaluates the column (see
+    // checkSlots), registered with its environment.
+    void checkAgainst(std::vector<Term*> copies);
+    // Stops the process with a text naming the kind where a checked slot's
+    // value or undefined mark, or the value its consumers last saw, differs
+    // from its copy's; then waits for the column's next evaluation.
+    void checkSlots();
+#endif
+
 private:
     // Where a registration of this column leads: the input position, and the
     // slot of a term standing for one slot (-1 for an input of every slot).
@@ -147,6 +163,13 @@ private:
     std::vector<int> slotStarts;      // scratch: where each slot's group begins in bySlot; empty without terms per slot
     int words;                        // state words per slot
     std::unique_ptr<Switched> switched;  // null for a kind whose inputs never switch
+#ifdef ZENTRIVOX_CHECK_FAST_PATHS
+    // Marks the column due for checkSlots once its environment's propagation ends.
+    void dueForCheck();
+
+    std::vector<Term*> slotCopies;  // copy j stands for slot j; empty when unchecked
+    bool checkDue = false;          // evaluated since the last check
+#endif
 };
 
 }  // namespace Vekton_Impl

@@ -161,29 +161,30 @@ std::unique_ptr<SlotSwitches> SumOf<KeepsDigits>::slotSwitches(int slots) {
 template <bool KeepsDigits>
 template <class Inputs>
 void SumOf<KeepsDigits>::addActive(const Inputs& in, bool fresh) {
-    const int* members = switching ? switching->active.items() : nullptr;
-    const int count = switching ? switching->active.count : static_cast<int>(inputs.size());
-    auto valueOf = [&](int k) {
-        const int i = members != nullptr ? members[k] : k;
-        return fresh ? in.current(i) : in.seen(i);
+    // The active inputs in input order, whatever order they were switched
+    // on in: the total is a function of the values and which inputs count.
+    const Corrobane::IndexSet* active = switching ? &switching->active : nullptr;
+    const int n = static_cast<int>(inputs.size());
+    auto forEachActive = [&](auto take) {
+        for (int i = 0; i < n; ++i)
+            if (active == nullptr || active->contains(i)) take(fresh ? in.current(i) : in.seen(i));
     };
     // Where every value is a double, the total from the integer 0 is the
     // sum of the doubles from 0: added as doubles, the kinds tested once.
     double real = 0.0;
-    bool doubles = count > 0;
+    bool doubles = active == nullptr ? n > 0 : active->count > 0;
     int undefined = 0;
-    for (int k = 0; k < count; ++k) {
-        const Value v = valueOf(k);
+    forEachActive([&](const Value& v) {
         doubles = doubles && v.isDouble();
         real += v.content.real();
         undefined |= v.undefined;
-    }
+    });
     if (doubles) {
         current = Value(real, undefined != 0 ? 1 : 0);
     } else {
         // The total grows in a local, which no input can alias, and is stored once.
         Value total(0LL, 0);
-        for (int k = 0; k < count; ++k) total += valueOf(k);
+        forEachActive([&total](const Value& v) { total += v; });
         current = total;
     }
     resetDigits();

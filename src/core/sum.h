@@ -38,7 +38,7 @@ public:
     // Input i counts while its condition holds; computes the first value.
     SumOf(Env* env, std::vector<Term*> inputs, const InputConditions& conditions);
 
-    // Full sum in active order, or the changed inputs' moves plus the pending delta.
+    // Full sum of the active inputs in input order, or the changed inputs' moves plus the pending delta.
     DataStructures::Value evaluate(bool full) override;
     // Full sum in input order, then tells the dependents.
     DataStructures::Value evaluateFull() override;
@@ -144,7 +144,7 @@ private:
     // previous := current, then update and an empty pending delta.
     template <class Inputs>
     void step(const Inputs& in, bool full);
-    // current := the sum of the active inputs in active order, each its
+    // current := the sum of the active inputs in input order, each its
     // current value when `fresh`, else the value its consumers last saw.
     template <class Inputs>
     void addActive(const Inputs& in, bool fresh);

@@ -22,6 +22,7 @@
 #include "core/composite.h"
 #include "core/dependent_list.h"
 #include "core/future_values.h"
+#include "core/slot_column.h"
 #include "core/telling_hook.h"
 #include "core/term.h"
 #include "core/variable_term.h"
@@ -592,6 +593,47 @@ void PropagationTraces::checkedReplay(Env& env, VariableTerm& root, const Trace&
             if (!std::binary_search(popped.begin(), popped.end(), s.composite))
                 FastPathChecks::fail("replayed propagation", s.composite, "the trace evaluates it, the heap did not");
     }
+}
+
+void SlotColumn::checkAgainst(std::vector<Term*> copies) { slotCopies = std::move(copies); }
+
+void SlotColumn::dueForCheck() {
+    if (slotCopies.empty() || checkDue) return;
+    checkDue = true;
+    env->slotColumnsDue.push_back(this);
+}
+
+SlotColumn::~SlotColumn() {
+    if (!checkDue) return;
+    std::vector<SlotColumn*>& due = env->slotColumnsDue;
+    due.erase(std::remove(due.begin(), due.end(), this), due.end());
+}
+
+void SlotColumn::checkSlots() {
+    checkDue = false;
+    for (int j = 0; j < static_cast<int>(slotCopies.size()); ++j) {
+        const Term& copy = *slotCopies[static_cast<std::size_t>(j)];
+        const std::string where = "slot " + std::to_string(j) + " (column " + std::to_string(id) + "): ";
+        const Value& value = store.cell(j).current;
+        if (!sameBits(value, copy.current))
+            FastPathChecks::fail("column of scenario slots", kind,
+                                 where + "the column's value is " + text(value) + ", its copy's from the heap " +
+                                         text(copy.current));
+        const Value seen = store.seen(j);
+        if (store.isUntold(j) != copy.untold || !sameBits(seen, copy.seen()))
+            FastPathChecks::fail("column of scenario slots", kind,
+                                 where + "its consumers last saw " + text(seen) +
+                                         (store.isUntold(j) ? " (a move held back)" : "") + ", the copy's " +
+                                         text(copy.seen()) + (copy.untold ? " (a move held back)" : ""));
+    }
+    ++FastPathChecks::slotColumnsChecked;
+}
+
+void FastPathChecks::checkSlotColumns(std::vector<SlotColumn*>& due) {
+    // A check ends the column's turn: it joins the list again when next evaluated.
+    std::vector<SlotColumn*> columns;
+    columns.swap(due);
+    for (SlotColumn* column : columns) column->checkSlots();
 }
 
 }  // namespace Vekton_Impl

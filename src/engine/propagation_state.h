@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/switching_hook.h"
 #include "core/telling_hook.h"
@@ -11,6 +12,7 @@
 namespace Vekton_Impl {
 
 class PropagationTraces;
+class SlotColumn;
 class VariableTerm;
 struct TellWatch;
 
@@ -32,6 +34,9 @@ struct PropagationState {
     SwitchingHook* switchingHook = nullptr;
     std::unique_ptr<PropagationTraces> traces;  // the scenario environment's propagation traces; null elsewhere
     std::int64_t propagations = 0;              // propagations started
+#ifdef ZENTRIVOX_CHECK_FAST_PATHS
+    std::vector<SlotColumn*> slotColumnsDue;    // columns of slots evaluated since the last check, to check
+#endif
 };
 
 }  // namespace Vekton_Impl

@@ -12,6 +12,9 @@
 #include "core/term.h"
 #include "core/variable_term.h"
 #include "engine/env.h"
+#ifdef ZENTRIVOX_CHECK_FAST_PATHS
+#include "engine/fast_path_checks.h"
+#endif
 #include "engine/future_columns.h"
 #include "engine/propagation_traces.h"
 
@@ -36,9 +39,12 @@ void Env::propagate() {
         VariableTerm* root = heldRoot;
         setHeldRoot(nullptr);
         traces->propagateFrom(*this, *root);
-        return;
+    } else {
+        propagateWith(noCall, noCall);
     }
-    propagateWith(noCall, noCall);
+#ifdef ZENTRIVOX_CHECK_FAST_PATHS
+    FastPathChecks::checkSlotColumns(slotColumnsDue);
+#endif
 }
 
 void Env::propagateRecording(FutureColumns& pattern) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "api/term_wrapper.h"
+#include "core/slot_column.h"
 #include "engine/build_scope.h"
 #include "engine/env.h"
 
@@ -22,6 +23,21 @@ std::vector<Term*> slotTerms(const std::vector<TermWrapper*>& handles, std::size
 // main term of every input is deterministic (an empty list included), else one
 // per scenario slot.
 int inputsRuleCopies(const Env& env, const std::vector<TermWrapper*>& inputs);
+
+// Where the fast paths are checked, checks the column of scenario slots
+// the handle just took against copies of its kind in its first slots,
+// copy j made by `copyIn(j)` over the inputs' terms for slot j as a
+// handle without a column would hold it; elsewhere does nothing.
+template <class CopyIn>
+void checkSlotsByCopies([[maybe_unused]] TermWrapper* handle, [[maybe_unused]] CopyIn copyIn) {
+#ifdef ZENTRIVOX_CHECK_FAST_PATHS
+    auto* column = dynamic_cast<SlotColumn*>(handle->column());
+    if (column == nullptr) return;
+    std::vector<Term*> copies;
+    for (int j = 0; j < column->slots()->size() && j < SlotColumn::checkedSlots; ++j) copies.push_back(copyIn(j));
+    column->checkAgainst(std::move(copies));
+#endif
+}
 
 // The frame every term factory follows: a new handle registered first, its
 // main term built in `env` over the inputs' main terms, then, with a scenario
@@ -41,6 +57,8 @@ TermWrapper* buildMirrored(Env* env, const std::vector<TermWrapper*>& inputs, in
     if (scenario != nullptr && (copies <= 1 || !env->makeSlotColumn(handle, inputs, conditionsOf))) {
         for (int j = 0; j < copies; ++j)
             handle->scenarioTerms.push_back(build(scenario, slotTerms(inputs, static_cast<std::size_t>(j))));
+    } else if (scenario != nullptr) {
+        checkSlotsByCopies(handle, [&](int j) { return build(scenario, slotTerms(inputs, static_cast<std::size_t>(j))); });
     }
     scope.commit();
     return handle;

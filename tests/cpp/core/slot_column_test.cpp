@@ -121,6 +121,9 @@ TEST(SlotColumn, ConditionedSumSwitchesEachSlotByItsOwnCondition) {
 // indicator over the condition (a term per slot) makes every copy keep its
 // own rows, which still answer the same.
 TEST(SlotColumn, ConditionCopiesKeepTheColumnsRowsOnce) {
+#ifdef ZENTRIVOX_CHECK_FAST_PATHS
+    GTEST_SKIP() << "the checks add copies of the sums, with rows of their own";
+#endif
     struct Case {
         bool interval;   // else a switch condition
         bool indicator;  // an indicator over the condition as well

@@ -4,7 +4,7 @@
 // keeps the order the single switches leave. Leaves of far apart magnitudes
 // make the order of additions show in the bits. Batches go on and off at
 // random, inputs repeated and some already in the state asked; now and then
-// enough changes are reported that the update recomputes in full, in active
+// enough changes are reported that the update recomputes in full, in input
 // order, which must equal a sum from scratch over a model of the active set.
 #include <gtest/gtest.h>
 
@@ -77,9 +77,10 @@ TEST(SumSwitchBatch, ABatchSwitchesAsTheSwitchesOneAfterAnotherDo) {
                     << batched->current << " after the batch, " << single->current << " switched one by one";
             if (reports <= n / 3) continue;
             Value fromScratch(0LL, 0);
-            for (int k = 0; k < active.count; ++k) fromScratch += leaves[static_cast<std::size_t>(active.items()[k])]->current;
+            for (int i = 0; i < n; ++i)
+                if (active.contains(i)) fromScratch += leaves[static_cast<std::size_t>(i)]->current;
             ASSERT_TRUE(sameBits(batched->current, fromScratch))
-                    << batched->current << " recomputed, " << fromScratch << " in the active order of the model";
+                    << batched->current << " recomputed, " << fromScratch << " over the model's active inputs in input order";
         }
     }
 }

@@ -50,6 +50,9 @@ TEST(IfFactory, MirrorsByTheInputsRule) {
 // variable and the variable, summed and averaged over the slots: every
 // slot's value lies in columns, and no term stands for a single slot.
 TEST(IfFactory, OverColumnsOfSlotsMakesNoTermForASingleSlot) {
+#ifdef ZENTRIVOX_CHECK_FAST_PATHS
+    GTEST_SKIP() << "the checks make copies over terms standing for single slots";
+#endif
     Env env(true);
     TermWrapper* r = env.continuousUniform(0, 1);
     TermWrapper* x = env.makeVariable(0, 0, 10, true, 3);

@@ -33,7 +33,7 @@ Env::Env(int pid, int rid, bool stochastic) : SearchSettings(nextEnvID++, pid, r
         scenarioEnv->traces = std::make_unique<PropagationTraces>(*scenarioEnv);
         // Each slot evaluates its terms in the order they were made, whether
         // a kind holds its slots in one column or one copy per slot.
-        scenarioEnv->dirtyHeap.orderById();
+        scenarioEnv->waiting.orderById();
     }
     setDefaultParameters(defaultParameterProbabilities());
     Corrobane::seedRandom(seedValue);
@@ -48,7 +48,6 @@ Env::~Env() {
     }
     for (ZorbeVariable* v : searchVariables) delete v;
     searchVariables.clear();
-    scheduledTerms.reset();
     pendingPositions.reset();
     pendingElements.reset();
     appliedPositions.reset();

@@ -333,7 +333,7 @@ public:
     void allocateChangeStacks();
     // The composite ids ordered by depth, in increasing id within a depth.
     std::vector<int> depthOrder() const;
-    // Empties the dirty heap and the scheduled set: nothing waits.
+    // Takes out every composite waiting: nothing waits.
     void dropScheduled();
     // Recomputes every composite that is not retired from scratch, layer
     // after layer (each in depth order, the copies and reductions of lower
@@ -703,8 +703,6 @@ private:
     // `outgrown` accepts, with room for `room` more entries.
     template <class Outgrown>
     void trimRegistriesWhere(Outgrown outgrown, std::size_t room);
-    // Grows scheduledTerms to hold every composite id, keeping its members.
-    void growScheduledTerms();
 
     // Reseeds with seedValue, raised by 7 times processID when that is not negative.
     void reseedForSolve();
@@ -722,11 +720,8 @@ private:
 
 inline void Env::scheduleTerm(int id, int depth) {
     if (heldRoot != nullptr) releaseHeldRoot();
-    if (!scheduledTerms || id >= scheduledTerms->capacity) growScheduledTerms();
-    if (!scheduledTerms->insert(id)) return;
-    // The propagation reads the composite's entry: start its load now.
-    __builtin_prefetch(&composites[id]);
-    dirtyHeap.push(id, depth);
+    // The propagation reads the composite's entry: its load starts as it is taken.
+    waiting.add(id, depth, [this, id] { __builtin_prefetch(&composites[id]); });
 }
 
 inline void Composite::inputChanged(int inputIndex) {

@@ -6,8 +6,7 @@
 
 #include "core/switching_hook.h"
 #include "core/telling_hook.h"
-#include "engine/dirty_heap.h"
-#include "engine/scheduled_set.h"
+#include "engine/waiting_composites.h"
 
 namespace Vekton_Impl {
 
@@ -17,13 +16,11 @@ class VariableTerm;
 struct TellWatch;
 
 // What the propagation of changes through the term graph works from: the
-// composites waiting for re-evaluation, in a heap by depth and in a set that
-// keeps each from waiting twice (the two hold the same composites), and the
+// composites waiting for re-evaluation (by depth, each once), and the
 // state of the fast paths (a held variable move, a watched telling) with the
 // hook that hears of each telling before the dependents do.
 struct PropagationState {
-    DirtyHeap dirtyHeap{10};                       // composites waiting for re-evaluation, by depth
-    std::unique_ptr<ScheduledSet> scheduledTerms;  // composite ids now in dirtyHeap
+    WaitingComposites waiting;         // composites waiting for re-evaluation
     VariableTerm* heldRoot = nullptr;  // a variable whose consumers the next propagation tells first
     TellWatch* tellWatch = nullptr;    // notes the telling of the composite a traced propagation evaluates
     // Hears of every telling first: `traces` while heldRoot or tellWatch is

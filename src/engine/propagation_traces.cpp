@@ -180,21 +180,10 @@ void PropagationTraces::rejoinHeap(Env& env, VariableTerm& root, Trace& trace, s
 }
 
 bool PropagationTraces::popTraced(Env& env, int id) {
-    int popped = env.dirtyHeap.size > 0 ? env.dirtyHeap.popMin() : -1;
-    if (popped == id) {
-        env.scheduledTerms->erase(id);
-        return true;
-    }
-    // The heap leaves the trace's order: the composites it pops before this
-    // one wait again, and the propagation goes on from the heap.
-    passed.clear();
-    while (popped >= 0 && popped != id) {
-        passed.push_back(popped);
-        popped = env.dirtyHeap.size > 0 ? env.dirtyHeap.popMin() : -1;
-    }
-    if (popped == id) env.scheduledTerms->erase(id);
-    for (int other : passed) env.dirtyHeap.push(other, env.compositeDepths[static_cast<std::size_t>(other)]);
-    return false;
+    // Where the heap leaves the trace's order, the composites it gives before
+    // this one wait again, and the propagation goes on from the heap.
+    return env.waiting.takeAsNext(id, passed,
+                                  [&env](int other) { return env.compositeDepths[static_cast<std::size_t>(other)]; });
 }
 
 void PropagationTraces::dropTrace(Trace& trace) {

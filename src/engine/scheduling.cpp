@@ -20,13 +20,6 @@
 
 namespace Vekton_Impl {
 
-void Env::growScheduledTerms() {
-    if (scheduledTerms)
-        scheduledTerms->grow(static_cast<int>(composites.size()));
-    else
-        scheduledTerms = std::make_unique<ScheduledSet>(static_cast<int>(composites.size()));
-}
-
 namespace {
 
 // No call around an evaluation.
@@ -67,9 +60,8 @@ void Env::propagateWith(const BeforeEvaluation& before, const AfterEvaluation& a
 
 template <class BeforeEvaluation, class AfterEvaluation>
 void Env::drainWith(const BeforeEvaluation& before, const AfterEvaluation& after) {
-    while (dirtyHeap.size > 0) {
-        const int id = dirtyHeap.popMin();
-        scheduledTerms->erase(id);
+    while (!waiting.empty()) {
+        const int id = waiting.takeNext();
         Composite* composite = composites[id];
         before(*composite);
         try {
@@ -88,7 +80,7 @@ void Env::drainWith(const BeforeEvaluation& before, const AfterEvaluation& after
 
 bool Env::tellOrHold(VariableTerm& v) {
     if (!v.mustTell()) return false;
-    if (traces != nullptr && traces->enabled && heldRoot == nullptr && dirtyHeap.size == 0 && v.position >= 0) {
+    if (traces != nullptr && traces->enabled && heldRoot == nullptr && waiting.empty() && v.position >= 0) {
         setHeldRoot(&v);
         return true;
     }
@@ -149,10 +141,7 @@ void Env::refreshValues() {
 void Env::dropScheduled() {
     // What a held variable would have scheduled is dropped with the rest.
     releaseHeldRoot();
-    while (dirtyHeap.size > 0) {
-        const int id = dirtyHeap.popMin();
-        if (scheduledTerms) scheduledTerms->erase(id);
-    }
+    waiting.clear();
 }
 
 std::vector<std::vector<int>> Env::layeredOrder() const {
@@ -248,10 +237,9 @@ void Env::retire(TermWrapper* handle) {
 void Env::allocateChangeStacks() {
     for (Env* e = this; e != nullptr; e = e->scenarioEnv.get()) {
         e->trimRegistries();
-        e->scheduledTerms = std::make_unique<ScheduledSet>(static_cast<int>(e->composites.size()));
         // Runs that reach more composites than this are rare and grow the heap's record once.
         constexpr std::size_t recordedPushes = std::size_t{1} << 16;
-        e->dirtyHeap.reserve(std::min(e->composites.size() + 16, recordedPushes));
+        e->waiting.fit(static_cast<int>(e->composites.size()), std::min(e->composites.size() + 16, recordedPushes));
         e->fitMoveScratch();
     }
 }

@@ -510,9 +510,8 @@ void FutureColumns::evaluateSwitched(Env& e, int first, long width) {
                     continue;
                 m = replayHeap.popMin();
             } else {
-                if (e.dirtyHeap.size == 0) break;
-                const int id = e.dirtyHeap.popMin();
-                e.scheduledTerms->erase(id);
+                if (e.waiting.empty()) break;
+                const int id = e.waiting.takeNext();
                 m = memberOfComposite[static_cast<std::size_t>(id)];
                 if (m < 0) {
                     evaluateOwn(e, *e.composites[static_cast<std::size_t>(id)]);

@@ -122,7 +122,7 @@ TEST(Composite, ReportedInputsAreKeptInOrderWithRepeats) {
     x->setValue(Value(6.0, 0));
     sum->inputChanged(-1);  // reschedules without naming an input
     EXPECT_EQ(sum->changedInputs, (std::vector<int>{0, 0}));
-    EXPECT_EQ(env.scheduledTerms->count, 1);
+    EXPECT_EQ(env.waiting.size(), 1);
 }
 
 TEST(Composite, MoreThanAThirdOfTheInputsChangedForcesAFullRecomputation) {

@@ -107,11 +107,11 @@ TEST(VariableTerm, SetValueRoundsIntegralKindsAndNotifiesOnlyOnChange) {
         EXPECT_EQ(x->current.toDouble(), c.expected);
         EXPECT_EQ(x->current.isDouble(), c.isDouble);
         EXPECT_EQ(x->current.undefined, 0);
-        EXPECT_EQ(env.scheduledTerms->count, 1);
+        EXPECT_EQ(env.waiting.size(), 1);
         env.propagate();
         EXPECT_EQ(sum->current.toDouble(), c.expected);
         x->setValue(c.x);  // the same value again
-        EXPECT_EQ(env.scheduledTerms->count, 0);
+        EXPECT_EQ(env.waiting.size(), 0);
     }
 }
 
@@ -124,7 +124,7 @@ TEST(VariableTerm, ResetValueTellsNobody) {
     EXPECT_EQ(x->current.toDouble(), 5.0);
     EXPECT_FALSE(x->current.isDouble());
     EXPECT_EQ(x->previous.toDouble(), 5.0);
-    EXPECT_EQ(env.scheduledTerms->count, 0);
+    EXPECT_EQ(env.waiting.size(), 0);
 }
 
 TEST(VariableTerm, InitialValueFormsRoundAndRepair) {
@@ -161,7 +161,7 @@ TEST(MutableData, SetValueWithinTheToleranceChangesTheValueButTellsNobody) {
     d->setValue(Value(1.0 + 5e-9, 0));
     EXPECT_EQ(d->current.toDouble(), 1.0 + 5e-9);
     EXPECT_EQ(d->previous.toDouble(), 1.0);
-    EXPECT_EQ(env.scheduledTerms->count, 0);
+    EXPECT_EQ(env.waiting.size(), 0);
 }
 
 TEST(ReferenceTerm, RepointingElsewhereAlwaysReachesTheDependents) {
@@ -175,7 +175,7 @@ TEST(ReferenceTerm, RepointingElsewhereAlwaysReachesTheDependents) {
     env.allocateChangeStacks();
 
     r->setTarget(a);  // the same target: nothing happens
-    EXPECT_EQ(env.scheduledTerms->count, 0);
+    EXPECT_EQ(env.waiting.size(), 0);
     EXPECT_EQ(r->previousTarget, a);
 
     Vekton_Impl::TermWrapper* targets[] = {b, a, b};

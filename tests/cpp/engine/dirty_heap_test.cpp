@@ -33,9 +33,9 @@ TEST(DirtyHeap, PopsByIncreasingDepthWithTheSiftRulesOnTies) {
         {{{1, 2}, {2, 1}, {3, 1}, {4, 1}}, {2, 3, 4, 1}},
     };
     for (const Case& c : cases) {
-        Vekton_Impl::Env env(false);
-        for (auto [id, depth] : c.pushed) env.dirtyHeap.push(id, depth);
-        EXPECT_EQ(popAll(env.dirtyHeap), c.popped);
+        DirtyHeap h(10);
+        for (auto [id, depth] : c.pushed) h.push(id, depth);
+        EXPECT_EQ(popAll(h), c.popped);
     }
 }
 
@@ -79,8 +79,7 @@ TEST(DirtyHeap, PoppingAnEmptyHeapChangesNothing) {
 }
 
 TEST(DirtyHeap, StartsWithRoomForTenAndDoublesWithoutLosingOrder) {
-    Vekton_Impl::Env env(false);
-    DirtyHeap& h = env.dirtyHeap;
+    DirtyHeap h(10);
     EXPECT_EQ(h.heap.capacity, 10);
     for (int i = 0; i < 11; ++i) h.push(i, 100 - i);
     EXPECT_EQ(h.heap.capacity, 20);

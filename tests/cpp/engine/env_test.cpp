@@ -47,9 +47,9 @@ TEST(Env, StartsWithTheDefaults) {
         EXPECT_EQ(env.scenarioTransductors.size(), 1u);
         EXPECT_EQ(env.copyTransductors.size(), 1u);
         EXPECT_EQ(env.layerMessages.size(), 1u);
-        EXPECT_EQ(env.dirtyHeap.size, 0);
-        EXPECT_EQ(env.dirtyHeap.heap.capacity, 10);
-        EXPECT_EQ(env.scheduledTerms, nullptr);
+        EXPECT_EQ(env.waiting.size(), 0);
+        EXPECT_EQ(env.waiting.order().heap.capacity, 10);
+        EXPECT_EQ(env.waiting.idRoom(), 0);
         EXPECT_EQ(env.scenarioEnv != nullptr, stochastic);
     }
 }
@@ -150,8 +150,8 @@ TEST(Env, AllocateChangeStacksSizesBothEnvironments) {
     env.scenarioEnv->maxPermutationSize = 2;
     new testsupport::LoggingSum(&env, {new Vekton_Impl::MutableData(&env, 0, 0, Value(1.0, 0))});
     env.allocateChangeStacks();
-    EXPECT_EQ(env.scheduledTerms->capacity, 1);
-    EXPECT_EQ(env.scenarioEnv->scheduledTerms->capacity, 0);
+    EXPECT_EQ(env.waiting.idRoom(), 1);
+    EXPECT_EQ(env.scenarioEnv->waiting.idRoom(), 0);
     EXPECT_EQ(env.movePositions.size(), 4u);
     EXPECT_EQ(env.moveElements.size(), 4u);
     EXPECT_EQ(env.appliedElements->capacity, 4);

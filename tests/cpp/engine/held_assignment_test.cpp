@@ -58,7 +58,7 @@ struct Model {
         EXPECT_DOUBLE_EQ(r->current.toDouble(), x(0) + x(3)) << when;
         EXPECT_DOUBLE_EQ(b->current.toDouble(), sumA + x(0) + x(3) + x(4)) << when;
         EXPECT_DOUBLE_EQ(c->current.toDouble(), sumA * x(5)) << when;
-        EXPECT_EQ(env.dirtyHeap.size, 0) << when;
+        EXPECT_EQ(env.waiting.size(), 0) << when;
     }
 };
 

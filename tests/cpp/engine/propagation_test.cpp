@@ -64,7 +64,7 @@ TEST(Propagation, AChangeReachesEveryDependentOnceInIncreasingDepth) {
     EXPECT_EQ(g.c->current.toDouble(), 14.0);
     EXPECT_EQ(g.e->current.toDouble(), 14.0);
     EXPECT_TRUE(g.env.evaluated);
-    EXPECT_EQ(g.env.scheduledTerms->count, 0);
+    EXPECT_EQ(g.env.waiting.size(), 0);
 }
 
 TEST(Propagation, AnUnchangedResultStopsThePropagation) {
@@ -98,18 +98,18 @@ TEST(Propagation, EmptyHeapOnlyMarksTheEnvironmentEvaluated) {
 TEST(Propagation, ReallocatingTheScheduledSetKeepsWaitingComposites) {
     Diamond g;
     g.x->setValue(Value(5.0, 0));
-    g.env.allocateChangeStacks();  // a and b still wait in the heap
-    EXPECT_EQ(g.env.dirtyHeap.size, 2);
-    EXPECT_EQ(g.env.scheduledTerms->count, 0);
-    g.x->setValue(Value(6.0, 0));  // schedules them a second time
+    g.env.allocateChangeStacks();  // a and b still wait
+    EXPECT_EQ(g.env.waiting.size(), 2);
+    EXPECT_TRUE(g.env.waiting.contains(g.a->id));
+    EXPECT_TRUE(g.env.waiting.contains(g.b->id));
+    g.x->setValue(Value(6.0, 0));  // they wait once all the same
     g.env.propagate();
-    EXPECT_EQ(g.evaluations(g.a), 2);
-    EXPECT_EQ(g.evaluations(g.b), 2);
+    EXPECT_EQ(g.evaluations(g.a), 1);
+    EXPECT_EQ(g.evaluations(g.b), 1);
     EXPECT_EQ(g.evaluations(g.c), 1);
     EXPECT_EQ(g.a->current.toDouble(), 8.0);
     EXPECT_EQ(g.e->current.toDouble(), 14.0);
-    EXPECT_EQ(g.env.dirtyHeap.size, 0);
-    EXPECT_EQ(g.env.scheduledTerms->count, 0);
+    EXPECT_EQ(g.env.waiting.size(), 0);
 }
 
 TEST(Propagation, SchedulingGrowsTheScheduledSetOnDemand) {
@@ -118,13 +118,13 @@ TEST(Propagation, SchedulingGrowsTheScheduledSetOnDemand) {
     auto* first = new LoggingSum(&env, {x});
     // No allocateChangeStacks yet: the first scheduling creates the set.
     x->setValue(Value(2.0, 0));
-    ASSERT_NE(env.scheduledTerms, nullptr);
+    ASSERT_TRUE(env.waiting.contains(first->id));
     auto* later = new LoggingSum(&env, {x, first});
     auto* last = new LoggingSum(&env, {later});
     x->setValue(Value(3.0, 0));  // schedules `later`, beyond the set's room
-    EXPECT_GE(env.scheduledTerms->capacity, 3);
-    EXPECT_TRUE(env.scheduledTerms->contains(first->id));
-    EXPECT_TRUE(env.scheduledTerms->contains(later->id));
+    EXPECT_GT(env.waiting.idRoom(), later->id);
+    EXPECT_TRUE(env.waiting.contains(first->id));
+    EXPECT_TRUE(env.waiting.contains(later->id));
     env.propagate();
     EXPECT_EQ(first->current.toDouble(), 3.0);
     EXPECT_EQ(last->current.toDouble(), 6.0);
@@ -149,11 +149,11 @@ TEST(Propagation, ReusesItsStructuresOnceWarm) {
         env.propagate();
     };
     touchAll(1);
-    const auto* heapData = env.dirtyHeap.heap.data;
+    const auto* heapData = env.waiting.order().heap.data;
     std::vector<const int*> changed;
     for (Composite* c : env.composites) changed.push_back(c->changedInputs.data());
     for (int round = 2; round < 6; ++round) touchAll(round);
-    EXPECT_EQ(env.dirtyHeap.heap.data, heapData);
+    EXPECT_EQ(env.waiting.order().heap.data, heapData);
     for (size_t i = 0; i < env.composites.size(); ++i) EXPECT_EQ(env.composites[i]->changedInputs.data(), changed[i]);
     EXPECT_EQ(layer[0]->current.toDouble(), 80.0);
 }
@@ -189,7 +189,7 @@ TEST_P(SetTwiceBeforePropagation, ConsumersSeeTheWholeMove) {
         }
         EXPECT_NEAR(sum->current.toDouble(), total, 1e-9) << GetParam().name << " round " << round;
         EXPECT_NEAR(prod->current.toDouble(), product, 1e-9) << GetParam().name << " round " << round;
-        EXPECT_EQ(env.scheduledTerms->count, 0);
+        EXPECT_EQ(env.waiting.size(), 0);
     }
 }
 

@@ -54,7 +54,7 @@ void expectSameScenario(const Env& traced, const Env& plain, const RandomModel& 
     for (std::size_t v = 0; v < a.variableTerms.size(); ++v)
         expectSameTerm(*a.variableTerms[v], *b.variableTerms[v], "variable", v);
     EXPECT_EQ(a.propagations, b.propagations);
-    EXPECT_EQ(a.dirtyHeap.size, b.dirtyHeap.size);
+    EXPECT_EQ(a.waiting.size(), b.waiting.size());
     for (std::size_t p = 0; p < model.slotProbes.size(); ++p)
         ASSERT_EQ(model.slotProbes[p]->lists, reference.slotProbes[p]->lists) << "probe " << p;
 }
@@ -161,7 +161,7 @@ void expectSameState(const SmallScenario& traced, const SmallScenario& plain) {
     const Env& a = *traced.env.scenarioEnv;
     const Env& b = *plain.env.scenarioEnv;
     EXPECT_EQ(a.tellWatch, nullptr);
-    EXPECT_EQ(a.dirtyHeap.size, b.dirtyHeap.size);
+    EXPECT_EQ(a.waiting.size(), b.waiting.size());
     for (std::size_t id = 0; id < a.composites.size(); ++id) {
         expectSameTerm(*a.composites[id], *b.composites[id], "composite", id);
         EXPECT_EQ(a.composites[id]->changedInputs, b.composites[id]->changedInputs) << "composite " << id;

@@ -155,7 +155,7 @@ TEST_F(Switching, ARefreshSchedulesWithoutAChangedInput) {
     auto* mean = static_cast<Mean*>(conditioned(maker<Mean>(), {i(1), i(2), i(3)}, {true, true, true}));
     env.allocateChangeStacks();
     mean->inputChanged(-1);
-    EXPECT_TRUE(env.scheduledTerms->contains(mean->id));
+    EXPECT_TRUE(env.waiting.contains(mean->id));
     EXPECT_TRUE(mean->changedInputs.empty());
     env.propagate();
     EXPECT_TRUE(matches(mean->current, D(2.0)));

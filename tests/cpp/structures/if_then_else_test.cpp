@@ -77,7 +77,7 @@ TEST(IfTerm, ListensOnlyToTheBranchInUse) {
     env.allocateChangeStacks();
 
     t->setValue(Value(8.0, 0));
-    EXPECT_EQ(env.dirtyHeap.size, 0);
+    EXPECT_EQ(env.waiting.size(), 0);
     env.propagate();
     EXPECT_TRUE(matches(term->current, D(-1)));
 
@@ -90,7 +90,7 @@ TEST(IfTerm, ListensOnlyToTheBranchInUse) {
     EXPECT_EQ(o->dependents.count, 0);
 
     o->setValue(Value(5.0, 0));
-    EXPECT_EQ(env.dirtyHeap.size, 0);
+    EXPECT_EQ(env.waiting.size(), 0);
 
     // A full evaluation is an incremental one: the condition keeps one registration.
     term->evaluateFull();

@@ -108,7 +108,7 @@ TEST(IndexTerm, FollowsTheSelectedElementOnly) {
     EXPECT_EQ(a->dependents.count, 0);
     EXPECT_EQ(b->dependents.count, 1);
     a->setValue(Value(8LL, 0));
-    EXPECT_EQ(env.dirtyHeap.size, 0);
+    EXPECT_EQ(env.waiting.size(), 0);
 
     index->setValue(Value(2LL, 0));
     env.propagate();

@@ -241,7 +241,7 @@ inline void checkIncrementalAgainstScratch(const TermFamily& family, unsigned se
         env.propagate();
         if (afterPropagation) afterPropagation(terms);
         if (::testing::Test::HasFatalFailure()) return;
-        ASSERT_EQ(env.dirtyHeap.size, 0) << "round " << round;
+        ASSERT_EQ(env.waiting.size(), 0) << "round " << round;
         Vekton_Impl::Env fresh(false);
         std::vector<Vekton_Impl::Term*> scratch = graph.build(fresh);
         for (size_t i = 0; i < terms.size(); ++i) {

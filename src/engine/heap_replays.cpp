@@ -78,6 +78,7 @@ void KeptReplays::keep(std::size_t future, int m, const std::vector<Step>& repla
 }
 
 void FoldTables::forget() {
+    restartTrial();
     quietAt.clear();
     quietCount.clear();
     quiet.clear();
@@ -88,11 +89,33 @@ void FoldTables::forget() {
 }
 
 void FoldTables::plan(std::vector<const Term*>& memberTerms) {
-    if (memberTerms != terms || quietAt != quietAtBefore || quiet != quietBefore)
+    if (memberTerms != terms || quietAt != quietAtBefore || quiet != quietBefore) {
         tables.assign(runsKept, FoldTable{});
+        restartTrial();
+    }
     terms.swap(memberTerms);
     quietAtBefore = quietAt;
     quietBefore = quiet;
+}
+
+bool FoldTables::marks() {
+    if (pauseLeft > 0) {
+        --pauseLeft;
+        return false;
+    }
+    if (markedRuns < trialMarks) return true;
+    const bool pays = foldedSteps * stepsPerFold >= markedSteps;
+    restartTrial();
+    if (pays) return true;
+    pauseLeft = pausedMarks - 1;
+    return false;
+}
+
+void FoldTables::restartTrial() {
+    markedRuns = 0;
+    markedSteps = 0;
+    foldedSteps = 0;
+    pauseLeft = 0;
 }
 
 }  // namespace Vekton_Impl

@@ -151,13 +151,38 @@ public:
         const FoldTable& table = tables[run % runsKept];
         return table.run == run ? &table : nullptr;
     }
+    // Whether to mark the run the heap just kept: marking reads each of its
+    // steps a few times, which pays only where later replays fold a good
+    // part of the steps marked. After `trialMarks` marks under which fewer
+    // than one step in `stepsPerFold` of those marked folded, the next
+    // `pausedMarks` runs go unmarked; then marking is tried again.
+    bool marks();
+    // A run of `steps` steps marked.
+    void noteMarked(std::size_t steps) {
+        markedSteps += steps;
+        ++markedRuns;
+    }
+    // `steps` steps of a replay folded.
+    void noteFolded(std::size_t steps) { foldedSteps += steps; }
+
+    static constexpr int trialMarks = 16;
+    static constexpr std::size_t stepsPerFold = 4;
+    static constexpr int pausedMarks = 240;
 
 private:
+    // Starts the trial of marking afresh.
+    void restartTrial();
+
     std::vector<FoldTable> tables;
     // What the tables were marked under: the members' terms, quietAt and quiet.
     std::vector<const Term*> terms;
     std::vector<int> quietAtBefore;
     std::vector<int> quietBefore;
+    // The trial of marking: runs and steps marked in it, steps folded since it began, runs left unmarked.
+    int markedRuns = 0;
+    std::size_t markedSteps = 0;
+    std::size_t foldedSteps = 0;
+    int pauseLeft = 0;
 };
 
 }  // namespace Vekton_Impl

@@ -173,6 +173,7 @@ void FutureColumns::markFolds(long k) {
                        std::equal(dataQueued.begin(), dataQueued.end(), table.ids.begin(),
                                   [](const std::pair<int, int>& queued, int id) { return queued.first == id; });
     table.run = replayHeap.lastRunNumber();
+    folds.noteMarked(n);
 }
 
 inline bool FutureColumns::quietNow(int c) const {
@@ -350,6 +351,7 @@ bool FutureColumns::foldPops(long k) {
     const int to = table.steps[static_cast<std::size_t>(end)].pushesBefore;
     const int* pushing = table.ids.data();
     for (int p = from; p < to; ++p) queuedIn[static_cast<std::size_t>(pushing[p])] = replayedFutures;
+    folds.noteFolded(static_cast<std::size_t>(end - s));
     replayHeap.skipSteps(static_cast<std::size_t>(end - s), pushing + from, static_cast<std::size_t>(to - from));
     pushesChecked = static_cast<std::size_t>(to);
     foldCheckAt = foldAtNextPop;
@@ -550,7 +552,7 @@ void FutureColumns::evaluateSwitched(Env& e, int first, long width) {
         }
         // A run kept, taken whole, marks what folds in it.
         const unsigned long long run = replayHeap.lastRunNumber();
-        if (run != 0 && folds.any() && folds.marked(run) == nullptr) markFolds(k);
+        if (run != 0 && folds.any() && folds.marked(run) == nullptr && folds.marks()) markFolds(k);
     }
 }
 

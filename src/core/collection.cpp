@@ -49,6 +49,8 @@ void Collection::freeInput(int i) {
     dependentSlots[i] = 0;
 }
 
+bool Collection::evaluatesFuturesInBlocks() const { return env != nullptr && env->scenarioEnv != nullptr; }
+
 void Collection::schedule() { env->scheduleTerm(id); }
 
 }  // namespace Vekton_Impl

@@ -72,6 +72,10 @@ protected:
     void freeInput(int i);
     // Asks the environment to evaluate this collection.
     void schedule();
+    // True in an environment whose futures a block of futures may evaluate
+    // (a stochastic model's own, not its scenario slots'): the blocks follow
+    // no order of the changes a propagation reports.
+    bool evaluatesFuturesInBlocks() const;
     // The value of input i that a running state takes in: its current value
     // for a from-scratch evaluation (`fresh`), else the value its consumers
     // last saw, so the moves it is told later add up to its current value

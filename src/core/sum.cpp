@@ -22,7 +22,7 @@ SumOf<KeepsDigits>::SumOf(Env* e, std::vector<Term*> in) : Collection(e, std::mo
 template <bool KeepsDigits>
 SumOf<KeepsDigits>::SumOf(Env* e, std::vector<Term*> in, const InputConditions& conditions)
     : Collection(e, std::move(in), false),
-      switching(std::make_unique<Switching>(static_cast<int>(inputs.size()), false)) {
+      switching(std::make_unique<Switching>(static_cast<int>(inputs.size()), false, evaluatesFuturesInBlocks())) {
     tieInputs(conditions, switching->active);
     evaluate(true);
     previous = current;
@@ -30,7 +30,7 @@ SumOf<KeepsDigits>::SumOf(Env* e, std::vector<Term*> in, const InputConditions& 
 
 template <bool KeepsDigits>
 template <class Inputs, class Changes>
-inline void SumOf<KeepsDigits>::update(const Inputs& in, const Changes& changes, bool full) {
+inline void SumOf<KeepsDigits>::update(const Inputs& in, const Changes& changes, bool full, bool inOrder) {
     const Pending& switched = switching ? switching->pending : none;
     if (full || manyChanged(changes.size()) || switched.dropped) {
         addActive(in, full);
@@ -50,16 +50,26 @@ inline void SumOf<KeepsDigits>::update(const Inputs& in, const Changes& changes,
     Digits& running = digits(fresh);
     // The total moves in a local, which no input can alias, and is stored once.
     Value total = current;
-    for (std::size_t c = 0; c < changes.size(); ++c) {
-        const Value& now = in.current(changes[c]);
-        const Value& before = in.previous(changes[c]);
+    bool undefinedBefore = false;
+    auto addMove = [&](int position) {
+        const Value& now = in.current(position);
+        const Value& before = in.previous(position);
         // An undefined part cannot be taken back out of the total.
-        if (before.undefined != 0) {
-            addActive(in, false);
-            return;
-        }
+        undefinedBefore = undefinedBefore || before.undefined != 0;
+        if (undefinedBefore) return;
         running.move(total, now, before);
         scale = std::max({scale, std::fabs(now.toDouble()), std::fabs(before.toDouble())});
+    };
+    const auto count = static_cast<int>(changes.size());
+    if (inOrder && count >= 2) {
+        switching->order.each(count, [&changes](int c) { return changes[static_cast<std::size_t>(c)]; },
+                              [&](int c) { addMove(changes[static_cast<std::size_t>(c)]); });
+    } else {
+        for (int c = 0; c < count && !undefinedBefore; ++c) addMove(changes[static_cast<std::size_t>(c)]);
+    }
+    if (undefinedBefore) {
+        addActive(in, false);
+        return;
     }
     if (switching) running.merge(total, switched.delta.total, switched.delta.digits);
     else running.mergeZero(total);
@@ -71,7 +81,7 @@ template <bool KeepsDigits>
 template <class Inputs>
 void SumOf<KeepsDigits>::step(const Inputs& in, bool full) {
     previous = current;
-    update(in, changedInputs, full);
+    update(in, changedInputs, full, switching && switching->inInputOrder);
     clearPending();
 }
 
@@ -96,7 +106,7 @@ void SumOf<KeepsDigits>::evaluateColumn(const ColumnSource* sources, const Colum
         return;
     }
     for (long k = 0; k < width; ++k) {
-        if (changes[k].count > 0) update(ColumnInputs(sources, k), changes[k], false);
+        if (changes[k].count > 0) update(ColumnInputs(sources, k), changes[k], false, false);
         out[k].storeFrom(current);
     }
 }
@@ -110,7 +120,7 @@ void SumOf<KeepsDigits>::evaluateSlots(const SlotPass& pass) {
             current = value;
             running.sum = state[0];
             running.carry = state[1];
-            update(in, changes, full);
+            update(in, changes, full, false);
             state[0] = running.sum;
             state[1] = running.carry;
             resetPending();
@@ -120,7 +130,7 @@ void SumOf<KeepsDigits>::evaluateSlots(const SlotPass& pass) {
     } else {
         pass.run([this](const SlotInputs& in, const ColumnChanges& changes, Value& value, double*, bool full) {
             current = value;
-            update(in, changes, full);
+            update(in, changes, full, false);
             resetPending();
             value.storeFrom(current);
         });
@@ -253,7 +263,7 @@ void SumOf<KeepsDigits>::switchEachWith(InputSwitch* list, int count, bool on) {
     // in full is known for the whole batch. Where it may not, the switches'
     // values wait in order: an update that recomputes in full never reads them.
     const bool recomputes = state.pending.dropped || manyChanged(changedInputs.size());
-    if (!recomputes && !state.deferred) state.deferred = std::make_unique<Deferred[]>(inputs.size());
+    if (!recomputes && !state.deferred) makeDeferredRoom(state);
     // The count moves in a local, which the entries cannot alias.
     Deferred* room = state.deferred.get();
     const auto roomSize = static_cast<int>(inputs.size());
@@ -269,7 +279,7 @@ void SumOf<KeepsDigits>::switchEachWith(InputSwitch* list, int count, bool on) {
             settleDeferred(state);
             waiting = 0;
         }
-        room[waiting++] = Deferred{s.seen, on};
+        room[waiting++] = Deferred{s.seen, s.position, on};
     }
     state.waiting = waiting;
     if (recomputes && switched) {
@@ -298,9 +308,24 @@ bool SumOf<KeepsDigits>::switchInput(int i, bool on, const Value& seen, bool reg
         state.waiting = 0;
         return true;
     }
-    settleDeferred(state);
-    addSwitch(state.pending, on, seen);
+    if (!state.inInputOrder || !ownChanges) {
+        settleDeferred(state);
+        addSwitch(state.pending, on, seen);
+        return true;
+    }
+    // The switch waits with the others, its value copied: its input may move before the update.
+    if (!state.deferred) makeDeferredRoom(state);
+    if (state.waiting == static_cast<int>(inputs.size())) settleDeferred(state);
+    if (!state.copies) state.copies = std::make_unique<Value[]>(inputs.size());
+    const int w = state.waiting++;
+    state.copies[static_cast<std::size_t>(w)] = seen;
+    state.deferred[static_cast<std::size_t>(w)] = Deferred{&state.copies[static_cast<std::size_t>(w)], i, on};
     return true;
+}
+
+template <bool KeepsDigits>
+void SumOf<KeepsDigits>::makeDeferredRoom(Switching& state) const {
+    state.deferred = std::make_unique<Deferred[]>(inputs.size());
 }
 
 template <bool KeepsDigits>
@@ -318,7 +343,12 @@ void SumOf<KeepsDigits>::settleDeferred(Switching& state) {
         // The pending delta moves in a local, which the list cannot alias.
         Pending pending = state.pending;
         const Deferred* waiting = state.deferred.get();
-        for (int w = 0; w < state.waiting; ++w) addSwitch(pending, waiting[w].on, *waiting[w].seen);
+        auto add = [&pending, waiting](int w) { addSwitch(pending, waiting[w].on, *waiting[w].seen); };
+        if (state.inInputOrder && state.waiting >= 2) {
+            state.order.each(state.waiting, [waiting](int w) { return waiting[w].position; }, add);
+        } else {
+            for (int w = 0; w < state.waiting; ++w) add(w);
+        }
         state.pending = pending;
     }
     state.waiting = 0;

@@ -6,6 +6,7 @@
 
 #include "core/collection.h"
 #include "core/compensated_sum.h"
+#include "core/input_order.h"
 
 namespace Vekton_Impl {
 
@@ -24,6 +25,13 @@ namespace Vekton_Impl {
 // total the digits belong to. An undefined contribution keeps the sum
 // undefined while its input holds it: a change away from an undefined value,
 // or its switch-off, recomputes the sum in full.
+//
+// A conditioned sum of an environment whose futures blocks evaluate
+// (Collection::evaluatesFuturesInBlocks) adds the moves of an incremental
+// update, and the switches waiting for it, in input order, whatever order
+// the propagation reported them in: its value is a function of which inputs
+// changed or switched and of their values, which a block of futures knows
+// without replaying the propagation's order.
 //
 // A sum of fewer than three inputs whose inputs never switch (PairSum) keeps
 // no digits: any change is more than a third of its inputs, so every update
@@ -58,9 +66,9 @@ public:
     bool foldsColumns() const override { return !switching; }
     // The sum reads its inputs and its own totals alone.
     bool updatesAlone() const override { return true; }
-    // An incremental update of two or more moves adds them in order.
+    // An incremental update of two or more moves adds them in order, unless in input order.
     bool readsChangeOrder(int count) const override {
-        return count >= 2 && !manyChanged(static_cast<std::size_t>(count));
+        return count >= 2 && !manyChanged(static_cast<std::size_t>(count)) && !(switching && switching->inInputOrder);
     }
     // Evaluates from a block's columns wherever its propagation is replayed.
     bool updatesFromColumns() const override { return true; }
@@ -98,13 +106,21 @@ private:
     // A switch whose value has not entered the pending delta yet.
     struct Deferred {
         const DataStructures::Value* seen;  // where the input's value as its consumers saw it stays
+        int position;                       // the input's position
         bool on;                            // switched on, else off
     };
     // What a sum whose inputs switch keeps.
     struct Switching {
-        // Over n inputs, all active when `full`, else none.
-        Switching(int n, bool full) : active(n, full) {}
+        // Over n inputs, all active when `full`, else none; see inInputOrder.
+        Switching(int n, bool full, bool inInputOrder = false)
+            : active(n, full), inInputOrder(inInputOrder), order(inInputOrder ? n : 0) {}
         Corrobane::IndexSet active;                                // active input positions
+        // Moves and switches are added in input order: every switch waits
+        // in `deferred` (its value copied to `copies` where its place may
+        // change) until an update reads it.
+        bool inInputOrder;
+        std::unique_ptr<DataStructures::Value[]> copies;           // by entry of `deferred`, made with the first copy
+        InputOrder order;                                          // where inInputOrder: the switches and moves in order
         Pending pending;                                           // switches since the last evaluation
         // The switches of batches since then that follow those in `pending`,
         // in order: they enter it only where an update reads it, their values
@@ -127,20 +143,22 @@ private:
     Switching& madeSwitchingState();
     // Adds the switch of an input on or off with the value `seen` to `pending`.
     [[gnu::always_inline]] static void addSwitch(Pending& pending, bool on, const DataStructures::Value& seen);
-    // Adds the deferred switches of `state` to its pending delta, unless
-    // dropped, and empties them.
+    // Adds the deferred switches of `state` to its pending delta (in input
+    // order where it keeps it), unless dropped, and empties them.
     static void settleDeferred(Switching& state);
+    // Makes the room of `state.deferred`, one entry per input.
+    void makeDeferredRoom(Switching& state) const;
     // The digits of current: the kept ones, or those of current afresh, set in `fresh`.
     Digits& digits(Digits& fresh);
     // Drops the carried digits: current is the total afresh.
     void resetDigits();
     // current := the sum updated by the changed inputs `changes` (the
-    // change list or ColumnChanges) and the pending delta, or in full when
-    // `full` or when many changed, reading the inputs through `in`
-    // (TermInputs or ColumnInputs). Inlined, so that the evaluation one
-    // future at a time makes no call for it.
+    // change list or ColumnChanges, taken in input order when `inOrder`)
+    // and the pending delta, or in full when `full` or when many changed,
+    // reading the inputs through `in` (TermInputs or ColumnInputs).
+    // Inlined, so that the evaluation one future at a time makes no call for it.
     template <class Inputs, class Changes>
-    [[gnu::always_inline]] void update(const Inputs& in, const Changes& changes, bool full);
+    [[gnu::always_inline]] void update(const Inputs& in, const Changes& changes, bool full, bool inOrder);
     // previous := current, then update and an empty pending delta.
     template <class Inputs>
     void step(const Inputs& in, bool full);

@@ -98,6 +98,12 @@ class Term;
 // senders of one depth, or a condition switching both its own layer and
 // another, keep every condition to the replays.
 //
+// Where no switched member reads the order of its changes (a conditioned
+// sum adds them in input order) and every input a condition switches lies
+// deeper than the condition, each future needs no replay: its switched
+// members are evaluated in depth order, each told by its inputs that moved
+// in that future and that it is registered with (planOrderFree).
+//
 // Many pops of such a replay change nothing but which members wait (quiet,
 // see quietNow): for each run the heap keeps, the block marks the stretches
 // of such pops, which a replay that follows that run takes at once
@@ -106,7 +112,8 @@ class Term;
 // Its members are defined by concern: planning in future_plan.cpp, the
 // block's columns and commit in future_columns.cpp, the replayed order of
 // changes in future_replays.cpp, the moving registrations in
-// future_links.cpp, the switched members in switched_futures.cpp, what
+// future_links.cpp, the switched members in switched_futures.cpp and,
+// where they need no replay, in order_free_futures.cpp, what
 // the members tell in their replays in switched_tellings.cpp and the
 // checked block in fast_path_checks.cpp.
 class FutureColumns final : public TellingHook, public SwitchingHook {
@@ -478,6 +485,21 @@ private:
     // Evaluates switched member m from the columns in future k of a replayed
     // propagation, and tells its consumers where it moved.
     void evaluateFromColumns(Env& e, int m, long k);
+    // Evaluates switched member m by its own evaluation in future k of a
+    // replayed propagation, the rows it switches as the plan listed them.
+    void evaluateOwnAt(Env& e, int m, long k);
+    // Finds whether the switched members may be evaluated without replaying
+    // the heap's order (orderFree): the replays run alone, no pop is ranked,
+    // no switched member reads the order of its changes, and every input a
+    // condition switches lies deeper than the condition, with no other
+    // registration that switches make and free, and one row switching it.
+    void planOrderFree();
+    // Evaluates the switched members in future k of the block in depth
+    // order, each where an input moved or a switch reached it (orderFree).
+    void evaluateOrderFree(Env& e, long k);
+    // Notes the changes of switched member m in future k from its inputs
+    // that moved there and that it is registered with; false for none.
+    bool takeChanges(int m, long k);
     // In future k of a replayed propagation, tells the consumers of member m,
     // which moved there: a switched one is told, the others are scheduled.
     void tellFromColumn(Env& e, int m);
@@ -626,6 +648,10 @@ private:
     // The replays run on replayHeap, by member: every switched member is a
     // condition or updates from the columns, so nothing else schedules.
     bool replayAlone = false;
+    // No replay is needed: each future evaluates the switched members by
+    // depth from the moves of their inputs (see planOrderFree).
+    bool orderFree = false;
+    std::vector<int> feedingComposites;          // the composite members that feed an own evaluation
     // Where the replays run alone and the data tell from lists without held
     // registrations: what the data's tellings do in a future in which every
     // datum moved, each consumer's notes in order and the members queued in

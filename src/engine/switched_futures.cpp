@@ -493,6 +493,10 @@ void FutureColumns::evaluateSwitched(Env& e, int first, long width) {
             members[static_cast<std::size_t>(m)].term->previous = column(m)[k - 1];
             members[static_cast<std::size_t>(m)].term->current = column(m)[k];
         }
+        if (orderFree) {
+            evaluateOrderFree(e, k);
+            continue;
+        }
         if (everyDatumMoved[static_cast<std::size_t>(k)] != 0 && dataTellingKnown) {
             for (const Tell& note : dataNotes)
                 if (evaluatedThere(replayed[static_cast<std::size_t>(note.member)].role))
@@ -536,18 +540,8 @@ void FutureColumns::evaluateSwitched(Env& e, int first, long width) {
                 case fromTheColumns:
                     evaluateFromColumns(e, m, k);
                     break;
-                default: {
-                    const Member& member = members[static_cast<std::size_t>(m)];
-                    const int rowsAt = rowSwitchesAt[static_cast<std::size_t>(m)];
-                    switchingRows = rowsAt >= 0 ? member.composite->switchedRows() : nullptr;
-                    switchingRowsAt = rowsAt;
-                    switchingRowCount = rowsAt >= 0 ? rowSwitchCounts[static_cast<std::size_t>(m)] : 0;
-                    evaluateOwn(e, *member.composite);
-                    switchingRows = nullptr;
-                    Value* col = column(m);
-                    col[k] = member.term->current;
-                    stateOf(m)[k] = Term::passesOn(col[k], col[k - 1]) ? evaluatedBit | movedBit : evaluatedBit;
-                }
+                default:
+                    evaluateOwnAt(e, m, k);
             }
         }
         // A run kept, taken whole, marks what folds in it.
@@ -586,6 +580,19 @@ void FutureColumns::evaluateOwn(Env& e, Composite& composite) {
     }
 }
 
+void FutureColumns::evaluateOwnAt(Env& e, int m, long k) {
+    const Member& member = members[static_cast<std::size_t>(m)];
+    const int rowsAt = rowSwitchesAt[static_cast<std::size_t>(m)];
+    switchingRows = rowsAt >= 0 ? member.composite->switchedRows() : nullptr;
+    switchingRowsAt = rowsAt;
+    switchingRowCount = rowsAt >= 0 ? rowSwitchCounts[static_cast<std::size_t>(m)] : 0;
+    evaluateOwn(e, *member.composite);
+    switchingRows = nullptr;
+    Value* col = column(m);
+    col[k] = member.term->current;
+    stateOf(m)[k] = Term::passesOn(col[k], col[k - 1]) ? evaluatedBit | movedBit : evaluatedBit;
+}
+
 void FutureColumns::evaluateFromColumns(Env& e, int m, long k) {
     Member& member = members[static_cast<std::size_t>(m)];
     // Its term holds its state again: the run's end leaves it as it is.
@@ -595,7 +602,8 @@ void FutureColumns::evaluateFromColumns(Env& e, int m, long k) {
     col[k] = member.term->current;
     const bool moved = Term::passesOn(col[k], col[k - 1]);
     stateOf(m)[k] = moved ? evaluatedBit | movedBit : evaluatedBit;
-    if (moved) tellFromColumn(e, m);
+    // Without replays, its consumers take its move from its column.
+    if (moved && !orderFree) tellFromColumn(e, m);
 }
 
 int FutureColumns::beforeSwitches(const ConditionRows& rows, const int* list, int count, bool on) {
@@ -668,6 +676,28 @@ inline void FutureColumns::noteChange(Composite& consumer, int c, int input) {
     }
 }
 
+bool FutureColumns::takeChanges(int m, long k) {
+    const Member& member = members[static_cast<std::size_t>(m)];
+    Composite& consumer = *member.composite;
+    const auto at = static_cast<std::size_t>(member.sourcesAt);
+    const int* from = &sourceMembers[at];
+    const int* held = &heldLinkAt[at];
+    const unsigned char* moves = states.data() + k;
+    const auto stride = static_cast<std::size_t>(blockWidth);
+    bool told = false;
+    for (int i = 0; i < member.inputCount; ++i) {
+        const int s = from[i];
+        if (s < 0 || (moves[static_cast<std::size_t>(s) * stride] & movedBit) == 0) continue;
+        // Registered now, as the input's pop would find it: the block holds the registration, or the list.
+        const bool made = held[i] >= 0 ? tells[static_cast<std::size_t>(heldLinks[static_cast<std::size_t>(held[i])].tell)].made
+                                       : consumer.dependentSlots[static_cast<std::size_t>(i)] != 0;
+        if (!made) continue;
+        told = true;
+        noteChange(consumer, m, i);
+    }
+    return told;
+}
+
 inline void FutureColumns::tell(Env& e, Composite* consumer, int c, int input, int depth, bool switched) {
     // A member evaluated by its column in this block reads no changes: it is only popped.
     const bool noted = switched && evaluatedThere(replayed[static_cast<std::size_t>(c)].role);
@@ -680,6 +710,7 @@ inline void FutureColumns::tell(Env& e, Composite* consumer, int c, int input, i
     unsigned& queued = queuedIn[static_cast<std::size_t>(c)];
     if (queued == replayedFutures) return;
     queued = replayedFutures;
+    if (orderFree) return;
     replayHeap.push(c, depth);
     // Queued, a member told from the pops that may fold takes their notes alone.
     if (noted) foldCheckAt = foldAtNextPop;

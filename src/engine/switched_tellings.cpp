@@ -116,6 +116,7 @@ bool FutureColumns::planTells() {
     planRowSwitches();
     planDataTelling();
     planFolds();
+    planOrderFree();
     return true;
 }
 

@@ -980,6 +980,15 @@ namespace {
 struct DrawnInputs {
     std::vector<Vekton_Impl::TermWrapper*> data;
     std::vector<Vekton_Impl::TermWrapper*> x;
+
+    // A datum drawn by `pick`.
+    Vekton_Impl::TermWrapper* datum(const Pick& pick) const {
+        return data[static_cast<std::size_t>(pick(static_cast<int>(data.size())))];
+    }
+    // A variable drawn by `pick`.
+    Vekton_Impl::TermWrapper* variable(const Pick& pick) const {
+        return x[static_cast<std::size_t>(pick(static_cast<int>(x.size())))];
+    }
 };
 
 DrawnInputs drawInputs(Env& env, const Pick& pick, int variables) {
@@ -1074,6 +1083,71 @@ TEST(FutureColumns, ChoicesUnderSwitchedAggregationsLeaveWhatFuturesOneAtATimeLe
             top.push_back(aggregateInIntervals(env, kinds[pick(4)], drawFrom(pool, 2 + pick(30), pick), intervals, pick));
         if (pick(3) == 0) top.push_back(env.aggregate(Vekton::Sum, drawFrom(choices, 2 + pick(10), pick)));
         for (TermWrapper* term : x) top.push_back(term);
+        env.aggregateScenarios(env.aggregate(Vekton::Sum, top), Vekton::Mean);
+    });
+}
+
+// Sums that conditions on the data switch over choices (`if_` between a
+// product and a term of its own or a variable) and chains of unary terms over products, most of
+// them deeper than the conditions, many moving in each future and some
+// cancelling values far larger than their totals or adding values of far
+// apart magnitudes; each sum takes inputs of
+// its own, or now and then inputs it shares with another. Where every
+// switched input lies deeper than its condition and no two sums share one,
+// each future's sums take which inputs moved and switched there without a
+// replay of its propagation, so each adds them in input order, as the
+// futures one at a time do; the blocks leave what those leave, every list
+// included.
+TEST(FutureColumns, SumsSwitchedBelowTheirInputsLeaveWhatFuturesOneAtATimeLeaveBitForBit) {
+    expectModelsAlike(150, 15485863, 4, 200, [](Env& env, const Pick& pick, int variables) {
+        using Vekton_Impl::TermWrapper;
+        const DrawnInputs inputs = drawInputs(env, pick, variables);
+        auto datum = [&] { return inputs.datum(pick); };
+        auto variable = [&] { return inputs.variable(pick); };
+        // greater than, and the thresholds of the choices
+        constexpr int greater = 12;
+        static const double thresholds[] = {0.25, 0.5, 0.75, 1.5};
+        // negation, absolute value, the positive part, the square
+        static const int unary[] = {0, 1, 5, 12};
+        const bool someOfTheirDepth = pick(3) == 0;
+        const bool sharesVariables = pick(4) == 0;
+        std::vector<TermWrapper*> pool;
+        for (int n = 6 + pick(60); n > 0; --n) {
+            TermWrapper* product = env.aggregate(Vekton::Product, {variable(), datum()});
+            const int shape = pick(someOfTheirDepth ? 7 : 6);
+            if (shape < 3) {
+                TermWrapper* high = TermWrapper::makeBinaryConstRight(greater, datum(), Value(thresholds[pick(4)], 0));
+                // Otherwise a term of its own (choices of one depth that join one term keep the replays), or a variable.
+                TermWrapper* otherwise = sharesVariables && pick(2) == 0 ? variable()
+                                                      : TermWrapper::makeAggregateConstRight(
+                                                                1, variable(), Value(1.0 + 0.125 * static_cast<double>(n), 0));
+                pool.push_back(env.if_({high, product, otherwise}));
+                continue;
+            }
+            // A product alone lies as deep as the conditions.
+            for (int links = shape == 6 ? 0 : 1 + pick(3); links > 0; --links)
+                product = TermWrapper::makeUnary(unary[pick(4)], product);
+            pool.push_back(product);
+        }
+        // Values whose sums keep more digits than a double and its digits
+        // hold: the order of their additions shows in the last bit.
+        static const double scales[] = {1e16, -1e16, 1e40, 1e-40};
+        for (int n = pick(4); n > 0; --n) {
+            const double scale = scales[pick(4)];
+            pool.push_back(TermWrapper::makeUnary(0, env.aggregate(Vekton::Product, {env.makeConstant(Value(scale, 0)), datum()})));
+        }
+        std::vector<Vekton_Impl::IntervalConditionWrapper*> intervals;
+        for (TermWrapper* d : inputs.data) intervals.push_back(env.intervalCondition(d));
+        std::vector<TermWrapper*> top;
+        const int sums = 1 + pick(3);
+        const std::size_t share = pool.size() / static_cast<std::size_t>(sums);
+        for (int t = 0; t < sums; ++t) {
+            const auto from = pool.begin() + static_cast<std::ptrdiff_t>(share * static_cast<std::size_t>(t));
+            const std::vector<TermWrapper*> own(from, from + static_cast<std::ptrdiff_t>(share));
+            top.push_back(aggregateInIntervals(env, Vekton::Sum, pick(5) == 0 ? drawFrom(pool, 3 + pick(30), pick) : own,
+                                               intervals, pick));
+        }
+        top.insert(top.end(), inputs.x.begin(), inputs.x.end());
         env.aggregateScenarios(env.aggregate(Vekton::Sum, top), Vekton::Mean);
     });
 }

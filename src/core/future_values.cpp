@@ -15,7 +15,7 @@ void FutureValues::addEach(const DataStructures::Value* first, long count) {
         add(*first);
         return;
     }
-    values.insert(values.end(), first, first + count);
+    values.append(first, static_cast<std::size_t>(count));
 }
 
 bool FutureValues::anyUndefined() const {

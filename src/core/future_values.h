@@ -1,7 +1,6 @@
 #pragma once
 
-#include <vector>
-
+#include "core/store_values.h"
 #include "core/value.h"
 
 namespace Vekton_Impl {
@@ -19,7 +18,7 @@ struct FutureValues {
     // ranks or counts the values over the futures is then undefined.
     bool anyUndefined() const;
 
-    std::vector<DataStructures::Value> values;
+    StoreValues values;
     int layer = 0;            // the layer on which the list is used
     bool stochastic = false;  // one value per future
 };

@@ -401,7 +401,7 @@ long FutureColumns::checkedBlock(Env& e, int first, int end) {
             return h.bytes();
         }
         for (std::size_t s = 0; s < storedBefore.size(); ++s) {
-            const std::vector<Value>& values = e.stochasticStores[s].values;
+            const StoreValues& values = e.stochasticStores[s].values;
             h.recorded.emplace_back(values.begin() + static_cast<long>(storedBefore[s]), values.end());
         }
         for (const Member& member : members) h.left.insert(h.left.end(), {member.term->current, member.term->previous});
@@ -496,7 +496,7 @@ long FutureColumns::checkedBlock(Env& e, int first, int end) {
         }
     }
     for (std::size_t s = 0; s < heap.recorded.size(); ++s) {
-        const std::vector<Value>& values = e.stochasticStores[s].values;
+        const StoreValues& values = e.stochasticStores[s].values;
         const std::size_t recorded = values.size() - storedBefore[s];
         if (recorded != heap.recorded[s].size())
             FastPathChecks::fail("block of futures", nullptr,

@@ -492,7 +492,7 @@ void FutureColumns::commit(Env& e, int first, long width, bool runEnds) {
     for (std::size_t f = 0; f < feeds.size(); ++f) {
         // The stores lie apart in memory: where those a few feeds ahead grow is fetched while this one grows.
         if (f + prefetchStoresAhead < feeds.size()) {
-            const std::vector<Value>& ahead =
+            const StoreValues& ahead =
                     e.stochasticStores[static_cast<std::size_t>(feeds[f + prefetchStoresAhead].first)].values;
             const char* end = reinterpret_cast<const char*>(ahead.data() + ahead.size());
             for (long b = 0; b < width * static_cast<long>(sizeof(Value)); b += 64) __builtin_prefetch(end + b, 1);

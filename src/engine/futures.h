@@ -7,6 +7,7 @@
 #include "core/future_values.h"
 #include "engine/index_sample.h"
 #include "engine/kept_evaluation.h"
+#include "engine/store_area.h"
 
 namespace Vekton_Impl {
 
@@ -32,6 +33,7 @@ struct Futures {
     int sampledCount = 300;          // number of scenario slots S
     std::vector<int> sampleIndices;  // the future held by each scenario slot
     IndexSample futureSample{0, 0};  // scratch of resampleFutures, sized on its first use
+    StoreArea storeArea;                                      // the room of the stores fed from terms, freed after them
     std::vector<FutureValues> stochasticStores;               // per-future values, by store index
     std::map<Term*, int> storeIndexOfTerm;                    // store of each recorded stochastic term
     std::vector<DataColumn*> randomDataColumns;               // per random data, its column of scenario slots

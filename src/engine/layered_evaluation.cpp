@@ -44,6 +44,7 @@ void Env::evaluate(bool sampled) {
     unsolvedInFutures = false;
     if (!sampled) ++fullEvaluationCount;
     const int futures = sampled ? sampledCount : futureCount;
+    storeArea.lay(stochasticStores, storeFeeds, futureCount);
     for (const std::vector<std::pair<Term*, int>>& feeds : storeFeeds)
         for (const std::pair<Term*, int>& feed : feeds) stochasticStores[feed.second].values.clear();
     for (int c = 0; c < layerCount; ++c) {

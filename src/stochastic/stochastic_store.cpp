@@ -66,7 +66,7 @@ std::vector<double> Env::getValues(Term* term) {
     } else {
         index = found->second;
     }
-    const std::vector<DataStructures::Value>& stored = stochasticStores[index].values;
+    const StoreValues& stored = stochasticStores[index].values;
     std::vector<double> values;
     values.reserve(stored.size());
     for (const DataStructures::Value& v : stored)

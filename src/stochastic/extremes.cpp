@@ -1,5 +1,6 @@
 #include "stochastic/extremes.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "core/slot_pass.h"
@@ -13,6 +14,18 @@ namespace {
 // The words of slot state a packed extreme takes.
 constexpr int extremeWords =
         static_cast<int>((sizeof(DataStructures::PackedValue) + sizeof(double) - 1) / sizeof(double));
+
+// Copies `from` into `to` where `take` holds, by masks rather than a branch.
+inline void takeWhere(Value& to, const Value& from, bool take) {
+    static_assert(sizeof(Value) == 2 * sizeof(std::uint64_t), "a value is two words");
+    std::uint64_t kept[2];
+    std::uint64_t taken[2];
+    std::memcpy(kept, static_cast<const void*>(&to), sizeof kept);
+    std::memcpy(taken, static_cast<const void*>(&from), sizeof taken);
+    const std::uint64_t mask = std::uint64_t{0} - static_cast<std::uint64_t>(take);
+    for (int w = 0; w < 2; ++w) kept[w] = (kept[w] & ~mask) | (taken[w] & mask);
+    std::memcpy(static_cast<void*>(&to), kept, sizeof kept);
+}
 
 }  // namespace
 
@@ -168,20 +181,28 @@ bool ExtremeTerm<Order, Positional>::scanColumns(const ColumnSource* sources, co
         const long step = sources[i].step;
         for (long k = 0; k < width; ++k) {
             const Value& v = at[k * step];
-            if (Order::beats(v, best[k])) {
-                best[k].storeFrom(v);
-                who[k] = i;
-            }
+            // Between doubles, which input wins is chosen without a branch on it: it is as often one as the other.
+            const bool wins = v.isDouble() && best[k].isDouble()
+                                      ? Order::doubleBeats(v.content.real(), best[k].content.real())
+                                      : Order::beats(v, best[k]);
+            takeWhere(best[k], v, wins);
+            who[k] = wins ? i : who[k];
         }
     }
+    // Each future that changes settles its scan; only the last one's state stays with the term.
+    long last = -1;
     for (long k = 0; k < width; ++k) {
         if (changes[k].count > 0) {
-            extreme.storeFrom(best[k]);
-            witness = who[k];
-            settle();
+            if (Positional) out[k] = Value(static_cast<long long>(who[k]), 0);
+            else out[k].storeFrom(best[k]);
+            last = k;
+        } else {
+            out[k].storeFrom(k > 0 ? out[k - 1] : current);
         }
-        out[k].storeFrom(current);
     }
+    extreme.storeFrom(best[last]);
+    witness = who[last];
+    settle();
     changedInputs.clear();
     return true;
 }

@@ -27,8 +27,4 @@ inline bool ranksBelow(const DataStructures::Value& x, const DataStructures::Val
 // True when x ranks above y by more than the margin.
 inline bool ranksAbove(const DataStructures::Value& x, const DataStructures::Value& y) { return ranksBelow(y, x); }
 
-// ranksBelow between two doubles, every comparison made: a loop choosing
-// among many values by it takes no branch on the outcome.
-inline bool doubleRanksBelow(double a, double b) { return (b > a + DataStructures::orderMargin) | (std::isnan(a) & !std::isnan(b)); }
-
 }  // namespace Vekton_Impl

@@ -1,5 +1,6 @@
 #include "stochastic/extremes.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -25,6 +26,39 @@ inline void takeWhere(Value& to, const Value& from, bool take) {
     const std::uint64_t mask = std::uint64_t{0} - static_cast<std::uint64_t>(take);
     for (int w = 0; w < 2; ++w) kept[w] = (kept[w] & ~mask) | (taken[w] & mask);
     std::memcpy(static_cast<void*>(&to), kept, sizeof kept);
+}
+
+// The scans of a block side by side (see scanColumns) over the `count`
+// inputs listed from `items`, on their doubles alone: each future's best in
+// `best` and its input in `who` (-1 for the start value). False, with
+// `best` and `who` of no meaning, where some value read is no defined
+// double or is NaN. Which input wins is chosen without a branch on it: in
+// many futures it is as often one as the other.
+template <class Order>
+bool scanDoubles(const ColumnSource* sources, const int* items, int count, long width, Value* best, int* who) {
+    const double start = Order::start().content.real();
+    double top[realsWidest];
+    for (long k = 0; k < width; ++k) {
+        top[k] = start;
+        who[k] = -1;
+    }
+    bool plain = true;
+    for (int a = 0; a < count; ++a) {
+        const int i = items[a];
+        const Value* at = sources[i].at;
+        const long step = sources[i].step;
+        for (long k = 0; k < width; ++k) {
+            const Value& v = at[k * step];
+            const double x = v.content.real();
+            plain &= v.isDouble() & (v.undefined == 0) & !std::isnan(x);
+            const bool wins = Order::numberBeats(x, top[k]);
+            top[k] = wins ? x : top[k];
+            who[k] = wins ? i : who[k];
+        }
+    }
+    if (!plain) return false;
+    for (long k = 0; k < width; ++k) best[k] = Value(top[k], 0);
+    return true;
 }
 
 }  // namespace
@@ -170,21 +204,19 @@ bool ExtremeTerm<Order, Positional>::scanColumns(const ColumnSource* sources, co
     // every future of the block side by side.
     Value best[realsWidest];
     int who[realsWidest];
-    for (long k = 0; k < width; ++k) {
+    const int* items = active.items();
+    const bool doubles = scanDoubles<Order>(sources, items, active.count, width, best, who);
+    for (long k = 0; k < width && !doubles; ++k) {
         best[k] = Order::start();
         who[k] = -1;
     }
-    const int* items = active.items();
-    for (int a = 0; a < active.count; ++a) {
+    for (int a = 0; a < active.count && !doubles; ++a) {
         const int i = items[a];
         const Value* at = sources[i].at;
         const long step = sources[i].step;
         for (long k = 0; k < width; ++k) {
             const Value& v = at[k * step];
-            // Between doubles, which input wins is chosen without a branch on it: it is as often one as the other.
-            const bool wins = v.isDouble() && best[k].isDouble()
-                                      ? Order::doubleBeats(v.content.real(), best[k].content.real())
-                                      : Order::beats(v, best[k]);
+            const bool wins = Order::beats(v, best[k]);
             takeWhere(best[k], v, wins);
             who[k] = wins ? i : who[k];
         }

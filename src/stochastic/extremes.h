@@ -18,14 +18,14 @@ namespace Vekton_Impl {
 struct Largest {
     static DataStructures::Value start() { return DataStructures::Value(-1e20, 0); }
     static bool beats(const DataStructures::Value& x, const DataStructures::Value& y) { return ranksAbove(x, y); }
-    // beats between two doubles, without a branch on the outcome.
-    static bool doubleBeats(double x, double y) { return doubleRanksBelow(y, x); }
+    // beats between two doubles neither of which is NaN.
+    static bool numberBeats(double x, double y) { return x > y + DataStructures::orderMargin; }
 };
 struct Smallest {
     static DataStructures::Value start() { return DataStructures::Value(1e20, 0); }
     static bool beats(const DataStructures::Value& x, const DataStructures::Value& y) { return ranksBelow(x, y); }
-    // beats between two doubles, without a branch on the outcome.
-    static bool doubleBeats(double x, double y) { return doubleRanksBelow(x, y); }
+    // beats between two doubles neither of which is NaN.
+    static bool numberBeats(double x, double y) { return y > x + DataStructures::orderMargin; }
 };
 
 // The extreme of the active inputs under Order, or its input position when

@@ -48,28 +48,22 @@ inline void SumOf<KeepsDigits>::update(const Inputs& in, const Changes& changes,
     double scale = std::max(std::fabs(current.toDouble()), switched.scale);
     Digits fresh;
     Digits& running = digits(fresh);
+    // The changes in input order where the sum keeps it (null: as listed).
+    const int* ordered =
+            inOrder && changes.size() >= 2 ? switching->order.sorted(changes, static_cast<int>(changes.size())) : nullptr;
     // The total moves in a local, which no input can alias, and is stored once.
     Value total = current;
-    bool undefinedBefore = false;
-    auto addMove = [&](int position) {
+    for (std::size_t c = 0; c < changes.size(); ++c) {
+        const int position = ordered != nullptr ? ordered[c] : changes[c];
         const Value& now = in.current(position);
         const Value& before = in.previous(position);
         // An undefined part cannot be taken back out of the total.
-        undefinedBefore = undefinedBefore || before.undefined != 0;
-        if (undefinedBefore) return;
+        if (before.undefined != 0) {
+            addActive(in, false);
+            return;
+        }
         running.move(total, now, before);
         scale = std::max({scale, std::fabs(now.toDouble()), std::fabs(before.toDouble())});
-    };
-    const auto count = static_cast<int>(changes.size());
-    if (inOrder && count >= 2) {
-        switching->order.each(count, [&changes](int c) { return changes[static_cast<std::size_t>(c)]; },
-                              [&](int c) { addMove(changes[static_cast<std::size_t>(c)]); });
-    } else {
-        for (int c = 0; c < count && !undefinedBefore; ++c) addMove(changes[static_cast<std::size_t>(c)]);
-    }
-    if (undefinedBefore) {
-        addActive(in, false);
-        return;
     }
     if (switching) running.merge(total, switched.delta.total, switched.delta.digits);
     else running.mergeZero(total);

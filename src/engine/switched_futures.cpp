@@ -694,6 +694,8 @@ bool FutureColumns::takeChanges(int m, long k) {
         if (!made) continue;
         told = true;
         noteChange(consumer, m, i);
+        // An update from the columns past a third of its inputs notes no more.
+        if (replayed[static_cast<std::size_t>(m)].role == fromTheColumns && consumer.manyChanged()) break;
     }
     return told;
 }

@@ -86,14 +86,16 @@ void FoldTables::forget() {
     terms.clear();
     quietAtBefore.clear();
     quietBefore.clear();
+    toldBefore.clear();
 }
 
-void FoldTables::plan(std::vector<const Term*>& memberTerms) {
-    if (memberTerms != terms || quietAt != quietAtBefore || quiet != quietBefore) {
+void FoldTables::plan(std::vector<const Term*>& memberTerms, std::vector<int>& tells) {
+    if (memberTerms != terms || quietAt != quietAtBefore || quiet != quietBefore || tells != toldBefore) {
         tables.assign(runsKept, FoldTable{});
         restartTrial();
     }
     terms.swap(memberTerms);
+    toldBefore.swap(tells);
     quietAtBefore = quietAt;
     quietBefore = quiet;
 }

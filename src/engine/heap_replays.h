@@ -141,9 +141,12 @@ public:
     bool any() const { return !quietAt.empty(); }
     // No pop folds: drops the needs and the tables.
     void forget();
-    // Keeps the tables while `terms` (the members' terms) and the needs
-    // just listed are those they were marked under; else starts them afresh.
-    void plan(std::vector<const Term*>& terms);
+    // Keeps the tables while `terms` (the members' terms), `tells` (where
+    // each member's consumers lie in the block's list of tellings, and who
+    // they are: the notes of the steps are places in that list) and the
+    // needs just listed are those they were marked under; else starts them
+    // afresh.
+    void plan(std::vector<const Term*>& terms, std::vector<int>& tells);
     // The table of run number `run` to mark.
     FoldTable& toMark(unsigned long long run) { return tables[run % runsKept]; }
     // The table marked for run number `run`, or null.
@@ -174,10 +177,11 @@ private:
     void restartTrial();
 
     std::vector<FoldTable> tables;
-    // What the tables were marked under: the members' terms, quietAt and quiet.
+    // What the tables were marked under: the members' terms, their tellings, quietAt and quiet.
     std::vector<const Term*> terms;
     std::vector<int> quietAtBefore;
     std::vector<int> quietBefore;
+    std::vector<int> toldBefore;  // the tellings, as plan took them
     // The trial of marking: runs and steps marked in it, steps folded since it began, runs left unmarked.
     int markedRuns = 0;
     std::size_t markedSteps = 0;

@@ -77,10 +77,24 @@ void FutureColumns::planFolds() {
         folds.quietCount[m] = static_cast<int>(n - first);
         for (std::size_t q = first; q < n; ++q) folds.quiet.push_back(needs[q].second);
     }
-    // The tables hold while the members and what their pops need are as they were.
+    // The tables hold while the members, what their pops need and what they
+    // tell are as they were: their notes are places in `tells`, whose
+    // entries move where the members' lists changed their order since.
     std::vector<const Term*> terms(members.size());
     for (std::size_t m = 0; m < members.size(); ++m) terms[m] = members[m].term;
-    folds.plan(terms);
+    std::vector<int> told;
+    told.reserve(2 * members.size() + 4 * tells.size());
+    for (const Replayed& replay : replayed) {
+        told.push_back(replay.tellsAt);
+        told.push_back(replay.tellsCount);
+    }
+    for (const Tell& one : tells) {
+        told.push_back(one.consumer->id);
+        told.push_back(one.member);
+        told.push_back(one.input);
+        told.push_back(one.switched ? 1 : 0);
+    }
+    folds.plan(terms, told);
 }
 
 void FutureColumns::markFolds(long k) {

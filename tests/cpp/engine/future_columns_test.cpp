@@ -1092,7 +1092,9 @@ TEST(FutureColumns, ChoicesUnderSwitchedAggregationsLeaveWhatFuturesOneAtATimeLe
 // them deeper than the conditions, many moving in each future and some
 // cancelling values far larger than their totals or adding values of far
 // apart magnitudes; each sum takes inputs of
-// its own, or now and then inputs it shares with another. Where every
+// its own, or now and then inputs it shares with another, and now and then
+// a plain sum beside them takes some of their inputs too (an input's
+// consumers then change their order as the choices switch). Where every
 // switched input lies deeper than its condition and no two sums share one,
 // each future's sums take which inputs moved and switched there without a
 // replay of its propagation, so each adds them in input order, as the
@@ -1147,6 +1149,7 @@ TEST(FutureColumns, SumsSwitchedBelowTheirInputsLeaveWhatFuturesOneAtATimeLeaveB
             top.push_back(aggregateInIntervals(env, Vekton::Sum, pick(5) == 0 ? drawFrom(pool, 3 + pick(30), pick) : own,
                                                intervals, pick));
         }
+        if (pick(2) == 0) top.push_back(env.aggregate(Vekton::Sum, drawFrom(pool, 2 + pick(10), pick)));
         top.insert(top.end(), inputs.x.begin(), inputs.x.end());
         env.aggregateScenarios(env.aggregate(Vekton::Sum, top), Vekton::Mean);
     });

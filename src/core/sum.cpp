@@ -32,7 +32,7 @@ template <bool KeepsDigits>
 template <class Inputs, class Changes>
 inline void SumOf<KeepsDigits>::update(const Inputs& in, const Changes& changes, bool full, bool inOrder) {
     const Pending& switched = switching ? switching->pending : none;
-    if (full || manyChanged(changes.size()) || switched.dropped) {
+    if (full || manyChanged(changes.size() + static_cast<std::size_t>(switched.switches)) || switched.dropped) {
         addActive(in, full);
         return;
     }
@@ -253,21 +253,28 @@ bool SumOf<KeepsDigits>::switchWith(int i, bool on, const Value& seen, bool regi
 template <bool KeepsDigits>
 void SumOf<KeepsDigits>::switchEachWith(InputSwitch* list, int count, bool on) {
     Switching& state = switchingState();
-    // No switch adds to the change list: whether the next update recomputes
-    // in full is known for the whole batch. Where it may not, the switches'
-    // values wait in order: an update that recomputes in full never reads them.
-    const bool recomputes = state.pending.dropped || manyChanged(changedInputs.size());
+    // No switch adds to the change list: only the switches of the batch,
+    // where counted, may make the next update recompute in full. Until they
+    // do, the switches' values wait in order: an update that recomputes in
+    // full never reads them.
+    const std::size_t changes = changedInputs.size();
+    bool recomputes = state.pending.dropped || manyChanged(changes + static_cast<std::size_t>(state.pending.switches));
     if (!recomputes && !state.deferred) makeDeferredRoom(state);
-    // The count moves in a local, which the entries cannot alias.
+    // The counts move in locals, which the entries cannot alias.
     Deferred* room = state.deferred.get();
     const auto roomSize = static_cast<int>(inputs.size());
     int waiting = state.waiting;
-    bool switched = false;
+    int switches = state.pending.switches;
     for (int c = 0; c < count; ++c) {
         InputSwitch& s = list[c];
         s.switched = on ? enlist(state.active, s.position, s.registers) : delist(state.active, s.position, s.registers);
-        switched = switched || s.switched;
         if (!s.switched || recomputes) continue;
+        if (state.inInputOrder) ++switches;
+        if (manyChanged(changes + static_cast<std::size_t>(switches))) {
+            recomputes = true;
+            state.pending.dropped = true;
+            continue;
+        }
         if (waiting == roomSize) {
             state.waiting = waiting;
             settleDeferred(state);
@@ -275,8 +282,9 @@ void SumOf<KeepsDigits>::switchEachWith(InputSwitch* list, int count, bool on) {
         }
         room[waiting++] = Deferred{s.seen, s.position, on};
     }
+    state.pending.switches = switches;
     state.waiting = waiting;
-    if (recomputes && switched) {
+    if (recomputes && std::any_of(list, list + count, [](const InputSwitch& s) { return s.switched; })) {
         state.pending.dropped = true;
         state.waiting = 0;
     }
@@ -284,7 +292,9 @@ void SumOf<KeepsDigits>::switchEachWith(InputSwitch* list, int count, bool on) {
 
 template <bool KeepsDigits>
 bool SumOf<KeepsDigits>::readsSwitchedValues() const {
-    return !switching || !(switching->pending.dropped || manyChanged(changedInputs.size()));
+    return !switching ||
+           !(switching->pending.dropped ||
+             manyChanged(changedInputs.size() + static_cast<std::size_t>(switching->pending.switches)));
 }
 
 template <bool KeepsDigits>
@@ -296,8 +306,12 @@ template <bool KeepsDigits>
 bool SumOf<KeepsDigits>::switchInput(int i, bool on, const Value& seen, bool registers, bool ownChanges) {
     Switching& state = switchingState();
     if (on ? !enlist(state.active, i, registers) : !delist(state.active, i, registers)) return false;
-    // The changes reported so far may already make the next update recompute in full.
-    if (state.pending.dropped || (ownChanges && manyChanged(changedInputs.size()))) {
+    // The changes reported so far (and the switches, where counted) may
+    // already make the next update recompute in full.
+    if (state.inInputOrder && ownChanges && !state.pending.dropped) ++state.pending.switches;
+    const int switches = state.pending.switches;
+    if (state.pending.dropped ||
+        (ownChanges && manyChanged(changedInputs.size() + static_cast<std::size_t>(switches)))) {
         state.pending.dropped = true;
         state.waiting = 0;
         return true;
@@ -392,6 +406,7 @@ void SumOf<KeepsDigits>::resetPending() {
     if (switching) {
         switching->pending.delta.reset(Value(0LL, 0));
         switching->pending.scale = 0;
+        switching->pending.switches = 0;
         switching->pending.dropped = false;
         switching->waiting = 0;
     }

@@ -31,7 +31,10 @@ namespace Vekton_Impl {
 // update, and the switches waiting for it, in input order, whatever order
 // the propagation reported them in: its value is a function of which inputs
 // changed or switched and of their values, which a block of futures knows
-// without replaying the propagation's order.
+// without replaying the propagation's order. Such a sum counts the switches
+// with the changes: where together they are more than a third of the
+// inputs, the update recomputes in full, which reads fewer values than
+// adding them one by one.
 //
 // A sum of fewer than three inputs whose inputs never switch (PairSum) keeps
 // no digits: any change is more than a third of its inputs, so every update
@@ -83,7 +86,7 @@ public:
     // switchWith for each of the list, the change list read once; the
     // values wait where they are until an update reads them.
     void switchEachWith(InputSwitch* list, int count, bool on) override;
-    // False once the next update recomputes in full.
+    // False once the changes and switches make the next update recompute in full.
     bool readsSwitchedValues() const override;
     // Reads the values of the switches that wait.
     void settleSwitches() override;
@@ -96,11 +99,13 @@ private:
     // Where digits are not kept.
     struct NoDigits {};
     // The contribution of the inputs switched since the last evaluation.
-    // Once more than a third of the inputs changed, the next update recomputes
-    // in full and reads no delta: the switches after that leave it alone.
+    // Once the changes (and the switches, where counted) are more than a
+    // third of the inputs, the next update recomputes in full and reads no
+    // delta: the switches after that leave it alone.
     struct Pending {
         CompensatedTotal<> delta;  // net contribution of switched inputs
         double scale = 0;          // largest magnitude that entered the delta
+        int switches = 0;          // inputs switched on or off, repeats included, where inInputOrder
         bool dropped = false;      // switches left out of the delta: the update recomputes in full
     };
     // A switch whose value has not entered the pending delta yet.

@@ -461,6 +461,12 @@ private:
     // not evaluated there, or it updates from the columns, is queued and
     // will recompute in full.
     bool quietNow(int c) const;
+    // True when member c (`consumer`), updating from the columns, reads no
+    // more changes before its evaluation in the future replayed: past a
+    // third of its inputs, or switched into a full recomputation there.
+    bool quiet(int c, const Composite& consumer) const {
+        return quietIn[static_cast<std::size_t>(c)] == replayedFutures || consumer.manyChanged();
+    }
     // Where the replay of a kept run stands at a pop that folds with those
     // after it: takes them at once and returns true.
     bool foldPops(long k);
@@ -635,6 +641,7 @@ private:
     unsigned replays = 0;                        // replays so far
     std::vector<unsigned> poppedIn;              // by member: the replayed future that popped it last
     std::vector<unsigned> queuedIn;              // by member: the replayed future that queued it last on replayHeap
+    std::vector<unsigned> quietIn;               // by member: the replayed future whose switches made it recompute in full
     std::vector<Replayed> replayed;              // by member: what a replay reads of it
     std::vector<RowSwitch> rowSwitches;          // the rows of the switched members, member after member
     std::vector<int> rowSwitchesAt;              // by member: its rows in `rowSwitches` from here, or -1

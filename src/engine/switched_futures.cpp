@@ -194,7 +194,7 @@ inline bool FutureColumns::quietNow(int c) const {
     const Role role = replayed[static_cast<std::size_t>(c)].role;
     if (!evaluatedThere(role)) return true;
     return role == fromTheColumns && queuedIn[static_cast<std::size_t>(c)] == replayedFutures &&
-           members[static_cast<std::size_t>(c)].composite->manyChanged();
+           quiet(c, *members[static_cast<std::size_t>(c)].composite);
 }
 
 std::pair<int, int> FutureColumns::notesOf(int m) const {
@@ -272,7 +272,8 @@ int FutureColumns::noteRun(const FoldTable& table, int first, int end, long k) {
     std::size_t room = SIZE_MAX;
     if (replayed[static_cast<std::size_t>(c)].role == fromTheColumns) {
         const std::size_t quietAt = consumer.inputs.size() / 3 + 1;
-        room = consumer.changedInputs.size() < quietAt ? quietAt - consumer.changedInputs.size() : 0;
+        room = consumer.changedInputs.size() < quietAt && !quiet(c, consumer) ? quietAt - consumer.changedInputs.size()
+                                                                              : 0;
     }
     // Whether a pop notes (its member moved, its registration made) is
     // added, not branched on: the input is written either way. The tables
@@ -485,6 +486,7 @@ void FutureColumns::evaluateSwitched(Env& e, int first, long width) {
         if (++replayedFutures == 0) {
             std::fill(poppedIn.begin(), poppedIn.end(), 0);
             std::fill(queuedIn.begin(), queuedIn.end(), 0);
+            std::fill(quietIn.begin(), quietIn.end(), 0);
             replayedFutures = 1;
         }
         // The future's messages come first, while the data hold their values of the future before.
@@ -665,6 +667,11 @@ int FutureColumns::switchFromColumns(const RowSwitch* table, int tableSize, cons
         batch[taken] = InputSwitch{s.position, s.heldTell < 0, false, seen};
     }
     first.dependent->switchEachWith(batch, taken, on);
+    // Switched into a full recomputation, the dependent is quiet: the pops that tell it may fold.
+    if (!first.dependent->readsSwitchedValues()) {
+        quietIn[static_cast<std::size_t>(first.member)] = replayedFutures;
+        foldCheckAt = foldAtNextPop;
+    }
     bool told = false;
     Tell* held = tells.data();
     for (int c = 0; c < taken; ++c) {
@@ -683,7 +690,7 @@ inline void FutureColumns::noteChange(Composite& consumer, int c, int input) {
     // An update from the columns past a third of its inputs recomputes in full and reads no more of them.
     if (replayed[static_cast<std::size_t>(c)].role != fromTheColumns) {
         consumer.noteInputChanged(input);
-    } else if (!consumer.manyChanged()) {
+    } else if (!quiet(c, consumer)) {
         consumer.noteInputChanged(input);
         // Quiet from now on: the pops that tell it may fold.
         if (consumer.manyChanged()) foldCheckAt = foldAtNextPop;
@@ -709,7 +716,7 @@ bool FutureColumns::takeChanges(int m, long k) {
         told = true;
         noteChange(consumer, m, i);
         // An update from the columns past a third of its inputs notes no more.
-        if (replayed[static_cast<std::size_t>(m)].role == fromTheColumns && consumer.manyChanged()) break;
+        if (replayed[static_cast<std::size_t>(m)].role == fromTheColumns && quiet(m, consumer)) break;
     }
     return told;
 }

@@ -113,6 +113,7 @@ bool FutureColumns::planTells() {
         replay.tellsCount = static_cast<int>(tells.size()) - replay.tellsAt;
     }
     queuedIn.assign(members.size(), 0);
+    quietIn.assign(members.size(), 0);
     planRowSwitches();
     planDataTelling();
     planFolds();

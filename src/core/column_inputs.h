@@ -44,6 +44,11 @@ inline ColumnForms formsOf(const DataStructures::Value& v, std::uint32_t bit, do
 // Most futures of a block whose values the sources give as doubles: the bits of a ColumnForms mask.
 constexpr long realsWidest = 32;
 
+// The mask of futures 0..width-1 of a block of at most realsWidest futures.
+inline std::uint32_t futuresMask(long width) {
+    return width >= realsWidest ? ~std::uint32_t{0} : (std::uint32_t{1} << width) - 1;
+}
+
 // True when future k of a block is among those of `mask`.
 inline bool inMask(std::uint32_t mask, long k) { return k < realsWidest && (mask >> k & 1u) != 0; }
 

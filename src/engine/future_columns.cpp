@@ -428,40 +428,17 @@ bool FutureColumns::beforeTelling(const DependentList& consumers) {
 void FutureColumns::noteMoves(int m, long width, bool evaluatedAlways) {
     Member& member = members[static_cast<std::size_t>(m)];
     const Value* col = column(m);
-    unsigned char* state = stateOf(m);
     const unsigned char asPattern =
         static_cast<unsigned char>((member.moves ? movedBit : 0) | (member.evaluated ? evaluatedBit : 0));
-    unsigned char anyOffPattern = 0;
-    long last = -1;
-    // Read through locals: the bytes written may alias anything, and the vectors' own fields would be read again.
-    const ColumnChanges* given = changes.data();
-    unsigned char* offPattern = futureOffPattern.data();
-    for (long k = 0; k < width; ++k) {
-        const bool evaluated = evaluatedAlways || given[k].count > 0;
-        const bool moved = evaluated && Term::passesOn(col[k], col[k - 1]);
-        const auto bits = static_cast<unsigned char>((moved ? movedBit : 0) | (evaluated ? evaluatedBit : 0));
-        state[k] = bits;
-        const unsigned char differs = bits != asPattern ? 1 : 0;
-        offPattern[k] |= differs;
-        anyOffPattern |= differs;
-        last = evaluated ? k : last;
-    }
-    member.offPattern = anyOffPattern != 0;
+    const bool givesReals = realsAt[static_cast<std::size_t>(m)] >= 0;
+    const ColumnMoves notes = noteColumnMoves(col, width, changes.data(), evaluatedAlways, asPattern, stateOf(m),
+                                              futureOffPattern.data(), givesReals ? realsOf(m) : nullptr);
+    member.offPattern = notes.offPattern;
     offPatternMembers += member.offPattern ? 1 : 0;
-    if (realsAt[static_cast<std::size_t>(m)] >= 0) {
-        double* real = realsOf(m);
-        ColumnForms form{0, 0, 0};
-        for (long k = 0; k < width; ++k) {
-            const ColumnForms one = formsOf(col[k], std::uint32_t{1} << k, real[k]);
-            form.doubles |= one.doubles;
-            form.awayFromZero |= one.awayFromZero;
-            form.undefined |= one.undefined;
-        }
-        forms[static_cast<std::size_t>(m)] = form;
-    }
-    if (last >= 0) {
+    if (givesReals) forms[static_cast<std::size_t>(m)] = notes.forms;
+    if (notes.lastEvaluated >= 0) {
         // A result leaf's member notes what its term held before (see evaluateAlone).
-        if (!member.result) member.before = col[last - 1];
+        if (!member.result) member.before = col[notes.lastEvaluated - 1];
         member.evaluatedInRun = true;
     }
 }

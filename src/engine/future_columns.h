@@ -11,6 +11,7 @@
 #include "core/switching_hook.h"
 #include "core/telling_hook.h"
 #include "core/value.h"
+#include "engine/column_moves.h"
 #include "engine/dirty_heap.h"
 #include "engine/future_links.h"
 #include "engine/future_plan.h"
@@ -299,7 +300,7 @@ private:
     // How many data ahead of the one loaded their stores' values of the block are fetched.
     static constexpr std::size_t prefetchStoresAhead = 4;
     // Bits of a member's state in one future of a block.
-    enum : unsigned char { movedBit = 1, evaluatedBit = 2 };
+    enum : unsigned char { movedBit = ColumnMoves::movedBit, evaluatedBit = ColumnMoves::evaluatedBit };
 
     // The first value of member m's column (future 0 of the block); entry -1 is its value before.
     DataStructures::Value* column(int m) {

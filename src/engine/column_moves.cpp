@@ -1,0 +1,154 @@
+#include "engine/column_moves.h"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "core/value_pairs.h"
+
+namespace Vekton_Impl {
+
+using DataStructures::Value;
+
+namespace {
+
+// What the futures of a block are, one bit a future (bit k: future k).
+struct FutureMasks {
+    std::uint32_t evaluated = 0;  // the term was evaluated there
+    std::uint32_t moved = 0;      // evaluated, and its value passes on from the future before
+    ColumnForms forms{0, 0, 0};   // the forms of its values, where its doubles are noted
+};
+
+// Bit j of b as byte j, for the eight futures a word of bytes holds.
+constexpr std::array<std::uint64_t, 256> spreadTable() {
+    std::array<std::uint64_t, 256> table{};
+    for (unsigned b = 0; b < 256; ++b)
+        for (unsigned j = 0; j < 8; ++j)
+            if ((b >> j & 1u) != 0) table[b] |= std::uint64_t{1} << (8 * j);
+    return table;
+}
+constexpr std::array<std::uint64_t, 256> spread = spreadTable();
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "byte j of a word is the j-th byte in memory");
+
+#if defined(__SSE2__)
+// The masks of a column every value of which (and the one before the
+// block) is a defined double, read two futures at a time; false, with the
+// masks of no meaning, where one is not. Where `reals` is not null, the
+// doubles are copied there and their forms noted.
+template <bool EvaluatedAlways, bool GivesReals>
+bool maskPlainDoubles(const Value* col, long width, const ColumnChanges* changes, double* reals,
+                      FutureMasks& masks) {
+    const Value& first = col[-1];
+    if (!first.isDouble() || first.undefined != 0) return false;
+    const __m128d zero = _mm_setzero_pd();
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+    const __m128d tolerance = _mm_set1_pd(DataStructures::valueTolerance);
+    ValuePairs pairs;
+    __m128d last = _mm_set_pd(first.content.real(), 0.0);
+    // Each pair's bits enter at the top and move down by two a pair: no shift by a variable count.
+    std::uint64_t moved = 0, away = 0, evaluated = 0;
+    long k = 0;
+    for (; k + 2 <= width; k += 2) {
+        const __m128d x = pairs.read(col + k);
+        const __m128d before = _mm_shuffle_pd(last, x, 1);
+        last = x;
+        // Term::passesOn between defined doubles: they differ, or one is NaN.
+        const auto differs = static_cast<std::uint64_t>(_mm_movemask_pd(_mm_cmpneq_pd(_mm_sub_pd(x, before), zero)));
+        const std::uint64_t e = EvaluatedAlways ? 3 : (changes[k].count > 0 ? 1u : 0u) | (changes[k + 1].count > 0 ? 2u : 0u);
+        evaluated = evaluated >> 2 | e << 62;
+        moved = moved >> 2 | (e & differs) << 62;
+        if constexpr (GivesReals) {
+            _mm_storeu_pd(reals + k, x);
+            const auto far = _mm_movemask_pd(_mm_cmpnlt_pd(_mm_and_pd(x, magnitude), tolerance));
+            away = away >> 2 | static_cast<std::uint64_t>(far) << 62;
+        }
+    }
+    if (!pairs.plain()) return false;
+    const int shift = 64 - static_cast<int>(k);
+    const auto placed = [shift](std::uint64_t bits) { return shift == 64 ? 0u : static_cast<std::uint32_t>(bits >> shift); };
+    masks.moved = placed(moved);
+    masks.evaluated = placed(evaluated);
+    masks.forms = ColumnForms{0, placed(away), 0};
+    if (k < width) {
+        // An odd width: the last future alone.
+        const Value& v = col[k];
+        if (!v.isDouble() || v.undefined != 0) return false;
+        const double x = v.content.real();
+        const std::uint32_t bit = std::uint32_t{1} << k;
+        const bool e = EvaluatedAlways || changes[k].count > 0;
+        masks.evaluated |= e ? bit : 0;
+        masks.moved |= e && x - col[k - 1].content.real() != 0 ? bit : 0;
+        if constexpr (GivesReals) {
+            reals[k] = x;
+            masks.forms.awayFromZero |= std::fabs(x) < DataStructures::valueTolerance ? 0 : bit;
+        }
+    }
+    masks.forms.doubles = futuresMask(width);
+    return true;
+}
+#endif
+
+// The masks of any column, each value read as Term::passesOn and formsOf read it.
+void maskValues(const Value* col, long width, const ColumnChanges* changes, bool evaluatedAlways, double* reals,
+                FutureMasks& masks) {
+    masks = FutureMasks{};
+    for (long k = 0; k < width; ++k) {
+        const std::uint32_t bit = std::uint32_t{1} << k;
+        const bool evaluated = evaluatedAlways || changes[k].count > 0;
+        masks.evaluated |= evaluated ? bit : 0;
+        masks.moved |= evaluated && Term::passesOn(col[k], col[k - 1]) ? bit : 0;
+        if (reals == nullptr) continue;
+        const ColumnForms one = formsOf(col[k], bit, reals[k]);
+        masks.forms.doubles |= one.doubles;
+        masks.forms.awayFromZero |= one.awayFromZero;
+        masks.forms.undefined |= one.undefined;
+    }
+}
+
+template <bool EvaluatedAlways>
+void mask(const Value* col, long width, const ColumnChanges* changes, double* reals, FutureMasks& masks) {
+#if defined(__SSE2__)
+    const bool plain = reals != nullptr
+                               ? maskPlainDoubles<EvaluatedAlways, true>(col, width, changes, reals, masks)
+                               : maskPlainDoubles<EvaluatedAlways, false>(col, width, changes, reals, masks);
+    if (plain) return;
+#endif
+    maskValues(col, width, changes, EvaluatedAlways, reals, masks);
+}
+
+}  // namespace
+
+ColumnMoves noteColumnMoves(const Value* col, long width, const ColumnChanges* changes, bool evaluatedAlways,
+                            unsigned char asPattern, unsigned char* state, unsigned char* offPattern, double* reals) {
+    FutureMasks masks;
+    if (evaluatedAlways) mask<true>(col, width, changes, reals, masks);
+    else mask<false>(col, width, changes, reals, masks);
+    // The futures whose bits differ from the pattern's.
+    const std::uint32_t patternMoved = (asPattern & ColumnMoves::movedBit) != 0 ? ~std::uint32_t{0} : 0;
+    const std::uint32_t patternEvaluated = (asPattern & ColumnMoves::evaluatedBit) != 0 ? ~std::uint32_t{0} : 0;
+    const std::uint32_t all = futuresMask(width);
+    const std::uint32_t differs = ((masks.moved ^ patternMoved) | (masks.evaluated ^ patternEvaluated)) & all;
+    static_assert(ColumnMoves::movedBit == 1 && ColumnMoves::evaluatedBit == 2, "the bits of a state byte");
+    // Eight futures a word.
+    long k = 0;
+    for (; k + 8 <= width; k += 8) {
+        const std::uint64_t bits = spread[masks.moved >> k & 0xffu] | spread[masks.evaluated >> k & 0xffu] << 1;
+        std::memcpy(state + k, &bits, sizeof bits);
+        std::uint64_t off;
+        std::memcpy(&off, offPattern + k, sizeof off);
+        off |= spread[differs >> k & 0xffu];
+        std::memcpy(offPattern + k, &off, sizeof off);
+    }
+    for (; k < width; ++k) {
+        state[k] = static_cast<unsigned char>((masks.moved >> k & 1u) | (masks.evaluated >> k & 1u) << 1);
+        offPattern[k] |= static_cast<unsigned char>(differs >> k & 1u);
+    }
+    ColumnMoves notes;
+    notes.offPattern = differs != 0;
+    notes.lastEvaluated = masks.evaluated == 0 ? -1 : 31 - __builtin_clz(masks.evaluated);
+    notes.forms = masks.forms;
+    return notes;
+}
+
+}  // namespace Vekton_Impl

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/slot_pass.h"
+#include "core/value_pairs.h"
 
 namespace Vekton_Impl {
 
@@ -28,36 +29,96 @@ inline void takeWhere(Value& to, const Value& from, bool take) {
     std::memcpy(static_cast<void*>(&to), kept, sizeof kept);
 }
 
+#if defined(__SSE2__)
+// Order::numberBeats of two futures side by side: all bits set where x beats y.
+inline __m128d pairBeats(Largest, __m128d x, __m128d y) {
+    return _mm_cmpgt_pd(x, _mm_add_pd(y, _mm_set1_pd(DataStructures::orderMargin)));
+}
+inline __m128d pairBeats(Smallest, __m128d x, __m128d y) {
+    return _mm_cmpgt_pd(y, _mm_add_pd(x, _mm_set1_pd(DataStructures::orderMargin)));
+}
+
+// Challenges the best of futures 0..width-1 of a block, in `top` and
+// `who`, by input i, whose doubles of futures k and k + 1 `pairAt(k)` gives,
+// two futures at a time; `nan` gathers those that are NaN. Returns the
+// first future left (the last, for an odd width).
+template <class Order, class PairAt>
+long challengePairs(double* top, int* who, int i, long width, __m128d& nan, PairAt pairAt) {
+    const __m128i input = _mm_set1_epi32(i);
+    long k = 0;
+    for (; k + 2 <= width; k += 2) {
+        const __m128d x = pairAt(k);
+        const __m128d best = _mm_loadu_pd(top + k);
+        const __m128d wins = pairBeats(Order{}, x, best);
+        nan = _mm_or_pd(nan, _mm_cmpunord_pd(x, x));
+        _mm_storeu_pd(top + k, _mm_or_pd(_mm_and_pd(wins, x), _mm_andnot_pd(wins, best)));
+        // The two futures' outcomes as the two low lanes of 32 bits.
+        const __m128i take = _mm_shuffle_epi32(_mm_castpd_si128(wins), _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128i held = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(who + k));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(who + k),
+                         _mm_or_si128(_mm_and_si128(take, input), _mm_andnot_si128(take, held)));
+    }
+    return k;
+}
+#endif
+
+// Challenges the best of futures first..width-1 of a block, in `top` and
+// `who`, by input i, whose values `source` gives, one future at a time;
+// false where one is no defined double or is NaN.
+template <class Order>
+bool challengeEach(double* top, int* who, int i, const ColumnSource& source, long first, long width) {
+    bool plain = true;
+    for (long k = first; k < width; ++k) {
+        const Value& v = source.at[k * source.step];
+        const double x = v.content.real();
+        plain &= v.isDouble() & (v.undefined == 0) & !std::isnan(x);
+        const bool wins = Order::numberBeats(x, top[k]);
+        top[k] = wins ? x : top[k];
+        who[k] = wins ? i : who[k];
+    }
+    return plain;
+}
+
 // The scans of a block side by side (see scanColumns) over the `count`
 // inputs listed from `items`, on their doubles alone: each future's best in
-// `best` and its input in `who` (-1 for the start value). False, with
-// `best` and `who` of no meaning, where some value read is no defined
-// double or is NaN. Which input wins is chosen without a branch on it: in
-// many futures it is as often one as the other.
+// `top` and its input in `who` (-1 for the start value). False, with `top`
+// and `who` of no meaning, where some value read is no defined double or is
+// NaN. Which input wins is chosen without a branch on it: in many futures
+// it is as often one as the other. An input whose doubles the block gives
+// is read from them where each is a defined double.
 template <class Order>
-bool scanDoubles(const ColumnSource* sources, const int* items, int count, long width, Value* best, int* who) {
+bool scanDoubles(const ColumnSource* sources, const int* items, int count, long width, double* top, int* who) {
     const double start = Order::start().content.real();
-    double top[realsWidest];
     for (long k = 0; k < width; ++k) {
         top[k] = start;
         who[k] = -1;
     }
-    bool plain = true;
     for (int a = 0; a < count; ++a) {
         const int i = items[a];
-        const Value* at = sources[i].at;
-        const long step = sources[i].step;
-        for (long k = 0; k < width; ++k) {
-            const Value& v = at[k * step];
+        const ColumnSource& source = sources[i];
+        long k = 0;
+#if defined(__SSE2__)
+        __m128d nan = _mm_setzero_pd();
+        const std::uint32_t all = futuresMask(width);
+        if (source.reals != nullptr && (source.forms->doubles & ~source.forms->undefined & all) == all) {
+            const double* x = source.reals;
+            k = source.step == 0 ? challengePairs<Order>(top, who, i, width, nan, [x](long) { return _mm_set1_pd(x[0]); })
+                                 : challengePairs<Order>(top, who, i, width, nan, [x](long f) { return _mm_loadu_pd(x + f); });
+        } else if (source.step == 0) {
+            const Value& v = source.at[0];
+            if (!v.isDouble() || v.undefined != 0) return false;
             const double x = v.content.real();
-            plain &= v.isDouble() & (v.undefined == 0) & !std::isnan(x);
-            const bool wins = Order::numberBeats(x, top[k]);
-            top[k] = wins ? x : top[k];
-            who[k] = wins ? i : who[k];
+            k = challengePairs<Order>(top, who, i, width, nan, [x](long) { return _mm_set1_pd(x); });
+        } else {
+            ValuePairs pairs;
+            const Value* at = source.at;
+            k = challengePairs<Order>(top, who, i, width, nan, [&pairs, at](long f) { return pairs.read(at + f); });
+            if (!pairs.plain()) return false;
         }
+        if (_mm_movemask_pd(nan) != 0) return false;
+#endif
+        if (!challengeEach<Order>(top, who, i, source, k, width)) return false;
     }
-    if (!plain) return false;
-    for (long k = 0; k < width; ++k) best[k] = Value(top[k], 0);
     return true;
 }
 
@@ -193,24 +254,50 @@ template <class Order, bool Positional>
 bool ExtremeTerm<Order, Positional>::scanColumns(const ColumnSource* sources, const ColumnChanges* changes, Value* out,
                                                  long width) {
     if (width > realsWidest || undefinedInputs || slots) return false;
+    // Every future that changes scans in full (manyMoved).
+    const int fewest = fewestMany();
     bool any = false;
+    bool full = true;
     for (long k = 0; k < width; ++k) {
-        if (changes[k].count == 0) continue;
-        if (!manyMoved(static_cast<std::size_t>(changes[k].count))) return false;
-        any = true;
+        const int count = changes[k].count;
+        any |= count > 0;
+        full &= count == 0 || count >= fewest;
     }
-    if (!any) return false;
-    // Each future's scan, input after input as the active set lists them,
-    // every future of the block side by side.
-    Value best[realsWidest];
+    if (!any || !full) return false;
+    // Each future that changes settles its scan, whose best `bestAt(k)`
+    // gives; only the last one's state stays with the term.
     int who[realsWidest];
+    auto settleBlock = [&](auto bestAt) {
+        long last = -1;
+        for (long k = 0; k < width; ++k) {
+            if (changes[k].count > 0) {
+                if (Positional) out[k] = Value(static_cast<long long>(who[k]), 0);
+                else out[k].storeFrom(bestAt(k));
+                last = k;
+            } else {
+                out[k].storeFrom(k > 0 ? out[k - 1] : current);
+            }
+        }
+        extreme.storeFrom(bestAt(last));
+        witness = who[last];
+        settle();
+        changedInputs.clear();
+    };
+    // Each future's scan, input after input as the active set lists them,
+    // every future of the block side by side: on the doubles where every
+    // value is a defined double and none is NaN, else on the values.
     const int* items = active.items();
-    const bool doubles = scanDoubles<Order>(sources, items, active.count, width, best, who);
-    for (long k = 0; k < width && !doubles; ++k) {
+    double top[realsWidest];
+    if (scanDoubles<Order>(sources, items, active.count, width, top, who)) {
+        settleBlock([&top](long k) { return Value(top[k], 0); });
+        return true;
+    }
+    Value best[realsWidest];
+    for (long k = 0; k < width; ++k) {
         best[k] = Order::start();
         who[k] = -1;
     }
-    for (int a = 0; a < active.count && !doubles; ++a) {
+    for (int a = 0; a < active.count; ++a) {
         const int i = items[a];
         const Value* at = sources[i].at;
         const long step = sources[i].step;
@@ -221,21 +308,7 @@ bool ExtremeTerm<Order, Positional>::scanColumns(const ColumnSource* sources, co
             who[k] = wins ? i : who[k];
         }
     }
-    // Each future that changes settles its scan; only the last one's state stays with the term.
-    long last = -1;
-    for (long k = 0; k < width; ++k) {
-        if (changes[k].count > 0) {
-            if (Positional) out[k] = Value(static_cast<long long>(who[k]), 0);
-            else out[k].storeFrom(best[k]);
-            last = k;
-        } else {
-            out[k].storeFrom(k > 0 ? out[k - 1] : current);
-        }
-    }
-    extreme.storeFrom(best[last]);
-    witness = who[last];
-    settle();
-    changedInputs.clear();
+    settleBlock([&best](long k) -> const Value& { return best[k]; });
     return true;
 }
 

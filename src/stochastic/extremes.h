@@ -97,7 +97,9 @@ private:
     // A change of the pending witness, read before it, forces a scan.
     void noteChange(int i) override;
     // True when `count` changes are more than a third of the inputs (of the slots, over a column).
-    bool manyMoved(std::size_t count) const { return count > static_cast<std::size_t>(active.capacity) / 3; }
+    bool manyMoved(std::size_t count) const { return count >= static_cast<std::size_t>(fewestMany()); }
+    // The fewest changes that are more than a third of the inputs.
+    int fewestMany() const { return active.capacity / 3 + 1; }
     // True when a changed input is the witness and the extreme beats its value now.
     template <class Inputs, class Changes>
     bool witnessUnseated(const Inputs& in, const Changes& changes) const;

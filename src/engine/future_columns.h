@@ -512,6 +512,10 @@ private:
     void tellFromColumn(Env& e, int m);
     // The same for a member whose consumers switches reorder: from its list of them.
     void tellFromList(Env& e, int m);
+    // tellFromColumn for each datum that moved in future k, in order: the
+    // made tellings of the data whose tellings are listed are gathered
+    // without a branch on their moves or registrations, then told.
+    void tellMovedData(Env& e, long k);
     // Sets member m's state bits from its column; marks the futures in which it is off the pattern.
     void noteMoves(int m, long width, bool evaluatedAlways);
     // Leaves the registrations of the members with moving links as the last
@@ -571,6 +575,7 @@ private:
     std::vector<unsigned char> switchedById;     // by composite id: 1 for a switched member
     std::vector<Tell> tells;                     // the consumers of members whose registrations keep their order, member by member
     std::vector<Tell> linkedTells;               // scratch of tellsFollowingLinks
+    std::vector<const Tell*> dataTold;           // scratch of tellMovedData, room for every entry of `tells`
     bool linkedTellersHeard = false;             // `heard` holds the lists of the members with moving registrations
     // (member, (dependent member, input position)): the registrations with members that switches make and free.
     std::vector<std::pair<int, std::pair<int, int>>> switchedLinks;

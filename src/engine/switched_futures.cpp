@@ -407,39 +407,6 @@ FutureColumns::RowSwitch FutureColumns::rowSwitch(DynamicCompositeTerm* dependen
                      memberDepths[static_cast<std::size_t>(m)]};
 }
 
-void FutureColumns::planDataTelling() {
-    dataNotes.clear();
-    dataQueued.clear();
-    dataHeard.clear();
-    dataTellingKnown = false;
-    if (!replayAlone) return;
-    tellMarks.assign(tells.size(), 0);
-    for (const HeldLink& link : heldLinks) tellMarks[static_cast<std::size_t>(link.tell)] = 1;
-    memberMarks.assign(members.size(), 0);
-    for (std::size_t d = 0; d < members.size() && members[d].composite == nullptr; ++d) {
-        const Replayed& replay = replayed[d];
-        if (replay.tellsAt < 0) return;
-        for (int t = replay.tellsAt; t < replay.tellsAt + replay.tellsCount; ++t) {
-            const Tell& told = tells[static_cast<std::size_t>(t)];
-            if (tellMarks[static_cast<std::size_t>(t)] != 0) return;
-            if (told.switched && told.input >= 0) dataNotes.push_back(told);
-            if (memberMarks[static_cast<std::size_t>(told.member)] != 0) continue;
-            memberMarks[static_cast<std::size_t>(told.member)] = 1;
-            dataQueued.emplace_back(told.member, told.depth);
-        }
-    }
-    // Whether a member is queued is asked only of switched members and where a member tells it.
-    for (const std::pair<int, int>& queued : dataQueued) {
-        const Member& member = members[static_cast<std::size_t>(queued.first)];
-        const int* from = &sourceMembers[static_cast<std::size_t>(member.sourcesAt)];
-        bool heard = member.switched;
-        for (int i = 0; i < member.inputCount && !heard; ++i)
-            heard = from[i] >= 0 && members[static_cast<std::size_t>(from[i])].composite != nullptr;
-        if (heard) dataHeard.push_back(queued.first);
-    }
-    dataTellingKnown = true;
-}
-
 void FutureColumns::evaluateSwitched(Env& e, int first, long width) {
     // The members evaluated by columns hold their values from before the
     // block again (a column form may have moved its own), as the switched
@@ -521,8 +488,7 @@ void FutureColumns::evaluateSwitched(Env& e, int first, long width) {
             replayHeap.pushEach(dataQueued.data(), dataQueued.size());
             dataPushedAsListed = true;
         } else {
-            for (int d = 0; d < dataCount; ++d)
-                if ((stateOf(d)[k] & movedBit) != 0) tellFromColumn(e, d);
+            tellMovedData(e, k);
         }
         for (;;) {
             int m = -1;
@@ -753,6 +719,37 @@ inline void FutureColumns::tellFromColumn(Env& e, int m) {
         if (!told[c].made) continue;
         tell(e, told[c].consumer, told[c].member, told[c].input, told[c].depth, told[c].switched);
     }
+}
+
+void FutureColumns::tellMovedData(Env& e, long k) {
+    const Tell** listed = dataTold.data();
+    std::size_t n = 0;
+    // Told in order: the listed ones first where a datum tells from its list or its links.
+    auto tellListed = [&] {
+        for (std::size_t c = 0; c < n; ++c) {
+            const Tell& one = *listed[c];
+            tell(e, one.consumer, one.member, one.input, one.depth, one.switched);
+        }
+        n = 0;
+    };
+    const unsigned char* moves = states.data() + k;
+    const auto stride = static_cast<std::size_t>(blockWidth);
+    for (int d = 0; d < dataCount; ++d) {
+        const auto moved = static_cast<std::size_t>(moves[static_cast<std::size_t>(d) * stride] & movedBit);
+        const Replayed& replay = replayed[static_cast<std::size_t>(d)];
+        if (replay.tellsAt < 0) {
+            if (moved == 0) continue;
+            tellListed();
+            tellFromColumn(e, d);
+            continue;
+        }
+        const Tell* told = &tells[static_cast<std::size_t>(replay.tellsAt)];
+        for (int c = 0; c < replay.tellsCount; ++c) {
+            listed[n] = &told[c];
+            n += moved & static_cast<std::size_t>(told[c].made);
+        }
+    }
+    tellListed();
 }
 
 void FutureColumns::tellFromList(Env& e, int m) {

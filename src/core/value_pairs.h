@@ -30,6 +30,13 @@ public:
     }
     // True while every value read is a defined double.
     bool plain() const { return _mm_movemask_epi8(plainBits) == 0xffff; }
+    // Sets at[0] and at[1] to the defined doubles of x, each in one store (its padding zero).
+    static void write(DataStructures::Value* at, __m128d x) {
+        const __m128i kindAndFlag = _mm_set1_epi64x(DataStructures::Value::doubleKind);
+        const __m128i bits = _mm_castpd_si128(x);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_unpacklo_epi64(bits, kindAndFlag));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 1), _mm_unpackhi_epi64(bits, kindAndFlag));
+    }
 
 private:
     __m128i plainBits = _mm_set1_epi32(-1);

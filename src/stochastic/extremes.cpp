@@ -257,19 +257,22 @@ bool ExtremeTerm<Order, Positional>::scanColumns(const ColumnSource* sources, co
     // Every future that changes scans in full (manyMoved).
     const int fewest = fewestMany();
     bool any = false;
+    bool every = true;
     bool full = true;
     for (long k = 0; k < width; ++k) {
         const int count = changes[k].count;
         any |= count > 0;
+        every &= count > 0;
         full &= count == 0 || count >= fewest;
     }
     if (!any || !full) return false;
     // Each future that changes settles its scan, whose best `bestAt(k)`
-    // gives; only the last one's state stays with the term.
+    // gives, unless `written` says that every future changed and holds its
+    // best already; only the last one's state stays with the term.
     int who[realsWidest];
-    auto settleBlock = [&](auto bestAt) {
-        long last = -1;
-        for (long k = 0; k < width; ++k) {
+    auto settleBlock = [&](auto bestAt, bool written) {
+        long last = written ? width - 1 : -1;
+        for (long k = 0; k < width && !written; ++k) {
             if (changes[k].count > 0) {
                 if (Positional) out[k] = Value(static_cast<long long>(who[k]), 0);
                 else out[k].storeFrom(bestAt(k));
@@ -289,7 +292,17 @@ bool ExtremeTerm<Order, Positional>::scanColumns(const ColumnSource* sources, co
     const int* items = active.items();
     double top[realsWidest];
     if (scanDoubles<Order>(sources, items, active.count, width, top, who)) {
-        settleBlock([&top](long k) { return Value(top[k], 0); });
+        bool written = false;
+#if defined(__SSE2__)
+        // Where every future changes, each takes its best, two futures at a time.
+        if (every && !Positional) {
+            long k = 0;
+            for (; k + 2 <= width; k += 2) ValuePairs::write(out + k, _mm_loadu_pd(top + k));
+            if (k < width) out[k] = Value(top[k], 0);
+            written = true;
+        }
+#endif
+        settleBlock([&top](long k) { return Value(top[k], 0); }, written);
         return true;
     }
     Value best[realsWidest];
@@ -308,7 +321,7 @@ bool ExtremeTerm<Order, Positional>::scanColumns(const ColumnSource* sources, co
             who[k] = wins ? i : who[k];
         }
     }
-    settleBlock([&best](long k) -> const Value& { return best[k]; });
+    settleBlock([&best](long k) -> const Value& { return best[k]; }, false);
     return true;
 }
 

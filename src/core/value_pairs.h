@@ -23,8 +23,10 @@ public:
                       "a value is its number, then its kind and its flag in one word");
         const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
         const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
-        const __m128i kindAndFlag = _mm_and_si128(_mm_unpackhi_epi64(first, second), _mm_set_epi32(-1, 0xff, -1, 0xff));
-        const __m128i plainWord = _mm_set_epi32(0, DataStructures::Value::doubleKind, 0, DataStructures::Value::doubleKind);
+        const __m128i kindAndFlag =
+                _mm_and_si128(_mm_unpackhi_epi64(first, second), _mm_set_epi32(-1, 0xff, -1, 0xff));
+        constexpr int doubleKind = DataStructures::Value::doubleKind;
+        const __m128i plainWord = _mm_set_epi32(0, doubleKind, 0, doubleKind);
         plainBits = _mm_and_si128(plainBits, _mm_cmpeq_epi32(kindAndFlag, plainWord));
         return _mm_castsi128_pd(_mm_unpacklo_epi64(first, second));
     }

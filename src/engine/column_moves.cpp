@@ -55,7 +55,8 @@ bool maskPlainDoubles(const Value* col, long width, const ColumnChanges* changes
         last = x;
         // Term::passesOn between defined doubles: they differ, or one is NaN.
         const auto differs = static_cast<std::uint64_t>(_mm_movemask_pd(_mm_cmpneq_pd(_mm_sub_pd(x, before), zero)));
-        const std::uint64_t e = EvaluatedAlways ? 3 : (changes[k].count > 0 ? 1u : 0u) | (changes[k + 1].count > 0 ? 2u : 0u);
+        const std::uint64_t e =
+                EvaluatedAlways ? 3 : (changes[k].count > 0 ? 1u : 0u) | (changes[k + 1].count > 0 ? 2u : 0u);
         evaluated = evaluated >> 2 | e << 62;
         moved = moved >> 2 | (e & differs) << 62;
         if constexpr (GivesReals) {
@@ -66,7 +67,9 @@ bool maskPlainDoubles(const Value* col, long width, const ColumnChanges* changes
     }
     if (!pairs.plain()) return false;
     const int shift = 64 - static_cast<int>(k);
-    const auto placed = [shift](std::uint64_t bits) { return shift == 64 ? 0u : static_cast<std::uint32_t>(bits >> shift); };
+    const auto placed = [shift](std::uint64_t bits) {
+        return shift == 64 ? 0u : static_cast<std::uint32_t>(bits >> shift);
+    };
     masks.moved = placed(moved);
     masks.evaluated = placed(evaluated);
     masks.forms = ColumnForms{0, placed(away), 0};

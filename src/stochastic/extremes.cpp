@@ -102,8 +102,9 @@ bool scanDoubles(const ColumnSource* sources, const int* items, int count, long 
         const std::uint32_t all = futuresMask(width);
         if (source.reals != nullptr && (source.forms->doubles & ~source.forms->undefined & all) == all) {
             const double* x = source.reals;
-            k = source.step == 0 ? challengePairs<Order>(top, who, i, width, nan, [x](long) { return _mm_set1_pd(x[0]); })
-                                 : challengePairs<Order>(top, who, i, width, nan, [x](long f) { return _mm_loadu_pd(x + f); });
+            k = source.step == 0
+                        ? challengePairs<Order>(top, who, i, width, nan, [x](long) { return _mm_set1_pd(x[0]); })
+                        : challengePairs<Order>(top, who, i, width, nan, [x](long f) { return _mm_loadu_pd(x + f); });
         } else if (source.step == 0) {
             const Value& v = source.at[0];
             if (!v.isDouble() || v.undefined != 0) return false;
@@ -257,7 +258,7 @@ bool ExtremeTerm<Order, Positional>::scanColumns(const ColumnSource* sources, co
     // Every future that changes scans in full (manyMoved).
     const int fewest = fewestMany();
     bool any = false;
-    bool every = true;
+    [[maybe_unused]] bool every = true;
     bool full = true;
     for (long k = 0; k < width; ++k) {
         const int count = changes[k].count;

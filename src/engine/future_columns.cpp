@@ -166,7 +166,12 @@ long FutureColumns::runBlock(Env& e, int first, int end) {
 }
 
 void FutureColumns::loadData(const Env& e, int first, long width) {
-    for (long k = 0; k < width; ++k) blockFutures[static_cast<std::size_t>(k)] = e.futureAt(first + static_cast<int>(k));
+    bool consecutive = true;
+    for (long k = 0; k < width; ++k) {
+        const int future = e.futureAt(first + static_cast<int>(k));
+        blockFutures[static_cast<std::size_t>(k)] = future;
+        consecutive = consecutive && future == first + static_cast<int>(k);
+    }
     const auto data = static_cast<std::size_t>(dataCount);
     std::fill(everyDatumMoved.begin(), everyDatumMoved.begin() + width, 1);
     auto valuesOf = [&](std::size_t m) {
@@ -185,7 +190,12 @@ void FutureColumns::loadData(const Env& e, int first, long width) {
         }
         Value* col = startColumn(static_cast<int>(m));
         const Value* store = valuesOf(m);
-        for (long k = 0; k < width; ++k) col[k] = store[blockFutures[static_cast<std::size_t>(k)]];
+        // The futures of a full evaluation lie side by side in each store: their values are copied whole.
+        if (consecutive) {
+            std::copy(store + first, store + first + width, col);
+        } else {
+            for (long k = 0; k < width; ++k) col[k] = store[blockFutures[static_cast<std::size_t>(k)]];
+        }
         noteMoves(static_cast<int>(m), width, true);
         const unsigned char* state = stateOf(static_cast<int>(m));
         for (long k = 0; k < width; ++k) everyDatumMoved[static_cast<std::size_t>(k)] &= state[k] & movedBit;
@@ -231,10 +241,11 @@ void FutureColumns::gatherChanges(int m, long width) {
     }
     const ColumnChanges asRecorded{changed.data() + member.changedAt, member.changedCount};
     const int inputCount = member.inputCount;
+    const int* tellers = &sourceTellers[static_cast<std::size_t>(member.sourcesAt)];
     // While no member is off the pattern in this block, none of the inputs is.
     bool regular = true;
     for (int i = 0; i < inputCount && regular && offPatternMembers > 0; ++i) {
-        const int from = telling(member, i);
+        const int from = tellers[i];
         regular = from < 0 || !members[static_cast<std::size_t>(from)].offPattern;
     }
     if (regular) {
@@ -247,21 +258,26 @@ void FutureColumns::gatherChanges(int m, long width) {
         std::fill(counts.begin(), counts.begin() + width, each.count);
         std::fill(inputsOffPattern.begin(), inputsOffPattern.begin() + width, 0);
     } else {
-        std::fill(counts.begin(), counts.begin() + width, 0);
-        std::fill(inputsOffPattern.begin(), inputsOffPattern.begin() + width, 0);
+        // Counted in arrays of this frame, which the state bytes cannot
+        // alias: the loop over the futures runs in registers and vectors.
+        int moving[widest] = {};
+        int movingOff[widest] = {};
+        int last[widest] = {};
         for (int i = 0; i < inputCount; ++i) {
-            const int from = telling(member, i);
+            const int from = tellers[i];
             if (from < 0) continue;
             const unsigned char* moves = stateOf(from);
             const int inPattern = members[static_cast<std::size_t>(from)].moves ? 1 : 0;
             for (long k = 0; k < width; ++k) {
-                const auto f = static_cast<std::size_t>(k);
                 const int moved = moves[k] & movedBit;
-                counts[f] += moved;
-                inputsOffPattern[f] += moved ^ inPattern;
-                lastMoved[f] = moved != 0 ? i : lastMoved[f];
+                moving[k] += moved;
+                movingOff[k] += moved ^ inPattern;
+                last[k] = moved != 0 ? i : last[k];
             }
         }
+        std::copy(moving, moving + width, counts.begin());
+        std::copy(movingOff, movingOff + width, inputsOffPattern.begin());
+        std::copy(last, last + width, lastMoved.begin());
     }
     ordered.clear();
     bool replayed = false;

@@ -689,6 +689,13 @@ private:
     std::vector<int> runNotes;                   // scratch of noteRun: the inputs noted, room for a run's steps
     FoldTables folds;                            // the stretches of the heap's runs that fold (see foldPops)
     std::vector<unsigned> foldMarks;             // scratch of markFolds: by member, the region that listed it
+    // Scratch of planFolds, its room kept from one plan to the next.
+    struct FoldScratch {
+        std::vector<std::pair<int, int>> needs;  // (member, a member whose quiet its pops need)
+        std::vector<unsigned char> never;        // by member: 1 where its pops never fold
+        std::vector<const Term*> terms;          // the members' terms
+        std::vector<int> told;                   // where each member's consumers lie, and who they are
+    } foldScratch;
     int loud = -1;                               // a member found not quiet in the future replayed, or -1
     // The step of its run at whose pop a replay asks foldPops next: a step, or one of these.
     static constexpr long long foldAtNextPop = -2;

@@ -31,8 +31,10 @@ void FutureColumns::planFolds() {
     folds.quietCount.clear();
     folds.quiet.clear();
     // (member, a member whose quiet its pops need to fold).
-    std::vector<std::pair<int, int>> needs;
-    std::vector<unsigned char> never(members.size(), 0);
+    std::vector<std::pair<int, int>>& needs = foldScratch.needs;
+    std::vector<unsigned char>& never = foldScratch.never;
+    needs.clear();
+    never.assign(members.size(), 0);
     for (std::size_t m = 0; m < members.size(); ++m) {
         const Replayed& replay = replayed[m];
         // A member ranked among the joins of one future is popped one by one, which places it.
@@ -80,10 +82,12 @@ void FutureColumns::planFolds() {
     // The tables hold while the members, what their pops need and what they
     // tell are as they were: their notes are places in `tells`, whose
     // entries move where the members' lists changed their order since.
-    std::vector<const Term*> terms(members.size());
+    // The lists go to the tables, which hand back those of the plan before: their room serves the next plan.
+    std::vector<const Term*>& terms = foldScratch.terms;
+    terms.resize(members.size());
     for (std::size_t m = 0; m < members.size(); ++m) terms[m] = members[m].term;
-    std::vector<int> told;
-    told.reserve(2 * members.size() + 4 * tells.size());
+    std::vector<int>& told = foldScratch.told;
+    told.clear();
     for (const Replayed& replay : replayed) {
         told.push_back(replay.tellsAt);
         told.push_back(replay.tellsCount);

@@ -32,7 +32,8 @@ template <bool KeepsDigits>
 template <class Inputs, class Changes>
 inline void SumOf<KeepsDigits>::update(const Inputs& in, const Changes& changes, bool full, bool inOrder) {
     const Pending& switched = switching ? switching->pending : none;
-    if (full || manyChanged(changes.size() + static_cast<std::size_t>(switched.switches)) || switched.dropped) {
+    const std::size_t touched = switching ? switching->touched.distinct() : 0;
+    if (full || manyChanged(changes.size()) || manyChanged(touched) || switched.dropped) {
         addActive(in, full);
         return;
     }
@@ -75,7 +76,9 @@ template <bool KeepsDigits>
 template <class Inputs>
 void SumOf<KeepsDigits>::step(const Inputs& in, bool full) {
     previous = current;
-    update(in, changedInputs, full, switching && switching->inInputOrder);
+    const bool inInputOrder = switching && switching->inInputOrder;
+    if (inInputOrder) switching->touched.catchUp(changedInputs);
+    update(in, changedInputs, full, inInputOrder);
     clearPending();
 }
 
@@ -253,27 +256,29 @@ bool SumOf<KeepsDigits>::switchWith(int i, bool on, const Value& seen, bool regi
 template <bool KeepsDigits>
 void SumOf<KeepsDigits>::switchEachWith(InputSwitch* list, int count, bool on) {
     Switching& state = switchingState();
-    // No switch adds to the change list: only the switches of the batch,
-    // where counted, may make the next update recompute in full. Until they
-    // do, the switches' values wait in order: an update that recomputes in
-    // full never reads them.
-    const std::size_t changes = changedInputs.size();
-    bool recomputes = state.pending.dropped || manyChanged(changes + static_cast<std::size_t>(state.pending.switches));
+    // No switch adds to the change list: only the inputs the batch
+    // switches, where counted, may make the next update recompute in full.
+    // Until they do, the switches' values wait in order: an update that
+    // recomputes in full never reads them.
+    const bool counts = state.inInputOrder;
+    if (counts) state.touched.catchUp(changedInputs);
+    bool recomputes = state.pending.dropped || manyTouched(state);
     if (!recomputes && !state.deferred) makeDeferredRoom(state);
-    // The counts move in locals, which the entries cannot alias.
+    // The count of waiting switches moves in a local, which the entries cannot alias.
     Deferred* room = state.deferred.get();
     const auto roomSize = static_cast<int>(inputs.size());
     int waiting = state.waiting;
-    int switches = state.pending.switches;
     for (int c = 0; c < count; ++c) {
         InputSwitch& s = list[c];
         s.switched = on ? enlist(state.active, s.position, s.registers) : delist(state.active, s.position, s.registers);
         if (!s.switched || recomputes) continue;
-        if (state.inInputOrder) ++switches;
-        if (manyChanged(changes + static_cast<std::size_t>(switches))) {
-            recomputes = true;
-            state.pending.dropped = true;
-            continue;
+        if (counts) {
+            state.touched.touch(s.position);
+            if (manyChanged(state.touched.distinct())) {
+                recomputes = true;
+                state.pending.dropped = true;
+                continue;
+            }
         }
         if (waiting == roomSize) {
             state.waiting = waiting;
@@ -282,7 +287,6 @@ void SumOf<KeepsDigits>::switchEachWith(InputSwitch* list, int count, bool on) {
         }
         room[waiting++] = Deferred{s.seen, s.position, on};
     }
-    state.pending.switches = switches;
     state.waiting = waiting;
     if (recomputes && std::any_of(list, list + count, [](const InputSwitch& s) { return s.switched; })) {
         state.pending.dropped = true;
@@ -292,9 +296,7 @@ void SumOf<KeepsDigits>::switchEachWith(InputSwitch* list, int count, bool on) {
 
 template <bool KeepsDigits>
 bool SumOf<KeepsDigits>::readsSwitchedValues() const {
-    return !switching ||
-           !(switching->pending.dropped ||
-             manyChanged(changedInputs.size() + static_cast<std::size_t>(switching->pending.switches)));
+    return !switching || !(switching->pending.dropped || manyTouched(*switching));
 }
 
 template <bool KeepsDigits>
@@ -306,12 +308,13 @@ template <bool KeepsDigits>
 bool SumOf<KeepsDigits>::switchInput(int i, bool on, const Value& seen, bool registers, bool ownChanges) {
     Switching& state = switchingState();
     if (on ? !enlist(state.active, i, registers) : !delist(state.active, i, registers)) return false;
-    // The changes reported so far (and the switches, where counted) may
-    // already make the next update recompute in full.
-    if (state.inInputOrder && ownChanges && !state.pending.dropped) ++state.pending.switches;
-    const int switches = state.pending.switches;
-    if (state.pending.dropped ||
-        (ownChanges && manyChanged(changedInputs.size() + static_cast<std::size_t>(switches)))) {
+    // The changes reported so far (with the inputs switched, where counted)
+    // may already make the next update recompute in full.
+    if (state.inInputOrder && ownChanges && !state.pending.dropped) {
+        state.touched.catchUp(changedInputs);
+        state.touched.touch(i);
+    }
+    if (state.pending.dropped || (ownChanges && manyTouched(state))) {
         state.pending.dropped = true;
         state.waiting = 0;
         return true;
@@ -406,7 +409,7 @@ void SumOf<KeepsDigits>::resetPending() {
     if (switching) {
         switching->pending.delta.reset(Value(0LL, 0));
         switching->pending.scale = 0;
-        switching->pending.switches = 0;
+        switching->touched.clear();
         switching->pending.dropped = false;
         switching->waiting = 0;
     }

@@ -7,6 +7,7 @@
 #include "core/collection.h"
 #include "core/compensated_sum.h"
 #include "core/input_order.h"
+#include "core/touched_inputs.h"
 
 namespace Vekton_Impl {
 
@@ -31,10 +32,12 @@ namespace Vekton_Impl {
 // update, and the switches waiting for it, in input order, whatever order
 // the propagation reported them in: its value is a function of which inputs
 // changed or switched and of their values, which a block of futures knows
-// without replaying the propagation's order. Such a sum counts the switches
-// with the changes: where together they are more than a third of the
-// inputs, the update recomputes in full, which reads fewer values than
-// adding them one by one.
+// without replaying the propagation's order. Such a sum counts the inputs
+// switched with those changed, each input once: where together they are
+// more than a third of the inputs, the update recomputes in full, which
+// reads fewer values than adding them one by one. An input both switched
+// and changed counts once because the block and the heap need not both
+// hear of its change: the heap does not where the switch-off comes first.
 //
 // A sum of fewer than three inputs whose inputs never switch (PairSum) keeps
 // no digits: any change is more than a third of its inputs, so every update
@@ -99,13 +102,12 @@ private:
     // Where digits are not kept.
     struct NoDigits {};
     // The contribution of the inputs switched since the last evaluation.
-    // Once the changes (and the switches, where counted) are more than a
-    // third of the inputs, the next update recomputes in full and reads no
-    // delta: the switches after that leave it alone.
+    // Once the changes (or the inputs switched or changed, where counted)
+    // are more than a third of the inputs, the next update recomputes in
+    // full and reads no delta: the switches after that leave it alone.
     struct Pending {
         CompensatedTotal<> delta;  // net contribution of switched inputs
         double scale = 0;          // largest magnitude that entered the delta
-        int switches = 0;          // inputs switched on or off, repeats included, where inInputOrder
         bool dropped = false;      // switches left out of the delta: the update recomputes in full
     };
     // A switch whose value has not entered the pending delta yet.
@@ -118,7 +120,7 @@ private:
     struct Switching {
         // Over n inputs, all active when `full`, else none; see inInputOrder.
         Switching(int n, bool full, bool inInputOrder = false)
-            : active(n, full), inInputOrder(inInputOrder), order(inInputOrder ? n : 0) {}
+            : active(n, full), inInputOrder(inInputOrder), order(inInputOrder ? n : 0), touched(inInputOrder ? n : 0) {}
         Corrobane::IndexSet active;                                // active input positions
         // Moves and switches are added in input order: every switch waits
         // in `deferred` (its value copied to `copies` where its place may
@@ -126,6 +128,8 @@ private:
         bool inInputOrder;
         std::unique_ptr<DataStructures::Value[]> copies;           // by entry of `deferred`, made with the first copy
         InputOrder order;                                          // where inInputOrder: the switches and moves in order
+        // Where inInputOrder: the inputs switched or changed since the last evaluation.
+        TouchedInputs touched;
         Pending pending;                                           // switches since the last evaluation
         // The switches of batches since then that follow those in `pending`,
         // in order: they enter it only where an update reads it, their values
@@ -151,6 +155,12 @@ private:
     // Adds the deferred switches of `state` to its pending delta (in input
     // order where it keeps it), unless dropped, and empties them.
     static void settleDeferred(Switching& state);
+    // True once the changes, or the inputs switched or changed where
+    // `state` counts them (as far as it has counted), are more than a third
+    // of the inputs: the next update recomputes in full.
+    bool manyTouched(const Switching& state) const {
+        return manyChanged(changedInputs.size()) || manyChanged(state.touched.distinct());
+    }
     // Makes the room of `state.deferred`, one entry per input.
     void makeDeferredRoom(Switching& state) const;
     // The digits of current: the kept ones, or those of current afresh, set in `fresh`.

@@ -1,9 +1,10 @@
 // A conditioned sum of an environment whose futures blocks evaluate counts
-// its switches with its changes: where together they are more than a third
-// of its inputs, the update recomputes in full (the plain sum of the active
-// inputs in input order); otherwise it adds the switches through its
-// compensated pending delta. Inputs of far apart magnitudes tell the two
-// apart: 1e16 + 1 + 1 is 1e16 added plainly, 1e16 + 2 compensated.
+// the inputs switched with those changed, an input both switched and changed
+// once: where together they are more than a third of its inputs, the update
+// recomputes in full (the plain sum of the active inputs in input order);
+// otherwise it adds the switches through its compensated pending delta.
+// Inputs of far apart magnitudes tell the two apart: 1e16 + 1 + 1 is 1e16
+// added plainly, 1e16 + 2 compensated.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -55,10 +56,15 @@ TEST_P(ConditionedSumUpdate, CountsItsSwitchesWithItsChanges) {
     for (const auto& [i, v] : c.set)
         static_cast<Vekton_Impl::MutableData*>(inputs[static_cast<std::size_t>(i)])->setValue(Value(v, 0));
     env.propagate();
+    // The first input holds 1e16, the others small integers or halves, added exactly.
     double fromScratch = 0.0;
-    for (std::size_t i = 0; i < inputs.size(); ++i)
-        if (active[i]) fromScratch += inputs[i]->current.toDouble();
-    const double expected = c.full ? fromScratch : 1e16 + 2;
+    double small = 0.0;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        if (!active[i]) continue;
+        fromScratch += inputs[i]->current.toDouble();
+        if (i > 0) small += inputs[i]->current.toDouble();
+    }
+    const double expected = c.full ? fromScratch : 1e16 + small;
     const double got = sum->current.toDouble();
     EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << got << " against " << expected;
 }
@@ -73,7 +79,10 @@ INSTANTIATE_TEST_SUITE_P(
                        false},
             // Two switches and a move of six inputs are.
             UpdateCase{"TwoSwitchesAndAMoveOfSix", {1e16, 1, 1, 0, 0, 0}, {true, false, false, false, true, false},
-                       {1, 2}, {{4, 0.5}}, true}),
+                       {1, 2}, {{4, 0.5}}, true},
+            // Two switches of six inputs, one of them also moved, are two inputs, not more than a third.
+            UpdateCase{"TwoSwitchesOneOfThemMovedOfSix", {1e16, 0.5, 1, 0, 0, 0},
+                       {true, false, false, false, false, false}, {1, 2}, {{1, 1}}, false}),
     [](const ::testing::TestParamInfo<UpdateCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -115,7 +115,8 @@ class Term;
 // changes in future_replays.cpp, the moving registrations in
 // future_links.cpp, the switched members in switched_futures.cpp and,
 // where they need no replay, in order_free_futures.cpp, what
-// the members tell in their replays in switched_tellings.cpp and the
+// the members tell in their replays in switched_tellings.cpp (the data in
+// data_tellings.cpp, inline tellings in replay_tellings.h) and the
 // checked block in fast_path_checks.cpp.
 class FutureColumns final : public TellingHook, public SwitchingHook {
 public:
@@ -248,6 +249,17 @@ private:
         bool made;      // made as of the future replayed: false only for a registration held (see HeldLink)
         bool switchedInBlock = false;  // a registration held, switched in the block so far
     };
+    // A stretch of the data, which a replay tells in order where they moved.
+    // The data of a run tell one member alone, a switched one that updates
+    // from the columns, each one input: once that member is queued and past
+    // a third of its inputs, the rest of the run tells it nothing it reads.
+    struct DataRun {
+        int first;   // its first datum
+        int end;     // the datum after its last
+        int member;  // the member its data tell; -1: a stretch of other data
+    };
+    // Fewest data of a run: fewer are told one by one.
+    static constexpr int fewestInRun = 8;
     // What a replayed propagation reads of a member where it pops it.
     struct Replayed {
         int tellsAt;       // its consumers in `tells` from here; -1: switches reorder them, read its list
@@ -512,10 +524,17 @@ private:
     void tellFromColumn(Env& e, int m);
     // The same for a member whose consumers switches reorder: from its list of them.
     void tellFromList(Env& e, int m);
-    // tellFromColumn for each datum that moved in future k, in order: the
-    // made tellings of the data whose tellings are listed are gathered
-    // without a branch on their moves or registrations, then told.
+    // tellFromColumn for each datum that moved in future k, in order, run by
+    // run (see DataRun): the made tellings of data outside the runs are
+    // gathered without a branch on their moves or registrations, then told.
     void tellMovedData(Env& e, long k);
+    // The same for the data first..end-1, outside the runs.
+    void tellData(Env& e, long k, int first, int end);
+    // The same for the data of `run`, which tell its member alone: they stop
+    // once it is queued and reads no more changes.
+    void tellDataRun(Env& e, const DataRun& run, long k);
+    // Lists the runs of the data in `dataRuns`.
+    void planDataRuns();
     // Sets member m's state bits from its column; marks the futures in which it is off the pattern.
     void noteMoves(int m, long width, bool evaluatedAlways);
     // Leaves the registrations of the members with moving links as the last
@@ -575,7 +594,8 @@ private:
     std::vector<unsigned char> switchedById;     // by composite id: 1 for a switched member
     std::vector<Tell> tells;                     // the consumers of members whose registrations keep their order, member by member
     std::vector<Tell> linkedTells;               // scratch of tellsFollowingLinks
-    std::vector<const Tell*> dataTold;           // scratch of tellMovedData, room for every entry of `tells`
+    std::vector<const Tell*> dataTold;           // scratch of tellData, room for every entry of `tells`
+    std::vector<DataRun> dataRuns;               // the data in order, stretch by stretch (see DataRun)
     bool linkedTellersHeard = false;             // `heard` holds the lists of the members with moving registrations
     // (member, (dependent member, input position)): the registrations with members that switches make and free.
     std::vector<std::pair<int, std::pair<int, int>>> switchedLinks;
@@ -686,7 +706,7 @@ private:
     // besides it at most the same one member only popped there); returns
     // the step after them, `first` where the first pop's notes do not fit.
     int noteRun(const FoldTable& table, int first, int end, long k);
-    std::vector<int> runNotes;                   // scratch of noteRun: the inputs noted, room for a run's steps
+    std::vector<int> runNotes;                   // scratch of noteRun and tellDataRun: the inputs noted, room for a run's steps
     FoldTables folds;                            // the stretches of the heap's runs that fold (see foldPops)
     std::vector<unsigned> foldMarks;             // scratch of markFolds: by member, the region that listed it
     // Scratch of planFolds, its room kept from one plan to the next.

@@ -15,6 +15,7 @@
 #include "core/term.h"
 #include "engine/env.h"
 #include "engine/future_columns.h"
+#include "engine/replay_tellings.h"
 // The dependents a condition switches change the lists the replays tell.
 #include "structures/condition_rows.h"
 
@@ -656,17 +657,6 @@ int FutureColumns::switchFromColumns(const RowSwitch* table, int tableSize, cons
     return taken;
 }
 
-inline void FutureColumns::noteChange(Composite& consumer, int c, int input) {
-    // An update from the columns past a third of its inputs recomputes in full and reads no more of them.
-    if (replayed[static_cast<std::size_t>(c)].role != fromTheColumns) {
-        consumer.noteInputChanged(input);
-    } else if (!quiet(c, consumer)) {
-        consumer.noteInputChanged(input);
-        // Quiet from now on: the pops that tell it may fold.
-        if (consumer.manyChanged()) foldCheckAt = foldAtNextPop;
-    }
-}
-
 bool FutureColumns::takeChanges(int m, long k) {
     const Member& member = members[static_cast<std::size_t>(m)];
     Composite& consumer = *member.composite;
@@ -689,71 +679,6 @@ bool FutureColumns::takeChanges(int m, long k) {
         if (replayed[static_cast<std::size_t>(m)].role == fromTheColumns && quiet(m, consumer)) break;
     }
     return told;
-}
-
-inline void FutureColumns::tell(Env& e, Composite* consumer, int c, int input, int depth, bool switched) {
-    // A member evaluated by its column in this block reads no changes: it is only popped.
-    const bool noted = switched && evaluatedThere(replayed[static_cast<std::size_t>(c)].role);
-    if (!replayAlone) {
-        if (noted) consumer->inputChanged(input);
-        else e.scheduleTerm(consumer->id, depth);
-        return;
-    }
-    if (noted && input >= 0) noteChange(*consumer, c, input);
-    unsigned& queued = queuedIn[static_cast<std::size_t>(c)];
-    if (queued == replayedFutures) return;
-    queued = replayedFutures;
-    if (orderFree) return;
-    replayHeap.push(c, depth);
-    // Queued, a member told from the pops that may fold takes their notes alone.
-    if (noted) foldCheckAt = foldAtNextPop;
-}
-
-inline void FutureColumns::tellFromColumn(Env& e, int m) {
-    const Replayed& replay = replayed[static_cast<std::size_t>(m)];
-    if (replay.tellsAt < 0 && !replay.followsLinks) {
-        tellFromList(e, m);
-        return;
-    }
-    const bool listed = replay.tellsAt >= 0;
-    const Tell* told = listed ? &tells[static_cast<std::size_t>(replay.tellsAt)] : nullptr;
-    const int count = listed ? replay.tellsCount : tellsFollowingLinks(m, replayedFuture);
-    if (!listed) told = linkedTells.data();
-    for (int c = 0; c < count; ++c) {
-        if (!told[c].made) continue;
-        tell(e, told[c].consumer, told[c].member, told[c].input, told[c].depth, told[c].switched);
-    }
-}
-
-void FutureColumns::tellMovedData(Env& e, long k) {
-    const Tell** listed = dataTold.data();
-    std::size_t n = 0;
-    // Told in order: the listed ones first where a datum tells from its list or its links.
-    auto tellListed = [&] {
-        for (std::size_t c = 0; c < n; ++c) {
-            const Tell& one = *listed[c];
-            tell(e, one.consumer, one.member, one.input, one.depth, one.switched);
-        }
-        n = 0;
-    };
-    const unsigned char* moves = states.data() + k;
-    const auto stride = static_cast<std::size_t>(blockWidth);
-    for (int d = 0; d < dataCount; ++d) {
-        const auto moved = static_cast<std::size_t>(moves[static_cast<std::size_t>(d) * stride] & movedBit);
-        const Replayed& replay = replayed[static_cast<std::size_t>(d)];
-        if (replay.tellsAt < 0) {
-            if (moved == 0) continue;
-            tellListed();
-            tellFromColumn(e, d);
-            continue;
-        }
-        const Tell* told = &tells[static_cast<std::size_t>(replay.tellsAt)];
-        for (int c = 0; c < replay.tellsCount; ++c) {
-            listed[n] = &told[c];
-            n += moved & static_cast<std::size_t>(told[c].made);
-        }
-    }
-    tellListed();
 }
 
 void FutureColumns::tellFromList(Env& e, int m) {

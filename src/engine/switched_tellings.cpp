@@ -117,42 +117,10 @@ bool FutureColumns::planTells() {
     dataTold.assign(tells.size(), nullptr);
     planRowSwitches();
     planDataTelling();
+    planDataRuns();
     planFolds();
     planOrderFree();
     return true;
-}
-
-void FutureColumns::planDataTelling() {
-    dataNotes.clear();
-    dataQueued.clear();
-    dataHeard.clear();
-    dataTellingKnown = false;
-    if (!replayAlone) return;
-    tellMarks.assign(tells.size(), 0);
-    for (const HeldLink& link : heldLinks) tellMarks[static_cast<std::size_t>(link.tell)] = 1;
-    memberMarks.assign(members.size(), 0);
-    for (std::size_t d = 0; d < members.size() && members[d].composite == nullptr; ++d) {
-        const Replayed& replay = replayed[d];
-        if (replay.tellsAt < 0) return;
-        for (int t = replay.tellsAt; t < replay.tellsAt + replay.tellsCount; ++t) {
-            const Tell& told = tells[static_cast<std::size_t>(t)];
-            if (tellMarks[static_cast<std::size_t>(t)] != 0) return;
-            if (told.switched && told.input >= 0) dataNotes.push_back(told);
-            if (memberMarks[static_cast<std::size_t>(told.member)] != 0) continue;
-            memberMarks[static_cast<std::size_t>(told.member)] = 1;
-            dataQueued.emplace_back(told.member, told.depth);
-        }
-    }
-    // Whether a member is queued is asked only of switched members and where a member tells it.
-    for (const std::pair<int, int>& queued : dataQueued) {
-        const Member& member = members[static_cast<std::size_t>(queued.first)];
-        const int* from = &sourceMembers[static_cast<std::size_t>(member.sourcesAt)];
-        bool heard = member.switched;
-        for (int i = 0; i < member.inputCount && !heard; ++i)
-            heard = from[i] >= 0 && members[static_cast<std::size_t>(from[i])].composite != nullptr;
-        if (heard) dataHeard.push_back(queued.first);
-    }
-    dataTellingKnown = true;
 }
 
 }  // namespace Vekton_Impl

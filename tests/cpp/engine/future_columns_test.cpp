@@ -1154,3 +1154,46 @@ TEST(FutureColumns, SumsSwitchedBelowTheirInputsLeaveWhatFuturesOneAtATimeLeaveB
         env.aggregateScenarios(env.aggregate(Vekton::Sum, top), Vekton::Mean);
     });
 }
+
+// Products of the data and the variables, and maxima of such a product and
+// a variable, under sums of the layer above that conditions on that layer's
+// own user-defined data switch: the terms below reach the sums through the
+// stores, as that layer's data. Most sums take a stretch of the terms below
+// of their own, which tell it alone there; others draw their inputs (some
+// taken twice or shared with another sum), and now and then a plain sum
+// takes some of them too. Some terms move in every future and others in
+// few, so that a sum hears of more than a third of its inputs in some
+// futures and not in others, before or after its switches. The blocks
+// leave what the futures one at a time leave, every list included.
+TEST(FutureColumns, TermsBelowUnderSwitchedSumsAboveLeaveWhatFuturesOneAtATimeLeaveBitForBit) {
+    std::vector<std::unique_ptr<SeededDraws>> samplers;
+    expectModelsAlike(100, 7919, 3, 120, [&samplers](Env& env, const Pick& pick, int variables) {
+        using Vekton_Impl::TermWrapper;
+        const DrawnInputs inputs = drawInputs(env, pick, variables);
+        std::vector<TermWrapper*> below;
+        for (int n = 8 + pick(60); n > 0; --n) {
+            TermWrapper* product = env.aggregate(Vekton::Product, {inputs.variable(pick), inputs.datum(pick)});
+            below.push_back(pick(2) == 0 ? product : env.aggregate(Vekton::Max, {product, inputs.variable(pick)}));
+        }
+        samplers.push_back(std::make_unique<SeededDraws>(static_cast<unsigned>(pick(1000))));
+        std::vector<Vekton_Impl::IntervalConditionWrapper*> intervals;
+        for (int j = 1 + pick(4); j > 0; --j) {
+            TermWrapper* above = env.userDefinedStochasticTerm({env.makeConstant(Value(1.0 + 0.5 * j, 0))},
+                                                               samplers.back().get());
+            intervals.push_back(env.intervalCondition(above));
+        }
+        std::vector<TermWrapper*> top;
+        const int sums = 1 + pick(3);
+        const std::size_t share = below.size() / static_cast<std::size_t>(sums);
+        for (int t = 0; t < sums; ++t) {
+            const auto from = below.begin() + static_cast<std::ptrdiff_t>(share * static_cast<std::size_t>(t));
+            const std::vector<TermWrapper*> own(from, from + static_cast<std::ptrdiff_t>(share));
+            top.push_back(aggregateInIntervals(env, Vekton::Sum, pick(4) == 0 ? drawFrom(below, 3 + pick(40), pick) : own,
+                                               intervals, pick));
+        }
+        if (pick(3) == 0) top.push_back(env.aggregate(Vekton::Sum, drawFrom(below, 2 + pick(10), pick)));
+        if (pick(2) == 0) top.push_back(env.aggregate(Vekton::Sum, below));
+        top.insert(top.end(), inputs.x.begin(), inputs.x.end());
+        env.aggregateScenarios(env.aggregate(Vekton::Sum, top), Vekton::Mean);
+    });
+}

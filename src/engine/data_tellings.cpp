@@ -1,0 +1,155 @@
+// How the random data of a block tell their consumers where a future's
+// propagation is replayed for the switched members: in a future in which
+// every datum moved and their tellings are known, all at once; else datum
+// after datum in order, where a run of data that tell one member updating
+// from the columns stops once that member reads no more changes.
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+#include "core/composite.h"
+#include "engine/env.h"
+#include "engine/future_columns.h"
+#include "engine/replay_tellings.h"
+
+namespace Vekton_Impl {
+
+void FutureColumns::planDataTelling() {
+    dataNotes.clear();
+    dataQueued.clear();
+    dataHeard.clear();
+    dataTellingKnown = false;
+    if (!replayAlone) return;
+    tellMarks.assign(tells.size(), 0);
+    for (const HeldLink& link : heldLinks) tellMarks[static_cast<std::size_t>(link.tell)] = 1;
+    memberMarks.assign(members.size(), 0);
+    for (std::size_t d = 0; d < members.size() && members[d].composite == nullptr; ++d) {
+        const Replayed& replay = replayed[d];
+        if (replay.tellsAt < 0) return;
+        for (int t = replay.tellsAt; t < replay.tellsAt + replay.tellsCount; ++t) {
+            const Tell& told = tells[static_cast<std::size_t>(t)];
+            if (tellMarks[static_cast<std::size_t>(t)] != 0) return;
+            if (told.switched && told.input >= 0) dataNotes.push_back(told);
+            if (memberMarks[static_cast<std::size_t>(told.member)] != 0) continue;
+            memberMarks[static_cast<std::size_t>(told.member)] = 1;
+            dataQueued.emplace_back(told.member, told.depth);
+        }
+    }
+    // Whether a member is queued is asked only of switched members and where a member tells it.
+    for (const std::pair<int, int>& queued : dataQueued) {
+        const Member& member = members[static_cast<std::size_t>(queued.first)];
+        const int* from = &sourceMembers[static_cast<std::size_t>(member.sourcesAt)];
+        bool heard = member.switched;
+        for (int i = 0; i < member.inputCount && !heard; ++i)
+            heard = from[i] >= 0 && members[static_cast<std::size_t>(from[i])].composite != nullptr;
+        if (heard) dataHeard.push_back(queued.first);
+    }
+    dataTellingKnown = true;
+}
+
+void FutureColumns::planDataRuns() {
+    dataRuns.clear();
+    // The member that datum d alone tells and notes, which updates from the columns; else -1.
+    auto toldAlone = [this](int d) {
+        const Replayed& replay = replayed[static_cast<std::size_t>(d)];
+        if (!replayAlone || replay.tellsAt < 0 || replay.tellsCount != 1) return -1;
+        const Tell& told = tells[static_cast<std::size_t>(replay.tellsAt)];
+        const bool notes = told.member >= 0 && told.switched && told.input >= 0 &&
+                           replayed[static_cast<std::size_t>(told.member)].role == fromTheColumns;
+        return notes ? told.member : -1;
+    };
+    std::size_t longest = 0;
+    for (int d = 0; d < dataCount;) {
+        const int c = toldAlone(d);
+        int end = d + 1;
+        // Its data's tellings lie one after another in `tells`.
+        while (c >= 0 && end < dataCount && toldAlone(end) == c &&
+               replayed[static_cast<std::size_t>(end)].tellsAt == replayed[static_cast<std::size_t>(end - 1)].tellsAt + 1)
+            ++end;
+        if (c >= 0 && end - d >= fewestInRun) {
+            dataRuns.push_back(DataRun{d, end, c});
+            longest = std::max(longest, static_cast<std::size_t>(end - d));
+        } else if (!dataRuns.empty() && dataRuns.back().member < 0) {
+            dataRuns.back().end = end;
+        } else {
+            dataRuns.push_back(DataRun{d, end, -1});
+        }
+        d = end;
+    }
+    if (runNotes.size() < longest) runNotes.resize(longest);
+}
+
+void FutureColumns::tellMovedData(Env& e, long k) {
+    for (const DataRun& run : dataRuns) {
+        // A member evaluated by its column in this block reads no changes: its data tell it one by one.
+        if (run.member >= 0 && replayed[static_cast<std::size_t>(run.member)].role == fromTheColumns)
+            tellDataRun(e, run, k);
+        else
+            tellData(e, k, run.first, run.end);
+    }
+}
+
+void FutureColumns::tellData(Env& e, long k, int first, int end) {
+    const Tell** listed = dataTold.data();
+    std::size_t n = 0;
+    // Told in order: the listed ones first where a datum tells from its list or its links.
+    auto tellListed = [&] {
+        for (std::size_t c = 0; c < n; ++c) {
+            const Tell& one = *listed[c];
+            tell(e, one.consumer, one.member, one.input, one.depth, one.switched);
+        }
+        n = 0;
+    };
+    const unsigned char* moves = states.data() + k;
+    const auto stride = static_cast<std::size_t>(blockWidth);
+    for (int d = first; d < end; ++d) {
+        const auto moved = static_cast<std::size_t>(moves[static_cast<std::size_t>(d) * stride] & movedBit);
+        const Replayed& replay = replayed[static_cast<std::size_t>(d)];
+        if (replay.tellsAt < 0) {
+            if (moved == 0) continue;
+            tellListed();
+            tellFromColumn(e, d);
+            continue;
+        }
+        const Tell* told = &tells[static_cast<std::size_t>(replay.tellsAt)];
+        for (int c = 0; c < replay.tellsCount; ++c) {
+            listed[n] = &told[c];
+            n += moved & static_cast<std::size_t>(told[c].made);
+        }
+    }
+    tellListed();
+}
+
+void FutureColumns::tellDataRun(Env& e, const DataRun& run, long k) {
+    const int c = run.member;
+    Composite& consumer = *members[static_cast<std::size_t>(c)].composite;
+    const Tell* told = &tells[static_cast<std::size_t>(replayed[static_cast<std::size_t>(run.first)].tellsAt)];
+    const auto stride = static_cast<std::size_t>(blockWidth);
+    const unsigned char* moves = states.data() + static_cast<std::size_t>(run.first) * stride + k;
+    const auto count = static_cast<std::size_t>(run.end - run.first);
+    auto notes = [&](std::size_t i) { return static_cast<std::size_t>(told[i].made) & (moves[i * stride] & movedBit); };
+    std::size_t i = 0;
+    // The first telling queues the member.
+    if (queuedIn[static_cast<std::size_t>(c)] != replayedFutures) {
+        while (i < count && notes(i) == 0) ++i;
+        if (i == count) return;
+        tell(e, told[i].consumer, c, told[i].input, told[i].depth, told[i].switched);
+        ++i;
+    }
+    // Queued, it takes notes alone, until past a third of its inputs, then none.
+    if (quiet(c, consumer)) return;
+    const std::size_t room = consumer.inputs.size() / 3 + 1 - consumer.changedInputs.size();
+    // Whether a datum notes is added, not branched on: the input is written either way.
+    int* noted = runNotes.data();
+    std::size_t n = 0;
+    for (; i < count && n < room; ++i) {
+        noted[n] = told[i].input;
+        n += notes(i);
+    }
+    for (std::size_t j = 0; j < n; ++j) consumer.noteInputChanged(noted[j]);
+    // Quiet from now on: the pops that tell it may fold.
+    if (n == room) foldCheckAt = foldAtNextPop;
+}
+
+}  // namespace Vekton_Impl

@@ -19,6 +19,7 @@ void FutureValues::addEach(const DataStructures::Value* first, long count) {
 }
 
 bool FutureValues::anyUndefined() const {
+    if (values.holdsDoubles()) return false;
     for (const DataStructures::Value& v : values)
         if (v.undefined != 0) return true;
     return false;

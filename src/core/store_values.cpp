@@ -9,11 +9,22 @@ using DataStructures::Value;
 
 // Values are copied into raw room, as the room lent by an area is.
 static_assert(std::is_trivially_copyable<Value>::value, "a value is copied as its bytes");
+static_assert(sizeof(double) * 2 <= sizeof(Value), "a list of doubles turns into whole values in place");
+
+namespace {
+
+// True when v is a defined double, which a list of doubles keeps as its bytes.
+bool keptAsDouble(const Value& v) { return v.isDouble() && v.undefined == 0; }
+
+}  // namespace
 
 StoreValues& StoreValues::operator=(const StoreValues& other) {
     if (this == &other) return *this;
     clear();
-    append(other.first, other.count);
+    reserve(other.count);
+    if (other.count > 0) std::memcpy(first, other.first, other.bytesHeld());
+    count = other.count;
+    doublesOnly = other.doublesOnly;
     return *this;
 }
 
@@ -37,8 +48,29 @@ void StoreValues::reserve(std::size_t values) {
 void StoreValues::append(const Value* from, std::size_t values) {
     if (values == 0) return;
     if (count + values > room) grow(std::max(count + values, 2 * room));
-    std::copy(from, from + values, first + count);
-    count += values;
+    std::size_t i = 0;
+    if (doublesOnly) {
+        // The doubles are written as they are read, up to the first other value.
+        auto* to = reinterpret_cast<double*>(first) + count;
+        for (; i < values && keptAsDouble(from[i]); ++i) std::memcpy(to + i, from[i].content.bytes, sizeof(double));
+        count += i;
+        if (i == values) return;
+        keepWholeValues();
+    }
+    std::copy(from + i, from + values, first + count);
+    count += values - i;
+}
+
+void StoreValues::keepWholeValues() {
+    // From the last value back: value i's whole lies where doubles i and
+    // above lay, read before it is written.
+    const auto* from = reinterpret_cast<const unsigned char*>(first);
+    for (std::size_t i = count; i-- > 0;) {
+        double x;
+        std::memcpy(&x, from + i * sizeof(double), sizeof x);
+        first[i] = Value(x, 0);
+    }
+    doublesOnly = false;
 }
 
 void StoreValues::lie(Value* at, std::size_t lent) {
@@ -47,6 +79,7 @@ void StoreValues::lie(Value* at, std::size_t lent) {
     count = 0;
     room = lent;
     owned = false;
+    doublesOnly = true;
 }
 
 void StoreValues::leaveLentRoom() {
@@ -56,7 +89,7 @@ void StoreValues::leaveLentRoom() {
 void StoreValues::grow(std::size_t values) {
     const std::size_t newRoom = std::max<std::size_t>(values, 1);
     auto* moved = static_cast<Value*>(::operator new(newRoom * sizeof(Value)));
-    std::copy(first, first + count, moved);
+    if (count > 0) std::memcpy(moved, first, bytesHeld());
     freeOwnRoom();
     first = moved;
     room = newRoom;
@@ -75,10 +108,12 @@ void StoreValues::take(StoreValues& other) noexcept {
     count = other.count;
     room = other.room;
     owned = other.owned;
+    doublesOnly = other.doublesOnly;
     other.first = nullptr;
     other.count = 0;
     other.room = 0;
     other.owned = false;
+    other.doublesOnly = true;
 }
 
 }  // namespace Vekton_Impl

@@ -174,27 +174,37 @@ void FutureColumns::loadData(const Env& e, int first, long width) {
     }
     const auto data = static_cast<std::size_t>(dataCount);
     std::fill(everyDatumMoved.begin(), everyDatumMoved.begin() + width, 1);
-    auto valuesOf = [&](std::size_t m) {
-        return e.stochasticStores[static_cast<std::size_t>(members[m].store)].values.data();
+    auto storeOf = [&](std::size_t m) -> const StoreValues& {
+        return e.stochasticStores[static_cast<std::size_t>(members[m].store)].values;
     };
     // Each datum's values of the block lie in a store of its own, far from
     // the others': those of the data a few members ahead are fetched while
-    // this one's are copied, a line (valuesPerLine values) at a time.
-    constexpr long valuesPerLine = 64 / static_cast<long>(sizeof(Value));
+    // this one's are copied, a line at a time.
+    constexpr long lineBytes = 64;
     for (std::size_t m = 0; m < data; ++m) {
         if (m + prefetchStoresAhead < data) {
-            const Value* ahead = valuesOf(m + prefetchStoresAhead);
-            for (long k = 0; k < width; k += valuesPerLine)
-                __builtin_prefetch(ahead + blockFutures[static_cast<std::size_t>(k)]);
-            __builtin_prefetch(ahead + blockFutures[static_cast<std::size_t>(width - 1)]);
+            const StoreValues& ahead = storeOf(m + prefetchStoresAhead);
+            const auto* bytes = reinterpret_cast<const char*>(ahead.roomStart());
+            const auto size = static_cast<long>(ahead.bytesPerValue());
+            for (long k = 0; k < width; k += lineBytes / size)
+                __builtin_prefetch(bytes + blockFutures[static_cast<std::size_t>(k)] * size);
+            __builtin_prefetch(bytes + blockFutures[static_cast<std::size_t>(width - 1)] * size);
         }
         Value* col = startColumn(static_cast<int>(m));
-        const Value* store = valuesOf(m);
+        const StoreValues& store = storeOf(m);
         // The futures of a full evaluation lie side by side in each store: their values are copied whole.
-        if (consecutive) {
-            std::copy(store + first, store + first + width, col);
+        if (store.holdsDoubles()) {
+            const double* from = store.doubles();
+            if (consecutive) {
+                for (long k = 0; k < width; ++k) col[k] = Value(from[first + k], 0);
+            } else {
+                for (long k = 0; k < width; ++k) col[k] = Value(from[blockFutures[static_cast<std::size_t>(k)]], 0);
+            }
+        } else if (consecutive) {
+            std::copy(store.wholeValues() + first, store.wholeValues() + first + width, col);
         } else {
-            for (long k = 0; k < width; ++k) col[k] = store[blockFutures[static_cast<std::size_t>(k)]];
+            const Value* from = store.wholeValues();
+            for (long k = 0; k < width; ++k) col[k] = from[blockFutures[static_cast<std::size_t>(k)]];
         }
         noteMoves(static_cast<int>(m), width, true);
         const unsigned char* state = stateOf(static_cast<int>(m));
@@ -487,8 +497,9 @@ void FutureColumns::commit(Env& e, int first, long width, bool runEnds) {
         if (f + prefetchStoresAhead < feeds.size()) {
             const StoreValues& ahead =
                     e.stochasticStores[static_cast<std::size_t>(feeds[f + prefetchStoresAhead].first)].values;
-            const char* end = reinterpret_cast<const char*>(ahead.data() + ahead.size());
-            for (long b = 0; b < width * static_cast<long>(sizeof(Value)); b += 64) __builtin_prefetch(end + b, 1);
+            const auto* end = static_cast<const char*>(ahead.nextAt());
+            const long bytes = width * static_cast<long>(ahead.bytesPerValue());
+            for (long b = 0; b < bytes; b += 64) __builtin_prefetch(end + b, 1);
         }
         FutureValues& store = e.stochasticStores[static_cast<std::size_t>(feeds[f].first)];
         const int m = feeds[f].second;

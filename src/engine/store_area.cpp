@@ -61,7 +61,7 @@ bool StoreArea::holds(const std::vector<FutureValues>& stores,
         for (const std::pair<Term*, int>& feed : layer) {
             const FutureValues& store = stores[static_cast<std::size_t>(feed.second)];
             if (!store.stochastic) continue;
-            if (slice == slices || !store.values.liesInLentRoom() || store.values.data() != first + slice * sliceRoom)
+            if (slice == slices || !store.values.liesInLentRoom() || store.values.roomStart() != first + slice * sliceRoom)
                 return false;
             ++slice;
         }
@@ -73,7 +73,7 @@ void StoreArea::release(std::vector<FutureValues>& stores) {
     if (first == nullptr) return;
     const Value* end = first + slices * sliceRoom;
     for (FutureValues& store : stores) {
-        const Value* at = store.values.data();
+        const Value* at = store.values.roomStart();
         if (store.values.liesInLentRoom() && at >= first && at < end) store.values.leaveLentRoom();
     }
     free();

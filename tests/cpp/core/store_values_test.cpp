@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "core/store_values.h"
@@ -37,9 +41,10 @@ TEST(StoreValues, ListsInLentRoomStayThereUntilTheyOutgrowIt) {
         }
         EXPECT_EQ(numbers(list), expected) << c.name;
         EXPECT_EQ(list.liesInLentRoom(), c.staysInRoom) << c.name;
-        EXPECT_EQ(list.data() == room.data(), c.staysInRoom) << c.name;
-        // The room keeps what the list wrote while it lay there.
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(room[static_cast<std::size_t>(i)].toDouble(), i) << c.name;
+        EXPECT_EQ(list.roomStart() == room.data(), c.staysInRoom) << c.name;
+        // The room keeps what the list wrote while it lay there: doubles side by side.
+        const auto* written = reinterpret_cast<const double*>(room.data());
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(written[i], i) << c.name;
     }
 }
 
@@ -57,7 +62,8 @@ TEST(StoreValues, CopiesAndListsLeavingLentRoomOwnTheirRoom) {
     const std::vector<Value> asList = lent;
     for (StoreValues* list : {&copy, &assigned}) {
         EXPECT_FALSE(list->liesInLentRoom());
-        (*list)[0] = Value(7.0, 0);
+        list->clear();
+        list->push_back(Value(7.0, 0));
     }
     EXPECT_EQ(numbers(lent), (std::vector<double>{1, 2}));
     EXPECT_EQ(asList.size(), 2u);
@@ -67,6 +73,86 @@ TEST(StoreValues, CopiesAndListsLeavingLentRoomOwnTheirRoom) {
     room[0] = Value(5.0, 0);
     EXPECT_EQ(numbers(lent), (std::vector<double>{1, 2}));
     EXPECT_EQ(lent[1].kind(), Value::integerKind);
+}
+
+// The same number, kind and mark (a NaN equals a NaN of the same bits).
+bool sameBits(const Value& a, const Value& b) {
+    return std::memcmp(a.content.bytes, b.content.bytes, sizeof a.content.bytes) == 0 &&
+           a.content.kind == b.content.kind && a.undefined == b.undefined;
+}
+
+// `list` reads as `plain` does, value by value, by position, in order and as
+// a copy; it holds doubles exactly while every value is a defined double.
+void expectReadsAs(const StoreValues& list, const std::vector<Value>& plain, const std::string& where) {
+    ASSERT_EQ(list.size(), plain.size()) << where;
+    bool doubles = true;
+    for (const Value& v : plain) doubles = doubles && v.isDouble() && v.undefined == 0;
+    EXPECT_EQ(list.holdsDoubles(), doubles) << where;
+    std::size_t i = 0;
+    for (const Value& v : list) EXPECT_TRUE(sameBits(v, plain[i++])) << where << ", in order at " << i - 1;
+    const std::vector<Value> copied = list;
+    for (i = 0; i < plain.size(); ++i) {
+        EXPECT_TRUE(sameBits(list[i], plain[i])) << where << ", at " << i;
+        EXPECT_TRUE(sameBits(copied[i], plain[i])) << where << ", copied at " << i;
+        if (doubles) {
+            EXPECT_EQ(std::memcmp(list.doubles() + i, plain[i].content.bytes, sizeof(double)), 0) << where;
+        }
+    }
+}
+
+// Random lists of values of every kind (doubles, -0 and NaN among them,
+// integers, bools, each now and then undefined), made by pushes, appends,
+// clears and copies, in room of their own and in lent room: every value
+// reads back with its kind, bits and mark, as a plain list of the same
+// values holds them, while the list turns from doubles to mixed kinds and,
+// cleared, back.
+TEST(StoreValues, ValuesOfEveryKindReadBackAsTheyWereAdded) {
+    std::mt19937 draw(2027);
+    auto below = [&draw](unsigned n) { return draw() % n; };
+    auto anyValue = [&]() {
+        const int undefined = below(6) == 0 ? 1 : 0;
+        switch (below(6)) {
+            case 0: return Value(static_cast<long long>(below(100)) - 50, undefined);
+            case 1: return Value(below(2) == 1);
+            case 2: return Value(below(2) == 0 ? std::numeric_limits<double>::quiet_NaN() : -0.0, undefined);
+            default: return Value(static_cast<double>(below(2001)) / 8.0 - 125.0, undefined);
+        }
+    };
+    auto aDouble = [&]() { return Value(static_cast<double>(below(2001)) / 8.0 - 125.0, 0); };
+    for (int round = 0; round < 200; ++round) {
+        std::vector<Value> room(1 + below(40));
+        StoreValues list;
+        if (below(2) == 0) list.lie(room.data(), room.size());
+        std::vector<Value> plain;
+        for (int step = 0; step < 40; ++step) {
+            const std::string where = "round " + std::to_string(round) + ", step " + std::to_string(step);
+            // Mostly defined doubles, so that the lists often hold doubles only.
+            const bool mixed = below(5) == 0;
+            const unsigned action = below(8);
+            if (action == 0) {
+                list.clear();
+                plain.clear();
+            } else if (action <= 3) {
+                std::vector<Value> run;
+                for (unsigned n = 1 + below(8); n > 0; --n) run.push_back(mixed && below(3) == 0 ? anyValue() : aDouble());
+                list.append(run.data(), run.size());
+                plain.insert(plain.end(), run.begin(), run.end());
+            } else if (action == 4) {
+                StoreValues copy(list);
+                expectReadsAs(copy, plain, where + ", a copy");
+                StoreValues assigned;
+                assigned.push_back(anyValue());
+                assigned = list;
+                expectReadsAs(assigned, plain, where + ", assigned");
+            } else {
+                const Value v = mixed ? anyValue() : aDouble();
+                list.push_back(v);
+                plain.push_back(v);
+            }
+            expectReadsAs(list, plain, where);
+            if (testing::Test::HasFailure()) return;
+        }
+    }
 }
 
 }  // namespace

@@ -971,6 +971,53 @@ TEST(FutureColumns, ConditionsSwitchingTheLayerAboveLeaveWhatFuturesOneAtATimeLe
     });
 }
 
+// Terms of a layer read by the layer above in every kind: doubles, an
+// integer datum chosen where a product is large, a comparison's bools, a
+// quotient by a datum that is zero now and then (undefined there). As the
+// variables move, the values one term leaves are doubles in one evaluation
+// and of mixed kinds in the next. The layer above reads them by sums,
+// extremes and means, some switched by conditions on its own data, and by
+// products with those data. The blocks leave what the futures one at a time
+// leave, every value recorded included.
+TEST(FutureColumns, ValuesOfEveryKindReachTheLayerAboveAsTheLayerBelowLeftThem) {
+    std::vector<std::unique_ptr<SeededDraws>> samplers;
+    expectModelsAlike(60, 4241, 3, 120, [&samplers](Env& env, const Pick& pick, int variables) {
+        using Vekton_Impl::IntervalConditionWrapper;
+        using Vekton_Impl::TermWrapper;
+        constexpr int quotient = 1, greater = 12;
+        TermWrapper* u = env.continuousUniform(0, 1);
+        TermWrapper* d = env.discreteUniform(0, 3);
+        std::vector<TermWrapper*> x;
+        for (int i = 0; i < variables; ++i) x.push_back(env.makeVariable(Vekton_Impl::continuousKind, -5, 5, true, 1));
+        std::vector<TermWrapper*> below;
+        for (int n = 3 + pick(6); n > 0; --n) {
+            TermWrapper* scaled = env.aggregate(Vekton::Product, {x[static_cast<std::size_t>(pick(variables))], u});
+            TermWrapper* large = TermWrapper::makeBinaryConstRight(greater, scaled, Value(0.5, 0));
+            switch (pick(4)) {
+                case 0: below.push_back(scaled); break;
+                case 1: below.push_back(env.if_({large, d, scaled})); break;
+                case 2: below.push_back(large); break;
+                default: below.push_back(env.if_({large, TermWrapper::makeBinary(quotient, scaled, d), scaled}));
+            }
+        }
+        samplers.push_back(std::make_unique<SeededDraws>(static_cast<unsigned>(pick(1000))));
+        std::vector<TermWrapper*> above;
+        std::vector<IntervalConditionWrapper*> conditions;
+        for (int j = 1 + pick(3); j > 0; --j) {
+            above.push_back(env.userDefinedStochasticTerm({env.makeConstant(Value(1.0 + j, 0))}, samplers.back().get()));
+            conditions.push_back(env.intervalCondition(above.back()));
+        }
+        std::vector<TermWrapper*> pool = below;
+        for (int n = pick(4); n > 0; --n)
+            pool.push_back(env.aggregate(Vekton::Product, {drawFrom(above, 1, pick)[0], drawFrom(below, 1, pick)[0]}));
+        static const int kinds[] = {Vekton::Sum, Vekton::Max, Vekton::Mean};
+        std::vector<TermWrapper*> top = above;
+        for (int t = 1 + pick(3); t > 0; --t)
+            top.push_back(aggregateInIntervals(env, kinds[pick(3)], drawFrom(pool, 1 + pick(6), pick), conditions, pick));
+        env.aggregateScenarios(env.aggregate(Vekton::Sum, top), Vekton::Mean);
+    });
+}
+
 }  // namespace
 
 namespace {

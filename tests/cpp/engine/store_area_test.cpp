@@ -42,14 +42,14 @@ TEST(StoreArea, LaysTheFedStoresInConsecutiveSlicesLayerAfterLayer) {
     fill(stores, feeds, 6);
     ASSERT_TRUE(stores[2].values.liesInLentRoom());
     ASSERT_TRUE(stores[0].values.liesInLentRoom());
-    EXPECT_EQ(stores[0].values.data(), stores[2].values.data() + 6);
+    EXPECT_EQ(stores[0].values.roomStart(), stores[2].values.roomStart() + 6);
     EXPECT_FALSE(stores[1].values.liesInLentRoom());
     EXPECT_FALSE(stores[3].values.liesInLentRoom());
     EXPECT_EQ(stores[3].values.size(), 1u);
 
-    const Value* before = stores[0].values.data();
+    const Value* before = stores[0].values.roomStart();
     area.lay(stores, feeds, 6);
-    EXPECT_EQ(stores[0].values.data(), before);
+    EXPECT_EQ(stores[0].values.roomStart(), before);
     ASSERT_EQ(stores[0].values.size(), 6u);
     EXPECT_EQ(stores[0].values[5].toInteger(), 5);
 }

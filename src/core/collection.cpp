@@ -21,7 +21,7 @@ void Collection::updateDepth(const std::vector<GraphNode*>& objects) {
     setLayer(l);
 }
 
-void Collection::tieInputs(const InputConditions& conditions, Corrobane::IndexSet& active) {
+void Collection::prepareTies(const InputConditions& conditions) {
     if (conditions.count() != static_cast<int>(inputs.size())) {
         throw std::runtime_error(conditionCountMismatch);
     }
@@ -31,10 +31,6 @@ void Collection::tieInputs(const InputConditions& conditions, Corrobane::IndexSe
     // lower-layer inputs do, so that each future reads its own values.
     updateDepth(conditions.sources());
     env->transduceInputs(inputs, layer);
-    for (int i = 0; i < conditions.count(); ++i) {
-        if (conditions.tie(this, i, i)) enlist(active, i);
-    }
-    if (!conditions.deterministic()) deterministic = false;
 }
 
 void Collection::registerInput(int i) {

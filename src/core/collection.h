@@ -50,18 +50,28 @@ protected:
     // conditions, raises depth and layer above them (carrying the inputs to
     // that layer), activates and registers each input whose condition holds
     // and takes the conditions' determinism. Inputs whose condition fails
-    // stay unregistered.
-    void tieInputs(const InputConditions& conditions, Corrobane::IndexSet& active);
+    // stay unregistered. `active` is a set of positions with insert and
+    // erase (Corrobane::IndexSet, ActiveInputs).
+    template <class Set>
+    void tieInputs(const InputConditions& conditions, Set& active) {
+        prepareTies(conditions);
+        for (int i = 0; i < conditions.count(); ++i) {
+            if (conditions.tie(this, i, i)) enlist(active, i);
+        }
+        if (!conditions.deterministic()) deterministic = false;
+    }
     // Adds input i to `active` and registers with it (unless not
     // `registers`); false when it was active.
-    bool enlist(Corrobane::IndexSet& active, int i, bool registers = true) {
+    template <class Set>
+    bool enlist(Set& active, int i, bool registers = true) {
         if (!active.insert(i)) return false;
         if (registers) registerInput(i);
         return true;
     }
     // Removes input i from `active` and frees its registration (unless not
     // `registers`); false when it was not active.
-    bool delist(Corrobane::IndexSet& active, int i, bool registers = true) {
+    template <class Set>
+    bool delist(Set& active, int i, bool registers = true) {
         if (!active.erase(i)) return false;
         if (registers) freeInput(i);
         return true;
@@ -70,6 +80,9 @@ protected:
     void registerInput(int i);
     // Frees the registration with input i (see delist).
     void freeInput(int i);
+    // What tieInputs does before the rows: checks the conditions, raises
+    // depth and layer above them and carries the inputs to that layer.
+    void prepareTies(const InputConditions& conditions);
     // Asks the environment to evaluate this collection.
     void schedule();
     // True in an environment whose futures a block of futures may evaluate

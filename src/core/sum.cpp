@@ -77,7 +77,8 @@ template <class Inputs>
 void SumOf<KeepsDigits>::step(const Inputs& in, bool full) {
     previous = current;
     const bool inInputOrder = switching && switching->inInputOrder;
-    if (inInputOrder) switching->touched.catchUp(changedInputs);
+    // Many changes recompute in full whatever was switched: the switched are not counted then.
+    if (inInputOrder && !manyChanged(changedInputs.size())) switching->touched.catchUp(changedInputs);
     update(in, changedInputs, full, inInputOrder);
     clearPending();
 }
@@ -170,16 +171,27 @@ template <class Inputs>
 void SumOf<KeepsDigits>::addActive(const Inputs& in, bool fresh) {
     // The active inputs in input order, whatever order they were switched
     // on in: the total is a function of the values and which inputs count.
-    const Corrobane::IndexSet* active = switching ? &switching->active : nullptr;
+    const ActiveInputs* active = switching ? &switching->active : nullptr;
     const int n = static_cast<int>(inputs.size());
+    auto eachActive = [&](auto visit) {
+        if (active != nullptr) {
+            active->each(visit);
+            return;
+        }
+        for (int i = 0; i < n; ++i) visit(i);
+    };
     auto forEachActive = [&](auto take) {
-        for (int i = 0; i < n; ++i)
-            if (active == nullptr || active->contains(i)) take(fresh ? in.current(i) : in.seen(i));
+        // A block's inputs lie in columns far apart: their values are fetched ahead.
+        if constexpr (std::is_same_v<Inputs, ColumnInputs>) {
+            takeFetchedAhead(eachActive, [&in](int i) { return &in.current(i); }, take);
+        } else {
+            eachActive([&](int i) { take(fresh ? in.current(i) : in.seen(i)); });
+        }
     };
     // Where every value is a double, the total from the integer 0 is the
     // sum of the doubles from 0: added as doubles, the kinds tested once.
     double real = 0.0;
-    bool doubles = active == nullptr ? n > 0 : active->count > 0;
+    bool doubles = active == nullptr ? n > 0 : active->size() > 0;
     int undefined = 0;
     forEachActive([&](const Value& v) {
         doubles = doubles && v.isDouble();
@@ -261,8 +273,11 @@ void SumOf<KeepsDigits>::switchEachWith(InputSwitch* list, int count, bool on) {
     // Until they do, the switches' values wait in order: an update that
     // recomputes in full never reads them.
     const bool counts = state.inInputOrder;
-    if (counts) state.touched.catchUp(changedInputs);
-    bool recomputes = state.pending.dropped || manyTouched(state);
+    bool recomputes = state.pending.dropped || manyChanged(changedInputs.size());
+    if (counts && !recomputes) {
+        state.touched.catchUp(changedInputs);
+        recomputes = manyTouched(state);
+    }
     if (!recomputes && !state.deferred) makeDeferredRoom(state);
     // The count of waiting switches moves in a local, which the entries cannot alias.
     Deferred* room = state.deferred.get();

@@ -4,6 +4,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/active_inputs.h"
 #include "core/collection.h"
 #include "core/compensated_sum.h"
 #include "core/input_order.h"
@@ -121,7 +122,7 @@ private:
         // Over n inputs, all active when `full`, else none; see inInputOrder.
         Switching(int n, bool full, bool inInputOrder = false)
             : active(n, full), inInputOrder(inInputOrder), order(inInputOrder ? n : 0), touched(inInputOrder ? n : 0) {}
-        Corrobane::IndexSet active;                                // active input positions
+        ActiveInputs active;                                       // active input positions
         // Moves and switches are added in input order: every switch waits
         // in `deferred` (its value copied to `copies` where its place may
         // change) until an update reads it.

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace Vekton_Impl {
+
+// The active positions among the inputs 0..n-1 of a collection, a bit each:
+// a switch writes one bit, and the active positions are visited by
+// increasing position, the order a sum adds its inputs in, reading n / 64
+// words. Invariant: size() is the number of bits set, none at n or above.
+class ActiveInputs {
+public:
+    // Over positions 0..n-1: every one active when `full`, else none.
+    ActiveInputs(int n, bool full)
+        : words(std::make_unique<std::uint64_t[]>(wordsFor(n))), wordCount(wordsFor(n)), active(full ? n : 0) {
+        if (!full) return;
+        for (std::size_t w = 0; w < wordCount; ++w) words[w] = ~std::uint64_t{0};
+        if (n % wordBits != 0) words[wordCount - 1] = (std::uint64_t{1} << (n % wordBits)) - 1;
+    }
+
+    // Number of active positions.
+    int size() const { return active; }
+    // True when position i is active.
+    bool contains(int i) const { return (words[word(i)] & bit(i)) != 0; }
+    // Makes position i active; false when it was.
+    bool insert(int i) {
+        std::uint64_t& w = words[word(i)];
+        const bool was = (w & bit(i)) != 0;
+        w |= bit(i);
+        active += was ? 0 : 1;
+        return !was;
+    }
+    // Makes position i inactive; false when it was.
+    bool erase(int i) {
+        std::uint64_t& w = words[word(i)];
+        const bool was = (w & bit(i)) != 0;
+        w &= ~bit(i);
+        active -= was ? 1 : 0;
+        return was;
+    }
+    // Calls take(i) for each active position i, by increasing position.
+    template <class Take>
+    void each(Take take) const {
+        for (std::size_t w = 0; w < wordCount; ++w)
+            for (std::uint64_t bits = words[w]; bits != 0; bits &= bits - 1)
+                take(static_cast<int>(w * wordBits + static_cast<std::size_t>(__builtin_ctzll(bits))));
+    }
+
+private:
+    static constexpr std::size_t wordBits = 64;
+    static std::size_t wordsFor(int n) { return (static_cast<std::size_t>(n) + wordBits - 1) / wordBits; }
+    static std::size_t word(int i) { return static_cast<std::size_t>(i) / wordBits; }
+    static std::uint64_t bit(int i) { return std::uint64_t{1} << (static_cast<std::size_t>(i) % wordBits); }
+
+    std::unique_ptr<std::uint64_t[]> words;  // bit i % 64 of word i / 64: position i is active
+    std::size_t wordCount;
+    int active;  // bits set
+};
+
+// Calls take(*address(i)) for each position i that each(visit) visits, in
+// that order, fetching each value `fetchAhead` visits before it is taken:
+// the reads of values that lie far apart in memory overlap.
+template <class Each, class Address, class Take>
+void takeFetchedAhead(Each each, Address address, Take take) {
+    constexpr int fetchAhead = 16;
+    using Place = decltype(address(0));
+    Place ring[fetchAhead];
+    int visited = 0;
+    each([&](int i) {
+        const Place at = address(i);
+        __builtin_prefetch(at);
+        Place& slot = ring[visited % fetchAhead];
+        if (visited >= fetchAhead) take(*slot);
+        slot = at;
+        ++visited;
+    });
+    for (int v = visited > fetchAhead ? visited - fetchAhead : 0; v < visited; ++v) take(*ring[v % fetchAhead]);
+}
+
+}  // namespace Vekton_Impl

@@ -15,17 +15,6 @@ namespace Vekton_Impl {
 
 using DataStructures::Value;
 
-namespace {
-
-// Fetches for writing where the next `width` values added to `store` lie.
-void prefetchEnd(const StoreValues& store, long width) {
-    const auto* end = static_cast<const char*>(store.nextAt());
-    const long bytes = width * static_cast<long>(store.bytesPerValue());
-    for (long b = 0; b < bytes; b += 64) __builtin_prefetch(end + b, 1);
-}
-
-}  // namespace
-
 void FutureColumns::beginPattern() {
     patternFit = true;
     patternHeld = false;
@@ -122,7 +111,6 @@ long FutureColumns::runBlock(Env& e, int first, int end) {
         }
     } restoring{*this};
     auto start = [this](int m) { return startColumn(m); };
-    std::fill(recordedEarly.begin(), recordedEarly.end(), 0);
     loadData(e, first, width);
     for (std::size_t o = 0; o < order.size(); ++o) {
         // The terms lie apart in memory: the next ones are fetched while this one is evaluated.
@@ -135,7 +123,6 @@ long FutureColumns::runBlock(Env& e, int first, int end) {
             const int inputs = std::min(members[next].inputCount, outsideInputsFetched);
             for (int i = 0; i < inputs; ++i)
                 if (in[i].step == 0) __builtin_prefetch(in[i].at);
-            prefetchRecord(e, static_cast<int>(next), width);
         }
         const int m = order[o];
         if (m < 0) {
@@ -163,12 +150,8 @@ long FutureColumns::runBlock(Env& e, int first, int end) {
             evaluateAlone(e, m, first, width);
         }
         noteMoves(m, width, false);
-        recordColumn(e, m, width);
         // Its result leaves were evaluated with it: the same changes.
-        for (int r = 0; r < member.resultCount; ++r) {
-            noteMoves(results[r], width, false);
-            recordColumn(e, results[r], width);
-        }
+        for (int r = 0; r < member.resultCount; ++r) noteMoves(results[r], width, false);
     }
     if (!senders.empty()) evaluateSenders(e, first, width);
     if (!switchedOrder.empty()) {
@@ -227,28 +210,6 @@ void FutureColumns::loadData(const Env& e, int first, long width) {
         const unsigned char* state = stateOf(static_cast<int>(m));
         for (long k = 0; k < width; ++k) everyDatumMoved[static_cast<std::size_t>(k)] &= state[k] & movedBit;
     }
-}
-
-void FutureColumns::planEarlyRecords() {
-    feedOf.assign(members.size(), -1);
-    for (std::size_t f = 0; f < feeds.size(); ++f) {
-        const int m = feeds[f].second;
-        if (m >= 0 && feedOf[static_cast<std::size_t>(m)] < 0) feedOf[static_cast<std::size_t>(m)] = static_cast<int>(f);
-    }
-    recordedEarly.assign(feeds.size(), 0);
-}
-
-void FutureColumns::prefetchRecord(const Env& e, int m, long width) const {
-    const int f = feedOf[static_cast<std::size_t>(m)];
-    if (f < 0) return;
-    prefetchEnd(e.stochasticStores[static_cast<std::size_t>(feeds[static_cast<std::size_t>(f)].first)].values, width);
-}
-
-void FutureColumns::recordColumn(Env& e, int m, long width) {
-    const int f = feedOf[static_cast<std::size_t>(m)];
-    if (f < 0) return;
-    e.stochasticStores[static_cast<std::size_t>(feeds[static_cast<std::size_t>(f)].first)].addEach(column(m), width);
-    recordedEarly[static_cast<std::size_t>(f)] = 1;
 }
 
 Value* FutureColumns::startColumn(int m) {
@@ -530,15 +491,15 @@ void FutureColumns::commit(Env& e, int first, long width, bool runEnds) {
     }
     // A data term loaded with the same value every future keeps it.
     for (Term* data : steadyData) data->previous = data->current;
-    // Store by store: each store has one feed, so its values keep their
-    // future order. Those recorded as their members were evaluated are done.
+    // Store by store: each store has one feed, so its values keep their future order.
     for (std::size_t f = 0; f < feeds.size(); ++f) {
-        if (recordedEarly[f] != 0) continue;
         // The stores lie apart in memory: where those a few feeds ahead grow is fetched while this one grows.
-        if (f + prefetchStoresAhead < feeds.size() && recordedEarly[f + prefetchStoresAhead] == 0) {
+        if (f + prefetchStoresAhead < feeds.size()) {
             const StoreValues& ahead =
                     e.stochasticStores[static_cast<std::size_t>(feeds[f + prefetchStoresAhead].first)].values;
-            prefetchEnd(ahead, width);
+            const auto* end = static_cast<const char*>(ahead.nextAt());
+            const long bytes = width * static_cast<long>(ahead.bytesPerValue());
+            for (long b = 0; b < bytes; b += 64) __builtin_prefetch(end + b, 1);
         }
         FutureValues& store = e.stochasticStores[static_cast<std::size_t>(feeds[f].first)];
         const int m = feeds[f].second;

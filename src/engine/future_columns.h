@@ -549,14 +549,6 @@ private:
     void settleTerms(long width);
     // The block of evaluateBlock, by the columns.
     long runBlock(Env& e, int first, int end);
-    // Lists the feed of each member's column (feedOf), after planFeeds.
-    void planEarlyRecords();
-    // Records member m's column of the block of `width` futures in the
-    // store it feeds, where it has one, while the column lies in the cache;
-    // its evaluation in the block is over.
-    void recordColumn(Env& e, int m, long width);
-    // Fetches for writing where recordColumn will write member m's column of `width` futures.
-    void prefetchRecord(const Env& e, int m, long width) const;
     // Loads the random data's columns of the block of `width` futures from position `first` from their stores.
     void loadData(const Env& e, int first, long width);
 #ifdef ZENTRIVOX_CHECK_FAST_PATHS
@@ -652,8 +644,6 @@ private:
     std::vector<unsigned char> states;           // state bits, blockWidth per member
     std::vector<std::pair<int, int>> feeds;      // (store, member or -1 for the term's one value) per store feed
     std::vector<const Term*> feedTerms;          // the fed term per feed
-    std::vector<int> feedOf;                     // by member: a feed of its column, or -1 (see recordColumn)
-    std::vector<unsigned char> recordedEarly;    // by feed: its values of the block recorded by recordColumn
     // Scratch of one block, by future.
     std::vector<ColumnChanges> changes;          // a composite's changed inputs
     std::vector<int> counts;                     // how many of its inputs moved

@@ -315,7 +315,6 @@ void FutureColumns::planFeeds(const Env& e) {
         feeds.emplace_back(feed.second, memberOf(feed.first));
         feedTerms.push_back(feed.first);
     }
-    planEarlyRecords();
 }
 
 bool FutureColumns::enlist(Env& e, Composite* consumer) {

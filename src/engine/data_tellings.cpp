@@ -5,6 +5,8 @@
 // from the columns stops once that member reads no more changes.
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -50,25 +52,31 @@ void FutureColumns::planDataTelling() {
 
 void FutureColumns::planDataRuns() {
     dataRuns.clear();
-    // The member that datum d alone tells and notes, which updates from the columns; else -1.
-    auto toldAlone = [this](int d) {
+    runInputs.clear();
+    // The telling of datum d where it tells one member alone and notes it, that member updating from the columns.
+    auto toldAlone = [this](int d) -> const Tell* {
         const Replayed& replay = replayed[static_cast<std::size_t>(d)];
-        if (!replayAlone || replay.tellsAt < 0 || replay.tellsCount != 1) return -1;
+        if (!replayAlone || replay.tellsAt < 0 || replay.tellsCount != 1) return nullptr;
         const Tell& told = tells[static_cast<std::size_t>(replay.tellsAt)];
         const bool notes = told.member >= 0 && told.switched && told.input >= 0 &&
                            replayed[static_cast<std::size_t>(told.member)].role == fromTheColumns;
-        return notes ? told.member : -1;
+        return notes ? &told : nullptr;
+    };
+    // The telling of datum d continues the run whose last datum's telling is `last`: the registrations
+    // held follow each other, or none is.
+    auto continues = [&](const Tell* last, int d) {
+        const Tell* told = toldAlone(d);
+        return told != nullptr && told == last + 1 && told->member == last->member &&
+               (last->held < 0 ? told->held < 0 : told->held == last->held + 1);
     };
     std::size_t longest = 0;
     for (int d = 0; d < dataCount;) {
-        const int c = toldAlone(d);
+        const Tell* first = toldAlone(d);
         int end = d + 1;
-        // Its data's tellings lie one after another in `tells`.
-        while (c >= 0 && end < dataCount && toldAlone(end) == c &&
-               replayed[static_cast<std::size_t>(end)].tellsAt == replayed[static_cast<std::size_t>(end - 1)].tellsAt + 1)
-            ++end;
-        if (c >= 0 && end - d >= fewestInRun) {
-            dataRuns.push_back(DataRun{d, end, c});
+        while (first != nullptr && end < dataCount && continues(first + (end - 1 - d), end)) ++end;
+        if (first != nullptr && end - d >= fewestInRun) {
+            dataRuns.push_back(DataRun{d, end, first->member, static_cast<int>(runInputs.size()), first->held});
+            for (int i = 0; i < end - d; ++i) runInputs.push_back(first[i].input);
             longest = std::max(longest, static_cast<std::size_t>(end - d));
         } else if (!dataRuns.empty() && dataRuns.back().member < 0) {
             dataRuns.back().end = end;
@@ -78,6 +86,31 @@ void FutureColumns::planDataRuns() {
         d = end;
     }
     if (runNotes.size() < longest) runNotes.resize(longest);
+    runMoves.assign(runInputs.size(), 0);
+}
+
+void FutureColumns::noteRunMoves(long width) {
+    static_assert(movedBit == 1, "a future's moved bit is the low bit of its state");
+    // Eight futures' states at a time: their low bits, gathered by one product into its top byte.
+    constexpr std::uint64_t lowBits = 0x0101010101010101u;
+    constexpr std::uint64_t gather = 0x0102040810204080u;
+    const std::uint32_t futures = width < 32 ? (std::uint32_t{1} << width) - 1 : ~std::uint32_t{0};
+    std::uint32_t* noted = runMoves.data();
+    for (const DataRun& run : dataRuns) {
+        if (run.member < 0) continue;
+        for (int d = run.first; d < run.end; ++d) {
+            // A datum's states lie blockWidth apart; the composites' follow the data's, so a read of eight
+            // past the last of width stays within `states`, and the bits of those futures are dropped.
+            const unsigned char* moves = stateOf(d);
+            std::uint32_t bits = 0;
+            for (long k = 0; k < width; k += 8) {
+                std::uint64_t eight = 0;
+                std::memcpy(&eight, moves + k, sizeof eight);
+                bits |= static_cast<std::uint32_t>(((eight & lowBits) * gather) >> 56) << k;
+            }
+            *noted++ = bits & futures;
+        }
+    }
 }
 
 void FutureColumns::tellMovedData(Env& e, long k) {
@@ -115,7 +148,7 @@ void FutureColumns::tellData(Env& e, long k, int first, int end) {
         const Tell* told = &tells[static_cast<std::size_t>(replay.tellsAt)];
         for (int c = 0; c < replay.tellsCount; ++c) {
             listed[n] = &told[c];
-            n += moved & static_cast<std::size_t>(told[c].made);
+            n += moved & static_cast<std::size_t>(madeNow(told[c]));
         }
     }
     tellListed();
@@ -124,15 +157,16 @@ void FutureColumns::tellData(Env& e, long k, int first, int end) {
 void FutureColumns::tellDataRun(Env& e, const DataRun& run, long k) {
     const int c = run.member;
     Composite& consumer = *members[static_cast<std::size_t>(c)].composite;
-    const Tell* told = &tells[static_cast<std::size_t>(replayed[static_cast<std::size_t>(run.first)].tellsAt)];
     const auto stride = static_cast<std::size_t>(blockWidth);
     const unsigned char* moves = states.data() + static_cast<std::size_t>(run.first) * stride + k;
     const auto count = static_cast<std::size_t>(run.end - run.first);
-    auto notes = [&](std::size_t i) { return static_cast<std::size_t>(told[i].made) & (moves[i * stride] & movedBit); };
+    const int* inputs = runInputs.data() + run.inputsAt;
+    const std::uint32_t* moved = runMoves.data() + run.inputsAt;
     std::size_t i = 0;
     // The first telling queues the member.
     if (queuedIn[static_cast<std::size_t>(c)] != replayedFutures) {
-        while (i < count && notes(i) == 0) ++i;
+        const Tell* told = &tells[static_cast<std::size_t>(replayed[static_cast<std::size_t>(run.first)].tellsAt)];
+        while (i < count && !(madeNow(told[i]) && (moves[i * stride] & movedBit) != 0)) ++i;
         if (i == count) return;
         tell(e, told[i].consumer, c, told[i].input, told[i].depth, told[i].switched);
         ++i;
@@ -140,12 +174,24 @@ void FutureColumns::tellDataRun(Env& e, const DataRun& run, long k) {
     // Queued, it takes notes alone, until past a third of its inputs, then none.
     if (quiet(c, consumer)) return;
     const std::size_t room = consumer.inputs.size() / 3 + 1 - consumer.changedInputs.size();
-    // Whether a datum notes is added, not branched on: the input is written either way.
+    // Whether a datum notes is added, not branched on: the input is written
+    // either way. Its moves are read from the bits of the block's futures,
+    // its registration, where held, from the states of those held, which lie
+    // in the order of the run's data.
+    static_assert(heldMadeBit == 1, "a note's bits add up to 1");
     int* noted = runNotes.data();
     std::size_t n = 0;
-    for (; i < count && n < room; ++i) {
-        noted[n] = told[i].input;
-        n += notes(i);
+    if (run.heldFirst < 0) {
+        for (; i < count && n < room; ++i) {
+            noted[n] = inputs[i];
+            n += (moved[i] >> k) & 1;
+        }
+    } else {
+        const unsigned char* held = heldStates.data() + run.heldFirst;
+        for (; i < count && n < room; ++i) {
+            noted[n] = inputs[i];
+            n += held[i] & (moved[i] >> k) & 1;
+        }
     }
     for (std::size_t j = 0; j < n; ++j) consumer.noteInputChanged(noted[j]);
     // Quiet from now on: the pops that tell it may fold.

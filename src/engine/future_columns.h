@@ -246,8 +246,7 @@ private:
         int input;      // its input position
         int depth;      // its depth
         bool switched;  // a switched member, told; else only scheduled
-        bool made;      // made as of the future replayed: false only for a registration held (see HeldLink)
-        bool switchedInBlock = false;  // a registration held, switched in the block so far
+        int held = -1;  // the registration held (an entry of `heldLinks`, see HeldLink); -1: made throughout
     };
     // A stretch of the data, which a replay tells in order where they moved.
     // The data of a run tell one member alone, a switched one that updates
@@ -257,6 +256,10 @@ private:
         int first;   // its first datum
         int end;     // the datum after its last
         int member;  // the member its data tell; -1: a stretch of other data
+        int inputsAt = 0;  // the inputs of the member its data tell, datum by datum, in `runInputs` from here
+        // The registration held of its first datum's telling, the others'
+        // following it one by one; -1: its tellings are made throughout.
+        int heldFirst = -1;
     };
     // Fewest data of a run: fewer are told one by one.
     static constexpr int fewestInRun = 8;
@@ -270,12 +273,20 @@ private:
     // A registration that switches make and free which the block holds: the
     // dependent switched from the columns only notes it, and it is made or
     // freed as the switches left it when the block ends, as the one
-    // registration they change in its input's list.
+    // registration they change in its input's list. Whether it is made as
+    // of the future replayed, and whether it switched in the block so far,
+    // are bits of its entry in `heldStates`, which the switches write.
     struct HeldLink {
         int member;    // the dependent
         int position;  // its input position
-        int tell;      // its entry in `tells`, which says whether it is made and whether it switched
+        int tell;      // its entry in `tells`
     };
+    // Bits of a registration held in `heldStates`.
+    enum : unsigned char { heldMadeBit = 1, heldSwitchedBit = 2 };
+    // True when the registration `told` is made as of the future replayed.
+    bool madeNow(const Tell& told) const {
+        return told.held < 0 || (heldStates[static_cast<std::size_t>(told.held)] & heldMadeBit) != 0;
+    }
     // Orders the registrations switches make and free by the member they are with.
     struct LinkOrder {
         bool operator()(const std::pair<int, std::pair<int, int>>& a, int b) const { return a.first < b; }
@@ -296,7 +307,7 @@ private:
         int member;    // the member it is; -1: the row switches it itself
         int position;  // the input switched
         int from;      // the member that input is, or -1
-        int heldTell;  // the entry in `tells` of its registration where the block holds it (HeldLink), or -1
+        int held;      // its registration where the block holds it (an entry of `heldLinks`), or -1
         int depth;     // the dependent's depth
     };
     // Fewest folds of doubles that read a member for it to give its doubles.
@@ -535,6 +546,8 @@ private:
     void tellDataRun(Env& e, const DataRun& run, long k);
     // Lists the runs of the data in `dataRuns`.
     void planDataRuns();
+    // Notes in `runMoves` the moves of the runs' data in the `width` futures of the block.
+    void noteRunMoves(long width);
     // Sets member m's state bits from its column; marks the futures in which it is off the pattern.
     void noteMoves(int m, long width, bool evaluatedAlways);
     // Leaves the registrations of the members with moving links as the last
@@ -596,11 +609,16 @@ private:
     std::vector<Tell> linkedTells;               // scratch of tellsFollowingLinks
     std::vector<const Tell*> dataTold;           // scratch of tellData, room for every entry of `tells`
     std::vector<DataRun> dataRuns;               // the data in order, stretch by stretch (see DataRun)
+    std::vector<int> runInputs;                  // the inputs the data of the runs tell, run after run
+    // By entry of `runInputs`: the futures of the block in which its datum moved, as bits (future k: bit k).
+    std::vector<std::uint32_t> runMoves;
+    static_assert(widest <= 32, "a block's futures are bits of a word");
     bool linkedTellersHeard = false;             // `heard` holds the lists of the members with moving registrations
     // (member, (dependent member, input position)): the registrations with members that switches make and free.
     std::vector<std::pair<int, std::pair<int, int>>> switchedLinks;
     std::vector<HeldLink> heldLinks;             // the registrations the block holds
     std::vector<int> heldLinkAt;                 // by source (a member's input): its entry in `heldLinks`, or -1
+    std::vector<unsigned char> heldStates;       // by entry of `heldLinks`: heldMadeBit, heldSwitchedBit
     std::vector<std::pair<int, int>> depthsOfInputs;  // scratch of inputsTie: (depth, member) of each input
     std::vector<int> memberOfComposite;          // by composite id: the member, or -1
     std::vector<std::pair<const Term*, int>> memberOfData;  // the loaded data terms, sorted: member, or -1 when steady

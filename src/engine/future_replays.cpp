@@ -125,7 +125,7 @@ int FutureColumns::tellsFollowingLinks(int d, long k) {
     linkedTells.clear();
     notifyHeard(d, k, [this](int c, int input, int depth) {
         const Member& consumer = members[static_cast<std::size_t>(c)];
-        linkedTells.push_back(Tell{consumer.composite, c, input, depth, consumer.switched, true});
+        linkedTells.push_back(Tell{consumer.composite, c, input, depth, consumer.switched});
     });
     return static_cast<int>(linkedTells.size());
 }

@@ -51,7 +51,7 @@ inline void FutureColumns::tellFromColumn(Env& e, int m) {
     const int count = listed ? replay.tellsCount : tellsFollowingLinks(m, replayedFuture);
     if (!listed) told = linkedTells.data();
     for (int c = 0; c < count; ++c) {
-        if (!told[c].made) continue;
+        if (!madeNow(told[c])) continue;
         tell(e, told[c].consumer, told[c].member, told[c].input, told[c].depth, told[c].switched);
     }
 }

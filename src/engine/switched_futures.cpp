@@ -221,7 +221,7 @@ int FutureColumns::noteStretch(const FoldTable& table, int first, int end, long 
     const unsigned replay = replayedFutures;
     // A note of a member not yet queued would queue it there: the stretch stops before it.
     auto noting = [this](const Tell& one) {
-        return one.made && one.switched && one.input >= 0 &&
+        return madeNow(one) && one.switched && one.input >= 0 &&
                evaluatedThere(replayed[static_cast<std::size_t>(one.member)].role);
     };
     for (int t = first; t < end; ++t) {
@@ -238,11 +238,11 @@ int FutureColumns::noteStretch(const FoldTable& table, int first, int end, long 
         if ((stateOf(m)[k] & movedBit) != 0) {
             if (step.note >= 0) {
                 const Tell& one = tells[static_cast<std::size_t>(step.note)];
-                const bool first = one.made && evaluatedThere(replayed[static_cast<std::size_t>(one.member)].role);
+                const bool first = madeNow(one) && evaluatedThere(replayed[static_cast<std::size_t>(one.member)].role);
                 if (first && queuedIn[static_cast<std::size_t>(one.member)] != replay) return t;
                 const Tell* two = step.secondNote >= 0 ? &tells[static_cast<std::size_t>(step.secondNote)] : nullptr;
                 const bool second =
-                        two != nullptr && two->made && evaluatedThere(replayed[static_cast<std::size_t>(two->member)].role);
+                        two != nullptr && madeNow(*two) && evaluatedThere(replayed[static_cast<std::size_t>(two->member)].role);
                 if (second && queuedIn[static_cast<std::size_t>(two->member)] != replay) return t;
                 if (first) noteChange(*one.consumer, one.member, one.input);
                 if (second) noteChange(*two->consumer, two->member, two->input);
@@ -307,7 +307,7 @@ int FutureColumns::noteRun(const FoldTable& table, int first, int end, long k) {
         popped[m] = replay;
         if (n == room) continue;
         noted[n] = one->input;
-        n += static_cast<std::size_t>(one->made) & (movedNow[m * stride] & movedBit);
+        n += static_cast<std::size_t>(madeNow(*one)) & (movedNow[m * stride] & movedBit);
     }
     for (std::size_t i = 0; i < n; ++i) consumer.noteInputChanged(noted[i]);
     // Quiet from now on: the pops that tell it may fold.
@@ -408,7 +408,7 @@ FutureColumns::RowSwitch FutureColumns::rowSwitch(DynamicCompositeTerm* dependen
                      m,
                      position,
                      sourceMembers[static_cast<std::size_t>(source)],
-                     held >= 0 ? heldLinks[static_cast<std::size_t>(held)].tell : -1,
+                     held,
                      memberDepths[static_cast<std::size_t>(m)]};
 }
 
@@ -426,11 +426,9 @@ void FutureColumns::evaluateSwitched(Env& e, int first, long width) {
     // The conditions switch the members that update from the columns through
     // this block, which holds their registrations; a replay that fails
     // leaves its own heap empty and the registrations made.
-    for (const HeldLink& link : heldLinks) {
-        const Composite* dependent = members[static_cast<std::size_t>(link.member)].composite;
-        Tell& told = tells[static_cast<std::size_t>(link.tell)];
-        told.made = dependent->dependentSlots[static_cast<std::size_t>(link.position)] != 0;
-        told.switchedInBlock = false;
+    for (std::size_t h = 0; h < heldLinks.size(); ++h) {
+        const Composite* dependent = members[static_cast<std::size_t>(heldLinks[h].member)].composite;
+        heldStates[h] = dependent->dependentSlots[static_cast<std::size_t>(heldLinks[h].position)] != 0 ? heldMadeBit : 0;
     }
     struct Diverting {
         FutureColumns& block;
@@ -452,6 +450,7 @@ void FutureColumns::evaluateSwitched(Env& e, int first, long width) {
     e.switchingHook = this;
     switchingRows = nullptr;
     hearLinkedTellers();
+    if (!orderFree) noteRunMoves(width);
     for (long k = 0; k < width; ++k) {
         e.currentFuture = e.futureAt(first + static_cast<int>(k));
         replayedFuture = k;
@@ -538,11 +537,12 @@ void FutureColumns::evaluateSwitched(Env& e, int first, long width) {
 }
 
 void FutureColumns::settleHeldLinks() {
-    for (const HeldLink& link : heldLinks) {
-        if (!tells[static_cast<std::size_t>(link.tell)].switchedInBlock) continue;
+    for (std::size_t h = 0; h < heldLinks.size(); ++h) {
+        if ((heldStates[h] & heldSwitchedBit) == 0) continue;
+        const HeldLink& link = heldLinks[h];
         Composite* dependent = members[static_cast<std::size_t>(link.member)].composite;
         const bool was = dependent->dependentSlots[static_cast<std::size_t>(link.position)] != 0;
-        const bool made = tells[static_cast<std::size_t>(link.tell)].made;
+        const bool made = (heldStates[h] & heldMadeBit) != 0;
         // Made and freed in turn, the registration keeps one slot, the newest in its list while made.
         if (was && made) {
             DependentList::noteGraphChange();
@@ -635,7 +635,7 @@ int FutureColumns::switchFromColumns(const RowSwitch* table, int tableSize, cons
         // in this future once popped, else in the one before; another's kept.
         const Value* seen = reads ? s.at : nullptr;
         if (reads && s.from >= 0) seen += popped[s.from] == replay ? k : k - 1;
-        batch[taken] = InputSwitch{s.position, s.heldTell < 0, false, seen};
+        batch[taken] = InputSwitch{s.position, s.held < 0, false, seen};
     }
     first.dependent->switchEachWith(batch, taken, on);
     // Switched into a full recomputation, the dependent is quiet: the pops that tell it may fold.
@@ -644,14 +644,13 @@ int FutureColumns::switchFromColumns(const RowSwitch* table, int tableSize, cons
         foldCheckAt = foldAtNextPop;
     }
     bool told = false;
-    Tell* held = tells.data();
+    unsigned char* held = heldStates.data();
+    const auto state = static_cast<unsigned char>(on ? heldMadeBit | heldSwitchedBit : heldSwitchedBit);
     for (int c = 0; c < taken; ++c) {
         if (!batch[c].switched) continue;
         told = true;
-        const int heldTell = table[list[c]].heldTell;
-        if (heldTell < 0) continue;
-        held[heldTell].made = on;
-        held[heldTell].switchedInBlock = true;
+        const int h = table[list[c]].held;
+        if (h >= 0) held[h] = state;
     }
     if (told) tell(*env, first.dependent, first.member, -1, first.depth, false);
     return taken;
@@ -670,7 +669,7 @@ bool FutureColumns::takeChanges(int m, long k) {
         const int s = from[i];
         if (s < 0 || (moves[static_cast<std::size_t>(s) * stride] & movedBit) == 0) continue;
         // Registered now, as the input's pop would find it: the block holds the registration, or the list.
-        const bool made = held[i] >= 0 ? tells[static_cast<std::size_t>(heldLinks[static_cast<std::size_t>(held[i])].tell)].made
+        const bool made = held[i] >= 0 ? (heldStates[static_cast<std::size_t>(held[i])] & heldMadeBit) != 0
                                        : consumer.dependentSlots[static_cast<std::size_t>(i)] != 0;
         if (!made) continue;
         told = true;

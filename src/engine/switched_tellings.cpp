@@ -100,7 +100,7 @@ bool FutureColumns::planTells() {
             heldLinkAt[static_cast<std::size_t>(switchedOne.sourcesAt + link.second)] = held;
             heldLinks.push_back(HeldLink{link.first, link.second, static_cast<int>(tells.size())});
             tells.push_back(Tell{dependent, link.first, link.second,
-                                 env->compositeDepths[static_cast<std::size_t>(dependent->id)], true, true});
+                                 env->compositeDepths[static_cast<std::size_t>(dependent->id)], true, held});
         }
         if (replay.tellsAt < 0) replay.tellsAt = static_cast<int>(tells.size());
         for (int s = consumers.next(0); s != 0; s = consumers.next(s)) {
@@ -108,13 +108,14 @@ bool FutureColumns::planTells() {
             const Registration& r = consumers.entry(s);
             const auto id = static_cast<std::size_t>(r.consumer->id);
             tells.push_back(Tell{r.consumer, memberOfComposite[id], r.inputIndex, env->compositeDepths[id],
-                                 switchedById[id] != 0, true});
+                                 switchedById[id] != 0});
         }
         replay.tellsCount = static_cast<int>(tells.size()) - replay.tellsAt;
     }
     queuedIn.assign(members.size(), 0);
     quietIn.assign(members.size(), 0);
     dataTold.assign(tells.size(), nullptr);
+    heldStates.assign(heldLinks.size(), heldMadeBit);
     planRowSwitches();
     planDataTelling();
     planDataRuns();

@@ -1210,7 +1210,8 @@ TEST(FutureColumns, SumsSwitchedBelowTheirInputsLeaveWhatFuturesOneAtATimeLeaveB
 // taken twice or shared with another sum), and now and then a plain sum
 // takes some of them too. Some terms move in every future and others in
 // few, so that a sum hears of more than a third of its inputs in some
-// futures and not in others, before or after its switches. The blocks
+// futures and not in others, before or after its switches; now and then a
+// plain sum over a switched sum takes products of its own below. The blocks
 // leave what the futures one at a time leave, every list included.
 TEST(FutureColumns, TermsBelowUnderSwitchedSumsAboveLeaveWhatFuturesOneAtATimeLeaveBitForBit) {
     std::vector<std::unique_ptr<SeededDraws>> samplers;
@@ -1240,6 +1241,13 @@ TEST(FutureColumns, TermsBelowUnderSwitchedSumsAboveLeaveWhatFuturesOneAtATimeLe
         }
         if (pick(3) == 0) top.push_back(env.aggregate(Vekton::Sum, drawFrom(below, 2 + pick(10), pick)));
         if (pick(2) == 0) top.push_back(env.aggregate(Vekton::Sum, below));
+        // A plain sum of the layer above over a switched sum and products of its own, which tell it alone there.
+        if (pick(2) == 0) {
+            std::vector<TermWrapper*> own{top.front()};
+            for (int n = 8 + pick(30); n > 0; --n)
+                own.push_back(env.aggregate(Vekton::Product, {inputs.variable(pick), inputs.datum(pick)}));
+            top.push_back(env.aggregate(Vekton::Sum, own));
+        }
         top.insert(top.end(), inputs.x.begin(), inputs.x.end());
         env.aggregateScenarios(env.aggregate(Vekton::Sum, top), Vekton::Mean);
     });

@@ -42,7 +42,7 @@ public:
     }
     // Calls take(i) for each active position i, by increasing position.
     template <class Take>
-    void each(Take take) const {
+    [[gnu::always_inline]] void each(Take take) const {
         for (std::size_t w = 0; w < wordCount; ++w)
             for (std::uint64_t bits = words[w]; bits != 0; bits &= bits - 1)
                 take(static_cast<int>(w * wordBits + static_cast<std::size_t>(__builtin_ctzll(bits))));
@@ -62,8 +62,9 @@ private:
 // Calls take(*address(i)) for each position i that each(visit) visits, in
 // that order, fetching each value `fetchAhead` visits before it is taken:
 // the reads of values that lie far apart in memory overlap.
+// Inlined, so that what `take` gathers stays in registers.
 template <class Each, class Address, class Take>
-void takeFetchedAhead(Each each, Address address, Take take) {
+[[gnu::always_inline]] inline void takeFetchedAhead(Each each, Address address, Take take) {
     constexpr int fetchAhead = 16;
     using Place = decltype(address(0));
     Place ring[fetchAhead];

@@ -10,6 +10,15 @@ namespace Vekton_Impl {
 
 using DataStructures::Value;
 
+namespace {
+
+// total += v, compiled once for every way a sum reads its inputs: which of
+// two NaNs an addition keeps hangs on the operand order its compilation
+// picks, so that one routine keeps a block's sums those of the terms.
+[[gnu::noinline]] void addTo(Value& total, const Value& v) { total += v; }
+
+}  // namespace
+
 template <bool KeepsDigits>
 const typename SumOf<KeepsDigits>::Pending SumOf<KeepsDigits>::none;
 
@@ -203,7 +212,7 @@ void SumOf<KeepsDigits>::addActive(const Inputs& in, bool fresh) {
     } else {
         // The total grows in a local, which no input can alias, and is stored once.
         Value total(0LL, 0);
-        forEachActive([&total](const Value& v) { total += v; });
+        forEachActive([&total](const Value& v) { addTo(total, v); });
         current = total;
     }
     resetDigits();

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <random>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "core/mutable_data.h"
 #include "core/sum.h"
 #include "engine/env.h"
+#include "support/value_expect.h"
 
 namespace {
 
@@ -24,10 +24,7 @@ using DataStructures::Value;
 using Vekton_Impl::InputSwitch;
 using Vekton_Impl::Term;
 
-bool sameBits(const Value& a, const Value& b) {
-    return std::memcmp(a.content.bytes, b.content.bytes, sizeof a.content.bytes) == 0 &&
-           a.content.kind == b.content.kind && a.undefined == b.undefined;
-}
+using test_support::sameBits;
 
 TEST(SumSwitchBatch, ABatchSwitchesAsTheSwitchesOneAfterAnotherDo) {
     for (unsigned seed = 1; seed <= 300; ++seed) {

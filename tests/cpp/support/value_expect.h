@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstring>
 #include <ostream>
 
 #include <gtest/gtest.h>
@@ -40,6 +41,12 @@ inline ::testing::AssertionResult matches(const DataStructures::Value& v, const 
                   std::fabs(x - e.number) <= 1e-12 * std::fmax(1.0, std::fabs(e.number));
     if (v.kind() == e.kind && v.undefined == e.undefined && sameNumber) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "got " << v << ", expected " << e;
+}
+
+// The same number, kind and mark, bit for bit (a NaN matches a NaN of the same bits).
+inline bool sameBits(const DataStructures::Value& a, const DataStructures::Value& b) {
+    return std::memcmp(a.content.bytes, b.content.bytes, sizeof a.content.bytes) == 0 &&
+           a.content.kind == b.content.kind && a.undefined == b.undefined;
 }
 
 }  // namespace test_support

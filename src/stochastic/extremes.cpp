@@ -1,6 +1,7 @@
 #include "stochastic/extremes.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -61,6 +62,146 @@ long challengePairs(double* top, int* who, int i, long width, __m128d& nan, Pair
     return k;
 }
 #endif
+
+#if defined(__SSE2__)
+// Most inputs a block scans with every input of a pair of futures read
+// before the next pair (scanFewDoubles); more are scanned input after input.
+constexpr int fewInputs = 4;
+
+// Where scanFewDoubles reads an input's doubles: `reals`, a column (`step`
+// 1) or one double for every future of the block (`step` 0), or where that
+// is null, the column of values `values`.
+struct DoublesOf {
+    const double* reals;
+    long step;
+    const Value* values;
+};
+
+// The scans of a block side by side (see scanColumns) over the `count`
+// (at most fewInputs) inputs listed from `items`, on their doubles alone:
+// each future's best in `top`. Each pair of futures challenges its best by
+// every input in turn in two lanes of a register, so that the best never
+// leaves it between inputs, and an input that keeps its value over the
+// block is taken as a double once. Where `out` is not null, each future's
+// best is written there too, as a defined double. False, with `top` and
+// `out` of no meaning, where some value read is no defined double or is NaN.
+template <class Order>
+bool scanFewDoubles(const ColumnSource* sources, const int* items, int count, long width, double* top, Value* out) {
+    DoublesOf from[fewInputs];
+    double kept[fewInputs];
+    const std::uint32_t all = futuresMask(width);
+    for (int a = 0; a < count; ++a) {
+        const ColumnSource& source = sources[items[a]];
+        if (source.reals != nullptr && (source.forms->doubles & ~source.forms->undefined & all) == all) {
+            from[a] = DoublesOf{source.reals, source.step, nullptr};
+        } else if (source.step == 0) {
+            const Value& v = source.at[0];
+            if (!v.isDouble() || v.undefined != 0) return false;
+            kept[a] = v.content.real();
+            from[a] = DoublesOf{&kept[a], 0, nullptr};
+        } else {
+            from[a] = DoublesOf{nullptr, 1, source.at};
+        }
+    }
+    const __m128d start = _mm_set1_pd(Order::start().content.real());
+    __m128d nan = _mm_setzero_pd();
+    ValuePairs pairs;
+    long k = 0;
+    for (; k + 2 <= width; k += 2) {
+        __m128d best = start;
+        for (int a = 0; a < count; ++a) {
+            const DoublesOf& in = from[a];
+            const __m128d x = in.reals == nullptr ? pairs.read(in.values + k)
+                              : in.step == 0      ? _mm_set1_pd(in.reals[0])
+                                                  : _mm_loadu_pd(in.reals + k);
+            nan = _mm_or_pd(nan, _mm_cmpunord_pd(x, x));
+            const __m128d wins = pairBeats(Order{}, x, best);
+            best = _mm_or_pd(_mm_and_pd(wins, x), _mm_andnot_pd(wins, best));
+        }
+        _mm_storeu_pd(top + k, best);
+        if (out != nullptr) ValuePairs::write(out + k, best);
+    }
+    if (!pairs.plain() || _mm_movemask_pd(nan) != 0) return false;
+    for (; k < width; ++k) {
+        double best = Order::start().content.real();
+        for (int a = 0; a < count; ++a) {
+            const DoublesOf& in = from[a];
+            double x;
+            if (in.reals != nullptr) {
+                x = in.reals[k * in.step];
+            } else {
+                const Value& v = in.values[k];
+                if (!v.isDouble() || v.undefined != 0) return false;
+                x = v.content.real();
+            }
+            if (std::isnan(x)) return false;
+            best = Order::numberBeats(x, best) ? x : best;
+        }
+        top[k] = best;
+        if (out != nullptr) out[k] = Value(best, 0);
+    }
+    return true;
+}
+#endif
+
+// The input of the `count` listed from `items` whose double wins future k
+// of a block scanned on doubles (every value a defined double, none NaN);
+// -1 for the start value.
+template <class Order>
+int winnerOf(const ColumnSource* sources, const int* items, int count, long k) {
+    double best = Order::start().content.real();
+    int who = -1;
+    for (int a = 0; a < count; ++a) {
+        const ColumnSource& source = sources[items[a]];
+        const double x = source.at[k * source.step].content.real();
+        const bool wins = Order::numberBeats(x, best);
+        best = wins ? x : best;
+        who = wins ? items[a] : who;
+    }
+    return who;
+}
+
+// Which futures of a block list changes of a term's inputs.
+struct ChangeSpread {
+    bool any;    // some future does
+    bool every;  // every future does
+    bool full;   // each that does lists at least the fewest asked
+};
+
+// The spread of the changes of futures 0..width-1 of a block, each future
+// that lists some changing in full where it lists at least `fewest`.
+ChangeSpread spreadOf(const ColumnChanges* changes, long width, int fewest) {
+    ChangeSpread spread{false, true, true};
+    long k = 0;
+#if defined(__SSE2__)
+    static_assert(sizeof(ColumnChanges) == 16 && offsetof(ColumnChanges, count) == 8,
+                  "a future's changes are a pointer, then the count in the third word of four");
+    // Four futures' counts at a time, gathered from the third words of their changes.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i belowFewest = _mm_set1_epi32(fewest - 1);
+    __m128i any = zero;
+    __m128i every = _mm_set1_epi32(-1);
+    __m128i full = every;
+    for (; k + 4 <= width; k += 4) {
+        const auto* at = reinterpret_cast<const __m128i*>(changes + k);
+        const __m128i counts = _mm_unpacklo_epi64(_mm_unpackhi_epi32(_mm_loadu_si128(at), _mm_loadu_si128(at + 1)),
+                                                  _mm_unpackhi_epi32(_mm_loadu_si128(at + 2), _mm_loadu_si128(at + 3)));
+        const __m128i moved = _mm_cmpgt_epi32(counts, zero);
+        any = _mm_or_si128(any, moved);
+        every = _mm_and_si128(every, moved);
+        full = _mm_and_si128(full, _mm_or_si128(_mm_cmpeq_epi32(counts, zero), _mm_cmpgt_epi32(counts, belowFewest)));
+    }
+    spread = ChangeSpread{_mm_movemask_epi8(any) != 0, _mm_movemask_epi8(every) == 0xffff,
+                          _mm_movemask_epi8(full) == 0xffff};
+#endif
+    for (; k < width; ++k) {
+        const int count = changes[k].count;
+        spread.any |= count > 0;
+        spread.every &= count > 0;
+        spread.full &= count == 0 || count >= fewest;
+    }
+    return spread;
+}
 
 // Challenges the best of futures first..width-1 of a block, in `top` and
 // `who`, by input i, whose values `source` gives, one future at a time;
@@ -256,22 +397,14 @@ bool ExtremeTerm<Order, Positional>::scanColumns(const ColumnSource* sources, co
                                                  long width) {
     if (width > realsWidest || undefinedInputs || slots) return false;
     // Every future that changes scans in full (manyMoved).
-    const int fewest = fewestMany();
-    bool any = false;
-    [[maybe_unused]] bool every = true;
-    bool full = true;
-    for (long k = 0; k < width; ++k) {
-        const int count = changes[k].count;
-        any |= count > 0;
-        every &= count > 0;
-        full &= count == 0 || count >= fewest;
-    }
-    if (!any || !full) return false;
+    const ChangeSpread spread = spreadOf(changes, width, fewestMany());
+    if (!spread.any || !spread.full) return false;
+    [[maybe_unused]] const bool every = spread.every;
     // Each future that changes settles its scan, whose best `bestAt(k)`
     // gives, unless `written` says that every future changed and holds its
     // best already; only the last one's state stays with the term.
     int who[realsWidest];
-    auto settleBlock = [&](auto bestAt, bool written) {
+    auto settleBlock = [&](auto bestAt, auto whoAt, bool written) {
         long last = written ? width - 1 : -1;
         for (long k = 0; k < width && !written; ++k) {
             if (changes[k].count > 0) {
@@ -283,7 +416,7 @@ bool ExtremeTerm<Order, Positional>::scanColumns(const ColumnSource* sources, co
             }
         }
         extreme.storeFrom(bestAt(last));
-        witness = who[last];
+        witness = whoAt(last);
         settle();
         changedInputs.clear();
     };
@@ -292,18 +425,26 @@ bool ExtremeTerm<Order, Positional>::scanColumns(const ColumnSource* sources, co
     // value is a defined double and none is NaN, else on the values.
     const int* items = active.items();
     double top[realsWidest];
-    if (scanDoubles<Order>(sources, items, active.count, width, top, who)) {
-        bool written = false;
+    auto whoIn = [&who](long k) { return who[k]; };
+    bool few = false;
+#if defined(__SSE2__)
+    // A position needs each future's winner; an extreme, the last one's alone.
+    few = !Positional && active.count <= fewInputs &&
+          scanFewDoubles<Order>(sources, items, active.count, width, top, every ? out : nullptr);
+#endif
+    if (few || scanDoubles<Order>(sources, items, active.count, width, top, who)) {
+        auto whoAt = [&](long k) { return few ? winnerOf<Order>(sources, items, active.count, k) : whoIn(k); };
+        bool written = few && every;
 #if defined(__SSE2__)
         // Where every future changes, each takes its best, two futures at a time.
-        if (every && !Positional) {
+        if (every && !Positional && !written) {
             long k = 0;
             for (; k + 2 <= width; k += 2) ValuePairs::write(out + k, _mm_loadu_pd(top + k));
             if (k < width) out[k] = Value(top[k], 0);
             written = true;
         }
 #endif
-        settleBlock([&top](long k) { return Value(top[k], 0); }, written);
+        settleBlock([&top](long k) { return Value(top[k], 0); }, whoAt, written);
         return true;
     }
     Value best[realsWidest];
@@ -322,7 +463,7 @@ bool ExtremeTerm<Order, Positional>::scanColumns(const ColumnSource* sources, co
             who[k] = wins ? i : who[k];
         }
     }
-    settleBlock([&best](long k) -> const Value& { return best[k]; }, false);
+    settleBlock([&best](long k) -> const Value& { return best[k]; }, whoIn, false);
     return true;
 }
 

@@ -92,7 +92,10 @@ void Composite::linksAcross(const ColumnSource* sources, unsigned* made, long wi
 }
 
 void Composite::setDepth(int d) {
-    if (d != depth) DependentList::noteGraphChange();
+    if (d != depth) {
+        DependentList::noteGraphChange();
+        if (env != nullptr) env->layerChanges.note(layer);
+    }
     depth = d;
     if (env != nullptr && id >= 0) env->compositeDepths[id] = d;
 }

@@ -13,8 +13,23 @@ DependentList::~DependentList() {
     if (capacity > inlineRoom) delete[] heap;
 }
 
+namespace {
+
+// Counts the change of the registration of `consumer` for input
+// `inputIndex`, which lies in the list of that input: in the layers of both.
+void noteRegistrationChange(const Composite* consumer, int inputIndex) {
+    if (consumer == nullptr) return;
+    if (consumer->env != nullptr) consumer->env->layerChanges.note(consumer->layer);
+    const Term* input = consumer->inputs[static_cast<std::size_t>(inputIndex)];
+    if (input->env != nullptr && (input->env != consumer->env || input->layer != consumer->layer))
+        input->env->layerChanges.note(input->layer);
+}
+
+}  // namespace
+
 int DependentList::add(Composite* consumer, int inputIndex) {
     noteGraphChange();
+    noteRegistrationChange(consumer, inputIndex);
     int slot;
     if (freeHead <= 0) {
         slot = count + 1;
@@ -35,6 +50,7 @@ void DependentList::remove(int s) {
     noteGraphChange();
     Registration* r = records();
     Registration& e = r[s - 1];
+    noteRegistrationChange(e.consumer, e.inputIndex);
     if (e.prev != 0) r[e.prev - 1].next = e.next;
     else newest = e.next;
     if (e.next != 0) r[e.next - 1].prev = e.prev;

@@ -510,7 +510,7 @@ void FutureColumns::commit(Env& e, int first, long width, bool runEnds) {
         }
     }
     e.propagations += width;
-    ++blocks;
+    ++counting->blocks;
     e.currentFuture = e.futureAt(first + static_cast<int>(width) - 1);
 }
 

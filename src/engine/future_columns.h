@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -136,8 +137,13 @@ public:
     bool enabled = true;
     // Most bytes the columns of one block take, unless the narrowest block needs more (see narrowest).
     std::size_t columnBytes = std::size_t{64} << 20;
-    // Blocks evaluated so far.
+    // Blocks evaluated so far, by this object and by those of the layers above (see ofLayer).
     long blocks = 0;
+
+    // The blocks of `layer`: this object's for the first layer; above it,
+    // an object of the layer's own, made on first use and given this one's
+    // settings, so that each layer keeps its plan while the others plan theirs.
+    FutureColumns& ofLayer(int layer);
 
     // Finds the terms the random data of `layer` reach and how each reads
     // its inputs, and the terms its futures' messages reach; false when one
@@ -146,15 +152,12 @@ public:
     // planLinks, orderMembers) or would be moved by a condition's replays. The terms
     // outside keep their values while the layer's futures run: the blocks
     // read them where they lie. A plan made before for the same layer is
-    // kept while the graph stays as it was (no term made, no registration
-    // added or freed, no depth changed) and no member's registrations move
-    // or are switched: only the terms' states are read again.
+    // kept while the graph stays as it was where it touches the layer (see
+    // KeptPlan) and no member's registrations move or are switched: only
+    // the terms' states are read again.
     bool plan(Env& env, int layer);
-    // Makes the next plan afresh, with a pattern of its own.
-    void forgetPlan() {
-        keptPlan.forget();
-        patternHeld = false;
-    }
+    // Makes the next plan of every layer afresh, each with a pattern of its own.
+    void forgetPlan();
     // True when the plan was kept with the pattern recorded under it, which
     // serves again: the blocks may start at once.
     bool holdsPattern() const { return patternHeld; }
@@ -585,6 +588,14 @@ private:
     void noteGiven(int m, long width);
 #endif
 
+    // Makes this object's next plan afresh, with a pattern of its own.
+    void forgetOwnPlan() {
+        keptPlan.forget();
+        patternHeld = false;
+    }
+
+    std::vector<std::unique_ptr<FutureColumns>> upperLayers;  // the blocks of layers 1.. (see ofLayer)
+    FutureColumns* counting = this;              // the object whose `blocks` counts this one's
     Env* env = nullptr;
     int layer = 0;
     KeptPlan keptPlan;                           // the last plan, while it may serve again (see plan)

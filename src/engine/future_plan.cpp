@@ -2,6 +2,7 @@
 // how each reads its inputs and in which order the members are evaluated.
 #include <algorithm>
 #include <climits>
+#include <memory>
 
 #include "core/composite.h"
 #include "core/composite_term.h"
@@ -30,13 +31,33 @@ KeptPlan::Key KeptPlan::keyOf(const Env& e, int c, std::size_t columnBytes) {
                    e.loadPairs[at].size(),
                    e.storeFeeds[at].size(),
                    columnBytes,
-                   DependentList::graphChanges.load(std::memory_order_relaxed)};
+                   e.layerChanges.of(c)};
+}
+
+FutureColumns& FutureColumns::ofLayer(int c) {
+    if (c <= 0) return *this;
+    const auto at = static_cast<std::size_t>(c - 1);
+    if (at >= upperLayers.size()) upperLayers.resize(at + 1);
+    if (!upperLayers[at]) {
+        upperLayers[at] = std::make_unique<FutureColumns>();
+        upperLayers[at]->counting = this;
+    }
+    FutureColumns& columns = *upperLayers[at];
+    columns.enabled = enabled;
+    columns.columnBytes = columnBytes;
+    return columns;
+}
+
+void FutureColumns::forgetPlan() {
+    forgetOwnPlan();
+    for (const std::unique_ptr<FutureColumns>& upper : upperLayers)
+        if (upper) upper->forgetOwnPlan();
 }
 
 bool FutureColumns::plan(Env& e, int c) {
     const KeptPlan::Key key = KeptPlan::keyOf(e, c, columnBytes);
     if (keptPlan.holds(key) && refreshPlan(e)) return true;
-    forgetPlan();
+    forgetOwnPlan();
     if (!planAfresh(e, c)) return false;
     // Moving and switched registrations are read from the graph as the values leave them.
     if (!links.any() && switchedOrder.empty()) keptPlan.keep(key);

@@ -8,8 +8,9 @@ namespace Vekton_Impl {
 class Env;
 
 // A plan of a layer's blocks of futures kept for the next evaluation of the
-// layer: it may serve again while the graph stays as it was (no term made,
-// no registration added or freed, no depth changed), which its key tells.
+// layer: it may serve again while the graph stays as it was where it
+// touches the layer (no term made, no registration of the layer's terms
+// added or freed, no depth of the layer changed), which its key tells.
 // Call order: holds(key) before planning; keep(key) after a plan that may
 // serve again; forget() when the next plan must be made afresh.
 class KeptPlan {
@@ -22,7 +23,7 @@ public:
         std::size_t loads = 0;           // the layer's data loads
         std::size_t feeds = 0;           // the layer's store feeds
         std::size_t columnBytes = 0;     // the bytes the columns may take
-        std::uint64_t graphChanges = 0;  // DependentList::graphChanges
+        std::uint64_t graphChanges = 0;  // the changes of the graph touching the layer (LayerChanges)
         bool operator==(const Key& other) const;
     };
     // The key of a plan of `layer` in `env` made now, its columns taking at most `columnBytes`.

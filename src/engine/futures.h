@@ -7,6 +7,7 @@
 #include "core/future_values.h"
 #include "engine/index_sample.h"
 #include "engine/kept_evaluation.h"
+#include "engine/layer_changes.h"
 #include "engine/store_area.h"
 
 namespace Vekton_Impl {
@@ -40,6 +41,7 @@ struct Futures {
     int currentFuture = 0;                                    // the future being evaluated
     KeptEvaluation keptEvaluation;                 // a solve's last layered evaluation over all futures
     std::unique_ptr<FutureColumns> futureColumns;  // scratch of evaluateLayerFutures, made on its first use
+    LayerChanges layerChanges;                     // the graph's changes by layer, which the kept plans of the blocks read
 };
 
 }  // namespace Vekton_Impl

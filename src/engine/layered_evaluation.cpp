@@ -73,10 +73,12 @@ void Env::evaluateLayerFutures(int futures) {
         if (futures > 0) runFuture(j++);
         if (futures - j > 2) {
             if (!futureColumns) futureColumns = std::make_unique<FutureColumns>();
-            if (futureColumns->enabled && futureColumns->plan(*this, evaluationLayer)) {
-                bool patterned = futureColumns->holdsPattern();
-                while (j < futures && (patterned || runFuture(j++, futureColumns.get()))) {
-                    while (j < futures) j += static_cast<int>(futureColumns->evaluateBlock(*this, j, futures));
+            // Each layer's blocks keep their plan while the other layers plan theirs.
+            FutureColumns& columns = futureColumns->ofLayer(evaluationLayer);
+            if (columns.enabled && columns.plan(*this, evaluationLayer)) {
+                bool patterned = columns.holdsPattern();
+                while (j < futures && (patterned || runFuture(j++, &columns))) {
+                    while (j < futures) j += static_cast<int>(columns.evaluateBlock(*this, j, futures));
                     patterned = false;
                 }
             }

@@ -546,6 +546,7 @@ void FutureColumns::settleHeldLinks() {
         // Made and freed in turn, the registration keeps one slot, the newest in its list while made.
         if (was && made) {
             DependentList::noteGraphChange();
+            env->layerChanges.note(dependent->layer);
             continue;
         }
         if (was) {

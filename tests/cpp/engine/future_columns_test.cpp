@@ -970,6 +970,41 @@ TEST(FutureColumns, ConditionsSwitchingTheLayerAboveLeaveWhatFuturesOneAtATimeLe
         env.aggregateScenarios(env.aggregate(Vekton::Sum, top), Vekton::Mean);
     });
 }
+// Sums of the first layer whose inputs a condition on a variable switches
+// between evaluations, read by a layer of data of its own, which plans its
+// blocks in between: the first layer's plan, kept from one evaluation to
+// the next while the layer above plans, is made afresh where a switch
+// registered or freed an input, and the blocks leave what the futures one
+// at a time leave. Some moves switch no input and some switch several.
+TEST(FutureColumns, AFirstLayersPlanKeptWhileTheLayerAbovePlansIsDroppedWhereItsRegistrationsChange) {
+    std::vector<std::unique_ptr<SeededDraws>> samplers;
+    const std::vector<std::pair<int, double>> moves{{6, -2.5}, {0, 1.5}, {6, 0.5}, {6, 0.75}, {2, -3.0},
+                                                    {6, 3.5}, {6, -0.5}, {1, 2.0}, {6, -4.5}, {6, 2.0}};
+    expectBlocksLeaveWhatFuturesAloneLeave(13, 150, [&samplers](Env& env) {
+        using Vekton_Impl::TermWrapper;
+        std::vector<TermWrapper*> r;
+        for (int j = 0; j < 3; ++j) r.push_back(env.continuousUniform(0, 1));
+        std::vector<TermWrapper*> x;
+        for (int i = 0; i < 7; ++i) x.push_back(env.makeVariable(Vekton_Impl::continuousKind, -5, 5, true, 1));
+        std::vector<TermWrapper*> p;
+        for (int i = 0; i < 6; ++i)
+            p.push_back(env.aggregate(Vekton::Product, {x[static_cast<std::size_t>(i)], r[static_cast<std::size_t>(i % 3)]}));
+        // Input i counts while x_6 lies in [i - 4, i - 1].
+        Vekton_Impl::IntervalConditionWrapper* onVariable = env.intervalCondition(x[6]);
+        std::vector<double> lows, highs;
+        for (int i = 0; i < 6; ++i) {
+            lows.push_back(i - 4.0);
+            highs.push_back(i - 1.0);
+        }
+        TermWrapper* switched =
+                env.aggregateIf(Vekton::Sum, p, std::vector<Vekton_Impl::IntervalConditionWrapper*>(6, onVariable), lows, highs);
+        samplers.push_back(std::make_unique<SeededDraws>(5));
+        TermWrapper* above = env.userDefinedStochasticTerm({env.makeConstant(Value(2.0, 0))}, samplers.back().get());
+        env.aggregateScenarios(env.aggregate(Vekton::Sum, {env.aggregate(Vekton::Product, {above, switched}),
+                                                           env.aggregate(Vekton::Sum, p)}),
+                               Vekton::Mean);
+    }, moves);
+}
 
 // Terms of a layer read by the layer above in every kind: doubles, an
 // integer datum chosen where a product is large, a comparison's bools, a

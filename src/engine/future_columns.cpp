@@ -67,15 +67,16 @@ bool FutureColumns::endPattern() {
 long FutureColumns::evaluateBlock(Env& e, int first, int end) {
 #ifdef ZENTRIVOX_CHECK_FAST_PATHS
     // A checked block copies the process: one block of a run at most, within
-    // the checks' time except in the first run; from run to run the first,
-    // the last, the second, the last, and so on.
+    // the checks' time except in the first run; from run to run, whatever
+    // the layer, the first, the last, the second, the last, and so on.
+    FutureColumns& runs = *counting;
     if (carried == 0) {
         const long count = (end - first + blockWidth - 1) / blockWidth;
-        checkedInRun = runsSeen % 2 == 1 ? count - 1 : (runsSeen / 2) % count;
-        blocksInRun = 0;
-        ++runsSeen;
+        runs.checkedInRun = runs.runsSeen % 2 == 1 ? count - 1 : (runs.runsSeen / 2) % count;
+        runs.blocksInRun = 0;
+        ++runs.runsSeen;
     }
-    if (blocksInRun++ == checkedInRun && (runsSeen == 1 || FastPathChecks::blockCheckDue()))
+    if (runs.blocksInRun++ == runs.checkedInRun && (runs.runsSeen == 1 || FastPathChecks::blockCheckDue()))
         return checkedBlock(e, first, end);
 #endif
     return runBlock(e, first, end);

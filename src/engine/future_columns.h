@@ -595,7 +595,7 @@ private:
     }
 
     std::vector<std::unique_ptr<FutureColumns>> upperLayers;  // the blocks of layers 1.. (see ofLayer)
-    FutureColumns* counting = this;              // the object whose `blocks` counts this one's
+    FutureColumns* counting = this;              // the object whose `blocks` count this one's, and whose runs pick the blocks checked
     Env* env = nullptr;
     int layer = 0;
     KeptPlan keptPlan;                           // the last plan, while it may serve again (see plan)

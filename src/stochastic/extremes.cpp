@@ -39,6 +39,11 @@ inline __m128d pairBeats(Smallest, __m128d x, __m128d y) {
     return _mm_cmpgt_pd(y, _mm_add_pd(x, _mm_set1_pd(DataStructures::orderMargin)));
 }
 
+// Sets best to x where mask holds, lane by lane.
+inline __m128d blend(__m128d mask, __m128d x, __m128d best) {
+    return _mm_or_pd(_mm_and_pd(mask, x), _mm_andnot_pd(mask, best));
+}
+
 // Challenges the best of futures 0..width-1 of a block, in `top` and
 // `who`, by input i, whose doubles of futures k and k + 1 `pairAt(k)` gives,
 // two futures at a time; `nan` gathers those that are NaN. Returns the
@@ -52,7 +57,7 @@ long challengePairs(double* top, int* who, int i, long width, __m128d& nan, Pair
         const __m128d best = _mm_loadu_pd(top + k);
         const __m128d wins = pairBeats(Order{}, x, best);
         nan = _mm_or_pd(nan, _mm_cmpunord_pd(x, x));
-        _mm_storeu_pd(top + k, _mm_or_pd(_mm_and_pd(wins, x), _mm_andnot_pd(wins, best)));
+        _mm_storeu_pd(top + k, blend(wins, x, best));
         // The two futures' outcomes as the two low lanes of 32 bits.
         const __m128i take = _mm_shuffle_epi32(_mm_castpd_si128(wins), _MM_SHUFFLE(2, 0, 2, 0));
         const __m128i held = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(who + k));
@@ -76,6 +81,49 @@ struct DoublesOf {
     long step;
     const Value* values;
 };
+
+// scanFewDoubles where one input alone varies over the block, the
+// `column`-th of the `count` listed, whose doubles `pairAt(k)` gives for
+// futures k and k + 1 and `oneAt(k, x)` for future k alone (false where its
+// value is no defined double), `plain()` telling after the pairs whether
+// each was a pair of defined doubles; every other input holds
+// `constant[a]` in every future. Those listed before the column are
+// scanned once for the whole block; those after it challenge each pair of
+// futures with doubles held in registers.
+template <class Order, class PairAt, class OneAt, class Plain>
+bool scanOneColumn(const double* constant, int count, int column, long width, double* top, Value* out,
+                   PairAt pairAt, OneAt oneAt, Plain plain) {
+    double begin = Order::start().content.real();
+    for (int a = 0; a < count; ++a)
+        if (a != column && std::isnan(constant[a])) return false;
+    for (int a = 0; a < column; ++a) begin = Order::numberBeats(constant[a], begin) ? constant[a] : begin;
+    const double* after = constant + column + 1;
+    const int afterCount = count - column - 1;
+    const __m128d first = _mm_set1_pd(begin);
+    __m128d nan = _mm_setzero_pd();
+    long k = 0;
+    for (; k + 2 <= width; k += 2) {
+        const __m128d x = pairAt(k);
+        nan = _mm_or_pd(nan, _mm_cmpunord_pd(x, x));
+        __m128d best = blend(pairBeats(Order{}, x, first), x, first);
+        for (int a = 0; a < afterCount; ++a) {
+            const __m128d c = _mm_set1_pd(after[a]);
+            best = blend(pairBeats(Order{}, c, best), c, best);
+        }
+        _mm_storeu_pd(top + k, best);
+        if (out != nullptr) ValuePairs::write(out + k, best);
+    }
+    if (!plain() || _mm_movemask_pd(nan) != 0) return false;
+    if (k < width) {
+        double x;
+        if (!oneAt(k, x) || std::isnan(x)) return false;
+        double best = Order::numberBeats(x, begin) ? x : begin;
+        for (int a = 0; a < afterCount; ++a) best = Order::numberBeats(after[a], best) ? after[a] : best;
+        top[k] = best;
+        if (out != nullptr) out[k] = Value(best, 0);
+    }
+    return true;
+}
 
 // The scans of a block side by side (see scanColumns) over the `count`
 // (at most fewInputs) inputs listed from `items`, on their doubles alone:
@@ -103,9 +151,34 @@ bool scanFewDoubles(const ColumnSource* sources, const int* items, int count, lo
             from[a] = DoublesOf{nullptr, 1, source.at};
         }
     }
+    ValuePairs pairs;
+    int column = -1;
+    for (int a = 0; a < count; ++a) {
+        if (from[a].step == 0) {
+            kept[a] = from[a].reals[0];
+        } else {
+            column = column == -1 ? a : count;
+        }
+    }
+    if (column >= 0 && column < count) {
+        const DoublesOf& in = from[column];
+        if (in.reals != nullptr) {
+            const double* x = in.reals;
+            return scanOneColumn<Order>(
+                    kept, count, column, width, top, out, [x](long f) { return _mm_loadu_pd(x + f); },
+                    [x](long f, double& one) { return one = x[f], true; }, [] { return true; });
+        }
+        const Value* values = in.values;
+        return scanOneColumn<Order>(
+                kept, count, column, width, top, out, [&pairs, values](long f) { return pairs.read(values + f); },
+                [values](long f, double& one) {
+                    one = values[f].content.real();
+                    return values[f].isDouble() && values[f].undefined == 0;
+                },
+                [&pairs] { return pairs.plain(); });
+    }
     const __m128d start = _mm_set1_pd(Order::start().content.real());
     __m128d nan = _mm_setzero_pd();
-    ValuePairs pairs;
     long k = 0;
     for (; k + 2 <= width; k += 2) {
         __m128d best = start;
@@ -116,7 +189,7 @@ bool scanFewDoubles(const ColumnSource* sources, const int* items, int count, lo
                                                   : _mm_loadu_pd(in.reals + k);
             nan = _mm_or_pd(nan, _mm_cmpunord_pd(x, x));
             const __m128d wins = pairBeats(Order{}, x, best);
-            best = _mm_or_pd(_mm_and_pd(wins, x), _mm_andnot_pd(wins, best));
+            best = blend(wins, x, best);
         }
         _mm_storeu_pd(top + k, best);
         if (out != nullptr) ValuePairs::write(out + k, best);
@@ -170,7 +243,8 @@ struct ChangeSpread {
 
 // The spread of the changes of futures 0..width-1 of a block, each future
 // that lists some changing in full where it lists at least `fewest`.
-ChangeSpread spreadOf(const ColumnChanges* changes, long width, int fewest) {
+// Inlined: returned from a call, its three flags would be stored apart and read back as one word.
+[[gnu::always_inline]] inline ChangeSpread spreadOf(const ColumnChanges* changes, long width, int fewest) {
     ChangeSpread spread{false, true, true};
     long k = 0;
 #if defined(__SSE2__)

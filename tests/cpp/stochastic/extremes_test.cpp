@@ -127,8 +127,10 @@ void expectBlocksScanAsFuturesAlone(unsigned seed) {
     std::vector<Value> now;
     std::vector<Term*> leaves;
     std::vector<Term*> twinLeaves;
+    // Every third seed varies one input alone over its blocks.
+    const int alone = seed % 3 == 2 ? static_cast<int>(random() % static_cast<unsigned>(count)) : -1;
     for (int a = 0; a < count; ++a) {
-        kept.push_back(random() % 3 == 0);
+        kept.push_back(alone >= 0 ? a != alone : random() % 3 == 0);
         now.push_back(drawValue(random, odd));
         leaves.push_back(new Vekton_Impl::MutableData(&env, 0, 0, now.back()));
         twinLeaves.push_back(new Vekton_Impl::MutableData(&env, 0, 0, now.back()));

@@ -101,6 +101,11 @@ void Composite::setDepth(int d) {
 }
 
 void Composite::setLayer(int l) {
+    // A plan of either layer may hold the composite or leave it out.
+    if (l != layer && env != nullptr) {
+        env->layerChanges.note(layer);
+        env->layerChanges.note(l);
+    }
     layer = l;
     if (env != nullptr && id >= 0) env->compositeLayers[id] = l;
 }

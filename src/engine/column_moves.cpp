@@ -32,25 +32,52 @@ constexpr std::array<std::uint64_t, 256> spread = spreadTable();
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "byte j of a word is the j-th byte in memory");
 
 #if defined(__SSE2__)
+// Reads the numbers of a column of values two futures at a time.
+class ValueNumbers {
+public:
+    explicit ValueNumbers(const Value* col) : col(col) {}
+    __m128d read(long k) { return pairs.read(col + k); }
+    // True while every value read is a defined double.
+    bool plain() const { return pairs.plain(); }
+    bool plainAt(long k) const { return col[k].isDouble() && col[k].undefined == 0; }
+    double at(long k) const { return col[k].content.real(); }
+
+private:
+    const Value* col;
+    ValuePairs pairs;
+};
+
+// Reads the numbers of a column of defined doubles two futures at a time.
+class DoubleNumbers {
+public:
+    explicit DoubleNumbers(const double* x) : x(x) {}
+    __m128d read(long k) const { return _mm_loadu_pd(x + k); }
+    bool plain() const { return true; }
+    bool plainAt(long) const { return true; }
+    double at(long k) const { return x[k]; }
+
+private:
+    const double* x;
+};
+
 // The masks of a column every value of which (and the one before the
-// block) is a defined double, read two futures at a time; false, with the
-// masks of no meaning, where one is not. Where `reals` is not null, the
-// doubles are copied there and their forms noted.
-template <bool EvaluatedAlways, bool GivesReals>
-bool maskPlainDoubles(const Value* col, long width, const ColumnChanges* changes, double* reals,
+// block, `first`) is a defined double, its numbers read from `numbers` two
+// futures at a time; false, with the masks of no meaning, where one is not.
+// Where `reals` is not null, the doubles are copied there and their forms noted.
+template <bool EvaluatedAlways, bool GivesReals, class Numbers>
+bool maskPlainDoubles(const Value& first, Numbers numbers, long width, const ColumnChanges* changes, double* reals,
                       FutureMasks& masks) {
-    const Value& first = col[-1];
     if (!first.isDouble() || first.undefined != 0) return false;
     const __m128d zero = _mm_setzero_pd();
     const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
     const __m128d tolerance = _mm_set1_pd(DataStructures::valueTolerance);
-    ValuePairs pairs;
+    // The high lane holds the number before the next future.
     __m128d last = _mm_set_pd(first.content.real(), 0.0);
     // Each pair's bits enter at the top and move down by two a pair: no shift by a variable count.
     std::uint64_t moved = 0, away = 0, evaluated = 0;
     long k = 0;
     for (; k + 2 <= width; k += 2) {
-        const __m128d x = pairs.read(col + k);
+        const __m128d x = numbers.read(k);
         const __m128d before = _mm_shuffle_pd(last, x, 1);
         last = x;
         // Term::passesOn between defined doubles: they differ, or one is NaN.
@@ -65,7 +92,7 @@ bool maskPlainDoubles(const Value* col, long width, const ColumnChanges* changes
             away = away >> 2 | static_cast<std::uint64_t>(far) << 62;
         }
     }
-    if (!pairs.plain()) return false;
+    if (!numbers.plain()) return false;
     const int shift = 64 - static_cast<int>(k);
     const auto placed = [shift](std::uint64_t bits) {
         return shift == 64 ? 0u : static_cast<std::uint32_t>(bits >> shift);
@@ -75,13 +102,12 @@ bool maskPlainDoubles(const Value* col, long width, const ColumnChanges* changes
     masks.forms = ColumnForms{0, placed(away), 0};
     if (k < width) {
         // An odd width: the last future alone.
-        const Value& v = col[k];
-        if (!v.isDouble() || v.undefined != 0) return false;
-        const double x = v.content.real();
+        if (!numbers.plainAt(k)) return false;
+        const double x = numbers.at(k);
         const std::uint32_t bit = std::uint32_t{1} << k;
         const bool e = EvaluatedAlways || changes[k].count > 0;
         masks.evaluated |= e ? bit : 0;
-        masks.moved |= e && x - col[k - 1].content.real() != 0 ? bit : 0;
+        masks.moved |= e && x - _mm_cvtsd_f64(_mm_unpackhi_pd(last, last)) != 0 ? bit : 0;
         if constexpr (GivesReals) {
             reals[k] = x;
             masks.forms.awayFromZero |= std::fabs(x) < DataStructures::valueTolerance ? 0 : bit;
@@ -109,24 +135,24 @@ void maskValues(const Value* col, long width, const ColumnChanges* changes, bool
     }
 }
 
+template <bool EvaluatedAlways, class Numbers>
+bool maskPlain(const Value* col, Numbers numbers, long width, const ColumnChanges* changes, double* reals,
+               FutureMasks& masks) {
+    return reals != nullptr ? maskPlainDoubles<EvaluatedAlways, true>(col[-1], numbers, width, changes, reals, masks)
+                            : maskPlainDoubles<EvaluatedAlways, false>(col[-1], numbers, width, changes, reals, masks);
+}
+
 template <bool EvaluatedAlways>
 void mask(const Value* col, long width, const ColumnChanges* changes, double* reals, FutureMasks& masks) {
 #if defined(__SSE2__)
-    const bool plain = reals != nullptr
-                               ? maskPlainDoubles<EvaluatedAlways, true>(col, width, changes, reals, masks)
-                               : maskPlainDoubles<EvaluatedAlways, false>(col, width, changes, reals, masks);
-    if (plain) return;
+    if (maskPlain<EvaluatedAlways>(col, ValueNumbers(col), width, changes, reals, masks)) return;
 #endif
     maskValues(col, width, changes, EvaluatedAlways, reals, masks);
 }
 
-}  // namespace
-
-ColumnMoves noteColumnMoves(const Value* col, long width, const ColumnChanges* changes, bool evaluatedAlways,
-                            unsigned char asPattern, unsigned char* state, unsigned char* offPattern, double* reals) {
-    FutureMasks masks;
-    if (evaluatedAlways) mask<true>(col, width, changes, reals, masks);
-    else mask<false>(col, width, changes, reals, masks);
+// Writes the state bytes and the futures off the pattern from the masks.
+ColumnMoves noteMasks(const FutureMasks& masks, long width, unsigned char asPattern, unsigned char* state,
+                      unsigned char* offPattern) {
     // The futures whose bits differ from the pattern's.
     const std::uint32_t patternMoved = (asPattern & ColumnMoves::movedBit) != 0 ? ~std::uint32_t{0} : 0;
     const std::uint32_t patternEvaluated = (asPattern & ColumnMoves::evaluatedBit) != 0 ? ~std::uint32_t{0} : 0;
@@ -150,8 +176,29 @@ ColumnMoves noteColumnMoves(const Value* col, long width, const ColumnChanges* c
     ColumnMoves notes;
     notes.offPattern = differs != 0;
     notes.lastEvaluated = masks.evaluated == 0 ? -1 : 31 - __builtin_clz(masks.evaluated);
+    notes.moved = masks.moved;
     notes.forms = masks.forms;
     return notes;
+}
+
+}  // namespace
+
+ColumnMoves noteColumnMoves(const Value* col, long width, const ColumnChanges* changes, bool evaluatedAlways,
+                            unsigned char asPattern, unsigned char* state, unsigned char* offPattern, double* reals) {
+    FutureMasks masks;
+    if (evaluatedAlways) mask<true>(col, width, changes, reals, masks);
+    else mask<false>(col, width, changes, reals, masks);
+    return noteMasks(masks, width, asPattern, state, offPattern);
+}
+
+ColumnMoves noteLoadedMoves(const Value* col, const double* loaded, long width, unsigned char asPattern,
+                            unsigned char* state, unsigned char* offPattern, double* reals) {
+    FutureMasks masks;
+#if defined(__SSE2__)
+    if (!maskPlain<true>(col, DoubleNumbers(loaded), width, nullptr, reals, masks))
+#endif
+        maskValues(col, width, nullptr, true, reals, masks);
+    return noteMasks(masks, width, asPattern, state, offPattern);
 }
 
 }  // namespace Vekton_Impl

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "core/column_inputs.h"
 #include "core/value.h"
 
@@ -17,6 +19,7 @@ struct ColumnMoves {
 
     bool offPattern = false;       // some future's bits differ from the pattern's
     long lastEvaluated = -1;       // the last future evaluated, or -1 for none
+    std::uint32_t moved = 0;       // the futures in which it moved (bit k: future k)
     ColumnForms forms{0, 0, 0};    // the forms of the values, where their doubles were asked for
 };
 
@@ -29,5 +32,11 @@ struct ColumnMoves {
 ColumnMoves noteColumnMoves(const DataStructures::Value* col, long width, const ColumnChanges* changes,
                             bool evaluatedAlways, unsigned char asPattern, unsigned char* state,
                             unsigned char* offPattern, double* reals);
+
+// noteColumnMoves of a column evaluated in every future whose values were
+// just loaded from the defined doubles loaded[0..width) (col[k] holds
+// loaded[k]): their moves are read from the doubles, not from the values.
+ColumnMoves noteLoadedMoves(const DataStructures::Value* col, const double* loaded, long width,
+                            unsigned char asPattern, unsigned char* state, unsigned char* offPattern, double* reals);
 
 }  // namespace Vekton_Impl

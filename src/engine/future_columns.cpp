@@ -174,10 +174,10 @@ void FutureColumns::loadData(const Env& e, int first, long width) {
         consecutive = consecutive && future == first + static_cast<int>(k);
     }
     const auto data = static_cast<std::size_t>(dataCount);
-    std::fill(everyDatumMoved.begin(), everyDatumMoved.begin() + width, 1);
     auto storeOf = [&](std::size_t m) -> const StoreValues& {
         return e.stochasticStores[static_cast<std::size_t>(members[m].store)].values;
     };
+    std::uint32_t everyMoved = futuresMask(width);
     // Each datum's values of the block lie in a store of its own, far from
     // the others': those of the data a few members ahead are fetched while
     // this one's are copied, a line at a time.
@@ -195,22 +195,27 @@ void FutureColumns::loadData(const Env& e, int first, long width) {
         const StoreValues& store = storeOf(m);
         // The futures of a full evaluation lie side by side in each store: their values are copied whole.
         if (store.holdsDoubles()) {
-            const double* from = store.doubles();
-            if (consecutive) {
-                for (long k = 0; k < width; ++k) col[k] = Value(from[first + k], 0);
-            } else {
-                for (long k = 0; k < width; ++k) col[k] = Value(from[blockFutures[static_cast<std::size_t>(k)]], 0);
+            // The moves are read from the doubles, not from the values made of them.
+            double gathered[widest];
+            const double* loaded = store.doubles() + first;
+            if (!consecutive) {
+                for (long k = 0; k < width; ++k)
+                    gathered[k] = store.doubles()[blockFutures[static_cast<std::size_t>(k)]];
+                loaded = gathered;
             }
-        } else if (consecutive) {
+            for (long k = 0; k < width; ++k) col[k] = Value(loaded[k], 0);
+            everyMoved &= noteMoves(static_cast<int>(m), width, true, loaded);
+            continue;
+        }
+        if (consecutive) {
             std::copy(store.wholeValues() + first, store.wholeValues() + first + width, col);
         } else {
             const Value* from = store.wholeValues();
             for (long k = 0; k < width; ++k) col[k] = from[blockFutures[static_cast<std::size_t>(k)]];
         }
-        noteMoves(static_cast<int>(m), width, true);
-        const unsigned char* state = stateOf(static_cast<int>(m));
-        for (long k = 0; k < width; ++k) everyDatumMoved[static_cast<std::size_t>(k)] &= state[k] & movedBit;
+        everyMoved &= noteMoves(static_cast<int>(m), width, true);
     }
+    for (long k = 0; k < width; ++k) everyDatumMoved[static_cast<std::size_t>(k)] = everyMoved >> k & 1u;
 }
 
 Value* FutureColumns::startColumn(int m) {
@@ -452,14 +457,18 @@ bool FutureColumns::beforeTelling(const DependentList& consumers) {
     return false;
 }
 
-void FutureColumns::noteMoves(int m, long width, bool evaluatedAlways) {
+std::uint32_t FutureColumns::noteMoves(int m, long width, bool evaluatedAlways, const double* loaded) {
     Member& member = members[static_cast<std::size_t>(m)];
     const Value* col = column(m);
     const unsigned char asPattern =
         static_cast<unsigned char>((member.moves ? movedBit : 0) | (member.evaluated ? evaluatedBit : 0));
     const bool givesReals = realsAt[static_cast<std::size_t>(m)] >= 0;
-    const ColumnMoves notes = noteColumnMoves(col, width, changes.data(), evaluatedAlways, asPattern, stateOf(m),
-                                              futureOffPattern.data(), givesReals ? realsOf(m) : nullptr);
+    double* reals = givesReals ? realsOf(m) : nullptr;
+    const ColumnMoves notes =
+            loaded != nullptr
+                    ? noteLoadedMoves(col, loaded, width, asPattern, stateOf(m), futureOffPattern.data(), reals)
+                    : noteColumnMoves(col, width, changes.data(), evaluatedAlways, asPattern, stateOf(m),
+                                      futureOffPattern.data(), reals);
     member.offPattern = notes.offPattern;
     offPatternMembers += member.offPattern ? 1 : 0;
     if (givesReals) forms[static_cast<std::size_t>(m)] = notes.forms;
@@ -468,6 +477,7 @@ void FutureColumns::noteMoves(int m, long width, bool evaluatedAlways) {
         if (!member.result) member.before = col[notes.lastEvaluated - 1];
         member.evaluatedInRun = true;
     }
+    return notes.moved;
 }
 
 void FutureColumns::settleTerms(long width) {

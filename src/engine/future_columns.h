@@ -551,8 +551,10 @@ private:
     void planDataRuns();
     // Notes in `runMoves` the moves of the runs' data in the `width` futures of the block.
     void noteRunMoves(long width);
-    // Sets member m's state bits from its column; marks the futures in which it is off the pattern.
-    void noteMoves(int m, long width, bool evaluatedAlways);
+    // Sets member m's state bits from its column (or from `loaded`, the
+    // defined doubles its column was just loaded with); marks the futures in
+    // which it is off the pattern. Returns the futures in which it moved.
+    std::uint32_t noteMoves(int m, long width, bool evaluatedAlways, const double* loaded = nullptr);
     // Leaves the registrations of the members with moving links as the last
     // future of the run, which ends with a block `width` wide, left them,
     // those made afresh the newest in their lists, in the order the futures made them.

@@ -20,6 +20,7 @@ using Vekton_Impl::ColumnChanges;
 using Vekton_Impl::ColumnForms;
 using Vekton_Impl::ColumnMoves;
 using Vekton_Impl::noteColumnMoves;
+using Vekton_Impl::noteLoadedMoves;
 
 // A column and what is noted of it.
 struct Noted {
@@ -46,6 +47,7 @@ Noted oneByOne(const std::vector<Value>& column, const std::vector<ColumnChanges
         n.offPattern[f] |= differs ? 1 : 0;
         n.moves.offPattern |= differs;
         if (evaluated) n.moves.lastEvaluated = k;
+        if (moved) n.moves.moved |= std::uint32_t{1} << k;
         if (!givesReals) continue;
         const ColumnForms one = Vekton_Impl::formsOf(col[k], std::uint32_t{1} << k, n.reals[f]);
         n.moves.forms.doubles |= one.doubles;
@@ -72,6 +74,7 @@ void expectSame(const Noted& expected, const Noted& got, const std::string& what
     EXPECT_EQ(got.offPattern, expected.offPattern) << what;
     EXPECT_EQ(got.moves.offPattern, expected.moves.offPattern) << what;
     EXPECT_EQ(got.moves.lastEvaluated, expected.moves.lastEvaluated) << what;
+    EXPECT_EQ(got.moves.moved, expected.moves.moved) << what;
     ASSERT_EQ(got.reals.size(), expected.reals.size()) << what;
     if (expected.reals.empty()) return;
     EXPECT_EQ(std::memcmp(got.reals.data(), expected.reals.data(), expected.reals.size() * sizeof(double)), 0) << what;
@@ -111,11 +114,13 @@ TEST(ColumnMoves, NotesWhatTheValuesSayOneByOne) {
     }
 }
 
+// Numbers that tell moves apart by a hair, by sign, by tolerance or not at all.
+const double pool[] = {0.0, -0.0, 1.0, 1.0 + 1e-12, 5e-9, -5e-9, 2e-8, -3.25, 1e300,
+                       std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                       std::numeric_limits<double>::quiet_NaN()};
+constexpr int pooled = static_cast<int>(sizeof pool / sizeof pool[0]);
+
 TEST(ColumnMoves, SeededRandomColumnsAreNotedAsOneByOne) {
-    const double pool[] = {0.0, -0.0, 1.0, 1.0 + 1e-12, 5e-9, -5e-9, 2e-8, -3.25, 1e300,
-                           std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-                           std::numeric_limits<double>::quiet_NaN()};
-    const int pooled = static_cast<int>(sizeof pool / sizeof pool[0]);
     for (unsigned seed = 1; seed <= 4000; ++seed) {
         std::mt19937 random(seed);
         auto below = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
@@ -144,6 +149,36 @@ TEST(ColumnMoves, SeededRandomColumnsAreNotedAsOneByOne) {
         const bool givesReals = below(2) == 0;
         expectSame(oneByOne(column, changes, evaluatedAlways, asPattern, offPattern, givesReals),
                    noted(column, changes, evaluatedAlways, asPattern, offPattern, givesReals),
+                   "seed " + std::to_string(seed));
+        if (HasFailure()) return;
+    }
+}
+
+// A column loaded from doubles is noted from them as its values say one by
+// one, whatever the value before the block is.
+TEST(ColumnMoves, SeededLoadedDoublesAreNotedAsOneByOne) {
+    for (unsigned seed = 1; seed <= 4000; ++seed) {
+        std::mt19937 random(seed);
+        auto below = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        const long width = 1 + below(32);
+        std::vector<double> loaded(static_cast<std::size_t>(width));
+        for (std::size_t f = 0; f < loaded.size(); ++f)
+            loaded[f] = f > 0 && below(3) == 0 ? loaded[f - 1] : pool[below(pooled)];
+        // The value before the block: of any kind.
+        const Value before[] = {Value(pool[below(pooled)], 0), Value(pool[below(pooled)], 1),
+                                Value(static_cast<long long>(below(3)), 0), Value(true)};
+        std::vector<Value> column{before[below(4)]};
+        for (double x : loaded) column.push_back(Value(x, 0));
+        const std::vector<ColumnChanges> changes(static_cast<std::size_t>(width), ColumnChanges{nullptr, 0});
+        std::vector<unsigned char> offPattern(static_cast<std::size_t>(width));
+        for (unsigned char& o : offPattern) o = below(5) == 0 ? 1 : 0;
+        const auto asPattern = static_cast<unsigned char>(below(4));
+        const bool givesReals = below(2) == 0;
+        Noted got{std::vector<unsigned char>(static_cast<std::size_t>(width), 0xee), offPattern,
+                  std::vector<double>(givesReals ? static_cast<std::size_t>(width) : 0, -7.0), ColumnMoves{}};
+        got.moves = noteLoadedMoves(column.data() + 1, loaded.data(), width, asPattern, got.state.data(),
+                                    got.offPattern.data(), givesReals ? got.reals.data() : nullptr);
+        expectSame(oneByOne(column, changes, true, asPattern, offPattern, givesReals), got,
                    "seed " + std::to_string(seed));
         if (HasFailure()) return;
     }

@@ -521,6 +521,13 @@ private:
     // Evaluates switched member m by its own evaluation in future k of a
     // replayed propagation, the rows it switches as the plan listed them.
     void evaluateOwnAt(Env& e, int m, long k);
+    // Delivers the layer's messages of the future replayed: where the
+    // replays run alone, each dependent waits on replayHeap, in their order.
+    void deliverMessages(Env& e);
+    // Where the replays run alone: the consumers that member m's own
+    // evaluation scheduled on the environment's heap wait on replayHeap
+    // instead, in the order of its list, as they waited there.
+    void queueTold(Env& e, int m);
     // Finds whether the switched members may be evaluated without replaying
     // the heap's order (orderFree): the replays run alone, no pop is ranked,
     // no switched member reads the order of its changes, and every input a
@@ -709,8 +716,9 @@ private:
     const ConditionRows* switchingRows = nullptr;
     int switchingRowsAt = 0;
     int switchingRowCount = 0;
-    // The replays run on replayHeap, by member: every switched member is a
-    // condition or updates from the columns, so nothing else schedules.
+    // The replays run on replayHeap, by member: every dependent a condition
+    // of the layer switches updates from the columns, and what messages and
+    // own evaluations schedule on the environment's heap moves to it.
     bool replayAlone = false;
     // No replay is needed: each future evaluates the switched members by
     // depth from the moves of their inputs (see planOrderFree).

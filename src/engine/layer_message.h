@@ -10,6 +10,9 @@ struct LayerMessage {
     int input = -1;                           // input position; negative: refresh
     DynamicCompositeTerm* dependent = nullptr;  // receives the message
     bool activate = false;                    // activate(input) or deactivate(input)
+
+    // Switches or refreshes the dependent, which schedules itself alone.
+    void deliver() const;
 };
 
 }  // namespace Vekton_Impl

@@ -127,15 +127,17 @@ void Env::deliverLayerMessages(int layer, int future) {
     std::vector<std::vector<LayerMessage>>& byFuture = layerMessages[static_cast<std::size_t>(layer)];
     if (static_cast<std::size_t>(future) >= byFuture.size()) return;
     std::vector<LayerMessage>& messages = byFuture[static_cast<std::size_t>(future)];
-    for (const LayerMessage& m : messages) {
-        if (m.input < 0)
-            m.dependent->inputChanged(-1);
-        else if (m.activate)
-            m.dependent->activate(m.input);
-        else
-            m.dependent->deactivate(m.input);
-    }
+    for (const LayerMessage& m : messages) m.deliver();
     messages.clear();
+}
+
+void LayerMessage::deliver() const {
+    if (input < 0)
+        dependent->inputChanged(-1);
+    else if (activate)
+        dependent->activate(input);
+    else
+        dependent->deactivate(input);
 }
 
 void Env::addLayerMessage(int layer, DynamicCompositeTerm* dependent, int input, bool activate) {

@@ -25,6 +25,9 @@ void FutureColumns::planOrderFree() {
         const Composite& composite = *member.composite;
         if (member.receives || member.fullByColumn || member.movingLinks != 0) return;
         const int* from = &sourceMembers[static_cast<std::size_t>(member.sourcesAt)];
+        const ConditionRows* rows = composite.switchedRows();
+        // An own evaluation other than a condition's tells its consumers on the environment's heap.
+        if (replayed[static_cast<std::size_t>(m)].role == ownEvaluation && rows == nullptr) return;
         if (replayed[static_cast<std::size_t>(m)].role == ownEvaluation) {
             // Its own evaluation reads the order of its changes where two of its inputs move.
             if (std::count_if(from, from + member.inputCount, [](int s) { return s >= 0; }) > 1) return;
@@ -32,7 +35,6 @@ void FutureColumns::planOrderFree() {
             for (int count = 2; count <= member.inputCount; ++count)
                 if (composite.readsChangeOrder(count)) return;
         }
-        const ConditionRows* rows = composite.switchedRows();
         if (rows == nullptr) continue;
         // A switched input moves only after its switches in a future: whether
         // it tells its dependent, and the value it is switched with, then

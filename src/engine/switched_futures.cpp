@@ -12,9 +12,11 @@
 
 #include "core/composite.h"
 #include "core/composite_term.h"
+#include "core/dependent_list.h"
 #include "core/term.h"
 #include "engine/env.h"
 #include "engine/future_columns.h"
+#include "engine/layer_message.h"
 #include "engine/replay_tellings.h"
 // The dependents a condition switches change the lists the replays tell.
 #include "structures/condition_rows.h"
@@ -461,7 +463,7 @@ void FutureColumns::evaluateSwitched(Env& e, int first, long width) {
             replayedFutures = 1;
         }
         // The future's messages come first, while the data hold their values of the future before.
-        e.deliverLayerMessages(layer, e.currentFuture);
+        deliverMessages(e);
         // A switched member holds its value from the future before until it is evaluated.
         for (int m : switchedOrder) {
             if (members[static_cast<std::size_t>(m)].columnThisBlock) continue;
@@ -489,8 +491,9 @@ void FutureColumns::evaluateSwitched(Env& e, int first, long width) {
                 if (evaluatedThere(replayed[static_cast<std::size_t>(note.member)].role))
                     noteChange(*note.consumer, note.member, note.input);
             for (int queued : dataHeard) queuedIn[static_cast<std::size_t>(queued)] = replayedFutures;
+            // The messages' dependents, if any, wait before them.
+            dataPushedAsListed = replayHeap.size == 0;
             replayHeap.pushEach(dataQueued.data(), dataQueued.size());
-            dataPushedAsListed = true;
         } else {
             tellMovedData(e, k);
         }
@@ -528,6 +531,7 @@ void FutureColumns::evaluateSwitched(Env& e, int first, long width) {
                     break;
                 default:
                     evaluateOwnAt(e, m, k);
+                    if (replayAlone && !e.waiting.empty()) queueTold(e, m);
             }
         }
         // A run kept, taken whole, marks what folds in it.
@@ -579,6 +583,38 @@ void FutureColumns::evaluateOwnAt(Env& e, int m, long k) {
     Value* col = column(m);
     col[k] = member.term->current;
     stateOf(m)[k] = Term::passesOn(col[k], col[k - 1]) ? evaluatedBit | movedBit : evaluatedBit;
+}
+
+void FutureColumns::deliverMessages(Env& e) {
+    if (!replayAlone) {
+        e.deliverLayerMessages(layer, e.currentFuture);
+        return;
+    }
+    std::vector<std::vector<LayerMessage>>& byFuture = e.layerMessages[static_cast<std::size_t>(layer)];
+    if (static_cast<std::size_t>(e.currentFuture) >= byFuture.size()) return;
+    std::vector<LayerMessage>& messages = byFuture[static_cast<std::size_t>(e.currentFuture)];
+    for (const LayerMessage& message : messages) {
+        message.deliver();
+        // It scheduled its dependent alone, a member (see planAfresh), or nothing.
+        while (!e.waiting.empty()) {
+            const int id = e.waiting.takeNext();
+            tell(e, e.composites[static_cast<std::size_t>(id)], memberOfComposite[static_cast<std::size_t>(id)], -1,
+                 e.compositeDepths[static_cast<std::size_t>(id)], true);
+        }
+    }
+    messages.clear();
+}
+
+void FutureColumns::queueTold(Env& e, int m) {
+    const DependentList& consumers = members[static_cast<std::size_t>(m)].term->dependents;
+    // Told with its input noted: each waits once, where the first of its registrations reached it.
+    for (int s = consumers.next(0); s != 0; s = consumers.next(s)) {
+        const Registration& r = consumers.entry(s);
+        const auto id = static_cast<std::size_t>(r.consumer->id);
+        if (r.consumer->env != &e || !e.waiting.contains(static_cast<int>(id))) continue;
+        tell(e, r.consumer, memberOfComposite[id], -1, e.compositeDepths[id], true);
+    }
+    while (!e.waiting.empty()) e.waiting.takeNext();
 }
 
 void FutureColumns::evaluateFromColumns(Env& e, int m, long k) {

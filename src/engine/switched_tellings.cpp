@@ -42,10 +42,7 @@ bool FutureColumns::planTells() {
         }
         // A dependent that a condition switches registers with its inputs and frees them.
         const ConditionRows* rows = member.composite->switchedRows();
-        if (rows == nullptr) {
-            replayAlone = replayAlone && member.fromColumns;
-            continue;
-        }
+        if (rows == nullptr) continue;
         for (int r = 0; r < rows->size(); ++r) {
             const int d = memberOf(rows->dependent(r));
             if (d < 0) continue;

@@ -1260,10 +1260,11 @@ TEST(FutureColumns, TermsBelowUnderSwitchedSumsAboveLeaveWhatFuturesOneAtATimeLe
         }
         samplers.push_back(std::make_unique<SeededDraws>(static_cast<unsigned>(pick(1000))));
         std::vector<Vekton_Impl::IntervalConditionWrapper*> intervals;
+        std::vector<TermWrapper*> aboveData;
         for (int j = 1 + pick(4); j > 0; --j) {
-            TermWrapper* above = env.userDefinedStochasticTerm({env.makeConstant(Value(1.0 + 0.5 * j, 0))},
-                                                               samplers.back().get());
-            intervals.push_back(env.intervalCondition(above));
+            aboveData.push_back(env.userDefinedStochasticTerm({env.makeConstant(Value(1.0 + 0.5 * j, 0))},
+                                                              samplers.back().get()));
+            intervals.push_back(env.intervalCondition(aboveData.back()));
         }
         std::vector<TermWrapper*> top;
         const int sums = 1 + pick(3);
@@ -1282,6 +1283,17 @@ TEST(FutureColumns, TermsBelowUnderSwitchedSumsAboveLeaveWhatFuturesOneAtATimeLe
             for (int n = 8 + pick(30); n > 0; --n)
                 own.push_back(env.aggregate(Vekton::Product, {inputs.variable(pick), inputs.datum(pick)}));
             top.push_back(env.aggregate(Vekton::Sum, own));
+        }
+        // A spread of the data above without an update from the columns, switched by a condition on a datum
+        // below through messages to their layer, now and then under a sum of its own with a switched sum.
+        if (pick(2) == 0) {
+            const std::vector<TermWrapper*> spread = drawFrom(aboveData, 2 + pick(4), pick);
+            static const int spreads[] = {Vekton::STDEV, Vekton::Variance, Vekton::Sample_Variance};
+            Vekton_Impl::IntervalConditionWrapper* below = env.intervalCondition(inputs.datum(pick));
+            TermWrapper* conditioned =
+                    env.aggregateIf(spreads[pick(3)], spread,
+                                    std::vector<Vekton_Impl::IntervalConditionWrapper*>(spread.size(), below), 0.5, 2);
+            top.push_back(pick(2) == 0 ? conditioned : env.aggregate(Vekton::Sum, {conditioned, top.front()}));
         }
         top.insert(top.end(), inputs.x.begin(), inputs.x.end());
         env.aggregateScenarios(env.aggregate(Vekton::Sum, top), Vekton::Mean);

@@ -148,6 +148,8 @@ public:
     void addLayerMessage(int layer, DynamicCompositeTerm* dependent, int input, bool activate);
     // Delivers the messages queued for `layer` in `future`, in order, and forgets them.
     void deliverLayerMessages(int layer, int future);
+    // The messages queued for `layer` in `future`, or null where none was ever queued there.
+    std::vector<LayerMessage>* layerMessagesFor(int layer, int future);
 
     // --- evaluator operations (the search's view of the model; each is
     // documented in Corrobane::Eval) ---

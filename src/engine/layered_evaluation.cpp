@@ -123,12 +123,16 @@ void Env::loadFuture(int position) {
     }
 }
 
-void Env::deliverLayerMessages(int layer, int future) {
+std::vector<LayerMessage>* Env::layerMessagesFor(int layer, int future) {
     std::vector<std::vector<LayerMessage>>& byFuture = layerMessages[static_cast<std::size_t>(layer)];
-    if (static_cast<std::size_t>(future) >= byFuture.size()) return;
-    std::vector<LayerMessage>& messages = byFuture[static_cast<std::size_t>(future)];
-    for (const LayerMessage& m : messages) m.deliver();
-    messages.clear();
+    return static_cast<std::size_t>(future) < byFuture.size() ? &byFuture[static_cast<std::size_t>(future)] : nullptr;
+}
+
+void Env::deliverLayerMessages(int layer, int future) {
+    std::vector<LayerMessage>* messages = layerMessagesFor(layer, future);
+    if (messages == nullptr) return;
+    for (const LayerMessage& m : *messages) m.deliver();
+    messages->clear();
 }
 
 void LayerMessage::deliver() const {

@@ -590,10 +590,9 @@ void FutureColumns::deliverMessages(Env& e) {
         e.deliverLayerMessages(layer, e.currentFuture);
         return;
     }
-    std::vector<std::vector<LayerMessage>>& byFuture = e.layerMessages[static_cast<std::size_t>(layer)];
-    if (static_cast<std::size_t>(e.currentFuture) >= byFuture.size()) return;
-    std::vector<LayerMessage>& messages = byFuture[static_cast<std::size_t>(e.currentFuture)];
-    for (const LayerMessage& message : messages) {
+    std::vector<LayerMessage>* messages = e.layerMessagesFor(layer, e.currentFuture);
+    if (messages == nullptr) return;
+    for (const LayerMessage& message : *messages) {
         message.deliver();
         // It scheduled its dependent alone, a member (see planAfresh), or nothing.
         while (!e.waiting.empty()) {
@@ -602,7 +601,7 @@ void FutureColumns::deliverMessages(Env& e) {
                  e.compositeDepths[static_cast<std::size_t>(id)], true);
         }
     }
-    messages.clear();
+    messages->clear();
 }
 
 void FutureColumns::queueTold(Env& e, int m) {

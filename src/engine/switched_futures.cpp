@@ -362,11 +362,20 @@ bool FutureColumns::foldPops(long k) {
         end = f.quietEnd;
     }
     if (end <= s) return false;
+    // A watched pop that moves otherwise than when the run was marked ends
+    // the stretch before it: the pops before it fold all the same, and it
+    // is popped as the heap pops it, so no watched entry is read twice.
     const int watchEnd = table.steps[static_cast<std::size_t>(end)].watchBefore;
     for (int w = f.watchBefore; w < watchEnd; ++w) {
         const std::pair<int, bool>& watched = table.watch[static_cast<std::size_t>(w)];
-        if (((stateOf(watched.first)[k] & movedBit) != 0) != watched.second) return false;
+        if (((stateOf(watched.first)[k] & movedBit) != 0) == watched.second) continue;
+        const auto steps = table.steps.begin();
+        end = static_cast<int>(std::upper_bound(steps + s + 1, steps + end, w,
+                                                [](int entry, const FoldStep& step) { return entry < step.watchBefore; }) -
+                               steps) - 1;
+        break;
     }
+    if (end <= s) return false;
     if (noting) end = noteStretch(table, static_cast<int>(s), end, k);
     if (end <= s) return false;
     const int from = f.pushesBefore;

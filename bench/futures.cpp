@@ -27,7 +27,9 @@
 // slots so that the model fits in memory, and 10^4 terms max([r * c, x])
 // beside user-defined stochastic data and sums over the maxima that
 // conditions on those data switch, alone and with one standard deviation
-// of six of those data under an interval condition on a categorical datum.
+// of six of those data under an interval condition on a categorical datum;
+// and the same maxima under sums that conditions on the data r_j switch, all
+// in one layer.
 
 #include <algorithm>
 #include <cmath>
@@ -178,7 +180,8 @@ enum class Shape {
     ifShared,
     ifSumIf,
     maxLayer,
-    maxLayerStdevIf
+    maxLayerStdevIf,
+    maxLayerOnData
 };
 
 // The shape whose evaluations each move x_0, the one variable its LP reads: the LP is solved again in every
@@ -186,7 +189,9 @@ enum class Shape {
 bool movesFirst(Shape shape) { return shape == Shape::lpMoved; }
 
 // The shapes over a layer of x_i and max([r * c_i, x_i]) instead of the products p_i.
-bool takesMaxima(Shape shape) { return shape == Shape::maxLayer || shape == Shape::maxLayerStdevIf; }
+bool takesMaxima(Shape shape) {
+    return shape == Shape::maxLayer || shape == Shape::maxLayerStdevIf || shape == Shape::maxLayerOnData;
+}
 
 // Passes its one input through, as a user-defined term in C++ (no Python call).
 class PassThrough : public Vekton::UserEvalTerm {
@@ -269,11 +274,16 @@ TermWrapper* shapeTerm(Env& env, Shape shape, const std::vector<TermWrapper*>& x
                                    0.2, 0.8);
         }
         case Shape::maxLayer:
-        case Shape::maxLayerStdevIf: {
-            // Beside the data, user-defined stochastic terms u_j in [0, 1 + j / 10); the
-            // sum of the maxima, and the sums of the maxima whose u_(i mod 10) lies in [0.2, 0.8].
+        case Shape::maxLayerStdevIf:
+        case Shape::maxLayerOnData: {
+            // Beside the data, user-defined stochastic terms u_j in [0, 1 + j / 10) (in the
+            // layer above) or the data r_j themselves; the sum of the maxima, and the sums of
+            // the maxima whose u_(i mod 10) (or r_(i mod 10)) lies in [0.2, 0.8].
             std::vector<TermWrapper*> u;
-            for (int j = 0; j < randomCount; ++j) u.push_back(env.userDefinedStochasticTerm({constant(1 + j / 10.0)}, &sampler));
+            for (int j = 0; j < randomCount; ++j)
+                u.push_back(shape == Shape::maxLayerOnData
+                                    ? r[static_cast<std::size_t>(j)]
+                                    : env.userDefinedStochasticTerm({constant(1 + j / 10.0)}, &sampler));
             std::vector<Vekton_Impl::IntervalConditionWrapper*> conditions;
             for (TermWrapper* datum : u) conditions.push_back(env.intervalCondition(datum));
             std::vector<Vekton_Impl::IntervalConditionWrapper*> rows;
@@ -453,7 +463,9 @@ int printShapes(const std::string& only) {
                            Layer{Shape::maxLayerStdevIf, 10000, 1000, 300,
                                  "10^4 max([r*c, x])+sum_if+user data+stdev_if, 1000"},
                            Layer{Shape::maxLayerStdevIf, 10000, 10000, 300,
-                                 "10^4 max([r*c, x])+sum_if+user data+stdev_if, 10000"}}) {
+                                 "10^4 max([r*c, x])+sum_if+user data+stdev_if, 10000"},
+                           Layer{Shape::maxLayerOnData, 10000, 1000, 300, "10^4 max([r*c, x])+sum_if over r, 1000"},
+                           Layer{Shape::maxLayerOnData, 10000, 10000, 300, "10^4 max([r*c, x])+sum_if over r, 10000"}}) {
         if (!picked(l.name, only)) continue;
         const ShapeFigures f = measureShape(l.shape, l.futures, l.variables, l.slots);
         table.add({l.name, bench::fixed(f.nsPerTermFuture, 1), bench::fixed(f.nsPerTermSlot, 1)});

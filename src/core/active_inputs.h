@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/input_words.h"
+
 namespace Vekton_Impl {
 
 // The active positions among the inputs 0..n-1 of a collection, a bit each:
@@ -39,6 +41,22 @@ public:
         w &= ~bit(i);
         active -= was ? 1 : 0;
         return was;
+    }
+    // Makes the positions of `positions` active (`on`) or inactive, setting
+    // in changed[w] the bits of those that changed; true when any did.
+    bool turnWords(const InputWords& positions, bool on, std::uint64_t* changed) {
+        std::uint64_t any = 0;
+        int moved = 0;
+        for (int w = 0; w < positions.count; ++w) {
+            std::uint64_t& word = words[static_cast<std::size_t>(positions.words[w])];
+            const std::uint64_t turned = (on ? ~word : word) & positions.masks[w];
+            word ^= turned;
+            changed[w] = turned;
+            any |= turned;
+            moved += __builtin_popcountll(turned);
+        }
+        active += on ? moved : -moved;
+        return any != 0;
     }
     // Calls take(i) for each active position i, by increasing position.
     template <class Take>

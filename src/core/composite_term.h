@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "core/composite.h"
+#include "core/input_words.h"
 #include "core/value.h"
 
 namespace Vekton_Impl {
@@ -51,6 +53,15 @@ public:
     // unchanged, until this term's next evaluation or settleSwitches; it
     // may be null while readsSwitchedValues is false.
     virtual void switchEachWith(InputSwitch* list, int count, bool on);
+    // Where the next evaluation recomputes in full whatever switches, so
+    // that no value of a switch is read: switches the inputs of `inputs`
+    // on (`on`) or off at once, registering with none, and sets in
+    // changed[w] the bits of those that switched; else false, with nothing
+    // switched (the caller switches them one by one).
+    virtual bool switchWordsWith(const InputWords& inputs, bool on, std::uint64_t* changed) {
+        (void)inputs, (void)on, (void)changed;
+        return false;
+    }
     // False while the values of switches would go unread (the next
     // evaluation recomputes in full): switchEachWith may take them null.
     virtual bool readsSwitchedValues() const { return true; }

@@ -282,11 +282,7 @@ void SumOf<KeepsDigits>::switchEachWith(InputSwitch* list, int count, bool on) {
     // Until they do, the switches' values wait in order: an update that
     // recomputes in full never reads them.
     const bool counts = state.inInputOrder;
-    bool recomputes = state.pending.dropped || manyChanged(changedInputs.size());
-    if (counts && !recomputes) {
-        state.touched.catchUp(changedInputs);
-        recomputes = manyTouched(state);
-    }
+    bool recomputes = recomputesNext(state);
     if (!recomputes && !state.deferred) makeDeferredRoom(state);
     // The count of waiting switches moves in a local, which the entries cannot alias.
     Deferred* room = state.deferred.get();
@@ -316,6 +312,25 @@ void SumOf<KeepsDigits>::switchEachWith(InputSwitch* list, int count, bool on) {
         state.pending.dropped = true;
         state.waiting = 0;
     }
+}
+
+template <bool KeepsDigits>
+bool SumOf<KeepsDigits>::switchWordsWith(const InputWords& inputs, bool on, std::uint64_t* changed) {
+    Switching& state = switchingState();
+    if (!recomputesNext(state)) return false;
+    if (state.active.turnWords(inputs, on, changed)) {
+        state.pending.dropped = true;
+        state.waiting = 0;
+    }
+    return true;
+}
+
+template <bool KeepsDigits>
+bool SumOf<KeepsDigits>::recomputesNext(Switching& state) {
+    if (state.pending.dropped || manyChanged(changedInputs.size())) return true;
+    if (!state.inInputOrder) return false;
+    state.touched.catchUp(changedInputs);
+    return manyTouched(state);
 }
 
 template <bool KeepsDigits>

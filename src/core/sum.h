@@ -90,6 +90,8 @@ public:
     // switchWith for each of the list, the change list read once; the
     // values wait where they are until an update reads them.
     void switchEachWith(InputSwitch* list, int count, bool on) override;
+    // Switches the inputs at once where the next update recomputes in full.
+    bool switchWordsWith(const InputWords& inputs, bool on, std::uint64_t* changed) override;
     // False once the changes and switches make the next update recompute in full.
     bool readsSwitchedValues() const override;
     // Reads the values of the switches that wait.
@@ -162,6 +164,9 @@ private:
     bool manyTouched(const Switching& state) const {
         return manyChanged(changedInputs.size()) || manyChanged(state.touched.distinct());
     }
+    // True when the next update recomputes in full, the touched inputs of
+    // `state` caught up with the change list where it counts them.
+    bool recomputesNext(Switching& state);
     // Makes the room of `state.deferred`, one entry per input.
     void makeDeferredRoom(Switching& state) const;
     // The digits of current: the kept ones, or those of current afresh, set in `fresh`.

@@ -8,7 +8,8 @@ class ConditionRows;
 // a shortcut of its propagation switches some dependents itself (see
 // Env::switchingHook): the condition hands it the rows it switches one way
 // in order, the hook switches those it can from the first on, and the
-// condition switches the first one it left, then hands it the rest.
+// condition switches the first one it left, then hands it the rest. A
+// condition lists each of its rows at most once in one hand-over.
 class SwitchingHook {
 public:
     // Called before rows list[0 .. count) of `rows` switch their dependents'

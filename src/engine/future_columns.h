@@ -17,6 +17,7 @@
 #include "engine/future_links.h"
 #include "engine/future_plan.h"
 #include "engine/heap_replays.h"
+#include "engine/row_switches.h"
 
 namespace Vekton_Impl {
 
@@ -302,17 +303,6 @@ private:
         int depth;   // the consumer's depth
         int links;   // where the input's registration moves: the consumer's linksAt; else -1
     };
-    // What a condition's row switches, as the plan found it: a member that
-    // updates from the columns and the input it switches there.
-    struct RowSwitch {
-        DynamicCompositeTerm* dependent;  // the dependent
-        const DataStructures::Value* at;  // the input's source (see ColumnSource): a column where `from` >= 0
-        int member;    // the member it is; -1: the row switches it itself
-        int position;  // the input switched
-        int from;      // the member that input is, or -1
-        int held;      // its registration where the block holds it (an entry of `heldLinks`), or -1
-        int depth;     // the dependent's depth
-    };
     // Fewest folds of doubles that read a member for it to give its doubles.
     static constexpr int foldsSharing = 2;
     // How many members ahead of the one evaluated the next terms are fetched.
@@ -499,14 +489,17 @@ private:
     bool foldPops(long k);
     // Makes and frees the registrations held as the switches of the block left them.
     void settleHeldLinks();
-    // Lists in `rowSwitches` what the rows of the switched members switch.
+    // Plans in `rowSwitches` what the rows of the switched members switch.
     void planRowSwitches();
-    // Switches the inputs of the rows list[0 ..] of `table` (of `tableSize`
-    // rows) that follow with the dependent of the first, at most `count`, on
-    // or off with the values the replayed future holds; returns how many.
-    int switchFromColumns(const RowSwitch* table, int tableSize, const int* list, int count, bool on);
-    // What switching input `position` of member m, `dependent`, does.
-    RowSwitch rowSwitch(DynamicCompositeTerm* dependent, int m, int position) const;
+    // Switches the inputs of the rows list[0 ..] of `table` that follow
+    // with the member of the first, at most `count`, on or off with the
+    // values the replayed future holds; returns how many.
+    int switchFromColumns(const RowSwitches::Table& table, const int* list, int count, bool on);
+    // Switches every row of `table` on or off at once, where its dependent
+    // takes them so (see switchWordsWith); false, with nothing switched, where not.
+    bool switchWholeTable(const RowSwitches::Table& table, bool on);
+    // What switching input `position` of member m does; `at` takes the input's source.
+    RowSwitches::Row rowSwitch(int m, int position, const DataStructures::Value*& at) const;
     // Evaluates `composite` in a replayed propagation by its own evaluation.
     void evaluateOwn(Env& e, Composite& composite);
     // Notes the move of input `input` of switched member c (`consumer`), evaluated in a replayed propagation.
@@ -707,15 +700,13 @@ private:
     std::vector<unsigned> queuedIn;              // by member: the replayed future that queued it last on replayHeap
     std::vector<unsigned> quietIn;               // by member: the replayed future whose switches made it recompute in full
     std::vector<Replayed> replayed;              // by member: what a replay reads of it
-    std::vector<RowSwitch> rowSwitches;          // the rows of the switched members, member after member
-    std::vector<int> rowSwitchesAt;              // by member: its rows in `rowSwitches` from here, or -1
-    std::vector<int> rowSwitchCounts;            // by member: how many
+    RowSwitches rowSwitches;                     // what the rows of the switched members switch
     std::vector<InputSwitch> inputSwitches;      // scratch of switchFromColumns: one dependent's switches, in order
-    // The rows of the member whose own evaluation runs in a replay, where
-    // they lie in `rowSwitches` and how many the plan listed.
+    std::vector<int> switchedHeld;               // scratch of switchFromColumns: their registrations held, or -1
+    std::vector<std::uint64_t> switchedWords;    // scratch of switchWholeTable: by word of its inputs, those switched
+    // The rows of the member whose own evaluation runs in a replay, and their table as the plan listed them.
     const ConditionRows* switchingRows = nullptr;
-    int switchingRowsAt = 0;
-    int switchingRowCount = 0;
+    RowSwitches::Table switchingTable;
     // The replays run on replayHeap, by member: every dependent a condition
     // of the layer switches updates from the columns, and what messages and
     // own evaluations schedule on the environment's heap moves to it.

@@ -18,8 +18,6 @@
 #include "engine/future_columns.h"
 #include "engine/layer_message.h"
 #include "engine/replay_tellings.h"
-// The dependents a condition switches change the lists the replays tell.
-#include "structures/condition_rows.h"
 
 namespace Vekton_Impl {
 
@@ -389,40 +387,6 @@ bool FutureColumns::foldPops(long k) {
     return true;
 }
 
-void FutureColumns::planRowSwitches() {
-    rowSwitches.clear();
-    rowSwitchesAt.assign(members.size(), -1);
-    rowSwitchCounts.assign(members.size(), 0);
-    for (int m : switchedOrder) {
-        const ConditionRows* rows = members[static_cast<std::size_t>(m)].composite->switchedRows();
-        if (rows == nullptr) continue;
-        rowSwitchesAt[static_cast<std::size_t>(m)] = static_cast<int>(rowSwitches.size());
-        rowSwitchCounts[static_cast<std::size_t>(m)] = rows->size();
-        if (inputSwitches.size() < static_cast<std::size_t>(rows->size()))
-            inputSwitches.resize(static_cast<std::size_t>(rows->size()));
-        for (int r = 0; r < rows->size(); ++r) {
-            DynamicCompositeTerm* dependent = rows->dependent(r);
-            const int position = rows->position(r);
-            const int d = memberOf(dependent);
-            const bool fromColumns = d >= 0 && position >= 0 && members[static_cast<std::size_t>(d)].fromColumns;
-            rowSwitches.push_back(fromColumns ? rowSwitch(dependent, d, position)
-                                              : RowSwitch{dependent, nullptr, -1, position, -1, -1, 0});
-        }
-    }
-}
-
-FutureColumns::RowSwitch FutureColumns::rowSwitch(DynamicCompositeTerm* dependent, int m, int position) const {
-    const int source = members[static_cast<std::size_t>(m)].sourcesAt + position;
-    const int held = heldLinkAt[static_cast<std::size_t>(source)];
-    return RowSwitch{dependent,
-                     sources[static_cast<std::size_t>(source)].at,
-                     m,
-                     position,
-                     sourceMembers[static_cast<std::size_t>(source)],
-                     held,
-                     memberDepths[static_cast<std::size_t>(m)]};
-}
-
 void FutureColumns::evaluateSwitched(Env& e, int first, long width) {
     // The members evaluated by columns hold their values from before the
     // block again (a column form may have moved its own), as the switched
@@ -583,10 +547,8 @@ void FutureColumns::evaluateOwn(Env& e, Composite& composite) {
 
 void FutureColumns::evaluateOwnAt(Env& e, int m, long k) {
     const Member& member = members[static_cast<std::size_t>(m)];
-    const int rowsAt = rowSwitchesAt[static_cast<std::size_t>(m)];
-    switchingRows = rowsAt >= 0 ? member.composite->switchedRows() : nullptr;
-    switchingRowsAt = rowsAt;
-    switchingRowCount = rowsAt >= 0 ? rowSwitchCounts[static_cast<std::size_t>(m)] : 0;
+    switchingTable = rowSwitches.tableOf(m);
+    switchingRows = switchingTable.rows != nullptr ? member.composite->switchedRows() : nullptr;
     evaluateOwn(e, *member.composite);
     switchingRows = nullptr;
     Value* col = column(m);
@@ -636,69 +598,6 @@ void FutureColumns::evaluateFromColumns(Env& e, int m, long k) {
     stateOf(m)[k] = moved ? evaluatedBit | movedBit : evaluatedBit;
     // Without replays, its consumers take its move from its column.
     if (moved && !orderFree) tellFromColumn(e, m);
-}
-
-int FutureColumns::beforeSwitches(const ConditionRows& rows, const int* list, int count, bool on) {
-    // The rows of the member evaluated now, as the plan listed them.
-    const RowSwitch* listed = &rows == switchingRows ? &rowSwitches[static_cast<std::size_t>(switchingRowsAt)] : nullptr;
-    const int listedCount = listed != nullptr ? switchingRowCount : 0;
-    int c = 0;
-    while (c < count) {
-        const int row = list[c];
-        if (row < listedCount) {
-            if (listed[row].member < 0) return c;
-            c += switchFromColumns(listed, listedCount, list + c, count - c, on);
-            continue;
-        }
-        DynamicCompositeTerm* dependent = rows.dependent(row);
-        const int position = rows.position(row);
-        const auto id = static_cast<std::size_t>(dependent->id);
-        const int m = dependent->env == env && id < memberOfComposite.size() ? memberOfComposite[id] : -1;
-        if (m < 0 || position < 0 || !members[static_cast<std::size_t>(m)].fromColumns) return c;
-        const RowSwitch s = rowSwitch(dependent, m, position);
-        const int first = 0;
-        c += switchFromColumns(&s, 1, &first, 1, on);
-    }
-    return count;
-}
-
-int FutureColumns::switchFromColumns(const RowSwitch* table, int tableSize, const int* list, int count, bool on) {
-    if (inputSwitches.size() < static_cast<std::size_t>(count)) inputSwitches.resize(static_cast<std::size_t>(count));
-    InputSwitch* batch = inputSwitches.data();
-    const RowSwitch& first = table[list[0]];
-    // Read once: the entries written cannot change them.
-    const unsigned* popped = poppedIn.data();
-    const unsigned replay = replayedFutures;
-    const long k = replayedFuture;
-    // The places of the values stay put through the future replayed.
-    const bool reads = first.dependent->readsSwitchedValues();
-    int taken = 0;
-    for (; taken < count && list[taken] < tableSize; ++taken) {
-        const RowSwitch& s = table[list[taken]];
-        if (s.member != first.member) break;
-        // The input's value as the replayed future holds it now: a member's
-        // in this future once popped, else in the one before; another's kept.
-        const Value* seen = reads ? s.at : nullptr;
-        if (reads && s.from >= 0) seen += popped[s.from] == replay ? k : k - 1;
-        batch[taken] = InputSwitch{s.position, s.held < 0, false, seen};
-    }
-    first.dependent->switchEachWith(batch, taken, on);
-    // Switched into a full recomputation, the dependent is quiet: the pops that tell it may fold.
-    if (!first.dependent->readsSwitchedValues()) {
-        quietIn[static_cast<std::size_t>(first.member)] = replayedFutures;
-        foldCheckAt = foldAtNextPop;
-    }
-    bool told = false;
-    unsigned char* held = heldStates.data();
-    const auto state = static_cast<unsigned char>(on ? heldMadeBit | heldSwitchedBit : heldSwitchedBit);
-    for (int c = 0; c < taken; ++c) {
-        if (!batch[c].switched) continue;
-        told = true;
-        const int h = table[list[c]].held;
-        if (h >= 0) held[h] = state;
-    }
-    if (told) tell(*env, first.dependent, first.member, -1, first.depth, false);
-    return taken;
 }
 
 bool FutureColumns::takeChanges(int m, long k) {

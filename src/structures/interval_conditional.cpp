@@ -61,6 +61,23 @@ void IntervalBounds::order(int n) {
         lowAlongHigh.push_back(low[s].toDouble());
         highAlongHigh.push_back(high[s].toDouble());
     }
+    markStretches(lowAlongLow, highAlongLow, lowStretchStart, lowStretchEnd);
+    markStretches(lowAlongHigh, highAlongHigh, highStretchStart, highStretchEnd);
+}
+
+void IntervalBounds::markStretches(const std::vector<double>& lows, const std::vector<double>& highs,
+                                   std::vector<int>& starts, std::vector<int>& ends) {
+    const std::size_t n = lows.size();
+    starts.resize(n);
+    ends.resize(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        const bool continues = k > 0 && lows[k] == lows[k - 1] && highs[k] == highs[k - 1];
+        starts[k] = continues ? starts[k - 1] : static_cast<int>(k);
+    }
+    for (std::size_t k = n; k-- > 0;) {
+        const bool continues = k + 1 < n && starts[k + 1] == starts[k];
+        ends[k] = continues ? ends[k + 1] : static_cast<int>(k) + 1;
+    }
 }
 
 IntervalConditional::IntervalConditional(Env* env, Term* term, std::shared_ptr<IntervalBounds> shared, int slot)
@@ -163,30 +180,55 @@ void IntervalConditional::sweep(double old, double x) {
     int count = 0;
     int lowAt = lowSweep;
     int highAt = highSweep;
+    // A stretch of rows with equal bounds meets each bound test as one row
+    // does: the rows entering are tested once a stretch, those leaving are
+    // each asked whether they were active.
+    const int* lowStart = bounds->lowStretchStart.data();
+    const int* lowEnd = bounds->lowStretchEnd.data();
+    const int* highStart = bounds->highStretchStart.data();
+    const int* highEnd = bounds->highStretchEnd.data();
     if (old > x) {
-        for (; lowAt >= 0 && lowAlongLow[lowAt] > x; --lowAt)
-            if (unmarkActive(lowOrder[lowAt])) passed[count++] = lowOrder[lowAt];
+        while (lowAt >= 0 && lowAlongLow[lowAt] > x) {
+            const int start = lowStart[lowAt];
+            for (; lowAt >= start; --lowAt)
+                if (unmarkActive(lowOrder[lowAt])) passed[count++] = lowOrder[lowAt];
+        }
         lowSweep = lowAt;
         switchPassed(count, false);
         count = 0;
-        for (; highAt > 0 && highAlongHigh[highAt - 1] >= x; --highAt) {
-            if (lowAlongHigh[highAt - 1] > x + sweepMargin) continue;
-            passed[count++] = highOrder[highAt - 1];
-            markActive(highOrder[highAt - 1]);
+        while (highAt > 0 && highAlongHigh[highAt - 1] >= x) {
+            const int start = highStart[highAt - 1];
+            if (lowAlongHigh[highAt - 1] > x + sweepMargin) {
+                highAt = start;
+                continue;
+            }
+            for (; highAt > start; --highAt) {
+                passed[count++] = highOrder[highAt - 1];
+                markActive(highOrder[highAt - 1]);
+            }
         }
         highSweep = highAt;
         switchPassed(count, true);
     } else {
-        for (; lowAt + 1 < n && lowAlongLow[lowAt + 1] <= x; ++lowAt) {
-            if (!(x <= highAlongLow[lowAt + 1] + sweepMargin)) continue;
-            passed[count++] = lowOrder[lowAt + 1];
-            markActive(lowOrder[lowAt + 1]);
+        while (lowAt + 1 < n && lowAlongLow[lowAt + 1] <= x) {
+            const int end = lowEnd[lowAt + 1];
+            if (!(x <= highAlongLow[lowAt + 1] + sweepMargin)) {
+                lowAt = end - 1;
+                continue;
+            }
+            for (; lowAt + 1 < end; ++lowAt) {
+                passed[count++] = lowOrder[lowAt + 1];
+                markActive(lowOrder[lowAt + 1]);
+            }
         }
         lowSweep = lowAt;
         switchPassed(count, true);
         count = 0;
-        for (; highAt < n && highAlongHigh[highAt] < x; ++highAt)
-            if (unmarkActive(highOrder[highAt])) passed[count++] = highOrder[highAt];
+        while (highAt < n && highAlongHigh[highAt] < x) {
+            const int end = highEnd[highAt];
+            for (; highAt < end; ++highAt)
+                if (unmarkActive(highOrder[highAt])) passed[count++] = highOrder[highAt];
+        }
         highSweep = highAt;
         switchPassed(count, false);
     }

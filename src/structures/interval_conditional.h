@@ -24,6 +24,9 @@ struct IntervalBounds {
     void keep(int n);
     // Orders the first n rows by each bound unless the orders cover exactly them.
     void order(int n);
+    // Marks the stretches of equal (lows[k], highs[k]) along an order: where each entry's starts and ends.
+    static void markStretches(const std::vector<double>& lows, const std::vector<double>& highs,
+                              std::vector<int>& starts, std::vector<int>& ends);
 
     std::vector<DataStructures::Value> low;   // low bound of each row
     std::vector<DataStructures::Value> high;  // high bound of each row
@@ -32,6 +35,10 @@ struct IntervalBounds {
     // The bounds as doubles along the orders, for the sweeps: entry k of
     // lowOrder's row, its low and its high bound; the same of highOrder's.
     std::vector<double> lowAlongLow, highAlongLow, lowAlongHigh, highAlongHigh;
+    // The stretches of rows with equal bounds along each order, which a
+    // sweep passes or leaves whole: entry k of lowOrder's, where its
+    // stretch ends (one past its last) and where it starts; the same of highOrder's.
+    std::vector<int> lowStretchEnd, lowStretchStart, highStretchEnd, highStretchStart;
     std::vector<int> passed;                  // scratch of a sweep, room for every row: the rows it switches one way, in order
     int ordered = -1;                         // rows the orders cover; -1: none
     SlotRows rows;                            // the copies' rows

@@ -133,6 +133,50 @@ TEST(IntervalConditional, SweepVisitsOnlyTheRowsBetweenOldAndNewValue) {
     EXPECT_EQ(m.probe->log, (std::vector<Call>{{2, false}, {1, false}, {0, true}}));
 }
 
+// Rows drawn from a few intervals, so that many share their bounds or one
+// of them: a move upwards switches on the rows entering by their place in
+// the order by low bound, then off those leaving by their place in the
+// order by high bound; a move downwards switches off the rows leaving by
+// descending place in the order by low bound, then on those entering by
+// descending place in the order by high bound.
+TEST(IntervalConditional, RowsOfEqualBoundsSwitchInTheOrdersPlaces) {
+    const std::vector<std::pair<double, double>> intervals{{0.2, 0.8}, {0.2, 1.5}, {-1, 0.8}, {0.5, 0.5}, {-3, 3}};
+    for (unsigned seed = 1; seed <= 30; ++seed) {
+        std::mt19937 g(seed);
+        const auto draw = [&g] { return 0.25 * static_cast<double>(g() % 25) - 3.0; };
+        IntervalModel m(draw());
+        const int rows = 1 + static_cast<int>(g() % 60);
+        for (int r = 0; r < rows; ++r) {
+            const auto& interval = intervals[g() % intervals.size()];
+            m.addRow(interval.first, interval.second);
+        }
+        m.condition->evaluate(false);
+        for (int step = 0; step < 60; ++step) {
+            const std::vector<bool> before = m.probe->state;
+            const double old = m.term->current.toDouble();
+            m.probe->log.clear();
+            m.moveTo(draw());
+            const std::vector<bool> after = m.expected();
+            const bool up = m.term->current.toDouble() >= old;
+            // The rows switched on (`on`) or off, by their place in `order`, ascending or not.
+            const auto switched = [&](const std::vector<int>& order, bool on, bool ascending) {
+                std::vector<Call> calls;
+                for (std::size_t k = 0; k < order.size(); ++k) {
+                    const int r = order[ascending ? k : order.size() - 1 - k];
+                    if (before[r] != after[r] && after[r] == on) calls.push_back({r, on});
+                }
+                return calls;
+            };
+            const auto& bounds = *m.condition->bounds;
+            std::vector<Call> expected = switched(bounds.lowOrder, up, up);
+            const std::vector<Call> second = switched(bounds.highOrder, !up, up);
+            expected.insert(expected.end(), second.begin(), second.end());
+            ASSERT_EQ(m.probe->log, expected) << "seed " << seed << " step " << step;
+            ASSERT_EQ(m.probe->state, after) << "seed " << seed << " step " << step;
+        }
+    }
+}
+
 // A value jumping over a whole interval gives that row no call at all.
 TEST(IntervalConditional, JumpOverAnIntervalMakesNoCall) {
     for (const auto& jump : {std::pair<double, double>{1, 4}, std::pair<double, double>{4, 1}}) {

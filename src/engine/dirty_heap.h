@@ -158,6 +158,8 @@ public:
         branchRuns = runs;
         branchesKept = 0;
     }
+    // The most runs kept at once: the remembered one and its branches.
+    std::size_t runsKeptAtOnce() const { return branchRuns + 1; }
     // The step of a kept run (the remembered one or a branch) that this run
     // replays next, or -1 unless it replays one.
     long long replayStep() const { return mode == Mode::replaying ? static_cast<long long>(at) : -1; }

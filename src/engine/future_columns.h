@@ -747,7 +747,7 @@ private:
         std::vector<int> told;                   // where each member's consumers lie, and who they are
     } foldScratch;
     int loud = -1;                               // a member found not quiet in the future replayed, or -1
-    // The step of its run at whose pop a replay asks foldPops next: a step, or one of these.
+    // The step of its run from whose pop on a replay asks foldPops next: a step, or one of these.
     static constexpr long long foldAtNextPop = -2;
     static constexpr long long foldNever = LLONG_MAX;
     long long foldCheckAt = foldAtNextPop;

@@ -89,9 +89,10 @@ void FoldTables::forget() {
     toldBefore.clear();
 }
 
-void FoldTables::plan(std::vector<const Term*>& memberTerms, std::vector<int>& tells) {
-    if (memberTerms != terms || quietAt != quietAtBefore || quiet != quietBefore || tells != toldBefore) {
-        tables.assign(runsKept, FoldTable{});
+void FoldTables::plan(std::vector<const Term*>& memberTerms, std::vector<int>& tells, std::size_t runs) {
+    if (memberTerms != terms || quietAt != quietAtBefore || quiet != quietBefore || tells != toldBefore ||
+        tables.size() != runs) {
+        tables.assign(runs, FoldTable{});
         restartTrial();
     }
     terms.swap(memberTerms);

@@ -117,9 +117,14 @@ struct FoldTable {
     std::vector<int> regionsAt;   // by region: its members in `regions` from here; then the end
     std::vector<int> regions;
     std::vector<int> ids;         // the ids the run pushed, by position
-    // The pops whose move decides what folds with them: (member, moved)
-    // of those that pushed when it was marked or did not move then.
-    std::vector<std::pair<int, bool>> watch;
+    // A pop whose move decides what folds with it: one that pushed when the
+    // run was marked, or did not move then.
+    struct Watched {
+        int member;  // the member popped
+        int step;    // the step of the pop
+        bool moved;  // whether it moved then
+    };
+    std::vector<Watched> watch;
     bool dataPushes = false;      // the data's pushes start them
 };
 
@@ -128,9 +133,6 @@ struct FoldTable {
 // need stay as they were marked under (see plan); forget() drops both.
 class FoldTables {
 public:
-    // Tables of the runs kept, by run number modulo this.
-    static constexpr std::size_t runsKept = 8;
-
     // By member: where the members whose quiet its pops need lie in `quiet`
     // (-1: its pops never fold), and how many. Empty: no pop folds.
     std::vector<int> quietAt;
@@ -146,12 +148,16 @@ public:
     // they are: the notes of the steps are places in that list) and the
     // needs just listed are those they were marked under; else starts them
     // afresh.
-    void plan(std::vector<const Term*>& terms, std::vector<int>& tells);
+    // There is one table for each of the `runs` runs the heap keeps at
+    // once, which it numbers one after another: no kept run's table evicts
+    // another's.
+    void plan(std::vector<const Term*>& terms, std::vector<int>& tells, std::size_t runs);
     // The table of run number `run` to mark.
-    FoldTable& toMark(unsigned long long run) { return tables[run % runsKept]; }
+    FoldTable& toMark(unsigned long long run) { return tables[run % tables.size()]; }
     // The table marked for run number `run`, or null.
     const FoldTable* marked(unsigned long long run) const {
-        const FoldTable& table = tables[run % runsKept];
+        if (tables.empty()) return nullptr;
+        const FoldTable& table = tables[run % tables.size()];
         return table.run == run ? &table : nullptr;
     }
     // Whether to mark the run the heap just kept: marking reads each of its

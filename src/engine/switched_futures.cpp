@@ -99,7 +99,7 @@ void FutureColumns::planFolds() {
         told.push_back(one.input);
         told.push_back(one.switched ? 1 : 0);
     }
-    folds.plan(terms, told);
+    folds.plan(terms, told, replayHeap.runsKeptAtOnce());
 }
 
 void FutureColumns::markFolds(long k) {
@@ -185,7 +185,8 @@ void FutureColumns::markFolds(long k) {
         const int m = table.ids[static_cast<std::size_t>(run[s].popped)];
         if (folds.quietAt[static_cast<std::size_t>(m)] < 0) continue;
         const bool moved = (stateOf(m)[k] & movedBit) != 0;
-        if (!moved || (s + 1 < n && run[s + 1].popped < 0)) table.watch.emplace_back(m, moved);
+        if (!moved || (s + 1 < n && run[s + 1].popped < 0))
+            table.watch.push_back(FoldTable::Watched{m, static_cast<int>(s), moved});
     }
     table.steps[n].watchBefore = static_cast<int>(table.watch.size());
     table.dataPushes = dataTellingKnown && dataQueued.size() <= table.ids.size() &&
@@ -365,12 +366,12 @@ bool FutureColumns::foldPops(long k) {
     // is popped as the heap pops it, so no watched entry is read twice.
     const int watchEnd = table.steps[static_cast<std::size_t>(end)].watchBefore;
     for (int w = f.watchBefore; w < watchEnd; ++w) {
-        const std::pair<int, bool>& watched = table.watch[static_cast<std::size_t>(w)];
-        if (((stateOf(watched.first)[k] & movedBit) != 0) == watched.second) continue;
-        const auto steps = table.steps.begin();
-        end = static_cast<int>(std::upper_bound(steps + s + 1, steps + end, w,
-                                                [](int entry, const FoldStep& step) { return entry < step.watchBefore; }) -
-                               steps) - 1;
+        const FoldTable::Watched& watched = table.watch[static_cast<std::size_t>(w)];
+        if (((stateOf(watched.member)[k] & movedBit) != 0) == watched.moved) continue;
+        end = watched.step;
+        // The replay leaves the run at that pop, for a branch if one left
+        // there: the pops after it may fold by the branch's table.
+        if (end <= s) foldCheckAt = s + 1;
         break;
     }
     if (end <= s) return false;
@@ -474,7 +475,7 @@ void FutureColumns::evaluateSwitched(Env& e, int first, long width) {
             int m = -1;
             if (replayAlone) {
                 if (replayHeap.size == 0) break;
-                if (folding && (foldCheckAt == foldAtNextPop || replayHeap.replayStep() == foldCheckAt) && foldPops(k))
+                if (folding && replayHeap.replayStep() >= foldCheckAt && foldPops(k))
                     continue;
                 m = replayHeap.popMin();
             } else {

@@ -91,6 +91,13 @@ public:
         }
         growAndPush(x);
     }
+    // Appends values[0..n), moving to the heap or doubling the room as push_back does.
+    void append(const T* values, std::size_t n) {
+        const std::size_t old = size();
+        if (old + n > capacity()) grow(std::max(2 * old, old + n));
+        std::copy(values, values + n, data() + old);
+        setLength(old + n);
+    }
     // Removes the last value.
     void pop_back() { --word; }
     // Removes every value; the room stays.

@@ -47,6 +47,16 @@ public:
         changedInputs.push_back(inputIndex);
         if (watchesChanges) noteChange(inputIndex);
     }
+    // Records the inputs list[0..n) as changed, in order, as noteInputChanged does one by one.
+    void noteInputsChanged(const int* list, std::size_t n) {
+        changedInputs.append(list, n);
+        if (!watchesChanges) return;
+        for (std::size_t j = 0; j < n; ++j) noteChange(list[j]);
+    }
+    // Records that more than a third of the inputs changed without listing
+    // them, where the kind can: its next evaluation recomputes in full, as
+    // after manyChanged(). False, and nothing recorded, where it cannot.
+    virtual bool noteManyChanged() { return false; }
     // Recomputes the value, incrementally unless full; full tells nobody.
     virtual DataStructures::Value evaluate(bool full) = 0;
     // Recomputes from scratch, resets the bookkeeping and tells dependents.

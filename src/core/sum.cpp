@@ -344,6 +344,14 @@ void SumOf<KeepsDigits>::settleSwitches() {
 }
 
 template <bool KeepsDigits>
+bool SumOf<KeepsDigits>::noteManyChanged() {
+    if (!switching) return false;
+    switching->pending.dropped = true;
+    switching->waiting = 0;
+    return true;
+}
+
+template <bool KeepsDigits>
 bool SumOf<KeepsDigits>::switchInput(int i, bool on, const Value& seen, bool registers, bool ownChanges) {
     Switching& state = switchingState();
     if (on ? !enlist(state.active, i, registers) : !delist(state.active, i, registers)) return false;

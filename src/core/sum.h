@@ -96,6 +96,8 @@ public:
     bool readsSwitchedValues() const override;
     // Reads the values of the switches that wait.
     void settleSwitches() override;
+    // Where the inputs switch: the next update recomputes in full, reading no switch.
+    bool noteManyChanged() override;
 
 private:
     // switchWith; where `ownChanges`, the sum's change list tells whether the
@@ -111,7 +113,8 @@ private:
     struct Pending {
         CompensatedTotal<> delta;  // net contribution of switched inputs
         double scale = 0;          // largest magnitude that entered the delta
-        bool dropped = false;      // switches left out of the delta: the update recomputes in full
+        // The update recomputes in full: switches were left out of the delta, or many changes went unlisted.
+        bool dropped = false;
     };
     // A switch whose value has not entered the pending delta yet.
     struct Deferred {

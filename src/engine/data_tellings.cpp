@@ -174,26 +174,40 @@ void FutureColumns::tellDataRun(Env& e, const DataRun& run, long k) {
     // Queued, it takes notes alone, until past a third of its inputs, then none.
     if (quiet(c, consumer)) return;
     const std::size_t room = consumer.inputs.size() / 3 + 1 - consumer.changedInputs.size();
-    // Whether a datum notes is added, not branched on: the input is written
-    // either way. Its moves are read from the bits of the block's futures,
+    // Its data that note, counted first: whether a datum notes is added, not
+    // branched on. Its moves are read from the bits of the block's futures,
     // its registration, where held, from the states of those held, which lie
     // in the order of the run's data.
     static_assert(heldMadeBit == 1, "a note's bits add up to 1");
-    int* noted = runNotes.data();
+    const unsigned char* held = run.heldFirst < 0 ? nullptr : heldStates.data() + run.heldFirst;
+    std::size_t noting = 0;
+    if (held == nullptr) {
+        for (std::size_t j = i; j < count; ++j) noting += (moved[j] >> k) & 1;
+    } else {
+        for (std::size_t j = i; j < count; ++j) noting += held[j] & (moved[j] >> k) & 1;
+    }
+    // Past a third of its inputs, a kind that can takes them unlisted.
+    if (noting >= room && consumer.noteManyChanged()) {
+        quietIn[static_cast<std::size_t>(c)] = replayedFutures;
+        foldCheckAt = foldAtNextPop;
+        return;
+    }
+    // The input is written whether its datum notes or not.
+    const std::size_t noted = std::min(noting, room);
+    int* list = runNotes.data();
     std::size_t n = 0;
-    if (run.heldFirst < 0) {
-        for (; i < count && n < room; ++i) {
-            noted[n] = inputs[i];
+    if (held == nullptr) {
+        for (; n < noted; ++i) {
+            list[n] = inputs[i];
             n += (moved[i] >> k) & 1;
         }
     } else {
-        const unsigned char* held = heldStates.data() + run.heldFirst;
-        for (; i < count && n < room; ++i) {
-            noted[n] = inputs[i];
+        for (; n < noted; ++i) {
+            list[n] = inputs[i];
             n += held[i] & (moved[i] >> k) & 1;
         }
     }
-    for (std::size_t j = 0; j < n; ++j) consumer.noteInputChanged(noted[j]);
+    consumer.noteInputsChanged(list, n);
     // Quiet from now on: the pops that tell it may fold.
     if (n == room) foldCheckAt = foldAtNextPop;
 }

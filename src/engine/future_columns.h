@@ -698,7 +698,7 @@ private:
     unsigned replays = 0;                        // replays so far
     std::vector<unsigned> poppedIn;              // by member: the replayed future that popped it last
     std::vector<unsigned> queuedIn;              // by member: the replayed future that queued it last on replayHeap
-    std::vector<unsigned> quietIn;               // by member: the replayed future whose switches made it recompute in full
+    std::vector<unsigned> quietIn;               // by member: the replayed future in which it was made to recompute in full
     std::vector<Replayed> replayed;              // by member: what a replay reads of it
     RowSwitches rowSwitches;                     // what the rows of the switched members switch
     std::vector<InputSwitch> inputSwitches;      // scratch of switchFromColumns: one dependent's switches, in order

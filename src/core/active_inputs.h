@@ -83,10 +83,10 @@ private:
 // Inlined, so that what `take` gathers stays in registers.
 template <class Each, class Address, class Take>
 [[gnu::always_inline]] inline void takeFetchedAhead(Each each, Address address, Take take) {
-    constexpr int fetchAhead = 16;
+    constexpr unsigned fetchAhead = 16;
     using Place = decltype(address(0));
     Place ring[fetchAhead];
-    int visited = 0;
+    unsigned visited = 0;
     each([&](int i) {
         const Place at = address(i);
         __builtin_prefetch(at);
@@ -95,7 +95,7 @@ template <class Each, class Address, class Take>
         slot = at;
         ++visited;
     });
-    for (int v = visited > fetchAhead ? visited - fetchAhead : 0; v < visited; ++v) take(*ring[v % fetchAhead]);
+    for (unsigned v = visited > fetchAhead ? visited - fetchAhead : 0; v < visited; ++v) take(*ring[v % fetchAhead]);
 }
 
 }  // namespace Vekton_Impl

@@ -199,15 +199,16 @@ void SumOf<KeepsDigits>::addActive(const Inputs& in, bool fresh) {
     };
     // Where every value is a double, the total from the integer 0 is the
     // sum of the doubles from 0: added as doubles, the kinds tested once.
+    // The kinds are gathered without a branch: nonzero once one is no double (or none is added).
     double real = 0.0;
-    bool doubles = active == nullptr ? n > 0 : active->size() > 0;
+    unsigned otherKinds = (active == nullptr ? n > 0 : active->size() > 0) ? 0 : 1;
     int undefined = 0;
     forEachActive([&](const Value& v) {
-        doubles = doubles && v.isDouble();
+        otherKinds |= v.content.kind ^ Value::doubleKind;
         real += v.content.real();
         undefined |= v.undefined;
     });
-    if (doubles) {
+    if (otherKinds == 0) {
         current = Value(real, undefined != 0 ? 1 : 0);
     } else {
         // The total grows in a local, which no input can alias, and is stored once.

@@ -46,14 +46,20 @@ public:
     // in changed[w] the bits of those that changed; true when any did.
     bool turnWords(const InputWords& positions, bool on, std::uint64_t* changed) {
         std::uint64_t any = 0;
-        int moved = 0;
+        bool every = true;
         for (int w = 0; w < positions.count; ++w) {
             std::uint64_t& word = words[static_cast<std::size_t>(positions.words[w])];
             const std::uint64_t turned = (on ? ~word : word) & positions.masks[w];
             word ^= turned;
             changed[w] = turned;
             any |= turned;
-            moved += __builtin_popcountll(turned);
+            every = every && turned == positions.masks[w];
+        }
+        // Most often every position turns: the bits are counted otherwise.
+        int moved = positions.size;
+        if (!every) {
+            moved = 0;
+            for (int w = 0; w < positions.count; ++w) moved += __builtin_popcountll(changed[w]);
         }
         active += on ? moved : -moved;
         return any != 0;

@@ -53,13 +53,15 @@ public:
     // unchanged, until this term's next evaluation or settleSwitches; it
     // may be null while readsSwitchedValues is false.
     virtual void switchEachWith(InputSwitch* list, int count, bool on);
-    // Where the next evaluation recomputes in full whatever switches, so
-    // that no value of a switch is read: switches the inputs of `inputs`
-    // on (`on`) or off at once, registering with none, and sets in
-    // changed[w] the bits of those that switched; else false, with nothing
-    // switched (the caller switches them one by one).
-    virtual bool switchWordsWith(const InputWords& inputs, bool on, std::uint64_t* changed) {
-        (void)inputs, (void)on, (void)changed;
+    // switchEachWith for the inputs of `positions` at once, registering with
+    // none, where that leaves what switching them one by one in some order
+    // would: seen[j] is the value of the j-th input by position (null
+    // where readsSwitchedValues is false). Sets in changed[w] the bits of
+    // the inputs that switched; false, with nothing switched, where it
+    // cannot (the caller switches them one by one).
+    virtual bool switchWordsWith(const InputWords& positions, bool on, const DataStructures::Value* const* seen,
+                                 std::uint64_t* changed) {
+        (void)positions, (void)on, (void)seen, (void)changed;
         return false;
     }
     // False while the values of switches would go unread (the next

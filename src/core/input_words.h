@@ -10,6 +10,7 @@ struct InputWords {
     const int* words;             // the words holding a position
     const std::uint64_t* masks;   // by word: its positions
     int count;                    // words
+    int size;                     // positions, the bits set
 };
 
 }  // namespace Vekton_Impl

@@ -316,10 +316,37 @@ void SumOf<KeepsDigits>::switchEachWith(InputSwitch* list, int count, bool on) {
 }
 
 template <bool KeepsDigits>
-bool SumOf<KeepsDigits>::switchWordsWith(const InputWords& inputs, bool on, std::uint64_t* changed) {
+bool SumOf<KeepsDigits>::switchWordsWith(const InputWords& positions, bool on, const Value* const* seen,
+                                         std::uint64_t* changed) {
     Switching& state = switchingState();
-    if (!recomputesNext(state)) return false;
-    if (state.active.turnWords(inputs, on, changed)) {
+    if (recomputesNext(state)) {
+        if (state.active.turnWords(positions, on, changed)) {
+            state.pending.dropped = true;
+            state.waiting = 0;
+        }
+        return true;
+    }
+    // Added in input order, the switches wait as in any order: each input
+    // is switched once, and they all fit in the room left, so that none is
+    // settled before the others.
+    if (seen == nullptr || !state.inInputOrder || state.waiting + positions.size > static_cast<int>(inputs.size()))
+        return false;
+    if (!state.deferred) makeDeferredRoom(state);
+    const bool any = state.active.turnWords(positions, on, changed);
+    Deferred* room = state.deferred.get();
+    int waiting = state.waiting;
+    int j = 0;
+    for (int w = 0; w < positions.count; ++w) {
+        const std::uint64_t turned = changed[w];
+        for (std::uint64_t bits = positions.masks[w]; bits != 0; bits &= bits - 1, ++j) {
+            if ((turned & bits & (~bits + 1)) == 0) continue;
+            const int position = 64 * positions.words[w] + __builtin_ctzll(bits);
+            state.touched.touch(position);
+            room[waiting++] = Deferred{seen[j], position, on};
+        }
+    }
+    state.waiting = waiting;
+    if (any && manyChanged(state.touched.distinct())) {
         state.pending.dropped = true;
         state.waiting = 0;
     }

@@ -90,8 +90,10 @@ public:
     // switchWith for each of the list, the change list read once; the
     // values wait where they are until an update reads them.
     void switchEachWith(InputSwitch* list, int count, bool on) override;
-    // Switches the inputs at once where the next update recomputes in full.
-    bool switchWordsWith(const InputWords& inputs, bool on, std::uint64_t* changed) override;
+    // Switches the inputs at once where the next update recomputes in full,
+    // or where it adds in input order and their switches fit among those waiting.
+    bool switchWordsWith(const InputWords& positions, bool on, const DataStructures::Value* const* seen,
+                         std::uint64_t* changed) override;
     // False once the changes and switches make the next update recompute in full.
     bool readsSwitchedValues() const override;
     // Reads the values of the switches that wait.

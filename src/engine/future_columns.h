@@ -704,6 +704,7 @@ private:
     std::vector<InputSwitch> inputSwitches;      // scratch of switchFromColumns: one dependent's switches, in order
     std::vector<int> switchedHeld;               // scratch of switchFromColumns: their registrations held, or -1
     std::vector<std::uint64_t> switchedWords;    // scratch of switchWholeTable: by word of its inputs, those switched
+    std::vector<const DataStructures::Value*> switchedSeen;  // scratch of switchWholeTable: its inputs' values by position
     // The rows of the member whose own evaluation runs in a replay, and their table as the plan listed them.
     const ConditionRows* switchingRows = nullptr;
     RowSwitches::Table switchingTable;

@@ -24,7 +24,7 @@ void RowSwitches::clear(std::size_t members) {
     wordCount.assign(members, 0);
     words.clear();
     masks.clear();
-    heldInOrder.clear();
+    placed.clear();
     mostRows = 0;
     mostWords = 0;
 }
@@ -44,25 +44,27 @@ void RowSwitches::end(int m) {
     for (std::size_t r = first; r < rows.size() && one; ++r) one = rows[r].member >= 0 && rows[r].member == rows[first].member;
     oneMember[i] = one ? 1 : 0;
     mostRows = std::max(mostRows, rowCount[i]);
-    heldInOrder.resize(rows.size(), -1);
+    placed.resize(rows.size(), Placed{nullptr, -1, -1});
     // The inputs as bits where each row switches an input of its own, held by the block.
     byPosition.clear();
     for (std::size_t r = first; r < rows.size() && one; ++r) {
         one = rows[r].position >= 0 && rows[r].held >= 0;
-        byPosition.emplace_back(rows[r].position, rows[r].held);
+        byPosition.push_back(static_cast<int>(r));
     }
-    std::sort(byPosition.begin(), byPosition.end());
-    for (std::size_t p = 1; p < byPosition.size() && one; ++p) one = byPosition[p].first != byPosition[p - 1].first;
+    const auto positionOf = [this](int r) { return rows[static_cast<std::size_t>(r)].position; };
+    std::sort(byPosition.begin(), byPosition.end(), [&](int a, int b) { return positionOf(a) < positionOf(b); });
+    for (std::size_t p = 1; p < byPosition.size() && one; ++p) one = positionOf(byPosition[p]) != positionOf(byPosition[p - 1]);
     if (!one || byPosition.empty()) return;
     wordsAt[i] = static_cast<int>(words.size());
     for (std::size_t p = 0; p < byPosition.size(); ++p) {
-        const int position = byPosition[p].first;
-        if (words.empty() || static_cast<std::size_t>(wordsAt[i]) == words.size() || words.back() != position / 64) {
+        const auto r = static_cast<std::size_t>(byPosition[p]);
+        const int position = rows[r].position;
+        if (static_cast<std::size_t>(wordsAt[i]) == words.size() || words.back() != position / 64) {
             words.push_back(position / 64);
             masks.push_back(0);
         }
         masks.back() |= std::uint64_t{1} << (position % 64);
-        heldInOrder[first + p] = byPosition[p].second;
+        placed[first + p] = Placed{sources[r], rows[r].held, rows[r].from};
     }
     wordCount[i] = static_cast<int>(words.size()) - wordsAt[i];
     mostWords = std::max(mostWords, wordCount[i]);
@@ -88,6 +90,7 @@ void FutureColumns::planRowSwitches() {
     if (inputSwitches.size() < widest) inputSwitches.resize(widest);
     if (switchedHeld.size() < widest) switchedHeld.resize(widest);
     switchedWords.resize(static_cast<std::size_t>(rowSwitches.widestWords()));
+    switchedSeen.resize(widest);
 }
 
 RowSwitches::Row FutureColumns::rowSwitch(int m, int position, const Value*& at) const {
@@ -104,8 +107,9 @@ int FutureColumns::beforeSwitches(const ConditionRows& rows, const int* list, in
         const int row = list[c];
         if (row < listed.size) {
             if (listed.rows[row].member < 0) return c;
-            // Every row at once, each listed once.
-            if (count == listed.size && switchWholeTable(listed, on)) return count;
+            // Every row of the condition at once, each listed once.
+            if (c == 0 && count == listed.size && rows.size() == listed.size && switchWholeTable(listed, on))
+                return count;
             c += switchFromColumns(listed, list + c, count - c, on);
             continue;
         }
@@ -132,21 +136,36 @@ bool FutureColumns::switchWholeTable(const RowSwitches::Table& table, bool on) {
     if (inputs.count == 0) return false;
     const int member = table.rows[0].member;
     auto* dependent = static_cast<DynamicCompositeTerm*>(members[static_cast<std::size_t>(member)].composite);
+    const RowSwitches::Placed* placed = table.byPosition;
+    // The inputs' values as the replayed future holds them now, by
+    // position, where the switches may wait for them (see switchFromColumns).
+    const Value** seen = nullptr;
+    if (dependent->readsSwitchedValues()) {
+        seen = switchedSeen.data();
+        const unsigned* popped = poppedIn.data();
+        const unsigned replay = replayedFutures;
+        const long k = replayedFuture;
+        for (int p = 0; p < table.size; ++p) {
+            const int from = placed[p].from;
+            seen[p] = from < 0 ? placed[p].at : placed[p].at + (popped[from] == replay ? k : k - 1);
+        }
+    }
     std::uint64_t* changed = switchedWords.data();
-    if (!dependent->switchWordsWith(inputs, on, changed)) return false;
-    // Quiet, as switched into a full recomputation: the pops that tell it may fold.
-    quietIn[static_cast<std::size_t>(member)] = replayedFutures;
-    foldCheckAt = foldAtNextPop;
+    if (!dependent->switchWordsWith(inputs, on, seen, changed)) return false;
+    // Switched into a full recomputation, the dependent is quiet: the pops that tell it may fold.
+    if (!dependent->readsSwitchedValues()) {
+        quietIn[static_cast<std::size_t>(member)] = replayedFutures;
+        foldCheckAt = foldAtNextPop;
+    }
     // The registrations of the inputs that switched note it, by position.
     unsigned char* states = heldStates.data();
     const auto state = static_cast<unsigned char>(on ? heldMadeBit | heldSwitchedBit : heldSwitchedBit);
-    const int* held = table.heldByPosition;
     bool told = false;
     for (int w = 0; w < inputs.count; ++w) {
         const std::uint64_t turned = changed[w];
         told = told || turned != 0;
-        for (std::uint64_t bits = inputs.masks[w]; bits != 0; bits &= bits - 1, ++held)
-            if ((turned & bits & (~bits + 1)) != 0) states[*held] = state;
+        for (std::uint64_t bits = inputs.masks[w]; bits != 0; bits &= bits - 1, ++placed)
+            if ((turned & bits & (~bits + 1)) != 0) states[placed->held] = state;
     }
     if (told) tell(*env, dependent, member, -1, memberDepths[static_cast<std::size_t>(member)], false);
     return true;

@@ -30,6 +30,12 @@ public:
         int held;      // its registration where the block holds it (an entry of heldLinks), or -1
         int from;      // the member that input is, or -1
     };
+    // A row, where the rows are taken by input position.
+    struct Placed {
+        const DataStructures::Value* at;  // its input's source (see ColumnSource)
+        int held;                         // its registration held
+        int from;                         // the member its input is, or -1
+    };
     // The rows of one condition, by row number.
     struct Table {
         const Row* rows = nullptr;                        // rows[r]: what row r switches
@@ -37,10 +43,10 @@ public:
         int size = 0;                                     // rows in the table
         bool oneMember = false;                           // every row switches one member, the first's
         // Where every row switches its own input of that member, held by
-        // the block: the inputs as bits (count 0 otherwise), and the
-        // registrations held, by increasing input position.
-        InputWords inputs{nullptr, nullptr, 0};
-        const int* heldByPosition = nullptr;
+        // the block: the inputs as bits (count 0 otherwise), and their rows
+        // by increasing input position.
+        InputWords inputs{nullptr, nullptr, 0, 0};
+        const Placed* byPosition = nullptr;
     };
 
     // No table, for a plan of `members` members.
@@ -59,8 +65,8 @@ public:
         Table table{rows.data() + first, sources.data() + first, rowCount[i], oneMember[i] != 0};
         if (wordsAt[i] >= 0) {
             const auto at = static_cast<std::size_t>(wordsAt[i]);
-            table.inputs = InputWords{&words[at], &masks[at], wordCount[i]};
-            table.heldByPosition = &heldInOrder[static_cast<std::size_t>(first)];
+            table.inputs = InputWords{&words[at], &masks[at], wordCount[i], rowCount[i]};
+            table.byPosition = &placed[static_cast<std::size_t>(first)];
         }
         return table;
     }
@@ -79,8 +85,8 @@ private:
     std::vector<int> wordCount;                           // by member: how many words
     std::vector<int> words;                               // the tables' input words, table after table
     std::vector<std::uint64_t> masks;                     // by entry of `words`: its inputs
-    std::vector<int> heldInOrder;                         // by entry of `rows`: the table's held registrations by position
-    std::vector<std::pair<int, int>> byPosition;          // scratch of end: (position, held) of a table's rows
+    std::vector<Placed> placed;                           // by entry of `rows`: the table's rows by position
+    std::vector<int> byPosition;                          // scratch of end: a table's rows by position
     int mostRows = 0;
     int mostWords = 0;
 };

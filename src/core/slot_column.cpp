@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "core/slot_pass.h"
 #include "engine/env.h"
@@ -55,18 +56,25 @@ void SlotColumn::startSlots() {
 
 void SlotColumn::tie(const std::function<std::unique_ptr<InputConditions>(int)>& conditionsOf) {
     const int n = static_cast<int>(sources.size());
+    const int slots = store.size();
     int d = depth;
     int l = layer;
-    for (int j = 0; j < store.size(); ++j) {
-        const std::unique_ptr<InputConditions> conditions = conditionsOf(j);
-        for (const GraphNode* o : conditions->sources()) {
+    std::vector<std::unique_ptr<InputConditions>> conditions;
+    conditions.reserve(static_cast<std::size_t>(slots));
+    for (int j = 0; j < slots; ++j) {
+        conditions.push_back(conditionsOf(j));
+        for (const GraphNode* o : conditions.back()->sources()) {
             d = std::max(d, o->depth + 1);
             l = std::max(l, o->layer);
         }
-        const SlotInputs in(sources.data(), j);
-        for (int i = 0; i < n; ++i)
-            if (conditions->tie(this, i, j * n + i) && switched->states->switchIn(j, i, true, in.seen(i)))
+    }
+    // Input after input, so that the values of an input's slots are read side by side.
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < slots; ++j) {
+            if (conditions[static_cast<std::size_t>(j)]->tie(this, i, j * n + i) &&
+                switched->states->switchIn(j, i, true, SlotInputs(sources.data(), j).seen(i)))
                 noteSwitch(j, i, true);
+        }
     }
     setDepth(d);
     setLayer(l);

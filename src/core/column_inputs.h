@@ -101,17 +101,25 @@ bool foldReals(const ColumnSource* sources, std::size_t count, long width, doubl
 // move, so what their consumers last saw is their current value.
 class ColumnInputs {
 public:
-    // Future k of the block, over the composite's sources by input position.
-    ColumnInputs(const ColumnSource* sources, long k) : sources(sources), k(k) {}
+    // Future k of the block, over the composite's sources by input position;
+    // where every input has a column, `columns` may list them by position, so
+    // that a loop over many inputs reads eight bytes an input to find them.
+    ColumnInputs(const ColumnSource* sources, long k, const DataStructures::Value* const* columns = nullptr)
+        : sources(sources), columns(columns), k(k) {}
     // Input i's value in this future.
     const DataStructures::Value& current(int i) const { return sources[i].at[k * sources[i].step]; }
     // Input i's value before its evaluation in this future (a moving input's value one future earlier).
     const DataStructures::Value& previous(int i) const { return sources[i].at[(k - 1) * sources[i].step]; }
     // The value of input i its consumers last saw: its value in this future.
     const DataStructures::Value& seen(int i) const { return current(i); }
+    // The inputs' columns by position (input i's value in this future at columns()[i][future()]), or null.
+    const DataStructures::Value* const* columnList() const { return columns; }
+    // The future of the block read.
+    long future() const { return k; }
 
 private:
     const ColumnSource* sources;
+    const DataStructures::Value* const* columns;
     long k;
 };
 

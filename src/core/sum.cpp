@@ -192,7 +192,12 @@ void SumOf<KeepsDigits>::addActive(const Inputs& in, bool fresh) {
     auto forEachActive = [&](auto take) {
         // A block's inputs lie in columns far apart: their values are fetched ahead.
         if constexpr (std::is_same_v<Inputs, ColumnInputs>) {
-            takeFetchedAhead(eachActive, [&in](int i) { return &in.current(i); }, take);
+            if (const Value* const* columns = in.columnList()) {
+                const long k = in.future();
+                takeFetchedAhead(eachActive, [columns, k](int i) { return columns[i] + k; }, take);
+            } else {
+                takeFetchedAhead(eachActive, [&in](int i) { return &in.current(i); }, take);
+            }
         } else {
             eachActive([&](int i) { take(fresh ? in.current(i) : in.seen(i)); });
         }

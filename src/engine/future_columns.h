@@ -203,6 +203,7 @@ private:
         int changedCount = 0;       // how many
         int keptBefore = 0;         // the changes its composite held when the noted future began (a program switched off keeps them)
         int sourcesAt = 0;          // its inputs' sources in `sources`, from here
+        bool inColumns = false;     // every input has a column, listed in `sourceColumns` from sourcesAt
         bool columnar = true;       // evaluated by its kind's column form, else future by future
         bool evaluated = false;     // evaluated in the pattern (random data: always loaded)
         bool moves = false;         // told its consumers in the pattern
@@ -637,6 +638,7 @@ private:
     std::vector<std::pair<const Term*, int>> memberOfData;  // the loaded data terms, sorted: member, or -1 when steady
     std::vector<Term*> steadyData;               // data terms loaded with one value for every future
     std::vector<ColumnSource> sources;           // inputs of the composite members, by input position
+    std::vector<const DataStructures::Value*> sourceColumns;  // by entry of `sources`: its column, or null for a value kept
     std::vector<int> sourceMembers;              // the member each source is, or -1
     std::vector<int> sourceTellers;              // the same where the member tells its consumer, else -1
     std::vector<const Term*> outsideInputs;      // inputs outside the members that a fold reads

@@ -106,6 +106,7 @@ bool FutureColumns::planAfresh(Env& e, int c) {
     members.clear();
     steadyData.clear();
     sources.clear();
+    sourceColumns.clear();
     changed.clear();
     memberOfComposite.assign(e.composites.size(), -1);
     memberOfData.clear();
@@ -252,6 +253,7 @@ bool FutureColumns::planAfresh(Env& e, int c) {
         order.push_back(static_cast<int>(m));
         member.sourcesAt = static_cast<int>(sources.size());
         member.inputCount = static_cast<int>(member.composite->inputs.size());
+        member.inColumns = true;
         for (std::size_t i = 0; i < member.composite->inputs.size(); ++i) {
             const Term* input = member.composite->inputs[i];
             if (input == nullptr) return false;
@@ -259,6 +261,8 @@ bool FutureColumns::planAfresh(Env& e, int c) {
             sourceMembers.push_back(from);
             // A collection is registered with its active inputs alone.
             sourceTellers.push_back(member.composite->dependentSlots[i] != 0 ? from : -1);
+            sourceColumns.push_back(from >= 0 ? column(from) : nullptr);
+            member.inColumns = member.inColumns && from >= 0;
             if (from >= 0) {
                 const bool given = realsAt[static_cast<std::size_t>(from)] >= 0;
                 sources.push_back(ColumnSource{column(from), 1, given ? realsOf(from) : nullptr,

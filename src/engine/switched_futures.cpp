@@ -592,7 +592,9 @@ void FutureColumns::evaluateFromColumns(Env& e, int m, long k) {
     Member& member = members[static_cast<std::size_t>(m)];
     // Its term holds its state again: the run's end leaves it as it is.
     member.evaluatedInRun = false;
-    member.composite->evaluateFromColumns(ColumnInputs(&sources[static_cast<std::size_t>(member.sourcesAt)], k));
+    const auto at = static_cast<std::size_t>(member.sourcesAt);
+    member.composite->evaluateFromColumns(
+            ColumnInputs(&sources[at], k, member.inColumns ? &sourceColumns[at] : nullptr));
     Value* col = column(m);
     col[k] = member.term->current;
     const bool moved = Term::passesOn(col[k], col[k - 1]);

@@ -499,6 +499,13 @@ private:
     // Switches every row of `table` on or off at once, where its dependent
     // takes them so (see switchWordsWith); false, with nothing switched, where not.
     bool switchWholeTable(const RowSwitches::Table& table, bool on);
+    // After rows of member m, `dependent`, switched: marks it quiet where it
+    // now recomputes in full, and queues it where an input switched (`told`).
+    void endRowSwitches(DynamicCompositeTerm& dependent, int m, bool told);
+    // The state of a held registration that a switch made (`on`) or freed.
+    static unsigned char heldStateAfter(bool on) {
+        return static_cast<unsigned char>(on ? heldMadeBit | heldSwitchedBit : heldSwitchedBit);
+    }
     // What switching input `position` of member m does; `at` takes the input's source.
     RowSwitches::Row rowSwitch(int m, int position, const DataStructures::Value*& at) const;
     // Evaluates `composite` in a replayed propagation by its own evaluation.

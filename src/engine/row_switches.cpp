@@ -152,14 +152,9 @@ bool FutureColumns::switchWholeTable(const RowSwitches::Table& table, bool on) {
     }
     std::uint64_t* changed = switchedWords.data();
     if (!dependent->switchWordsWith(inputs, on, seen, changed)) return false;
-    // Switched into a full recomputation, the dependent is quiet: the pops that tell it may fold.
-    if (!dependent->readsSwitchedValues()) {
-        quietIn[static_cast<std::size_t>(member)] = replayedFutures;
-        foldCheckAt = foldAtNextPop;
-    }
     // The registrations of the inputs that switched note it, by position.
     unsigned char* states = heldStates.data();
-    const auto state = static_cast<unsigned char>(on ? heldMadeBit | heldSwitchedBit : heldSwitchedBit);
+    const unsigned char state = heldStateAfter(on);
     bool told = false;
     for (int w = 0; w < inputs.count; ++w) {
         const std::uint64_t turned = changed[w];
@@ -167,7 +162,7 @@ bool FutureColumns::switchWholeTable(const RowSwitches::Table& table, bool on) {
         for (std::uint64_t bits = inputs.masks[w]; bits != 0; bits &= bits - 1, ++placed)
             if ((turned & bits & (~bits + 1)) != 0) states[placed->held] = state;
     }
-    if (told) tell(*env, dependent, member, -1, memberDepths[static_cast<std::size_t>(member)], false);
+    endRowSwitches(*dependent, member, told);
     return true;
 }
 
@@ -210,21 +205,25 @@ int FutureColumns::switchFromColumns(const RowSwitches::Table& table, const int*
         }
     }
     dependent->switchEachWith(batch, taken, on);
-    // Switched into a full recomputation, the dependent is quiet: the pops that tell it may fold.
-    if (!dependent->readsSwitchedValues()) {
-        quietIn[static_cast<std::size_t>(member)] = replayedFutures;
-        foldCheckAt = foldAtNextPop;
-    }
     unsigned char* states = heldStates.data();
-    const auto state = static_cast<unsigned char>(on ? heldMadeBit | heldSwitchedBit : heldSwitchedBit);
+    const unsigned char state = heldStateAfter(on);
     bool told = false;
     for (int c = 0; c < taken; ++c) {
         if (!batch[c].switched) continue;
         told = true;
         if (held[c] >= 0) states[held[c]] = state;
     }
-    if (told) tell(*env, dependent, member, -1, memberDepths[static_cast<std::size_t>(member)], false);
+    endRowSwitches(*dependent, member, told);
     return taken;
+}
+
+void FutureColumns::endRowSwitches(DynamicCompositeTerm& dependent, int member, bool told) {
+    // Switched into a full recomputation, the dependent is quiet: the pops that tell it may fold.
+    if (!dependent.readsSwitchedValues()) {
+        quietIn[static_cast<std::size_t>(member)] = replayedFutures;
+        foldCheckAt = foldAtNextPop;
+    }
+    if (told) tell(*env, &dependent, member, -1, memberDepths[static_cast<std::size_t>(member)], false);
 }
 
 }  // namespace Vekton_Impl

@@ -1,7 +1,9 @@
 #include "structures/interval_conditional.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstdint>
+#include <map>
 #include <utility>
 
 #include "ZORBELIB/indexed_heap.h"
@@ -63,6 +65,24 @@ void IntervalBounds::order(int n) {
     }
     markStretches(lowAlongLow, highAlongLow, lowStretchStart, lowStretchEnd);
     markStretches(lowAlongHigh, highAlongHigh, highStretchStart, highStretchEnd);
+    numberIntervals(n);
+}
+
+void IntervalBounds::numberIntervals(int n) {
+    std::map<std::pair<double, double>, int> numbers;
+    rowInterval.resize(static_cast<std::size_t>(n));
+    for (int r = 0; r < n; ++r) {
+        const auto i = static_cast<std::size_t>(r);
+        const auto known = numbers.emplace(std::make_pair(low[i].toDouble(), high[i].toDouble()), numbers.size());
+        rowInterval[i] = known.first->second;
+    }
+    intervalCount = static_cast<int>(numbers.size());
+    intervalAlongLow.clear();
+    intervalAlongHigh.clear();
+    for (int k = 0; k < n; ++k) {
+        intervalAlongLow.push_back(rowInterval[static_cast<std::size_t>(lowOrder[static_cast<std::size_t>(k)])]);
+        intervalAlongHigh.push_back(rowInterval[static_cast<std::size_t>(highOrder[static_cast<std::size_t>(k)])]);
+    }
 }
 
 void IntervalBounds::markStretches(const std::vector<double>& lows, const std::vector<double>& highs,
@@ -141,21 +161,22 @@ void IntervalConditional::refreshDependents() { rows.refresh(env, layer); }
 
 void IntervalConditional::build(double x) {
     const int n = rows.size();
-    activeRows.assign(static_cast<std::size_t>(n), 0);
+    bounds->order(n);
+    activeIntervals.assign(static_cast<std::size_t>(bounds->intervalCount), 0);
     firstEvaluation = false;
     const std::vector<Value>& lowBounds = bounds->low;
     const std::vector<Value>& highBounds = bounds->high;
+    const int* interval = bounds->rowInterval.data();
     for (int r = 0; r < n; ++r) {
         const double low = lowBounds[r].toDouble();
         const double high = highBounds[r].toDouble();
         if (x >= low && x <= high) {
-            markActive(r);
+            mark(interval[r], true);
             activateRow(r);
         } else {
             deactivateRow(r);
         }
     }
-    bounds->order(n);
     if (bounds->passed.size() < static_cast<std::size_t>(n)) bounds->passed.resize(static_cast<std::size_t>(n));
     lowSweep = -1;
     highSweep = n;
@@ -172,6 +193,8 @@ void IntervalConditional::sweep(double old, double x) {
     const double* highAlongLow = bounds->highAlongLow.data();
     const double* lowAlongHigh = bounds->lowAlongHigh.data();
     const double* highAlongHigh = bounds->highAlongHigh.data();
+    const int* intervalAlongLow = bounds->intervalAlongLow.data();
+    const int* intervalAlongHigh = bounds->intervalAlongHigh.data();
     const int n = static_cast<int>(bounds->lowOrder.size());
     // Each loop lists the rows it switches, all one way, in `passed` (room
     // for every row), and hands them on together in the order passed. The
@@ -181,54 +204,62 @@ void IntervalConditional::sweep(double old, double x) {
     int lowAt = lowSweep;
     int highAt = highSweep;
     // A stretch of rows with equal bounds meets each bound test as one row
-    // does: the rows entering are tested once a stretch, those leaving are
-    // each asked whether they were active.
+    // does, and its rows are on or off together: it is tested once and
+    // listed whole. The rows leaving were active as the loop began: one
+    // interval may lie in two stretches of an order, so its rows are noted
+    // off once the loop has listed them all.
     const int* lowStart = bounds->lowStretchStart.data();
     const int* lowEnd = bounds->lowStretchEnd.data();
     const int* highStart = bounds->highStretchStart.data();
     const int* highEnd = bounds->highStretchEnd.data();
     if (old > x) {
+        const int lowFrom = lowAt;
         while (lowAt >= 0 && lowAlongLow[lowAt] > x) {
             const int start = lowStart[lowAt];
-            for (; lowAt >= start; --lowAt)
-                if (unmarkActive(lowOrder[lowAt])) passed[count++] = lowOrder[lowAt];
+            if (isActive(intervalAlongLow[lowAt])) {
+                std::reverse_copy(lowOrder + start, lowOrder + lowAt + 1, passed + count);
+                count += lowAt + 1 - start;
+            }
+            lowAt = start - 1;
         }
+        for (int k = lowFrom; k > lowAt; k = lowStart[k] - 1) mark(intervalAlongLow[k], false);
         lowSweep = lowAt;
         switchPassed(count, false);
         count = 0;
         while (highAt > 0 && highAlongHigh[highAt - 1] >= x) {
             const int start = highStart[highAt - 1];
-            if (lowAlongHigh[highAt - 1] > x + sweepMargin) {
-                highAt = start;
-                continue;
+            if (lowAlongHigh[highAt - 1] <= x + sweepMargin) {
+                mark(intervalAlongHigh[highAt - 1], true);
+                std::reverse_copy(highOrder + start, highOrder + highAt, passed + count);
+                count += highAt - start;
             }
-            for (; highAt > start; --highAt) {
-                passed[count++] = highOrder[highAt - 1];
-                markActive(highOrder[highAt - 1]);
-            }
+            highAt = start;
         }
         highSweep = highAt;
         switchPassed(count, true);
     } else {
         while (lowAt + 1 < n && lowAlongLow[lowAt + 1] <= x) {
             const int end = lowEnd[lowAt + 1];
-            if (!(x <= highAlongLow[lowAt + 1] + sweepMargin)) {
-                lowAt = end - 1;
-                continue;
+            if (x <= highAlongLow[lowAt + 1] + sweepMargin) {
+                mark(intervalAlongLow[lowAt + 1], true);
+                std::copy(lowOrder + lowAt + 1, lowOrder + end, passed + count);
+                count += end - (lowAt + 1);
             }
-            for (; lowAt + 1 < end; ++lowAt) {
-                passed[count++] = lowOrder[lowAt + 1];
-                markActive(lowOrder[lowAt + 1]);
-            }
+            lowAt = end - 1;
         }
         lowSweep = lowAt;
         switchPassed(count, true);
         count = 0;
+        const int highFrom = highAt;
         while (highAt < n && highAlongHigh[highAt] < x) {
             const int end = highEnd[highAt];
-            for (; highAt < end; ++highAt)
-                if (unmarkActive(highOrder[highAt])) passed[count++] = highOrder[highAt];
+            if (isActive(intervalAlongHigh[highAt])) {
+                std::copy(highOrder + highAt, highOrder + end, passed + count);
+                count += end - highAt;
+            }
+            highAt = end;
         }
+        for (int k = highFrom; k < highAt; k = highEnd[k]) mark(intervalAlongHigh[k], false);
         highSweep = highAt;
         switchPassed(count, false);
     }

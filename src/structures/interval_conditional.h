@@ -27,6 +27,9 @@ struct IntervalBounds {
     // Marks the stretches of equal (lows[k], highs[k]) along an order: where each entry's starts and ends.
     static void markStretches(const std::vector<double>& lows, const std::vector<double>& highs,
                               std::vector<int>& starts, std::vector<int>& ends);
+    // Numbers the distinct intervals of the first n rows: rowInterval, the
+    // intervals along the orders and intervalCount.
+    void numberIntervals(int n);
 
     std::vector<DataStructures::Value> low;   // low bound of each row
     std::vector<DataStructures::Value> high;  // high bound of each row
@@ -39,6 +42,10 @@ struct IntervalBounds {
     // sweep passes or leaves whole: entry k of lowOrder's, where its
     // stretch ends (one past its last) and where it starts; the same of highOrder's.
     std::vector<int> lowStretchEnd, lowStretchStart, highStretchEnd, highStretchStart;
+    // Rows with equal bounds are on and off together: the distinct
+    // intervals numbered, each row's, and entry k of each order's.
+    std::vector<int> rowInterval, intervalAlongLow, intervalAlongHigh;
+    int intervalCount = 0;                    // distinct intervals among the ordered rows
     std::vector<int> passed;                  // scratch of a sweep, room for every row: the rows it switches one way, in order
     int ordered = -1;                         // rows the orders cover; -1: none
     SlotRows rows;                            // the copies' rows
@@ -52,7 +59,9 @@ struct IntervalBounds {
 //
 // After each evaluation: lowOrder[0 .. lowSweep] are the rows whose low bound
 // is at most the value, highOrder[highSweep ..] those whose high bound is at
-// least it, and activeRows the rows given activate since. A row registered
+// least it, and activeIntervals the intervals whose rows were given activate
+// since: rows with equal bounds pass every test together, so they are on or
+// off together, and a sweep passes a stretch of them whole. A row registered
 // after the orders were built sets firstEvaluation again: the next
 // evaluation rebuilds the orders over every row.
 class IntervalConditional : public Function {
@@ -90,9 +99,8 @@ public:
     bool firstEvaluation = true;                       // the orders do not cover every row yet
     ConditionRows rows;                                // the registered rows
     std::shared_ptr<IntervalBounds> bounds;            // the rows' bounds and orders (their rows unused alone)
-    // Rows now active, a byte by row: a sweep notes row after row with no
-    // chain of updates through one word.
-    std::vector<unsigned char> activeRows;
+    // Intervals now active (their rows), a byte each, numbered as the bounds number them.
+    std::vector<unsigned char> activeIntervals;
     int lowSweep = -1;                                 // last place in bounds->lowOrder with low <= value
     int highSweep = 0;                                 // first place in bounds->highOrder with high >= value
 
@@ -103,15 +111,10 @@ private:
     void sweep(double old, double x);
     // Switches the first `count` rows of the scratch `passed` on (`on`) or off, in order.
     void switchPassed(int count, bool on);
-    // Notes row r active.
-    void markActive(int r) { activeRows[static_cast<std::size_t>(r)] = 1; }
-    // Notes row r inactive; true when it was active.
-    bool unmarkActive(int r) {
-        unsigned char& row = activeRows[static_cast<std::size_t>(r)];
-        const bool was = row != 0;
-        row = 0;
-        return was;
-    }
+    // True when the rows of interval i are active.
+    bool isActive(int i) const { return activeIntervals[static_cast<std::size_t>(i)] != 0; }
+    // Notes the rows of interval i active (`on`) or inactive.
+    void mark(int i, bool on) { activeIntervals[static_cast<std::size_t>(i)] = on ? 1 : 0; }
 };
 
 }  // namespace Vekton_Impl

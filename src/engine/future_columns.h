@@ -705,7 +705,7 @@ private:
     bool heardStale = true;                      // the lists of consumers may differ from `heard`
     std::vector<unsigned> scheduledIn;           // by member: the replay that scheduled it last
     unsigned replays = 0;                        // replays so far
-    std::vector<unsigned> poppedIn;              // by member: the replayed future that popped it last
+    std::vector<unsigned> poppedIn;              // by member past the data: the replayed future that popped it last
     std::vector<unsigned> queuedIn;              // by member: the replayed future that queued it last on replayHeap
     std::vector<unsigned> quietIn;               // by member: the replayed future in which it was made to recompute in full
     std::vector<Replayed> replayed;              // by member: what a replay reads of it

@@ -145,24 +145,37 @@ bool FutureColumns::switchWholeTable(const RowSwitches::Table& table, bool on) {
         const unsigned* popped = poppedIn.data();
         const unsigned replay = replayedFutures;
         const long k = replayedFuture;
+        const int data = dataCount;
         for (int p = 0; p < table.size; ++p) {
             const int from = placed[p].from;
-            seen[p] = from < 0 ? placed[p].at : placed[p].at + (popped[from] == replay ? k : k - 1);
+            seen[p] = from < 0 ? placed[p].at : placed[p].at + (from < data || popped[from] == replay ? k : k - 1);
         }
     }
     std::uint64_t* changed = switchedWords.data();
     if (!dependent->switchWordsWith(inputs, on, seen, changed)) return false;
-    // The registrations of the inputs that switched note it, by position.
+    // The registrations of the inputs that switched note it, by position:
+    // most often every input switched, and each registration is written
+    // without a test.
     unsigned char* states = heldStates.data();
     const unsigned char state = heldStateAfter(on);
-    bool told = false;
+    std::uint64_t any = 0;
+    bool every = true;
     for (int w = 0; w < inputs.count; ++w) {
-        const std::uint64_t turned = changed[w];
-        told = told || turned != 0;
-        for (std::uint64_t bits = inputs.masks[w]; bits != 0; bits &= bits - 1, ++placed)
-            if ((turned & bits & (~bits + 1)) != 0) states[placed->held] = state;
+        any |= changed[w];
+        every = every && changed[w] == inputs.masks[w];
     }
-    endRowSwitches(*dependent, member, told);
+    if (every) {
+        // The bound in a local: the stores of bytes may alias the table.
+        const RowSwitches::Placed* const end = placed + table.size;
+        for (const RowSwitches::Placed* p = placed; p != end; ++p) states[p->held] = state;
+    } else {
+        for (int w = 0; w < inputs.count; ++w) {
+            const std::uint64_t turned = changed[w];
+            for (std::uint64_t bits = inputs.masks[w]; bits != 0; bits &= bits - 1, ++placed)
+                if ((turned & bits & (~bits + 1)) != 0) states[placed->held] = state;
+        }
+    }
+    endRowSwitches(*dependent, member, any != 0);
     return true;
 }
 
@@ -186,14 +199,16 @@ int FutureColumns::switchFromColumns(const RowSwitches::Table& table, const int*
     // The places of the values stay put through the future replayed.
     if (dependent->readsSwitchedValues()) {
         // The input's value as the replayed future holds it now: a member's
-        // in this future once popped, else in the one before; another's kept.
+        // in this future once popped (a datum's always), else in the one
+        // before; another's kept.
         const unsigned* popped = poppedIn.data();
         const unsigned replay = replayedFutures;
         const long k = replayedFuture;
+        const int data = dataCount;
         for (int c = 0; c < taken; ++c) {
             const RowSwitches::Row& s = rows[list[c]];
             const Value* seen = table.at[list[c]];
-            if (s.from >= 0) seen += popped[s.from] == replay ? k : k - 1;
+            if (s.from >= 0) seen += s.from < data || popped[s.from] == replay ? k : k - 1;
             batch[c] = InputSwitch{s.position, s.held < 0, false, seen};
             held[c] = s.held;
         }

@@ -450,8 +450,8 @@ void FutureColumns::evaluateSwitched(Env& e, int first, long width) {
         loud = -1;
         foldCheckAt = foldAtNextPop;
         links.popsInFuture = 0;
-        // The data are loaded in order, each telling its consumers as it moves.
-        std::fill(poppedIn.begin(), poppedIn.begin() + dataCount, replayedFutures);
+        // The data are loaded in order, each telling its consumers as it
+        // moves: popped first in every future, which poppedIn leaves unsaid.
         for (int m : feedingData) {
             members[static_cast<std::size_t>(m)].term->previous = column(m)[k - 1];
             members[static_cast<std::size_t>(m)].term->current = column(m)[k];

@@ -15,7 +15,65 @@
 #include "engine/future_columns.h"
 #include "engine/replay_tellings.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Vekton_Impl {
+
+namespace {
+
+// Bit j of words[j / 64] := whether datum j of a run of `count` notes in
+// future k: it moved there (bit k of moved[j]) and, where `Held`, its
+// registration is made (the low bit of held[j]). Returns how many note.
+template <bool Held>
+std::size_t gatherNotingOf(const std::uint32_t* moved, const unsigned char* held, std::size_t count, long k,
+                           std::uint64_t* words) {
+    std::size_t noting = 0;
+    std::size_t j = 0;
+#if defined(__SSE2__)
+    // Sixteen data at a time: future k's bit moved to the top of each datum's
+    // word (and the made bit to the top of each byte), then gathered.
+    const __m128i toTop = _mm_cvtsi32_si128(31 - static_cast<int>(k));
+    for (; j + 64 <= count; j += 64) {
+        std::uint64_t word = 0;
+        for (std::size_t g = 0; g < 64; g += 16) {
+            std::uint64_t bits = 0;
+            for (std::size_t q = 0; q < 4; ++q) {
+                const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(moved + j + g + 4 * q));
+                const int top = _mm_movemask_ps(_mm_castsi128_ps(_mm_sll_epi32(four, toTop)));
+                bits |= static_cast<std::uint64_t>(top) << (4 * q);
+            }
+            if constexpr (Held) {
+                const __m128i made = _mm_loadu_si128(reinterpret_cast<const __m128i*>(held + j + g));
+                bits &= static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_slli_epi16(made, 7)));
+            }
+            word |= bits << g;
+        }
+        words[j / 64] = word;
+        noting += static_cast<std::size_t>(__builtin_popcountll(word));
+    }
+#endif
+    for (; j < count; j += 64) {
+        const std::size_t end = std::min(count, j + 64);
+        std::uint64_t word = 0;
+        for (std::size_t i = j; i < end; ++i) {
+            const std::uint32_t made = Held ? held[i] : 1u;
+            word |= static_cast<std::uint64_t>((moved[i] >> k) & made & 1u) << (i - j);
+        }
+        words[j / 64] = word;
+        noting += static_cast<std::size_t>(__builtin_popcountll(word));
+    }
+    return noting;
+}
+
+std::size_t gatherNoting(const std::uint32_t* moved, const unsigned char* held, std::size_t count, long k,
+                         std::uint64_t* words) {
+    return held != nullptr ? gatherNotingOf<true>(moved, held, count, k, words)
+                           : gatherNotingOf<false>(moved, held, count, k, words);
+}
+
+}  // namespace
 
 void FutureColumns::planDataTelling() {
     dataNotes.clear();
@@ -86,6 +144,7 @@ void FutureColumns::planDataRuns() {
         d = end;
     }
     if (runNotes.size() < longest) runNotes.resize(longest);
+    if (runBits.size() < (longest + 63) / 64) runBits.resize((longest + 63) / 64);
     runMoves.assign(runInputs.size(), 0);
 }
 
@@ -157,56 +216,45 @@ void FutureColumns::tellData(Env& e, long k, int first, int end) {
 void FutureColumns::tellDataRun(Env& e, const DataRun& run, long k) {
     const int c = run.member;
     Composite& consumer = *members[static_cast<std::size_t>(c)].composite;
-    const auto stride = static_cast<std::size_t>(blockWidth);
-    const unsigned char* moves = states.data() + static_cast<std::size_t>(run.first) * stride + k;
     const auto count = static_cast<std::size_t>(run.end - run.first);
     const int* inputs = runInputs.data() + run.inputsAt;
     const std::uint32_t* moved = runMoves.data() + run.inputsAt;
-    std::size_t i = 0;
+    // A datum notes where it moved and, where the block holds its
+    // registration, that registration is made; the states of those held lie
+    // in the order of the run's data.
+    static_assert(heldMadeBit == 1, "a registration's made bit is the low bit of its state");
+    const unsigned char* held = run.heldFirst < 0 ? nullptr : heldStates.data() + run.heldFirst;
+    std::uint64_t* noting = runBits.data();
+    std::size_t notingCount = 0;
+    const bool queued = queuedIn[static_cast<std::size_t>(c)] == replayedFutures;
     // The first telling queues the member.
-    if (queuedIn[static_cast<std::size_t>(c)] != replayedFutures) {
-        const Tell* told = &tells[static_cast<std::size_t>(replayed[static_cast<std::size_t>(run.first)].tellsAt)];
-        while (i < count && !(madeNow(told[i]) && (moves[i * stride] & movedBit) != 0)) ++i;
-        if (i == count) return;
-        tell(e, told[i].consumer, c, told[i].input, told[i].depth, told[i].switched);
-        ++i;
+    if (!queued) {
+        notingCount = gatherNoting(moved, held, count, k, noting);
+        if (notingCount == 0) return;
+        std::size_t w = 0;
+        while (noting[w] == 0) ++w;
+        const auto i = 64 * w + static_cast<std::size_t>(__builtin_ctzll(noting[w]));
+        const Tell& told = tells[static_cast<std::size_t>(replayed[static_cast<std::size_t>(run.first)].tellsAt) + i];
+        tell(e, told.consumer, c, told.input, told.depth, told.switched);
+        noting[w] &= noting[w] - 1;
+        --notingCount;
     }
     // Queued, it takes notes alone, until past a third of its inputs, then none.
     if (quiet(c, consumer)) return;
+    if (queued) notingCount = gatherNoting(moved, held, count, k, noting);
     const std::size_t room = consumer.inputs.size() / 3 + 1 - consumer.changedInputs.size();
-    // Its data that note, counted first: whether a datum notes is added, not
-    // branched on. Its moves are read from the bits of the block's futures,
-    // its registration, where held, from the states of those held, which lie
-    // in the order of the run's data.
-    static_assert(heldMadeBit == 1, "a note's bits add up to 1");
-    const unsigned char* held = run.heldFirst < 0 ? nullptr : heldStates.data() + run.heldFirst;
-    std::size_t noting = 0;
-    if (held == nullptr) {
-        for (std::size_t j = i; j < count; ++j) noting += (moved[j] >> k) & 1;
-    } else {
-        for (std::size_t j = i; j < count; ++j) noting += held[j] & (moved[j] >> k) & 1;
-    }
     // Past a third of its inputs, a kind that can takes them unlisted.
-    if (noting >= room && consumer.noteManyChanged()) {
+    if (notingCount >= room && consumer.noteManyChanged()) {
         quietIn[static_cast<std::size_t>(c)] = replayedFutures;
         foldCheckAt = foldAtNextPop;
         return;
     }
-    // The input is written whether its datum notes or not.
-    const std::size_t noted = std::min(noting, room);
+    const std::size_t noted = std::min(notingCount, room);
     int* list = runNotes.data();
     std::size_t n = 0;
-    if (held == nullptr) {
-        for (; n < noted; ++i) {
-            list[n] = inputs[i];
-            n += (moved[i] >> k) & 1;
-        }
-    } else {
-        for (; n < noted; ++i) {
-            list[n] = inputs[i];
-            n += held[i] & (moved[i] >> k) & 1;
-        }
-    }
+    for (std::size_t w = 0; n < noted; ++w)
+        for (std::uint64_t bits = noting[w]; bits != 0 && n < noted; bits &= bits - 1)
+            list[n++] = inputs[64 * w + static_cast<std::size_t>(__builtin_ctzll(bits))];
     consumer.noteInputsChanged(list, n);
     // Quiet from now on: the pops that tell it may fold.
     if (n == room) foldCheckAt = foldAtNextPop;

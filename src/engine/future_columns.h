@@ -747,6 +747,7 @@ private:
     // the step after them, `first` where the first pop's notes do not fit.
     int noteRun(const FoldTable& table, int first, int end, long k);
     std::vector<int> runNotes;                   // scratch of noteRun and tellDataRun: the inputs noted, room for a run's steps
+    std::vector<std::uint64_t> runBits;          // scratch of tellDataRun: by datum of a run, as bits, whether it notes
     FoldTables folds;                            // the stretches of the heap's runs that fold (see foldPops)
     std::vector<unsigned> foldMarks;             // scratch of markFolds: by member, the region that listed it
     // Scratch of planFolds, its room kept from one plan to the next.

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -145,31 +144,6 @@ void FutureColumns::planDataRuns() {
     }
     if (runNotes.size() < longest) runNotes.resize(longest);
     if (runBits.size() < (longest + 63) / 64) runBits.resize((longest + 63) / 64);
-    runMoves.assign(runInputs.size(), 0);
-}
-
-void FutureColumns::noteRunMoves(long width) {
-    static_assert(movedBit == 1, "a future's moved bit is the low bit of its state");
-    // Eight futures' states at a time: their low bits, gathered by one product into its top byte.
-    constexpr std::uint64_t lowBits = 0x0101010101010101u;
-    constexpr std::uint64_t gather = 0x0102040810204080u;
-    const std::uint32_t futures = width < 32 ? (std::uint32_t{1} << width) - 1 : ~std::uint32_t{0};
-    std::uint32_t* noted = runMoves.data();
-    for (const DataRun& run : dataRuns) {
-        if (run.member < 0) continue;
-        for (int d = run.first; d < run.end; ++d) {
-            // A datum's states lie blockWidth apart; the composites' follow the data's, so a read of eight
-            // past the last of width stays within `states`, and the bits of those futures are dropped.
-            const unsigned char* moves = stateOf(d);
-            std::uint32_t bits = 0;
-            for (long k = 0; k < width; k += 8) {
-                std::uint64_t eight = 0;
-                std::memcpy(&eight, moves + k, sizeof eight);
-                bits |= static_cast<std::uint32_t>(((eight & lowBits) * gather) >> 56) << k;
-            }
-            *noted++ = bits & futures;
-        }
-    }
 }
 
 void FutureColumns::tellMovedData(Env& e, long k) {
@@ -218,7 +192,7 @@ void FutureColumns::tellDataRun(Env& e, const DataRun& run, long k) {
     Composite& consumer = *members[static_cast<std::size_t>(c)].composite;
     const auto count = static_cast<std::size_t>(run.end - run.first);
     const int* inputs = runInputs.data() + run.inputsAt;
-    const std::uint32_t* moved = runMoves.data() + run.inputsAt;
+    const std::uint32_t* moved = dataMoves.data() + run.first;
     // A datum notes where it moved and, where the block holds its
     // registration, that registration is made; the states of those held lie
     // in the order of the run's data.

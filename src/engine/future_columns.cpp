@@ -471,6 +471,7 @@ std::uint32_t FutureColumns::noteMoves(int m, long width, bool evaluatedAlways, 
                                       futureOffPattern.data(), reals);
     member.offPattern = notes.offPattern;
     offPatternMembers += member.offPattern ? 1 : 0;
+    if (m < dataCount) dataMoves[static_cast<std::size_t>(m)] = notes.moved;
     if (givesReals) forms[static_cast<std::size_t>(m)] = notes.forms;
     if (notes.lastEvaluated >= 0) {
         // A result leaf's member notes what its term held before (see evaluateAlone).

@@ -557,11 +557,10 @@ private:
     void tellDataRun(Env& e, const DataRun& run, long k);
     // Lists the runs of the data in `dataRuns`.
     void planDataRuns();
-    // Notes in `runMoves` the moves of the runs' data in the `width` futures of the block.
-    void noteRunMoves(long width);
     // Sets member m's state bits from its column (or from `loaded`, the
     // defined doubles its column was just loaded with); marks the futures in
-    // which it is off the pattern. Returns the futures in which it moved.
+    // which it is off the pattern. Returns the futures in which it moved,
+    // which a datum keeps in `dataMoves` too.
     std::uint32_t noteMoves(int m, long width, bool evaluatedAlways, const double* loaded = nullptr);
     // Leaves the registrations of the members with moving links as the last
     // future of the run, which ends with a block `width` wide, left them,
@@ -631,8 +630,8 @@ private:
     std::vector<const Tell*> dataTold;           // scratch of tellData, room for every entry of `tells`
     std::vector<DataRun> dataRuns;               // the data in order, stretch by stretch (see DataRun)
     std::vector<int> runInputs;                  // the inputs the data of the runs tell, run after run
-    // By entry of `runInputs`: the futures of the block in which its datum moved, as bits (future k: bit k).
-    std::vector<std::uint32_t> runMoves;
+    // By datum: the futures of the block in which it moved, as bits (future k: bit k), as its loading noted them.
+    std::vector<std::uint32_t> dataMoves;
     static_assert(widest <= 32, "a block's futures are bits of a word");
     bool linkedTellersHeard = false;             // `heard` holds the lists of the members with moving registrations
     // (member, (dependent member, input position)): the registrations with members that switches make and free.

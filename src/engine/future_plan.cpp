@@ -176,6 +176,7 @@ bool FutureColumns::planAfresh(Env& e, int c) {
     std::sort(memberOfData.begin(), memberOfData.end());
     members.swap(sortedMembers);
     dataCount = static_cast<int>(data);
+    dataMoves.assign(data, 0);
     for (const Composite* receiver : receiverTerms) members[static_cast<std::size_t>(memberOf(receiver))].receives = true;
     // A member read by several folds of doubles gives its own: taken once a
     // block, they spare each fold the kinds of its values. Read by one fold,

@@ -426,7 +426,6 @@ void FutureColumns::evaluateSwitched(Env& e, int first, long width) {
     e.switchingHook = this;
     switchingRows = nullptr;
     hearLinkedTellers();
-    if (!orderFree) noteRunMoves(width);
     for (long k = 0; k < width; ++k) {
         e.currentFuture = e.futureAt(first + static_cast<int>(k));
         replayedFuture = k;

@@ -181,6 +181,67 @@ ColumnMoves noteMasks(const FutureMasks& masks, long width, unsigned char asPatt
     return notes;
 }
 
+#if defined(__SSE2__)
+// noteLoadedMoves of a column whose doubles give no forms and whose value
+// before the block, `first`, is a defined double: every future is
+// evaluated, so a state byte is the evaluated bit and the moved bit of its
+// comparison, which are packed into bytes sixteen futures at a time and
+// written as they are. False, with nothing written, where `first` is not.
+bool noteLoadedDoubles(const Value& first, const double* loaded, long width, unsigned char asPattern,
+                       unsigned char* state, unsigned char* offPattern, ColumnMoves& notes) {
+    if (!first.isDouble() || first.undefined != 0) return false;
+    const __m128d zero = _mm_setzero_pd();
+    const __m128i movedBits = _mm_set1_epi8(ColumnMoves::movedBit);
+    const __m128i evaluated = _mm_set1_epi8(ColumnMoves::evaluatedBit);
+    const __m128i pattern = _mm_set1_epi8(static_cast<char>(asPattern));
+    // The high lane holds the number before the next future.
+    __m128d last = _mm_set_pd(first.content.real(), 0.0);
+    // Term::passesOn between defined doubles: they differ, or one is NaN; all ones where so.
+    auto movedPair = [&last, zero](const double* at) {
+        const __m128d x = _mm_loadu_pd(at);
+        const __m128d before = _mm_shuffle_pd(last, x, 1);
+        last = x;
+        return _mm_castpd_ps(_mm_cmpneq_pd(_mm_sub_pd(x, before), zero));
+    };
+    std::uint32_t moved = 0, differs = 0;
+    long k = 0;
+    for (; k + 16 <= width; k += 16) {
+        // Four futures a quad, one word each, then one byte each.
+        __m128i quads[4];
+        for (int q = 0; q < 4; ++q) {
+            const __m128 low = movedPair(loaded + k + 4 * q);
+            const __m128 high = movedPair(loaded + k + 4 * q + 2);
+            quads[q] = _mm_castps_si128(_mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0)));
+        }
+        const __m128i bytes =
+                _mm_packs_epi16(_mm_packs_epi32(quads[0], quads[1]), _mm_packs_epi32(quads[2], quads[3]));
+        const __m128i states = _mm_or_si128(_mm_and_si128(bytes, movedBits), evaluated);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(state + k), states);
+        const __m128i same = _mm_cmpeq_epi8(states, pattern);
+        __m128i* off = reinterpret_cast<__m128i*>(offPattern + k);
+        _mm_storeu_si128(off, _mm_or_si128(_mm_loadu_si128(off), _mm_andnot_si128(same, movedBits)));
+        moved |= static_cast<std::uint32_t>(_mm_movemask_epi8(bytes)) << k;
+        differs |= static_cast<std::uint32_t>(~_mm_movemask_epi8(same) & 0xffff) << k;
+    }
+    // The last futures of a narrower block one by one.
+    double before = _mm_cvtsd_f64(_mm_unpackhi_pd(last, last));
+    for (; k < width; ++k) {
+        const bool movedHere = loaded[k] - before != 0;
+        before = loaded[k];
+        const auto bits = static_cast<unsigned char>(ColumnMoves::evaluatedBit | (movedHere ? ColumnMoves::movedBit : 0));
+        state[k] = bits;
+        offPattern[k] |= bits != asPattern ? 1 : 0;
+        moved |= movedHere ? std::uint32_t{1} << k : 0;
+        differs |= bits != asPattern ? std::uint32_t{1} << k : 0;
+    }
+    notes.offPattern = differs != 0;
+    notes.lastEvaluated = width - 1;
+    notes.moved = moved;
+    notes.forms = ColumnForms{futuresMask(width), 0, 0};
+    return true;
+}
+#endif
+
 }  // namespace
 
 ColumnMoves noteColumnMoves(const Value* col, long width, const ColumnChanges* changes, bool evaluatedAlways,
@@ -193,6 +254,11 @@ ColumnMoves noteColumnMoves(const Value* col, long width, const ColumnChanges* c
 
 ColumnMoves noteLoadedMoves(const Value* col, const double* loaded, long width, unsigned char asPattern,
                             unsigned char* state, unsigned char* offPattern, double* reals) {
+#if defined(__SSE2__)
+    ColumnMoves notes;
+    if (reals == nullptr && noteLoadedDoubles(col[-1], loaded, width, asPattern, state, offPattern, notes))
+        return notes;
+#endif
     FutureMasks masks;
 #if defined(__SSE2__)
     if (!maskPlain<true>(col, DoubleNumbers(loaded), width, nullptr, reals, masks))

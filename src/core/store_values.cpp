@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <type_traits>
 
+#include "core/value_pairs.h"
+
 namespace Vekton_Impl {
 
 using DataStructures::Value;
@@ -15,6 +17,26 @@ namespace {
 
 // True when v is a defined double, which a list of doubles keeps as its bytes.
 bool keptAsDouble(const Value& v) { return v.isDouble() && v.undefined == 0; }
+
+// Writes the doubles of the `values` values from `from` on to `to`, up to
+// the first that is no defined double; returns how many it wrote.
+std::size_t writeLeadingDoubles(const Value* from, std::size_t values, double* to) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Four values at a time, their kinds and marks tested together: a group
+    // holding another value is written one value at a time below.
+    for (; i + 4 <= values; i += 4) {
+        ValuePairs pairs;
+        const __m128d low = pairs.read(from + i);
+        const __m128d high = pairs.read(from + i + 2);
+        if (!pairs.plain()) break;
+        _mm_storeu_pd(to + i, low);
+        _mm_storeu_pd(to + i + 2, high);
+    }
+#endif
+    for (; i < values && keptAsDouble(from[i]); ++i) std::memcpy(to + i, from[i].content.bytes, sizeof(double));
+    return i;
+}
 
 }  // namespace
 
@@ -50,9 +72,7 @@ void StoreValues::append(const Value* from, std::size_t values) {
     if (count + values > room) grow(std::max(count + values, 2 * room));
     std::size_t i = 0;
     if (doublesOnly) {
-        // The doubles are written as they are read, up to the first other value.
-        auto* to = reinterpret_cast<double*>(first) + count;
-        for (; i < values && keptAsDouble(from[i]); ++i) std::memcpy(to + i, from[i].content.bytes, sizeof(double));
+        i = writeLeadingDoubles(from, values, reinterpret_cast<double*>(first) + count);
         count += i;
         if (i == values) return;
         keepWholeValues();

@@ -334,7 +334,7 @@ long FutureColumns::checkedBlock(Env& e, int first, int end) {
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
         }
     } timed{started};
-    const long width = std::min<long>(blockWidth, end - first);
+    const long width = widthFrom(first, end);
     const std::size_t count = members.size();
     const auto futures = static_cast<std::size_t>(width);
     const bool runEnds = first + width == end;

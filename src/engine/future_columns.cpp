@@ -71,7 +71,8 @@ long FutureColumns::evaluateBlock(Env& e, int first, int end) {
     // the layer, the first, the last, the second, the last, and so on.
     FutureColumns& runs = *counting;
     if (carried == 0) {
-        const long count = (end - first + blockWidth - 1) / blockWidth;
+        long count = 0;
+        for (int at = first; at < end; at += static_cast<int>(widthFrom(at, end))) ++count;
         runs.checkedInRun = runs.runsSeen % 2 == 1 ? count - 1 : (runs.runsSeen / 2) % count;
         runs.blocksInRun = 0;
         ++runs.runsSeen;
@@ -82,8 +83,18 @@ long FutureColumns::evaluateBlock(Env& e, int first, int end) {
     return runBlock(e, first, end);
 }
 
+long FutureColumns::widthFrom(int first, int end) const {
+    // A block ends where a cache line of the stores' doubles does, unless
+    // the run ends first: each block then writes, and the layer above
+    // reads, whole lines, none of them split with the next block.
+    constexpr long lineFutures = 64 / sizeof(double);
+    static_assert(narrowest > lineFutures, "a block rounded down to a line keeps some futures");
+    const long last = first + blockWidth;
+    return std::min<long>(last - last % lineFutures, end) - first;
+}
+
 long FutureColumns::runBlock(Env& e, int first, int end) {
-    const long width = std::min<long>(blockWidth, end - first);
+    const long width = widthFrom(first, end);
     // Registrations that move push the futures' terms otherwise than the pattern did.
     std::fill(futureOffPattern.begin(), futureOffPattern.begin() + width, links.relinking ? 1 : 0);
     offPatternMembers = 0;

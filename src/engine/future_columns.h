@@ -574,6 +574,9 @@ private:
     void settleTerms(long width);
     // The block of evaluateBlock, by the columns.
     long runBlock(Env& e, int first, int end);
+    // The futures of the block from position `first` on (up to `end`): at
+    // most blockWidth, ending on a cache line of the stores unless the run ends.
+    long widthFrom(int first, int end) const;
     // Loads the random data's columns of the block of `width` futures from position `first` from their stores.
     void loadData(const Env& e, int first, long width);
 #ifdef ZENTRIVOX_CHECK_FAST_PATHS

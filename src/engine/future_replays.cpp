@@ -207,7 +207,8 @@ void FutureColumns::placeHeldJoins(long width) {
     heldBlock.held = false;
     // The members this block joined again are placed later, if at all.
     links.joinedLast.clear();
-    const long heldWidth = blockWidth;
+    // The block held is the one before this block of the run.
+    const long heldWidth = carried;
     for (int m : links.members) {
         if (links.ranked[static_cast<std::size_t>(m)] == 0) continue;
         const LinkState* now = linksOf(m);

@@ -338,6 +338,7 @@ bool SumOf<KeepsDigits>::switchWordsWith(const InputWords& positions, bool on, c
         return false;
     if (!state.deferred) makeDeferredRoom(state);
     const bool any = state.active.turnWords(positions, on, changed);
+    state.touched.touchWords(positions, changed);
     Deferred* room = state.deferred.get();
     int waiting = state.waiting;
     int j = 0;
@@ -345,9 +346,7 @@ bool SumOf<KeepsDigits>::switchWordsWith(const InputWords& positions, bool on, c
         const std::uint64_t turned = changed[w];
         for (std::uint64_t bits = positions.masks[w]; bits != 0; bits &= bits - 1, ++j) {
             if ((turned & bits & (~bits + 1)) == 0) continue;
-            const int position = 64 * positions.words[w] + __builtin_ctzll(bits);
-            state.touched.touch(position);
-            room[waiting++] = Deferred{seen[j], position, on};
+            room[waiting++] = Deferred{seen[j], 64 * positions.words[w] + __builtin_ctzll(bits), on};
         }
     }
     state.waiting = waiting;

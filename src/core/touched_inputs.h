@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+
+#include "core/input_words.h"
 
 namespace Vekton_Impl {
 
@@ -27,6 +30,22 @@ public:
     void catchUp(const List& changes) {
         if (read > changes.size()) read = 0;
         for (; read < changes.size(); ++read) touch(static_cast<int>(changes[read]));
+    }
+    // Touches the positions of `positions` whose bits are set in bits[w], word by word.
+    void touchWords(const InputWords& positions, const std::uint64_t* bits) {
+        // The stamps are written through a local: they may alias the round.
+        unsigned* stamps = roundOf.get();
+        const unsigned now = round;
+        std::size_t counted = count;
+        for (int w = 0; w < positions.count; ++w) {
+            unsigned* word = stamps + 64 * static_cast<std::size_t>(positions.words[w]);
+            for (std::uint64_t b = bits[w]; b != 0; b &= b - 1) {
+                unsigned& stamped = word[__builtin_ctzll(b)];
+                counted += stamped != now ? 1 : 0;
+                stamped = now;
+            }
+        }
+        count = counted;
     }
     // The positions touched since the last clear.
     std::size_t distinct() const { return count; }

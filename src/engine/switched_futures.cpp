@@ -391,10 +391,17 @@ bool FutureColumns::foldPops(long k) {
 void FutureColumns::evaluateSwitched(Env& e, int first, long width) {
     // The members evaluated by columns hold their values from before the
     // block again (a column form may have moved its own), as the switched
-    // ones read them in the first future.
-    for (std::size_t m = 0; m < members.size(); ++m) {
-        if (members[m].feedsSwitched && !members[m].switched)
-            members[m].term->current = column(static_cast<int>(m))[-1];
+    // ones read them in the first future: those that feed them, which the
+    // lists of data and composites that feed hold where no future replays.
+    const auto holdBefore = [this](int m) {
+        if (replayed[static_cast<std::size_t>(m)].role == feeding)
+            members[static_cast<std::size_t>(m)].term->current = column(m)[-1];
+    };
+    if (orderFree) {
+        std::for_each(feedingData.begin(), feedingData.end(), holdBefore);
+        std::for_each(feedingComposites.begin(), feedingComposites.end(), holdBefore);
+    } else {
+        for (int m = 0; m < static_cast<int>(members.size()); ++m) holdBefore(m);
     }
     for (int m : switchedOrder)
         if (!members[static_cast<std::size_t>(m)].columnThisBlock)

@@ -203,18 +203,21 @@ bool noteLoadedDoubles(const Value& first, const double* loaded, long width, uns
         last = x;
         return _mm_castpd_ps(_mm_cmpneq_pd(_mm_sub_pd(x, before), zero));
     };
+    // Four futures, one word each.
+    auto movedQuad = [&movedPair](const double* at) {
+        const __m128 low = movedPair(at);
+        const __m128 high = movedPair(at + 2);
+        return _mm_castps_si128(_mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0)));
+    };
     std::uint32_t moved = 0, differs = 0;
     long k = 0;
     for (; k + 16 <= width; k += 16) {
-        // Four futures a quad, one word each, then one byte each.
-        __m128i quads[4];
-        for (int q = 0; q < 4; ++q) {
-            const __m128 low = movedPair(loaded + k + 4 * q);
-            const __m128 high = movedPair(loaded + k + 4 * q + 2);
-            quads[q] = _mm_castps_si128(_mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0)));
-        }
-        const __m128i bytes =
-                _mm_packs_epi16(_mm_packs_epi32(quads[0], quads[1]), _mm_packs_epi32(quads[2], quads[3]));
+        // Sixteen futures, one byte each; the quads in turn, each pair reading the number the one before left.
+        const __m128i q0 = movedQuad(loaded + k);
+        const __m128i q1 = movedQuad(loaded + k + 4);
+        const __m128i q2 = movedQuad(loaded + k + 8);
+        const __m128i q3 = movedQuad(loaded + k + 12);
+        const __m128i bytes = _mm_packs_epi16(_mm_packs_epi32(q0, q1), _mm_packs_epi32(q2, q3));
         const __m128i states = _mm_or_si128(_mm_and_si128(bytes, movedBits), evaluated);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(state + k), states);
         const __m128i same = _mm_cmpeq_epi8(states, pattern);

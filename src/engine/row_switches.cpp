@@ -22,6 +22,7 @@ void RowSwitches::clear(std::size_t members) {
     oneMember.assign(members, 0);
     wordsAt.assign(members, -1);
     wordCount.assign(members, 0);
+    heldSteps.assign(members, unevenlyHeld);
     words.clear();
     masks.clear();
     placed.clear();
@@ -68,6 +69,13 @@ void RowSwitches::end(int m) {
     }
     wordCount[i] = static_cast<int>(words.size()) - wordsAt[i];
     mostWords = std::max(mostWords, wordCount[i]);
+    // Registrations evenly spaced by position are written without reading them.
+    const Placed* table = &placed[first];
+    const int count = rowCount[i];
+    const int step = count > 1 ? table[1].held - table[0].held : 0;
+    bool even = true;
+    for (int p = 1; p < count && even; ++p) even = table[p].held - table[p - 1].held == step;
+    if (even) heldSteps[i] = step;
 }
 
 void FutureColumns::planRowSwitches() {
@@ -164,8 +172,13 @@ bool FutureColumns::switchWholeTable(const RowSwitches::Table& table, bool on) {
         any |= changed[w];
         every = every && changed[w] == inputs.masks[w];
     }
-    if (every) {
-        // The bound in a local: the stores of bytes may alias the table.
+    if (every && table.heldEvenly) {
+        // The bounds in locals: the stores of bytes may alias the table.
+        unsigned char* held = states + placed->held;
+        const long step = table.heldStep;
+        const long count = table.size;
+        for (long p = 0; p < count; ++p) held[p * step] = state;
+    } else if (every) {
         const RowSwitches::Placed* const end = placed + table.size;
         for (const RowSwitches::Placed* p = placed; p != end; ++p) states[p->held] = state;
     } else {

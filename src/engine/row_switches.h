@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -47,6 +48,10 @@ public:
         // by increasing input position.
         InputWords inputs{nullptr, nullptr, 0, 0};
         const Placed* byPosition = nullptr;
+        // Where their registrations lie evenly spaced by position: the
+        // registration of byPosition[p] is the first's plus p * heldStep.
+        bool heldEvenly = false;
+        int heldStep = 0;
     };
 
     // No table, for a plan of `members` members.
@@ -67,6 +72,8 @@ public:
             const auto at = static_cast<std::size_t>(wordsAt[i]);
             table.inputs = InputWords{&words[at], &masks[at], wordCount[i], rowCount[i]};
             table.byPosition = &placed[static_cast<std::size_t>(first)];
+            table.heldEvenly = heldSteps[i] != unevenlyHeld;
+            table.heldStep = heldSteps[i];
         }
         return table;
     }
@@ -86,9 +93,12 @@ private:
     std::vector<int> words;                               // the tables' input words, table after table
     std::vector<std::uint64_t> masks;                     // by entry of `words`: its inputs
     std::vector<Placed> placed;                           // by entry of `rows`: the table's rows by position
+    std::vector<int> heldSteps;                           // by member: the step between its rows' registrations, or unevenlyHeld
     std::vector<int> byPosition;                          // scratch of end: a table's rows by position
     int mostRows = 0;
     int mostWords = 0;
+
+    static constexpr int unevenlyHeld = std::numeric_limits<int>::min();  // registrations not evenly spaced
 };
 
 }  // namespace Vekton_Impl

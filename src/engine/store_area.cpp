@@ -17,6 +17,9 @@ namespace {
 // advised for such pages.
 constexpr std::size_t largePage = std::size_t{2} << 20;
 constexpr std::size_t cacheLine = 64;
+// The whole values of one cache line.
+constexpr std::size_t valuesPerLine = cacheLine / sizeof(Value);
+static_assert(valuesPerLine * sizeof(Value) == cacheLine, "a cache line holds whole values");
 
 // `bytes` rounded up to a multiple of `unit`.
 std::size_t roundedUp(std::size_t bytes, std::size_t unit) { return (bytes + unit - 1) / unit * unit; }
@@ -33,7 +36,10 @@ void StoreArea::lay(std::vector<FutureValues>& stores, const std::vector<std::ve
         for (const std::pair<Term*, int>& feed : layer)
             if (stores[static_cast<std::size_t>(feed.second)].stochastic) ++count;
     if (count == 0 || room == 0) return;
-    const std::size_t bytes = count * room * sizeof(Value);
+    // Each slice starts on a cache line, so that a block of futures whose
+    // doubles end on a line writes, and the layer above reads, whole lines.
+    const std::size_t stride = roundedUp(room, valuesPerLine);
+    const std::size_t bytes = count * stride * sizeof(Value);
     const std::size_t alignment = bytes >= largePage ? largePage : cacheLine;
     const std::size_t allocated = roundedUp(bytes, alignment);
     void* area = std::aligned_alloc(alignment, allocated);
@@ -44,11 +50,12 @@ void StoreArea::lay(std::vector<FutureValues>& stores, const std::vector<std::ve
     first = static_cast<Value*>(area);
     slices = count;
     sliceRoom = room;
+    sliceStride = stride;
     std::size_t slice = 0;
     for (const std::vector<std::pair<Term*, int>>& layer : feeds) {
         for (const std::pair<Term*, int>& feed : layer) {
             FutureValues& store = stores[static_cast<std::size_t>(feed.second)];
-            if (store.stochastic) store.values.lie(first + slice++ * room, room);
+            if (store.stochastic) store.values.lie(first + slice++ * stride, room);
         }
     }
 }
@@ -61,7 +68,7 @@ bool StoreArea::holds(const std::vector<FutureValues>& stores,
         for (const std::pair<Term*, int>& feed : layer) {
             const FutureValues& store = stores[static_cast<std::size_t>(feed.second)];
             if (!store.stochastic) continue;
-            if (slice == slices || !store.values.liesInLentRoom() || store.values.roomStart() != first + slice * sliceRoom)
+            if (slice == slices || !store.values.liesInLentRoom() || store.values.roomStart() != first + slice * sliceStride)
                 return false;
             ++slice;
         }
@@ -71,7 +78,7 @@ bool StoreArea::holds(const std::vector<FutureValues>& stores,
 
 void StoreArea::release(std::vector<FutureValues>& stores) {
     if (first == nullptr) return;
-    const Value* end = first + slices * sliceRoom;
+    const Value* end = first + slices * sliceStride;
     for (FutureValues& store : stores) {
         const Value* at = store.values.roomStart();
         if (store.values.liesInLentRoom() && at >= first && at < end) store.values.leaveLentRoom();
@@ -84,6 +91,7 @@ void StoreArea::free() {
     first = nullptr;
     slices = 0;
     sliceRoom = 0;
+    sliceStride = 0;
 }
 
 }  // namespace Vekton_Impl

@@ -13,12 +13,12 @@ class Term;
 
 // The room of the stores the layers fill from their terms, in one area:
 // each stochastic store a store feed fills lies in a slice of room for
-// every future, the slices in feed order, layer after layer. A block of
-// futures then writes, and the layer above reads, the slices of one area
-// that large pages can map, instead of as many allocations (and pages) as
-// there are stores. The area is made again when the feeds or the number
-// of futures change; before it is freed, every store still lying in it
-// moves to room of its own.
+// every future, the slices in feed order, layer after layer, each starting
+// on a cache line. A block of futures then writes, and the layer above
+// reads, the slices of one area that large pages can map, instead of as
+// many allocations (and pages) as there are stores. The area is made again
+// when the feeds or the number of futures change; before it is freed,
+// every store still lying in it moves to room of its own.
 class StoreArea {
 public:
     StoreArea() = default;
@@ -44,6 +44,7 @@ private:
     DataStructures::Value* first = nullptr;  // the area, null with none
     std::size_t slices = 0;                  // stores laid in it
     std::size_t sliceRoom = 0;               // values per slice
+    std::size_t sliceStride = 0;             // values from a slice's start to the next one's: whole cache lines
 };
 
 }  // namespace Vekton_Impl

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -31,27 +33,38 @@ void fill(std::vector<FutureValues>& stores, const Feeds& feeds, int futures) {
 }
 
 // The stochastic stores fed from layers lie in consecutive slices of one
-// area, layer after layer, and stay there from one evaluation to the next.
+// area, layer after layer, each starting on a cache line (room for the
+// futures rounded up to whole lines of four values), and stay there from
+// one evaluation to the next.
 TEST(StoreArea, LaysTheFedStoresInConsecutiveSlicesLayerAfterLayer) {
-    std::vector<FutureValues> stores = storesOf(4);
-    stores[3].stochastic = false;
-    stores[3].add(Value(5LL, 0));
-    const Feeds feeds{{{nullptr, 2}, {nullptr, 3}}, {{nullptr, 0}}};
-    StoreArea area;
-    area.lay(stores, feeds, 6);
-    fill(stores, feeds, 6);
-    ASSERT_TRUE(stores[2].values.liesInLentRoom());
-    ASSERT_TRUE(stores[0].values.liesInLentRoom());
-    EXPECT_EQ(stores[0].values.roomStart(), stores[2].values.roomStart() + 6);
-    EXPECT_FALSE(stores[1].values.liesInLentRoom());
-    EXPECT_FALSE(stores[3].values.liesInLentRoom());
-    EXPECT_EQ(stores[3].values.size(), 1u);
+    struct Case {
+        int futures;
+        std::ptrdiff_t apart;  // values from one slice's start to the next one's
+    };
+    for (const Case& c : {Case{6, 8}, Case{8, 8}, Case{9, 12}}) {
+        SCOPED_TRACE(testing::Message() << c.futures << " futures");
+        std::vector<FutureValues> stores = storesOf(4);
+        stores[3].stochastic = false;
+        stores[3].add(Value(5LL, 0));
+        const Feeds feeds{{{nullptr, 2}, {nullptr, 3}}, {{nullptr, 0}}};
+        StoreArea area;
+        area.lay(stores, feeds, c.futures);
+        fill(stores, feeds, c.futures);
+        ASSERT_TRUE(stores[2].values.liesInLentRoom());
+        ASSERT_TRUE(stores[0].values.liesInLentRoom());
+        EXPECT_EQ(stores[0].values.roomStart() - stores[2].values.roomStart(), c.apart);
+        for (int s : {0, 2}) EXPECT_EQ(reinterpret_cast<std::uintptr_t>(stores[s].values.roomStart()) % 64, 0u);
+        EXPECT_FALSE(stores[1].values.liesInLentRoom());
+        EXPECT_FALSE(stores[3].values.liesInLentRoom());
+        EXPECT_EQ(stores[3].values.size(), 1u);
 
-    const Value* before = stores[0].values.roomStart();
-    area.lay(stores, feeds, 6);
-    EXPECT_EQ(stores[0].values.roomStart(), before);
-    ASSERT_EQ(stores[0].values.size(), 6u);
-    EXPECT_EQ(stores[0].values[5].toInteger(), 5);
+        const Value* before = stores[0].values.roomStart();
+        area.lay(stores, feeds, c.futures);
+        EXPECT_EQ(stores[0].values.roomStart(), before);
+        ASSERT_EQ(stores[0].values.size(), static_cast<std::size_t>(c.futures));
+        EXPECT_EQ(stores[0].values[5].toInteger(), 5);
+        EXPECT_EQ(stores[2].values[5].toInteger(), 205);
+    }
 }
 
 // When the feeds or the futures change, the area is made again; a store no

@@ -101,32 +101,18 @@ bool scanOneColumn(const double* constant, int count, int column, long width, do
     const int afterCount = count - column - 1;
     const __m128d first = _mm_set1_pd(begin);
     __m128d nan = _mm_setzero_pd();
-    // Each pair of futures challenges the best before the column, then
-    // `challengeAfter` challenges the pair's best by the inputs after it.
-    auto scanPairs = [&](auto challengeAfter) {
-        long k = 0;
-        for (; k + 2 <= width; k += 2) {
-            const __m128d x = pairAt(k);
-            nan = _mm_or_pd(nan, _mm_cmpunord_pd(x, x));
-            const __m128d best = challengeAfter(blend(pairBeats(Order{}, x, first), x, first));
-            _mm_storeu_pd(top + k, best);
-            if (out != nullptr) ValuePairs::write(out + k, best);
+    long k = 0;
+    for (; k + 2 <= width; k += 2) {
+        const __m128d x = pairAt(k);
+        nan = _mm_or_pd(nan, _mm_cmpunord_pd(x, x));
+        __m128d best = blend(pairBeats(Order{}, x, first), x, first);
+        for (int a = 0; a < afterCount; ++a) {
+            const __m128d c = _mm_set1_pd(after[a]);
+            best = blend(pairBeats(Order{}, c, best), c, best);
         }
-        return k;
-    };
-    // One input after the column, as in max([column, value]), is held in a register.
-    const long k = afterCount == 0 ? scanPairs([](__m128d best) { return best; })
-                   : afterCount == 1
-                           ? scanPairs([c = _mm_set1_pd(after[0])](__m128d best) {
-                                 return blend(pairBeats(Order{}, c, best), c, best);
-                             })
-                           : scanPairs([after, afterCount](__m128d best) {
-                                 for (int a = 0; a < afterCount; ++a) {
-                                     const __m128d c = _mm_set1_pd(after[a]);
-                                     best = blend(pairBeats(Order{}, c, best), c, best);
-                                 }
-                                 return best;
-                             });
+        _mm_storeu_pd(top + k, best);
+        if (out != nullptr) ValuePairs::write(out + k, best);
+    }
     if (!plain() || _mm_movemask_pd(nan) != 0) return false;
     if (k < width) {
         double x;

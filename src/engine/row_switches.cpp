@@ -14,6 +14,22 @@ namespace Vekton_Impl {
 
 using DataStructures::Value;
 
+namespace {
+
+// Where a member's value lies in its column as the replayed future holds it
+// now: in this future once popped (a datum's always: the data are loaded
+// first), else in the one before.
+struct HeldPlaces {
+    const unsigned* popped;  // by member past the data: the replayed future that popped it last
+    unsigned replay;         // the replayed future
+    long k;                  // its place in the block
+    int data;                // the data, members 0 .. data - 1
+
+    long of(int member) const { return member < data || popped[member] == replay ? k : k - 1; }
+};
+
+}  // namespace
+
 void RowSwitches::clear(std::size_t members) {
     rows.clear();
     sources.clear();
@@ -150,13 +166,10 @@ bool FutureColumns::switchWholeTable(const RowSwitches::Table& table, bool on) {
     const Value** seen = nullptr;
     if (dependent->readsSwitchedValues()) {
         seen = switchedSeen.data();
-        const unsigned* popped = poppedIn.data();
-        const unsigned replay = replayedFutures;
-        const long k = replayedFuture;
-        const int data = dataCount;
+        const HeldPlaces places{poppedIn.data(), replayedFutures, replayedFuture, dataCount};
         for (int p = 0; p < table.size; ++p) {
             const int from = placed[p].from;
-            seen[p] = from < 0 ? placed[p].at : placed[p].at + (from < data || popped[from] == replay ? k : k - 1);
+            seen[p] = from < 0 ? placed[p].at : placed[p].at + places.of(from);
         }
     }
     std::uint64_t* changed = switchedWords.data();
@@ -212,16 +225,12 @@ int FutureColumns::switchFromColumns(const RowSwitches::Table& table, const int*
     // The places of the values stay put through the future replayed.
     if (dependent->readsSwitchedValues()) {
         // The input's value as the replayed future holds it now: a member's
-        // in this future once popped (a datum's always), else in the one
-        // before; another's kept.
-        const unsigned* popped = poppedIn.data();
-        const unsigned replay = replayedFutures;
-        const long k = replayedFuture;
-        const int data = dataCount;
+        // by its column, another's kept.
+        const HeldPlaces places{poppedIn.data(), replayedFutures, replayedFuture, dataCount};
         for (int c = 0; c < taken; ++c) {
             const RowSwitches::Row& s = rows[list[c]];
             const Value* seen = table.at[list[c]];
-            if (s.from >= 0) seen += s.from < data || popped[s.from] == replay ? k : k - 1;
+            if (s.from >= 0) seen += places.of(s.from);
             batch[c] = InputSwitch{s.position, s.held < 0, false, seen};
             held[c] = s.held;
         }

@@ -793,9 +793,14 @@ private:
     std::mt19937 draw;
 };
 
-// A conditioned collection that notes, in its value, every switch it is
-// given and every list of changes it evaluates, in order: two of them
-// holding the same value were given the same, in the same order.
+// A conditioned collection that notes every switch it is given and every
+// list of changes it evaluates, in order, and holds them in its value from
+// its evaluation on: two of them holding the same value were given the
+// same, in the same order. Like every kind a condition switches, it keeps a
+// switch pending until it is evaluated, and each switch schedules it (even
+// one that leaves its input as it was, as an indicator's does): its value
+// moves only where it is evaluated, which is where the blocks of futures
+// take a switched member's value from.
 class SwitchProbe : public Vekton_Impl::Collection {
 public:
     SwitchProbe(Env* env, std::vector<Vekton_Impl::Term*> inputs, const Vekton_Impl::InputConditions& conditions)
@@ -805,16 +810,19 @@ public:
     }
     void activate(int i) override {
         note(2 * i + 1);
-        if (enlist(active, i)) schedule();
+        enlist(active, i);
+        schedule();
     }
     void deactivate(int i) override {
         note(2 * i + 2);
-        if (delist(active, i)) schedule();
+        delist(active, i);
+        schedule();
     }
     Value evaluate(bool full) override {
         previous = current;
         for (int i : changedInputs) note(1000 + i);
         note(999);
+        current = Value(static_cast<long long>(hash % 1000000007u), 0);
         changedInputs.clear();
         if (!full) notifyDependents();
         return current;
@@ -823,10 +831,7 @@ public:
     bool readsChangeOrder(int count) const override { return count >= 2; }
 
 private:
-    void note(long long code) {
-        hash = hash * 1000003u + static_cast<std::uint64_t>(code);
-        current = Value(static_cast<long long>(hash % 1000000007u), 0);
-    }
+    void note(long long code) { hash = hash * 1000003u + static_cast<std::uint64_t>(code); }
     Corrobane::IndexSet active;
     std::uint64_t hash = 0;
 };

@@ -9,6 +9,7 @@
 
 #include "api/aggregator_type.h"
 #include "core/composite.h"
+#include "core/composite_term.h"
 #include "core/variable_term.h"
 #include "engine/support_contact.h"
 #include "model/model_fixture.h"
@@ -79,6 +80,38 @@ TEST_P(EveryForm, BuildsTheKindsTermWhenEveryConditionHolds) {
     for (TermWrapper* h : built) {
         EXPECT_TRUE(matches(h->main->current, c.expected));
         EXPECT_TRUE(h->scenarioTerms.empty());
+    }
+}
+
+// A condition's switch moves what a kind holds pending, never its value:
+// the value moves where the term is evaluated, which a switch that turned
+// an input schedules. The blocks of futures take a switched term's value
+// in each future from its evaluations there, so a value moved by a switch
+// alone would be lost to them.
+TEST_P(EveryForm, ASwitchMovesTheValueOnlyWhereTheTermIsEvaluated) {
+    Model m(false);
+    TermWrapper* built = m.env.aggregateIf(GetParam().kind, m.terms, m.intervals(), -1.0, 1.0);
+    auto* term = static_cast<Vekton_Impl::DynamicCompositeTerm*>(built->main);
+    m.env.allocateChangeStacks();
+    struct Switch {
+        const char* name;
+        std::function<void()> call;
+        bool turns;  // it turns an input
+    };
+    const Switch switches[] = {
+        {"input 1 off", [&] { term->deactivate(1); }, true},
+        {"input 1 off again", [&] { term->deactivate(1); }, false},
+        {"input 2 on, which is on", [&] { term->activate(2); }, false},
+        {"input 1 on", [&] { term->activate(1); }, true},
+        {"input 0 off, scheduling nothing", [&] { term->switchWith(0, false, m.terms[0]->main->current, true); }, false},
+        {"input 0 on, scheduling nothing", [&] { term->switchWith(0, true, m.terms[0]->main->current, true); }, false}};
+    for (const Switch& s : switches) {
+        SCOPED_TRACE(s.name);
+        const Value before = term->current;
+        s.call();
+        EXPECT_TRUE(test_support::sameBits(before, term->current));
+        EXPECT_EQ(!m.env.waiting.empty(), s.turns);
+        m.env.propagate();
     }
 }
 

@@ -98,6 +98,7 @@ long FutureColumns::runBlock(Env& e, int first, int end) {
     // Registrations that move push the futures' terms otherwise than the pattern did.
     std::fill(futureOffPattern.begin(), futureOffPattern.begin() + width, links.relinking ? 1 : 0);
     offPatternMembers = 0;
+    replayedMoves.beginBlock();
     // A member whose registrations stay keeps those it has; the others
     // follow theirs when evaluated. The terms' registrations are settled when
     // the run ends: until then each block starts from those the block before left.
@@ -317,7 +318,7 @@ void FutureColumns::gatherChanges(int m, long width) {
         if (count == 0) {
             changes[f] = ColumnChanges{nullptr, 0};
         } else if (futureOffPattern[f] != 0 && readsOrder(member, count)) {
-            replayedAt[f] = replayOrder(m, k);
+            replayedAt[f] = replayOrder(m, k, width);
             replayed = true;
         } else if (inputsOffPattern[f] == 0) {
             changes[f] = asRecorded;

@@ -17,6 +17,7 @@
 #include "engine/future_links.h"
 #include "engine/future_plan.h"
 #include "engine/heap_replays.h"
+#include "engine/replayed_moves.h"
 #include "engine/row_switches.h"
 
 namespace Vekton_Impl {
@@ -394,8 +395,10 @@ private:
     void notifyRemade(int d, long k, Notify notify);
     // Appends to `ordered` the changed inputs of composite member m in
     // future k in order of report, replaying the future's propagation up
-    // to m's depth; returns where they start.
-    long replayOrder(int m, long k);
+    // to m's depth; returns where they start. The block is `width` wide.
+    long replayOrder(int m, long k, long width);
+    // Reads the block's replayed moves (ReplayedMoves) for the replays of member m, once per block.
+    void readReplayedMoves(int m, long width);
     // Starts a replay: no member is scheduled in it yet.
     void beginReplay();
     // What member d's telling does in the replay of future k for member m:
@@ -700,6 +703,7 @@ private:
     DirtyHeap replayHeap{16};                    // the heap of a replayed propagation, holding members
     std::vector<KeptReplays::Step> runSteps;     // the steps of the replay of one future as the heap took them
     KeptReplays kept;                            // the replays kept for the next evaluation, by layer
+    ReplayedMoves replayedMoves;                 // what the replays of the blocks read, as the last evaluation read it
     std::vector<Heard> heard;                    // the members' registrations, newest first, member after member
     std::vector<int> heardAt;                    // by member: its registrations in `heard` from here; then the end
     std::vector<int> heardCount;                 // by member: how many (the room to the next may hold more)

@@ -1,8 +1,11 @@
 // The order of a block's changes as the heap would report them: each
 // future's propagation replayed up to a member's depth, and the replays
 // kept for the next evaluation.
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 
 #include "core/composite.h"
 #include "core/composite_term.h"
@@ -71,6 +74,7 @@ bool FutureColumns::relistHeard(int m) {
     Heard* slot = heard.data() + heardAt[at];
     const Heard* end = heard.data() + heardAt[at + 1];
     int count = 0;
+    replayedMoves.noteRelisted();
     const DependentList& consumers = members[at].term->dependents;
     for (int s = consumers ? consumers.next(0) : 0; s != 0; s = consumers.next(s), ++count, ++slot) {
         if (slot == end) return false;
@@ -152,7 +156,7 @@ void FutureColumns::tellPopped(int c, int m, long k, Push& push) {
     for (int t = told.first; t < told.second; ++t) tellReplayed(toldResults[static_cast<std::size_t>(t)], m, k, push);
 }
 
-long FutureColumns::replayOrder(int m, long k) {
+long FutureColumns::replayOrder(int m, long k, long width) {
     const auto at = static_cast<long>(ordered.size());
     const int targetDepth = memberDepths[static_cast<std::size_t>(m)];
     // The terms' lists of consumers lie apart in memory: the replays read them as taken once.
@@ -161,7 +165,21 @@ long FutureColumns::replayOrder(int m, long k) {
     const bool keeping = !env->evaluationSampled && members.size() <= KeptReplays::membersMost;
     const auto future = static_cast<std::size_t>(blockFirst + k);
     const KeptReplays::Run* keptRun = keeping ? kept.runFor(future, m) : nullptr;
-    if (keptRun != nullptr && followKeptRun(m, k, *keptRun)) return at;
+    if (keeping && !replayedMoves.readNow()) readReplayedMoves(m, width);
+    const long reading = replayedMoves.reading();
+    if (keptRun != nullptr && replayedMoves.asBefore(m, k, keptRun->reading)) {
+        // It reads all as the replay kept did: it tells what that one told.
+        const KeptReplays::Told told = kept.toldOf(*keptRun);
+        if (told.count == counts[static_cast<std::size_t>(k)]) {
+            ordered.insert(ordered.end(), told.list, told.list + told.count);
+            kept.stamp(future, reading);
+            return at;
+        }
+    }
+    if (keptRun != nullptr && followKeptRun(m, k, *keptRun)) {
+        kept.confirm(future, ordered.data() + at, static_cast<int>(ordered.size()) - static_cast<int>(at), reading);
+        return at;
+    }
     beginReplay();
     runSteps.clear();
     auto push = [&](int c, int depth) {
@@ -176,8 +194,105 @@ long FutureColumns::replayOrder(int m, long k) {
         if (keeping) runSteps.push_back(static_cast<KeptReplays::Step>(~c));
         if (memberDepths[static_cast<std::size_t>(c)] < targetDepth) tellPopped(c, m, k, push);
     }
-    if (keeping) kept.keep(future, m, runSteps);
+    if (keeping)
+        kept.keep(future, m, runSteps, ordered.data() + at, static_cast<int>(ordered.size()) - static_cast<int>(at),
+                  reading);
     return at;
+}
+
+namespace {
+
+// The futures of a block of `width` whose state bytes `states` hold `bit` (bit k: future k).
+std::uint32_t futuresWith(const unsigned char* states, long width, unsigned char bit) {
+    std::uint32_t futures = 0;
+    long k = 0;
+    const __m128i bits = _mm_set1_epi8(static_cast<char>(bit));
+    for (; k + 16 <= width; k += 16) {
+        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(states + k));
+        const __m128i held = _mm_cmpeq_epi8(_mm_and_si128(sixteen, bits), bits);
+        futures |= static_cast<std::uint32_t>(_mm_movemask_epi8(held)) << k;
+    }
+    for (; k < width; ++k) futures |= static_cast<std::uint32_t>((states[k] & bit) != 0 ? 1u : 0u) << k;
+    return futures;
+}
+
+// The futures of a block whose pair of bits (2k, 2k + 1: future k) holds a set bit in `pairs`.
+std::uint32_t pairedFutures(std::uint64_t pairs) {
+    std::uint64_t x = (pairs | pairs >> 1) & 0x5555555555555555ull;
+    x = (x | x >> 1) & 0x3333333333333333ull;
+    x = (x | x >> 2) & 0x0f0f0f0f0f0f0f0full;
+    x = (x | x >> 4) & 0x00ff00ff00ff00ffull;
+    x = (x | x >> 8) & 0x0000ffff0000ffffull;
+    x = (x | x >> 16) & 0x00000000ffffffffull;
+    return static_cast<std::uint32_t>(x);
+}
+
+}  // namespace
+
+void FutureColumns::readReplayedMoves(int m, long width) {
+    auto keep = [this](ReplayedMoves::Read which, const auto& table) {
+        replayedMoves.keepRead(which, table.data(), table.size() * sizeof(table[0]));
+    };
+    if (replayedMoves.takeRelisted()) {
+        keep(ReplayedMoves::listsAt, heardAt);
+        keep(ReplayedMoves::listCounts, heardCount);
+        keep(ReplayedMoves::lists, heard);
+    }
+    keep(ReplayedMoves::linkedAt, links.linkedAsAt);
+    keep(ReplayedMoves::linked, links.linkedAs);
+    const int targetDepth = memberDepths[static_cast<std::size_t>(m)];
+    // A told result leaf, or the order of several registrations remade, reads more than the words.
+    bool readable = resultList.empty();
+    for (std::size_t d = 0; d + 1 < links.linkedAsAt.size() && readable; ++d)
+        readable = links.linkedAsAt[d + 1] - links.linkedAsAt[d] <= 1;
+    std::size_t count = 0;
+    for (std::size_t c = 0; c < members.size() && readable; ++c) count += memberDepths[c] < targetDepth ? 1 : 0;
+    for (std::size_t l = 0; l < links.members.size() && readable; ++l) {
+        const unsigned moving = members[static_cast<std::size_t>(links.members[l])].movingLinks;
+        count += 2 * static_cast<std::size_t>(__builtin_popcount(moving));
+    }
+    std::uint32_t* words = replayedMoves.start(blockFirst, width, m, members.size(), dataCount, count);
+    if (!readable) {
+        replayedMoves.finish(~0u);
+        return;
+    }
+    // Which members below m moved, then which moving registrations each future holds, made and remade.
+    std::uint32_t differ = 0;
+    for (std::size_t c = 0; c < members.size(); ++c) {
+        if (memberDepths[c] >= targetDepth) continue;
+        const std::uint32_t moved = futuresWith(stateOf(static_cast<int>(c)), width, movedBit);
+        differ |= *words ^ moved;
+        *words++ = moved;
+    }
+    static_assert(sizeof(LinkState) == 2 * sizeof(unsigned), "two futures' registrations fill a vector");
+    std::uint64_t differPairs = 0;
+    for (int l : links.members) {
+        const LinkState* held = linksOf(l);
+        for (unsigned inputs = members[static_cast<std::size_t>(l)].movingLinks; inputs != 0; inputs &= inputs - 1) {
+            // Made and remade future after future, in bits side by side.
+            const unsigned input = inputs & (0u - inputs);
+            const __m128i bit = _mm_set1_epi32(static_cast<int>(input));
+            std::uint64_t madeRemade = 0;
+            long k = 0;
+            for (; k + 2 <= width; k += 2) {
+                const __m128i two = _mm_loadu_si128(reinterpret_cast<const __m128i*>(held + k));
+                const int bits = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(two, bit), bit)));
+                madeRemade |= static_cast<std::uint64_t>(bits) << (2 * k);
+            }
+            if (k < width) {
+                const std::uint64_t made = (held[k].made & input) != 0 ? 1u : 0u;
+                const std::uint64_t remade = (held[k].remade & input) != 0 ? 2u : 0u;
+                madeRemade |= (made | remade) << (2 * k);
+            }
+            const auto low = static_cast<std::uint32_t>(madeRemade);
+            const auto high = static_cast<std::uint32_t>(madeRemade >> 32);
+            differPairs |= (static_cast<std::uint64_t>(words[1] ^ high) << 32) | (words[0] ^ low);
+            words[0] = low;
+            words[1] = high;
+            words += 2;
+        }
+    }
+    replayedMoves.finish(differ | pairedFutures(differPairs));
 }
 
 void FutureColumns::rankJoins(long width, bool runEnds) {

@@ -10,7 +10,7 @@ void KeptReplays::select(int c, const std::vector<int>& depths) {
     layer = &byLayer[at];
     // A kept replay pops as the heap would while the members pushed have the depths they had.
     if (depths != layer->depths) {
-        stepsAll -= layer->steps.size();
+        stepsAll -= layer->steps.size() + 2 * layer->told.size();
         *layer = Layer{};
         layer->depths = depths;
     }
@@ -32,6 +32,34 @@ KeptReplays::Steps KeptReplays::stepsOf(const Run& run) const {
     return Steps{begin, begin + run.length};
 }
 
+KeptReplays::Told KeptReplays::toldOf(const Run& run) const {
+    return Told{layer->told.data() + run.toldAt, run.toldLength};
+}
+
+void KeptReplays::keepTold(Run& run, const int* told, int count) {
+    const auto room = static_cast<std::size_t>(count);
+    if (run.toldRoom < count) {
+        if (stepsAll + 2 * room > stepsMost) {
+            run.toldLength = -1;
+            return;
+        }
+        run.toldAt = layer->told.size();
+        run.toldRoom = count;
+        layer->told.insert(layer->told.end(), told, told + count);
+        stepsAll += 2 * room;
+    } else {
+        std::copy(told, told + count, layer->told.begin() + static_cast<std::ptrdiff_t>(run.toldAt));
+    }
+    run.toldLength = count;
+}
+
+void KeptReplays::confirm(std::size_t future, const int* told, int count, long reading) {
+    Run& run = layer->runs[future];
+    const auto kept = layer->told.begin() + static_cast<std::ptrdiff_t>(run.toldAt);
+    if (run.toldLength != count || !std::equal(told, told + count, kept)) keepTold(run, told, count);
+    run.reading = reading;
+}
+
 int KeptReplays::openingFor(const std::vector<Step>& steps, int length) {
     const auto begin = steps.begin();
     std::vector<Opening>& openings = layer->openings;
@@ -47,7 +75,8 @@ int KeptReplays::openingFor(const std::vector<Step>& steps, int length) {
     return static_cast<int>(openings.size()) - 1;
 }
 
-void KeptReplays::keep(std::size_t future, int m, const std::vector<Step>& replay) {
+void KeptReplays::keep(std::size_t future, int m, const std::vector<Step>& replay, const int* told, int count,
+                       long reading) {
     std::vector<Run>& runs = layer->runs;
     if (future < runs.size() && runs[future].member >= 0 && runs[future].member != m) return;
     const auto opened = std::find_if(replay.begin(), replay.end(), [](Step s) { return s < 0; });
@@ -75,6 +104,8 @@ void KeptReplays::keep(std::size_t future, int m, const std::vector<Step>& repla
     run.member = m;
     run.opening = opening;
     run.length = length;
+    keepTold(run, told, count);
+    run.reading = reading;
 }
 
 void FoldTables::forget() {

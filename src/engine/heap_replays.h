@@ -20,9 +20,13 @@ class Term;
 // first pop (the data's tellings, which many futures share) are kept once
 // as one of the layer's openings.
 //
+// Beside its steps, a replay keeps the changes it told the member, in
+// order, and the reading of the block's replayed moves (ReplayedMoves) it
+// last replayed under: a later replay that reads all as there takes them.
+//
 // Call order: select(layer, depths) when a layer is planned, then for each
 // replayed future runFor(...) and, where the kept run does not serve,
-// keep(...) with the replay's steps.
+// keep(...) with the replay's steps; where it serves, confirm(...).
 class KeptReplays {
 public:
     // A step as kept: the push of member c as c, its pop as ~c. Members are
@@ -42,11 +46,22 @@ public:
         int length = 0;   // its steps from the first pop
         int room = 0;
         std::size_t at = 0;
+        // The changes it told the member, in order: toldLength of them in the
+        // layer's `told` from toldAt (-1: none kept), in room for toldRoom.
+        std::size_t toldAt = 0;
+        int toldLength = -1;
+        int toldRoom = 0;
+        long reading = -1;  // the reading of replayed moves it last replayed under, or -1
     };
     // A stretch of kept steps.
     struct Steps {
         const Step* begin;
         const Step* end;
+    };
+    // The changes a kept replay told.
+    struct Told {
+        const int* list;
+        int count;
     };
 
     // Takes the replays kept for `layer`; forgets them unless its members had `depths` when they were kept.
@@ -57,10 +72,19 @@ public:
     Steps openingOf(const Run& run) const;
     // The steps of `run` from its first pop.
     Steps stepsOf(const Run& run) const;
+    // The changes `run` told, in order (count -1: none kept).
+    Told toldOf(const Run& run) const;
     // Keeps `steps`, a replay of the future at `future` for member m, for
-    // its next evaluation, while the steps kept in all layers stay within
-    // stepsMost. A future replayed for several members keeps the first's.
-    void keep(std::size_t future, int m, const std::vector<Step>& steps);
+    // its next evaluation, with the `count` changes `told` it told, replayed
+    // under `reading`, while the steps kept in all layers stay within
+    // stepsMost (a change counting two). A future replayed for several
+    // members keeps the first's.
+    void keep(std::size_t future, int m, const std::vector<Step>& steps, const int* told, int count, long reading);
+    // The replay kept for the future at `future` served again under
+    // `reading`, telling the `count` changes `told`.
+    void confirm(std::size_t future, const int* told, int count, long reading);
+    // The replay kept for the future at `future` served again under `reading` as it is.
+    void stamp(std::size_t future, long reading) { layer->runs[future].reading = reading; }
 
 private:
     // Pushes that open kept replays: `length` steps of the layer's from `at`.
@@ -73,15 +97,18 @@ private:
         std::vector<Run> runs;          // by position of the future in the run
         std::vector<Step> steps;        // the steps of the replays, one after another
         std::vector<Opening> openings;  // the openings of the replays
+        std::vector<int> told;          // the changes the replays told, one list after another
         std::vector<int> depths;        // the members' depths as the replays found them
     };
     // The opening of the first `length` of `steps`, kept now if no opening
     // is those steps; -1 when none is and no more can be kept.
     int openingFor(const std::vector<Step>& steps, int length);
+    // Keeps the `count` changes `told` as those `run` tells, where they fit.
+    void keepTold(Run& run, const int* told, int count);
 
     std::vector<Layer> byLayer;
     Layer* layer = nullptr;        // the layer selected
-    std::size_t stepsAll = 0;      // the steps kept in all layers: the sum of their steps' sizes
+    std::size_t stepsAll = 0;      // the steps kept in all layers: their steps, and two for each change told
 };
 
 // The stretches of a run the dirty heap keeps that a replay may take at

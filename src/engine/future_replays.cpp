@@ -274,9 +274,19 @@ void FutureColumns::readReplayedMoves(int m, long width) {
             const __m128i bit = _mm_set1_epi32(static_cast<int>(input));
             std::uint64_t madeRemade = 0;
             long k = 0;
+            auto held2 = [&](long j) {
+                const __m128i two = _mm_loadu_si128(reinterpret_cast<const __m128i*>(held + j));
+                return _mm_cmpeq_epi32(_mm_and_si128(two, bit), bit);
+            };
+            // Eight futures' sixteen bits at a time, packed to bytes in their order.
+            for (; k + 8 <= width; k += 8) {
+                const __m128i front = _mm_packs_epi32(held2(k), held2(k + 2));
+                const __m128i back = _mm_packs_epi32(held2(k + 4), held2(k + 6));
+                const auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(front, back)));
+                madeRemade |= static_cast<std::uint64_t>(bits) << (2 * k);
+            }
             for (; k + 2 <= width; k += 2) {
-                const __m128i two = _mm_loadu_si128(reinterpret_cast<const __m128i*>(held + k));
-                const int bits = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(two, bit), bit)));
+                const int bits = _mm_movemask_ps(_mm_castsi128_ps(held2(k)));
                 madeRemade |= static_cast<std::uint64_t>(bits) << (2 * k);
             }
             if (k < width) {

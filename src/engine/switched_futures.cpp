@@ -225,6 +225,20 @@ int FutureColumns::noteStretch(const FoldTable& table, int first, int end, long 
         return madeNow(one) && one.switched && one.input >= 0 &&
                evaluatedThere(replayed[static_cast<std::size_t>(one.member)].role);
     };
+    // So would the pushes the run made after the pop at step t, where they
+    // queue a member the pop's telling no longer reaches: the run was marked
+    // while the registration was made, and a condition has freed it since.
+    const auto last = static_cast<int>(table.steps.size()) - 1;
+    auto queuesFreed = [&](int t, const Tell& one) {
+        if (one.member < 0 || madeNow(one)) return false;
+        const auto c = static_cast<std::size_t>(one.member);
+        if (!evaluatedThere(replayed[c].role) || queuedIn[c] == replay) return false;
+        int next = t + 1;
+        while (next < last && table.steps[static_cast<std::size_t>(next)].popped < 0) ++next;
+        const int* from = table.ids.data() + table.steps[static_cast<std::size_t>(t)].pushesBefore;
+        const int* to = table.ids.data() + table.steps[static_cast<std::size_t>(next)].pushesBefore;
+        return std::find(from, to, one.member) != to;
+    };
     for (int t = first; t < end; ++t) {
         const FoldStep& step = table.steps[static_cast<std::size_t>(t)];
         if (step.note == -1) continue;
@@ -242,6 +256,7 @@ int FutureColumns::noteStretch(const FoldTable& table, int first, int end, long 
                 const bool first = madeNow(one) && evaluatedThere(replayed[static_cast<std::size_t>(one.member)].role);
                 if (first && queuedIn[static_cast<std::size_t>(one.member)] != replay) return t;
                 const Tell* two = step.secondNote >= 0 ? &tells[static_cast<std::size_t>(step.secondNote)] : nullptr;
+                if (queuesFreed(t, one) || (two != nullptr && queuesFreed(t, *two))) return t;
                 const bool second =
                         two != nullptr && madeNow(*two) && evaluatedThere(replayed[static_cast<std::size_t>(two->member)].role);
                 if (second && queuedIn[static_cast<std::size_t>(two->member)] != replay) return t;
@@ -251,7 +266,9 @@ int FutureColumns::noteStretch(const FoldTable& table, int first, int end, long 
                 const Replayed& told = replayed[static_cast<std::size_t>(m)];
                 const Tell* list = &tells[static_cast<std::size_t>(told.tellsAt)];
                 for (int c = 0; c < told.tellsCount; ++c)
-                    if (noting(list[c]) && queuedIn[static_cast<std::size_t>(list[c].member)] != replay) return t;
+                    if ((noting(list[c]) && queuedIn[static_cast<std::size_t>(list[c].member)] != replay) ||
+                        queuesFreed(t, list[c]))
+                        return t;
                 for (int c = 0; c < told.tellsCount; ++c)
                     if (noting(list[c])) noteChange(*list[c].consumer, list[c].member, list[c].input);
             }

@@ -1,7 +1,9 @@
 #include "engine/column_moves.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -135,6 +137,46 @@ void maskValues(const Value* col, long width, const ColumnChanges* changes, bool
     }
 }
 
+// The bits of a value that a defined bool (a Value of boolKind) leaves
+// zero: in its number, all but the lowest (its truth); in its second word,
+// its kind and its flag (the three bytes of padding between them are
+// never read).
+constexpr std::uint64_t boolNumberZeros = ~std::uint64_t{1};
+constexpr std::uint64_t boolKindAndFlag = 0xffffffff000000ffULL;
+static_assert(sizeof(Value) == 16 && offsetof(Value, undefined) == 12 && Value::boolKind == 0,
+              "a value is its number, then its kind and its flag in one word");
+
+// The truth of v as bit 0, and in `zeros` what of v a defined bool leaves zero.
+inline std::uint32_t boolBit(const Value& v, std::uint64_t& zeros) {
+    std::uint64_t words[2];
+    std::memcpy(words, &v, sizeof words);
+    zeros |= (words[0] & boolNumberZeros) | (words[1] & boolKindAndFlag);
+    return static_cast<std::uint32_t>(words[0] & 1u);
+}
+
+// The masks of a column every value of which (and the one before the
+// block) is a defined bool: a future moves where its truth differs from
+// the one before, as Term::passesOn reads two bools. Its words are read
+// as bits, without a branch on its values; false, with the masks of no
+// meaning, where a value is not.
+template <bool EvaluatedAlways>
+bool maskPlainBools(const Value* col, long width, const ColumnChanges* changes, double* reals,
+                    FutureMasks& masks) {
+    std::uint64_t zeros = 0;
+    const std::uint32_t before = boolBit(col[-1], zeros);
+    std::uint32_t truths = 0, evaluated = 0;
+    for (long k = 0; k < width; ++k) {
+        truths |= boolBit(col[k], zeros) << k;
+        evaluated |= static_cast<std::uint32_t>(EvaluatedAlways || changes[k].count > 0) << k;
+    }
+    if (zeros != 0) return false;
+    if (reals != nullptr) std::fill(reals, reals + width, 0.0);
+    masks = FutureMasks{};
+    masks.evaluated = evaluated;
+    masks.moved = (truths ^ (truths << 1 | before)) & evaluated;
+    return true;
+}
+
 template <bool EvaluatedAlways, class Numbers>
 bool maskPlain(const Value* col, Numbers numbers, long width, const ColumnChanges* changes, double* reals,
                FutureMasks& masks) {
@@ -147,6 +189,7 @@ void mask(const Value* col, long width, const ColumnChanges* changes, double* re
 #if defined(__SSE2__)
     if (maskPlain<EvaluatedAlways>(col, ValueNumbers(col), width, changes, reals, masks)) return;
 #endif
+    if (maskPlainBools<EvaluatedAlways>(col, width, changes, reals, masks)) return;
     maskValues(col, width, changes, EvaluatedAlways, reals, masks);
 }
 

@@ -132,7 +132,7 @@ void FutureColumns::followLinks(int m, long width) {
 
 void FutureColumns::hearLinks(int m, long width) {
     const Member& member = members[static_cast<std::size_t>(m)];
-    const int inputCount = static_cast<int>(member.composite->inputs.size());
+    const int inputCount = member.inputCount;
     const int* from = &sourceMembers[static_cast<std::size_t>(member.sourcesAt)];
     const LinkState* states = linksOf(m);
     int* heardIn = counts.data();

@@ -1,5 +1,7 @@
 #include "structures/if_then_else.h"
 
+#include <cmath>
+
 #include "core/slot_pass.h"
 #include "engine/env.h"
 
@@ -15,6 +17,14 @@ constexpr int otherwiseInput = 2;
 
 // Input position i as a bit of a set of registrations.
 constexpr unsigned bit(int i) { return 1u << i; }
+
+// Value::toBool without a branch on the kind, for loops over the futures
+// whose conditions turn unpredictably; `tolerance` is valueTolerance.
+inline bool truthOf(const Value& v, double tolerance) {
+    const bool asDouble = std::fabs(v.content.real()) >= tolerance;
+    const bool asInteger = v.content.integer() != 0;
+    return v.isDouble() ? asDouble : asInteger;
+}
 
 }  // namespace
 
@@ -52,8 +62,17 @@ Value IfTerm::evaluateFull() { return evaluate(false); }
 void IfTerm::refresh() { evaluate(false); }
 
 void IfTerm::evaluateColumn(const ColumnSource* sources, const ColumnChanges* changes, Value* out, long width) {
-    evaluateWhereChanged<3>(sources, changes, out, width,
-                            [](const ColumnInputs& in) -> const Value& { return in.current(chosen(in)); });
+    // Each future copies the value its changes and its condition pick: the
+    // branch chosen, or the one before where it is not evaluated. Both picks
+    // index pairs instead of jumping: they follow the futures' data.
+    const ColumnSource condition = sources[conditionInput];
+    const ColumnSource branches[2] = {sources[otherwiseInput], sources[thenInput]};
+    const double tolerance = DataStructures::valueTolerance;
+    for (long k = 0; k < width; ++k) {
+        const ColumnSource& branch = branches[truthOf(condition.at[k * condition.step], tolerance) ? 1 : 0];
+        const Value* picks[2] = {&out[k - 1], &branch.at[k * branch.step]};
+        out[k] = *picks[changes[k].count > 0 ? 1 : 0];
+    }
 }
 
 void IfTerm::evaluateSlots(const SlotPass& pass) {
@@ -80,7 +99,13 @@ unsigned IfTerm::linksAfter(const ColumnInputs& in, unsigned) const {
 }
 
 void IfTerm::linksAcross(const ColumnSource* sources, unsigned* made, long width) const {
-    for (long k = 0; k < width; ++k) made[k + 1] = bit(conditionInput) | bit(chosen(ColumnInputs(sources, k)));
+    const ColumnSource condition = sources[conditionInput];
+    const double tolerance = DataStructures::valueTolerance;
+    for (long k = 0; k < width; ++k) {
+        const unsigned truth = truthOf(condition.at[k * condition.step], tolerance) ? 1u : 0u;
+        static_assert(thenInput + 1 == otherwiseInput, "a true condition's branch lies one bit below");
+        made[k + 1] = bit(conditionInput) | (bit(otherwiseInput) >> truth);
+    }
 }
 
 bool IfTerm::settleLinks(unsigned after, unsigned remade) {

@@ -336,9 +336,10 @@ private:
     // Orders the composite members for evaluation; false when no order lets
     // every replay of an update's order see what it needs.
     bool orderMembers();
-    // Where nothing is switched and no registration moves: moves each member
-    // whose update never reads the order of its changes up to just after
-    // its last input, keeping `order` an order of inputs before consumers.
+    // Where nothing is switched: moves each member whose update never reads
+    // the order of its changes up to just after its last input (and its
+    // follow), and each follow of registrations up to just after the inputs
+    // that decide them, keeping `order` an order of inputs before readers.
     void placeNearInputs();
     // The member a term is, or -1.
     int memberOf(const Term* term) const;

@@ -315,7 +315,7 @@ bool FutureColumns::planAfresh(Env& e, int c) {
         if (!planTells()) return false;
         for (int d = 0; d < dataCount; ++d)
             if (members[static_cast<std::size_t>(d)].feedsSwitched) feedingData.push_back(d);
-    } else if (links.followers.empty() && resultList.empty()) {
+    } else if (resultList.empty()) {
         placeNearInputs();
     }
     readOutside();
@@ -552,51 +552,68 @@ bool FutureColumns::orderMembers() {
 void FutureColumns::placeNearInputs() {
     // A member whose update never reads the order of its changes needs its
     // inputs' columns alone: it is evaluated as soon as they are filled,
-    // while they are still in cache. One that may read it keeps its place
-    // in depth order, past every shallower member its replays pop.
+    // while they are still in cache, and so is the follow of a member's
+    // registrations once the inputs that decide them are. One that may read
+    // the order keeps its place in the order by levels, past every
+    // shallower member its replays pop and every follow that reaches it.
     auto orderFree = [this](const Member& member) {
         for (int count = 2; count <= member.inputCount; ++count)
             if (readsOrder(member, count)) return false;
         return true;
     };
+    // The entries of `order` by index: member m at m, the follow of its registrations at members.size() + m.
+    const std::size_t memberCount = members.size();
+    auto indexOf = [memberCount](int entry) {
+        return entry >= 0 ? static_cast<std::size_t>(entry) : memberCount + static_cast<std::size_t>(~entry);
+    };
     // The planning's scratch, which keeps its room from plan to plan: the
-    // links' levels are unused without links.
-    std::vector<int>& waiting = levels;  // by member: its inputs among the composite members not placed yet
-    waiting.assign(members.size(), 0);
-    std::vector<std::pair<int, int>>& consumed = depthsOfInputs;  // (input member, consumer member), sorted
+    // levels are unused once the order is made.
+    std::vector<int>& waiting = levels;  // by entry: what it reads among the entries not placed yet
+    waiting.assign(2 * memberCount, 0);
+    std::vector<std::pair<int, int>>& consumed = depthsOfInputs;  // (entry read, entry reading), sorted
     consumed.clear();
-    for (int m : order) {
+    for (int entry : order) {
+        const bool follow = entry < 0;
+        const int m = follow ? ~entry : entry;
         const Member& member = members[static_cast<std::size_t>(m)];
+        // A follow reads the inputs whose registrations stay; the evaluation reads every input, and its follow.
         for (int i = 0; i < member.inputCount; ++i) {
+            if (follow && MovingLinks::moves(member.movingLinks, i)) continue;
             const int from = sourceMembers[static_cast<std::size_t>(member.sourcesAt + i)];
             if (from < 0 || members[static_cast<std::size_t>(from)].composite == nullptr) continue;
+            ++waiting[indexOf(entry)];
+            consumed.emplace_back(from, entry);
+        }
+        if (follow) {
             ++waiting[static_cast<std::size_t>(m)];
-            consumed.emplace_back(from, m);
+            consumed.emplace_back(entry, m);
         }
     }
     std::sort(consumed.begin(), consumed.end());
-    std::vector<int>& open = linkLevels;  // the members placed whose consumers are not looked at yet
+    std::vector<int>& open = linkLevels;  // the entries placed whose readers are not looked at yet
     open.clear();
-    std::vector<unsigned char>& done = memberMarks;  // by member: placed
-    done.assign(members.size(), 0);
-    // The depth order read from byDepth while the new one is written over `order`.
+    std::vector<unsigned char>& done = memberMarks;  // by entry: placed
+    done.assign(2 * memberCount, 0);
+    // The order by levels read from byDepth while the new one is written over `order`.
     byDepth.clear();
-    for (int m : order) byDepth.emplace_back(0, m);
+    for (int entry : order) byDepth.emplace_back(0, entry);
     std::size_t placed = 0;
     for (const std::pair<int, int>& next : byDepth) {
-        if (done[static_cast<std::size_t>(next.second)] != 0) continue;
+        if (done[indexOf(next.second)] != 0) continue;
         open.push_back(next.second);
-        done[static_cast<std::size_t>(next.second)] = 1;
+        done[indexOf(next.second)] = 1;
         while (!open.empty()) {
             const int at = open.back();
             open.pop_back();
             order[placed++] = at;
             auto c = std::lower_bound(consumed.begin(), consumed.end(), std::make_pair(at, INT_MIN));
             for (; c != consumed.end() && c->first == at; ++c) {
-                const auto consumer = static_cast<std::size_t>(c->second);
-                if (--waiting[consumer] == 0 && done[consumer] == 0 && orderFree(members[consumer])) {
-                    done[consumer] = 1;
-                    open.push_back(c->second);
+                const int reader = c->second;
+                const std::size_t r = indexOf(reader);
+                if (--waiting[r] == 0 && done[r] == 0 &&
+                    (reader < 0 || orderFree(members[static_cast<std::size_t>(reader)]))) {
+                    done[r] = 1;
+                    open.push_back(reader);
                 }
             }
         }

@@ -103,6 +103,10 @@ TEST(ColumnMoves, NotesWhatTheValuesSayOneByOne) {
         {"an integer equal to a double is no move", {Value(1LL, 0), Value(1.0, 0), Value(1LL, 0), Value(2LL, 0)},
          {still, still, moved}},
         {"bools", {Value(true), Value(true), Value(false)}, {still, moved}},
+        {"a bool turned against the one before the block", {Value(false), Value(true), Value(true)}, {moved, still}},
+        {"an integer one among bools is no move", {Value(true), Value(1LL, 0), Value(true), Value(false)},
+         {still, still, moved}},
+        {"an undefined one among bools moves", {Value(true), Value(true), Value(1LL, 1), Value(true)}, {still, moved, moved}},
         {"the value before the block is undefined", {Value(4.0, 1), Value(4.0, 1), Value(4.0, 0)}, {still, moved}},
     };
     for (const Case& c : cases) {
@@ -119,6 +123,22 @@ const double pool[] = {0.0, -0.0, 1.0, 1.0 + 1e-12, 5e-9, -5e-9, 2e-8, -3.25, 1e
                        std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
                        std::numeric_limits<double>::quiet_NaN()};
 constexpr int pooled = static_cast<int>(sizeof pool / sizeof pool[0]);
+
+// Draws with `below` the changes, the futures off the pattern, the pattern
+// and what is asked of a column, and expects it noted as one by one.
+template <class Below>
+void expectNotedAsOneByOne(const std::vector<Value>& column, Below& below, const std::string& what) {
+    const auto width = column.size() - 1;
+    std::vector<ColumnChanges> changes(width);
+    for (ColumnChanges& c : changes) c = ColumnChanges{nullptr, below(4) == 0 ? 0 : 1 + below(3)};
+    std::vector<unsigned char> offPattern(width);
+    for (unsigned char& o : offPattern) o = below(5) == 0 ? 1 : 0;
+    const bool evaluatedAlways = below(3) == 0;
+    const auto asPattern = static_cast<unsigned char>(below(4));
+    const bool givesReals = below(2) == 0;
+    expectSame(oneByOne(column, changes, evaluatedAlways, asPattern, offPattern, givesReals),
+               noted(column, changes, evaluatedAlways, asPattern, offPattern, givesReals), what);
+}
 
 TEST(ColumnMoves, SeededRandomColumnsAreNotedAsOneByOne) {
     for (unsigned seed = 1; seed <= 4000; ++seed) {
@@ -140,16 +160,34 @@ TEST(ColumnMoves, SeededRandomColumnsAreNotedAsOneByOne) {
             unsigned char* bytes = reinterpret_cast<unsigned char*>(&v);
             for (int b = 9; b < 12; ++b) bytes[b] = static_cast<unsigned char>(random());
         }
-        std::vector<ColumnChanges> changes(static_cast<std::size_t>(width));
-        for (ColumnChanges& c : changes) c = ColumnChanges{nullptr, below(4) == 0 ? 0 : 1 + below(3)};
-        std::vector<unsigned char> offPattern(static_cast<std::size_t>(width));
-        for (unsigned char& o : offPattern) o = below(5) == 0 ? 1 : 0;
-        const bool evaluatedAlways = below(3) == 0;
-        const auto asPattern = static_cast<unsigned char>(below(4));
-        const bool givesReals = below(2) == 0;
-        expectSame(oneByOne(column, changes, evaluatedAlways, asPattern, offPattern, givesReals),
-                   noted(column, changes, evaluatedAlways, asPattern, offPattern, givesReals),
-                   "seed " + std::to_string(seed));
+        expectNotedAsOneByOne(column, below, "seed " + std::to_string(seed));
+        if (HasFailure()) return;
+    }
+}
+
+// Columns of bools, as comparisons give them, are noted as their values say
+// one by one, and so are those where one value is another kind, undefined,
+// or a bool whose number bytes are not 0 or 1.
+TEST(ColumnMoves, SeededColumnsOfBoolsAreNotedAsOneByOne) {
+    for (unsigned seed = 1; seed <= 4000; ++seed) {
+        std::mt19937 random(seed);
+        auto below = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        const long width = 1 + below(32);
+        std::vector<Value> column(static_cast<std::size_t>(width + 1));
+        for (Value& v : column) {
+            v = Value(below(2) == 1);
+            unsigned char* bytes = reinterpret_cast<unsigned char*>(&v);
+            for (int b = 9; b < 12; ++b) bytes[b] = static_cast<unsigned char>(random());
+        }
+        if (below(2) == 0) {
+            Value& odd = column[static_cast<std::size_t>(below(static_cast<int>(column.size())))];
+            const int which = below(4);
+            if (which == 0) odd = Value(static_cast<long long>(below(2)), 0);
+            else if (which == 1) odd.undefined = 1;
+            else if (which == 2) odd = Value(pool[below(pooled)], 0);
+            else reinterpret_cast<unsigned char*>(&odd)[below(8)] |= 2;
+        }
+        expectNotedAsOneByOne(column, below, "seed " + std::to_string(seed));
         if (HasFailure()) return;
     }
 }

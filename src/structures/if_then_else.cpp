@@ -1,6 +1,7 @@
 #include "structures/if_then_else.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "core/slot_pass.h"
 #include "engine/env.h"
@@ -24,6 +25,15 @@ inline bool truthOf(const Value& v, double tolerance) {
     const bool asDouble = std::fabs(v.content.real()) >= tolerance;
     const bool asInteger = v.content.integer() != 0;
     return v.isDouble() ? asDouble : asInteger;
+}
+
+// a where `first`, else b, picked by a mask of the addresses instead of a
+// jump: the futures' data pick them, which no prediction follows.
+inline const Value* either(const Value* a, const Value* b, bool first) {
+    const auto x = reinterpret_cast<std::uintptr_t>(a);
+    const auto y = reinterpret_cast<std::uintptr_t>(b);
+    const std::uintptr_t mask = std::uintptr_t{0} - static_cast<std::uintptr_t>(first);
+    return reinterpret_cast<const Value*>(y ^ ((x ^ y) & mask));
 }
 
 }  // namespace
@@ -62,16 +72,20 @@ Value IfTerm::evaluateFull() { return evaluate(false); }
 void IfTerm::refresh() { evaluate(false); }
 
 void IfTerm::evaluateColumn(const ColumnSource* sources, const ColumnChanges* changes, Value* out, long width) {
-    // Each future copies the value its changes and its condition pick: the
-    // branch chosen, or the one before where it is not evaluated. Both picks
-    // index pairs instead of jumping: they follow the futures' data.
+    // A future not evaluated keeps the value of the last one evaluated
+    // before it (or of the block's start): each future copies from where
+    // that value lies in a branch's column, never from the column being
+    // written, so that no copy waits for the one before.
     const ColumnSource condition = sources[conditionInput];
-    const ColumnSource branches[2] = {sources[otherwiseInput], sources[thenInput]};
+    const ColumnSource then = sources[thenInput];
+    const ColumnSource otherwise = sources[otherwiseInput];
     const double tolerance = DataStructures::valueTolerance;
+    const Value* held = &out[-1];
     for (long k = 0; k < width; ++k) {
-        const ColumnSource& branch = branches[truthOf(condition.at[k * condition.step], tolerance) ? 1 : 0];
-        const Value* picks[2] = {&out[k - 1], &branch.at[k * branch.step]};
-        out[k] = *picks[changes[k].count > 0 ? 1 : 0];
+        const Value* chosen = either(&then.at[k * then.step], &otherwise.at[k * otherwise.step],
+                                     truthOf(condition.at[k * condition.step], tolerance));
+        held = either(chosen, held, changes[k].count > 0);
+        out[k] = *held;
     }
 }
 

@@ -38,16 +38,18 @@ SumOf<KeepsDigits>::SumOf(Env* e, std::vector<Term*> in, const InputConditions& 
 }
 
 template <bool KeepsDigits>
-template <class Inputs, class Changes>
+template <typename SumOf<KeepsDigits>::Switches S, class Inputs, class Changes>
 inline void SumOf<KeepsDigits>::update(const Inputs& in, const Changes& changes, bool full, bool inOrder) {
-    const Pending& switched = switching ? switching->pending : none;
-    const std::size_t touched = switching ? switching->touched.distinct() : 0;
+    // Read once: no call below makes or drops the switching state.
+    Switching* const state = S == Switches::never ? nullptr : switching.get();
+    const Pending& switched = state != nullptr ? state->pending : none;
+    const std::size_t touched = state != nullptr ? state->touched.distinct() : 0;
     if (full || manyChanged(changes.size()) || manyChanged(touched) || switched.dropped) {
         addActive(in, full);
         return;
     }
-    if (switching && switching->waiting > 0) {
-        settleDeferred(*switching);
+    if (state != nullptr && state->waiting > 0) {
+        settleDeferred(*state);
         if (switched.dropped) {
             addActive(in, false);
             return;
@@ -60,7 +62,7 @@ inline void SumOf<KeepsDigits>::update(const Inputs& in, const Changes& changes,
     Digits& running = digits(fresh);
     // The changes in input order where the sum keeps it (null: as listed).
     const int* ordered =
-            inOrder && changes.size() >= 2 ? switching->order.sorted(changes, static_cast<int>(changes.size())) : nullptr;
+            inOrder && changes.size() >= 2 ? state->order.sorted(changes, static_cast<int>(changes.size())) : nullptr;
     // The total moves in a local, which no input can alias, and is stored once.
     Value total = current;
     for (std::size_t c = 0; c < changes.size(); ++c) {
@@ -75,7 +77,7 @@ inline void SumOf<KeepsDigits>::update(const Inputs& in, const Changes& changes,
         running.move(total, now, before);
         scale = std::max({scale, std::fabs(now.toDouble()), std::fabs(before.toDouble())});
     }
-    if (switching) running.merge(total, switched.delta.total, switched.delta.digits);
+    if (state != nullptr) running.merge(total, switched.delta.total, switched.delta.digits);
     else running.mergeZero(total);
     current.storeFrom(total);
     if (lostDigits(current, scale)) addActive(in, false);
@@ -120,14 +122,24 @@ void SumOf<KeepsDigits>::evaluateColumn(const ColumnSource* sources, const Colum
 
 template <bool KeepsDigits>
 void SumOf<KeepsDigits>::evaluateSlots(const SlotPass& pass) {
+    // Most sums never switch an input: their slots update without testing for it.
+    if (switching || pass.switches != nullptr) updateSlots<Switches::possibly>(pass);
+    else updateSlots<Switches::never>(pass);
+}
+
+template <bool KeepsDigits>
+template <typename SumOf<KeepsDigits>::Switches S>
+void SumOf<KeepsDigits>::updateSlots(const SlotPass& pass) {
+    // Each slot's update is inlined into the loop over the slots, whatever the size of this unit.
     const Value kept = current;
     if constexpr (KeepsDigits) {
         const Digits keptDigits = running;
-        pass.run([this](const SlotInputs& in, const ColumnChanges& changes, Value& value, double* state, bool full) {
+        pass.run([this](const SlotInputs& in, const ColumnChanges& changes, Value& value, double* state,
+                        bool full) __attribute__((always_inline)) {
             current = value;
             running.sum = state[0];
             running.carry = state[1];
-            update(in, changes, full, false);
+            update<S>(in, changes, full, false);
             state[0] = running.sum;
             state[1] = running.carry;
             resetPending();
@@ -135,9 +147,10 @@ void SumOf<KeepsDigits>::evaluateSlots(const SlotPass& pass) {
         });
         running = keptDigits;
     } else {
-        pass.run([this](const SlotInputs& in, const ColumnChanges& changes, Value& value, double*, bool full) {
+        pass.run([this](const SlotInputs& in, const ColumnChanges& changes, Value& value, double*,
+                        bool full) __attribute__((always_inline)) {
             current = value;
-            update(in, changes, full, false);
+            update<S>(in, changes, full, false);
             resetPending();
             value.storeFrom(current);
         });

@@ -151,6 +151,11 @@ private:
 
     // The switching state of every scenario slot, lent to the sum one slot at a time.
     class SlotStates;
+    // Whether an update may find switched inputs, or knows their switching state absent.
+    enum class Switches { never, possibly };
+    // evaluateSlots, the update compiled for S.
+    template <Switches S>
+    void updateSlots(const SlotPass& pass);
 
     static const Pending none;  // the pending state of a sum without one
 
@@ -183,7 +188,9 @@ private:
     // and the pending delta, or in full when `full` or when many changed,
     // reading the inputs through `in` (TermInputs or ColumnInputs).
     // Inlined, so that the evaluation one future at a time makes no call for it.
-    template <class Inputs, class Changes>
+    // With Switches::never the sum's inputs have never switched: the
+    // switching state is not read.
+    template <Switches S = Switches::possibly, class Inputs, class Changes>
     [[gnu::always_inline]] void update(const Inputs& in, const Changes& changes, bool full, bool inOrder);
     // previous := current, then update and an empty pending delta.
     template <class Inputs>

@@ -183,8 +183,9 @@ private:
     // runningSum := the contributions of the active inputs in active-set
     // order, each its current value when `fresh`, else the value its
     // consumers last saw (see Collection::valueOf).
+    // Kept out of line: the incremental update that falls back on it stays small where it is inlined.
     template <class Inputs>
-    void addActive(const Inputs& in, bool fresh) {
+    [[gnu::noinline]] void addActive(const Inputs& in, bool fresh) {
         runningSum = Rule::zero();
         const int* items = active.items();
         if (fresh) {

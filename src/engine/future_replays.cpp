@@ -85,6 +85,8 @@ bool FutureColumns::relistHeard(int m) {
         *slot = Heard{c, r.inputIndex, memberDepths[static_cast<std::size_t>(c)], moving ? consumer.linksAt : -1};
     }
     heardCount[at] = count;
+    // The room left holds no registration: the lists compare whole (see readReplayedMoves).
+    std::fill(slot, heard.data() + heardAt[at + 1], Heard{-1, -1, -1, -1});
     return true;
 }
 

@@ -70,10 +70,12 @@ inline void expectSameState(const Env& blocks, const Env& alone, unsigned seed, 
 // Builds one model with `build` in two environments of `futures` futures,
 // one of them running every future alone, the other with `columnBytes` of
 // columns when not 0; after each move (variable, value) both leave the same
-// state, and the first ran `blocksPerMove` blocks or more per move.
+// state, `alike` (when given) holds after each, and the first ran
+// `blocksPerMove` blocks or more per move.
 inline void expectBlocksLeaveWhatFuturesAloneLeave(int seed, int futures, const std::function<void(Env&)>& build,
                                                    const std::vector<std::pair<int, double>>& moves,
-                                                   std::size_t columnBytes = 0, long blocksPerMove = 1) {
+                                                   std::size_t columnBytes = 0, long blocksPerMove = 1,
+                                                   const std::function<void()>& alike = nullptr) {
     Env blocks(true);
     Env alone(true);
     for (Env* env : {&blocks, &alone}) {
@@ -96,6 +98,8 @@ inline void expectBlocksLeaveWhatFuturesAloneLeave(int seed, int futures, const 
         blocks.evaluate(false);
         alone.evaluate(false);
         expectSameState(blocks, alone, static_cast<unsigned>(seed), static_cast<int>(round));
+        if (testing::Test::HasFatalFailure()) return;
+        if (alike) alike();
         if (testing::Test::HasFatalFailure()) return;
     }
     ASSERT_TRUE(blocks.futureColumns);

@@ -1,7 +1,6 @@
 #include "engine/replayed_moves.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace Vekton_Impl {
 
@@ -34,10 +33,11 @@ void ReplayedMoves::finish(std::uint32_t differ) {
 
 void ReplayedMoves::keepRead(Read which, const void* data, std::size_t bytes) {
     std::vector<unsigned char>& before = tablesBefore[which];
-    if (before.size() == bytes && std::memcmp(before.data(), data, bytes) == 0) return;
+    // An empty table may lie at no address: compared and copied as a range, never through memcmp on null.
+    const auto* at = static_cast<const unsigned char*>(data);
+    if (std::equal(before.begin(), before.end(), at, at + bytes)) return;
     forget();
-    before.resize(bytes);
-    std::memcpy(before.data(), data, bytes);
+    before.assign(at, at + bytes);
 }
 
 }  // namespace Vekton_Impl

@@ -30,7 +30,7 @@ using Vekton_Impl::TermWrapper;
 std::size_t columnBytesForWidth(int futures, const std::function<void(Env&)>& build, long width) {
     auto widthWith = [&](std::size_t bytes) {
         Env env(true);
-        env.futureCount = futures;
+        env.setFutureCounts(futures, 2);
         build(env);
         env.allocateChangeStacks();
         env.futureColumns = std::make_unique<Vekton_Impl::FutureColumns>();

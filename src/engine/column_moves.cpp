@@ -225,13 +225,16 @@ ColumnMoves noteMasks(const FutureMasks& masks, long width, unsigned char asPatt
 }
 
 #if defined(__SSE2__)
-// noteLoadedMoves of a column whose doubles give no forms and whose value
-// before the block, `first`, is a defined double: every future is
-// evaluated, so a state byte is the evaluated bit and the moved bit of its
-// comparison, which are packed into bytes sixteen futures at a time and
-// written as they are. False, with nothing written, where `first` is not.
-bool noteLoadedDoubles(const Value& first, const double* loaded, long width, unsigned char asPattern,
-                       unsigned char* state, unsigned char* offPattern, ColumnMoves& notes) {
+// loadColumnMoves of a column whose doubles give no forms and whose value
+// before the block, col[-1], is a defined double: each pair of doubles is
+// written to the column as it is read for the notes, in one pass. Every
+// future is evaluated, so a state byte is the evaluated bit and the moved
+// bit of its comparison, which are packed into bytes sixteen futures at a
+// time and written as they are. False, with nothing written, where col[-1]
+// is no defined double.
+bool loadPlainDoubles(Value* col, const double* loaded, long width, unsigned char asPattern, unsigned char* state,
+                      unsigned char* offPattern, ColumnMoves& notes) {
+    const Value& first = col[-1];
     if (!first.isDouble() || first.undefined != 0) return false;
     const __m128d zero = _mm_setzero_pd();
     const __m128i movedBits = _mm_set1_epi8(ColumnMoves::movedBit);
@@ -240,8 +243,9 @@ bool noteLoadedDoubles(const Value& first, const double* loaded, long width, uns
     // The high lane holds the number before the next future.
     __m128d last = _mm_set_pd(first.content.real(), 0.0);
     // Term::passesOn between defined doubles: they differ, or one is NaN; all ones where so.
-    auto movedPair = [&last, zero](const double* at) {
+    auto movedPair = [&last, zero, col, loaded](const double* at) {
         const __m128d x = _mm_loadu_pd(at);
+        ValuePairs::write(col + (at - loaded), x);
         const __m128d before = _mm_shuffle_pd(last, x, 1);
         last = x;
         return _mm_castpd_ps(_mm_cmpneq_pd(_mm_sub_pd(x, before), zero));
@@ -272,6 +276,7 @@ bool noteLoadedDoubles(const Value& first, const double* loaded, long width, uns
     // The last futures of a narrower block one by one.
     double before = _mm_cvtsd_f64(_mm_unpackhi_pd(last, last));
     for (; k < width; ++k) {
+        col[k] = Value(loaded[k], 0);
         const bool movedHere = loaded[k] - before != 0;
         before = loaded[k];
         const auto bits = static_cast<unsigned char>(ColumnMoves::evaluatedBit | (movedHere ? ColumnMoves::movedBit : 0));
@@ -298,13 +303,13 @@ ColumnMoves noteColumnMoves(const Value* col, long width, const ColumnChanges* c
     return noteMasks(masks, width, asPattern, state, offPattern);
 }
 
-ColumnMoves noteLoadedMoves(const Value* col, const double* loaded, long width, unsigned char asPattern,
+ColumnMoves loadColumnMoves(Value* col, const double* loaded, long width, unsigned char asPattern,
                             unsigned char* state, unsigned char* offPattern, double* reals) {
 #if defined(__SSE2__)
     ColumnMoves notes;
-    if (reals == nullptr && noteLoadedDoubles(col[-1], loaded, width, asPattern, state, offPattern, notes))
-        return notes;
+    if (reals == nullptr && loadPlainDoubles(col, loaded, width, asPattern, state, offPattern, notes)) return notes;
 #endif
+    for (long k = 0; k < width; ++k) col[k] = Value(loaded[k], 0);
     FutureMasks masks;
 #if defined(__SSE2__)
     if (!maskPlain<true>(col, DoubleNumbers(loaded), width, nullptr, reals, masks))

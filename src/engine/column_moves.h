@@ -33,10 +33,11 @@ ColumnMoves noteColumnMoves(const DataStructures::Value* col, long width, const 
                             bool evaluatedAlways, unsigned char asPattern, unsigned char* state,
                             unsigned char* offPattern, double* reals);
 
-// noteColumnMoves of a column evaluated in every future whose values were
-// just loaded from the defined doubles loaded[0..width) (col[k] holds
-// loaded[k]): their moves are read from the doubles, not from the values.
-ColumnMoves noteLoadedMoves(const DataStructures::Value* col, const double* loaded, long width,
-                            unsigned char asPattern, unsigned char* state, unsigned char* offPattern, double* reals);
+// Loads the column col[0..width) with the defined doubles loaded[0..width)
+// (col[k] := loaded[k]) and notes it as noteColumnMoves notes a column
+// evaluated in every future: the moves are read from the doubles as they
+// are written, not from the values made of them.
+ColumnMoves loadColumnMoves(DataStructures::Value* col, const double* loaded, long width, unsigned char asPattern,
+                            unsigned char* state, unsigned char* offPattern, double* reals);
 
 }  // namespace Vekton_Impl

@@ -207,7 +207,7 @@ void FutureColumns::loadData(const Env& e, int first, long width) {
         const StoreValues& store = storeOf(m);
         // The futures of a full evaluation lie side by side in each store: their values are copied whole.
         if (store.holdsDoubles()) {
-            // The moves are read from the doubles, not from the values made of them.
+            // The column is written from the doubles and their moves read from them in one pass.
             double gathered[widest];
             const double* loaded = store.doubles() + first;
             if (!consecutive) {
@@ -215,7 +215,6 @@ void FutureColumns::loadData(const Env& e, int first, long width) {
                     gathered[k] = store.doubles()[blockFutures[static_cast<std::size_t>(k)]];
                 loaded = gathered;
             }
-            for (long k = 0; k < width; ++k) col[k] = Value(loaded[k], 0);
             everyMoved &= noteMoves(static_cast<int>(m), width, true, loaded);
             continue;
         }
@@ -471,14 +470,14 @@ bool FutureColumns::beforeTelling(const DependentList& consumers) {
 
 std::uint32_t FutureColumns::noteMoves(int m, long width, bool evaluatedAlways, const double* loaded) {
     Member& member = members[static_cast<std::size_t>(m)];
-    const Value* col = column(m);
+    Value* col = column(m);
     const unsigned char asPattern =
         static_cast<unsigned char>((member.moves ? movedBit : 0) | (member.evaluated ? evaluatedBit : 0));
     const bool givesReals = realsAt[static_cast<std::size_t>(m)] >= 0;
     double* reals = givesReals ? realsOf(m) : nullptr;
     const ColumnMoves notes =
             loaded != nullptr
-                    ? noteLoadedMoves(col, loaded, width, asPattern, stateOf(m), futureOffPattern.data(), reals)
+                    ? loadColumnMoves(col, loaded, width, asPattern, stateOf(m), futureOffPattern.data(), reals)
                     : noteColumnMoves(col, width, changes.data(), evaluatedAlways, asPattern, stateOf(m),
                                       futureOffPattern.data(), reals);
     member.offPattern = notes.offPattern;

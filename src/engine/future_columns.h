@@ -561,9 +561,9 @@ private:
     void tellDataRun(Env& e, const DataRun& run, long k);
     // Lists the runs of the data in `dataRuns`.
     void planDataRuns();
-    // Sets member m's state bits from its column (or from `loaded`, the
-    // defined doubles its column was just loaded with); marks the futures in
-    // which it is off the pattern. Returns the futures in which it moved,
+    // Sets member m's state bits from its column (or loads its column with
+    // `loaded`, defined doubles, and sets them from those); marks the futures
+    // in which it is off the pattern. Returns the futures in which it moved,
     // which a datum keeps in `dataMoves` too.
     std::uint32_t noteMoves(int m, long width, bool evaluatedAlways, const double* loaded = nullptr);
     // Leaves the registrations of the members with moving links as the last

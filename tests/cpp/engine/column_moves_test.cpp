@@ -20,7 +20,7 @@ using Vekton_Impl::ColumnChanges;
 using Vekton_Impl::ColumnForms;
 using Vekton_Impl::ColumnMoves;
 using Vekton_Impl::noteColumnMoves;
-using Vekton_Impl::noteLoadedMoves;
+using Vekton_Impl::loadColumnMoves;
 
 // A column and what is noted of it.
 struct Noted {
@@ -192,8 +192,9 @@ TEST(ColumnMoves, SeededColumnsOfBoolsAreNotedAsOneByOne) {
     }
 }
 
-// A column loaded from doubles is noted from them as its values say one by
-// one, whatever the value before the block is.
+// A column loaded from doubles holds them as defined doubles, whatever it
+// held before, and is noted from them as its values say one by one,
+// whatever the value before the block is.
 TEST(ColumnMoves, SeededLoadedDoublesAreNotedAsOneByOne) {
     for (unsigned seed = 1; seed <= 4000; ++seed) {
         std::mt19937 random(seed);
@@ -214,10 +215,19 @@ TEST(ColumnMoves, SeededLoadedDoublesAreNotedAsOneByOne) {
         const bool givesReals = below(2) == 0;
         Noted got{std::vector<unsigned char>(static_cast<std::size_t>(width), 0xee), offPattern,
                   std::vector<double>(givesReals ? static_cast<std::size_t>(width) : 0, -7.0), ColumnMoves{}};
-        got.moves = noteLoadedMoves(column.data() + 1, loaded.data(), width, asPattern, got.state.data(),
+        // The room loaded holds values of other kinds and marks.
+        std::vector<Value> room{column[0]};
+        for (long k = 0; k < width; ++k)
+            room.push_back(below(2) == 0 ? Value(static_cast<long long>(below(3)), 1) : Value(below(2) == 0));
+        got.moves = loadColumnMoves(room.data() + 1, loaded.data(), width, asPattern, got.state.data(),
                                     got.offPattern.data(), givesReals ? got.reals.data() : nullptr);
         expectSame(oneByOne(column, changes, true, asPattern, offPattern, givesReals), got,
                    "seed " + std::to_string(seed));
+        for (std::size_t f = 1; f < room.size(); ++f) {
+            EXPECT_TRUE(room[f].isDouble() && room[f].undefined == 0 &&
+                        std::memcmp(room[f].content.bytes, column[f].content.bytes, 8) == 0)
+                    << "seed " << seed << ": future " << f - 1 << " loaded otherwise than its double";
+        }
         if (HasFailure()) return;
     }
 }

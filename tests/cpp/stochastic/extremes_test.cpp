@@ -225,5 +225,57 @@ TEST(ExtremeBlocks, EachFutureOfABlockScansAsItsValuesAlone) {
     }
 }
 
+// A block over [a value kept, a column, a value kept] whose futures each
+// list the first two inputs as moved, so that each scans in full: the kept
+// value before the column challenges it within the margin, as does the one
+// after it, in every future, and the last future's winner stays the witness.
+TEST(ExtremeBlocks, ValuesKeptAroundOneColumnRankByTheMarginInEveryFuture) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        const char* name;
+        bool largest;
+        double before, after;
+        std::vector<double> column, want;
+        int witness;
+    } cases[] = {
+            {"max: the column within the margin above the value before", true, 1.0, 0.5,
+             {1.0 + 5e-8, 1.0 + 2e-7, 0.25}, {1.0, 1.0 + 2e-7, 1.0}, 0},
+            {"max: the value after within the margin above the column", true, -3.0, 2.0 + 5e-8,
+             {2.0, 2.0 - 2e-7, -0.0}, {2.0, 2.0 + 5e-8, 2.0 + 5e-8}, 2},
+            {"max: a value before that the margin leaves whole", true, -1e19, 0.0, {-3e20, -1e19, -0.0},
+             {0.0, 0.0, -0.0}, 1},
+            {"max: zero before, minus zero in the column", true, 0.0, -1.0, {-0.0, 5e-8, 1.0}, {0.0, 0.0, 1.0}, 1},
+            {"min: the column within the margin below the value before", false, 1.0, 1.5,
+             {1.0 - 5e-8, 1.0 - 2e-7, 3.0}, {1.0, 1.0 - 2e-7, 1.0}, 0},
+            {"min: a value before that the margin leaves whole", false, 1e19, 7.0, {3e20, 1e19, 7.0 - 5e-8},
+             {7.0, 7.0, 7.0 - 5e-8}, 1},
+            {"max: NaN in the column ranks below every number", true, -1.0, -2.0, {nan, -0.5, nan},
+             {-1.0, -0.5, -1.0}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Env env{false};
+        std::vector<Term*> leaves{new Vekton_Impl::MutableData(&env, 0, 0, d(c.before)),
+                                  new Vekton_Impl::MutableData(&env, 0, 0, d(c.column[0])),
+                                  new Vekton_Impl::MutableData(&env, 0, 0, d(c.after))};
+        MaxTerm* max = c.largest ? new MaxTerm(&env, leaves) : nullptr;
+        MinTerm* min = c.largest ? nullptr : new MinTerm(&env, leaves);
+        Vekton_Impl::Collection* term = max != nullptr ? static_cast<Vekton_Impl::Collection*>(max) : min;
+        const long width = static_cast<long>(c.column.size());
+        std::vector<Value> column;
+        for (double x : c.column) column.push_back(d(x));
+        const Value before = d(c.before);
+        const Value after = d(c.after);
+        const ColumnSource sources[] = {{&before, 0}, {column.data(), 1}, {&after, 0}};
+        const std::vector<ColumnChanges> changes(static_cast<std::size_t>(width), ColumnChanges{nullptr, 2});
+        std::vector<Value> out(static_cast<std::size_t>(width));
+        term->evaluateColumn(sources, changes.data(), out.data(), width);
+        for (long k = 0; k < width; ++k)
+            EXPECT_TRUE(sameValue(out[static_cast<std::size_t>(k)], d(c.want[static_cast<std::size_t>(k)])))
+                    << "future " << k;
+        EXPECT_EQ(max != nullptr ? max->witness : min->witness, c.witness);
+    }
+}
+
 }  // namespace
 }  // namespace aggregation_test

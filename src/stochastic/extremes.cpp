@@ -44,6 +44,12 @@ inline __m128d blend(__m128d mask, __m128d x, __m128d best) {
     return _mm_or_pd(_mm_and_pd(mask, x), _mm_andnot_pd(mask, best));
 }
 
+// x where it beats c, else c, two futures side by side, for x no NaN and a
+// c that the margin leaves as it is (c + margin == c): a larger x then
+// beats c, as max takes it.
+inline __m128d overWhole(Largest, __m128d x, __m128d c) { return _mm_max_pd(x, c); }
+inline __m128d overWhole(Smallest, __m128d x, __m128d c) { return blend(pairBeats(Smallest{}, x, c), x, c); }
+
 // Challenges the best of futures 0..width-1 of a block, in `top` and
 // `who`, by input i, whose doubles of futures k and k + 1 `pairAt(k)` gives,
 // two futures at a time; `nan` gathers those that are NaN. Returns the
@@ -89,7 +95,8 @@ struct DoublesOf {
 // each was a pair of defined doubles; every other input holds
 // `constant[a]` in every future. Those listed before the column are
 // scanned once for the whole block; those after it challenge each pair of
-// futures with doubles held in registers.
+// futures with doubles held in registers. Each future's best goes to `out`
+// where it is not null, else to `top`.
 template <class Order, class PairAt, class OneAt, class Plain>
 bool scanOneColumn(const double* constant, int count, int column, long width, double* top, Value* out,
                    PairAt pairAt, OneAt oneAt, Plain plain) {
@@ -101,38 +108,56 @@ bool scanOneColumn(const double* constant, int count, int column, long width, do
     const int afterCount = count - column - 1;
     const __m128d first = _mm_set1_pd(begin);
     __m128d nan = _mm_setzero_pd();
-    long k = 0;
-    for (; k + 2 <= width; k += 2) {
-        const __m128d x = pairAt(k);
-        nan = _mm_or_pd(nan, _mm_cmpunord_pd(x, x));
-        __m128d best = blend(pairBeats(Order{}, x, first), x, first);
-        for (int a = 0; a < afterCount; ++a) {
-            const __m128d c = _mm_set1_pd(after[a]);
-            best = blend(pairBeats(Order{}, c, best), c, best);
+    // Each pair of futures takes `overFirst` of its doubles and the best
+    // before the column, then `challengeAfter` challenges that by the inputs
+    // after it.
+    auto scanPairs = [&](auto overFirst, auto challengeAfter) {
+        long k = 0;
+        for (; k + 2 <= width; k += 2) {
+            const __m128d x = pairAt(k);
+            nan = _mm_or_pd(nan, _mm_cmpunord_pd(x, x));
+            const __m128d best = challengeAfter(overFirst(x));
+            if (out != nullptr) ValuePairs::write(out + k, best);
+            else _mm_storeu_pd(top + k, best);
         }
-        _mm_storeu_pd(top + k, best);
-        if (out != nullptr) ValuePairs::write(out + k, best);
-    }
+        return k;
+    };
+    // One input after the column, as in max([column, value]), is held in a
+    // register, and a best before the column that the margin leaves whole,
+    // as the start value, is taken by overWhole.
+    const long k = afterCount == 1 && begin + DataStructures::orderMargin == begin
+                           ? scanPairs([first](__m128d x) { return overWhole(Order{}, x, first); },
+                                       [c = _mm_set1_pd(after[0])](__m128d best) {
+                                           return blend(pairBeats(Order{}, c, best), c, best);
+                                       })
+                           : scanPairs([first](__m128d x) { return blend(pairBeats(Order{}, x, first), x, first); },
+                                       [after, afterCount](__m128d best) {
+                                           for (int a = 0; a < afterCount; ++a) {
+                                               const __m128d c = _mm_set1_pd(after[a]);
+                                               best = blend(pairBeats(Order{}, c, best), c, best);
+                                           }
+                                           return best;
+                                       });
     if (!plain() || _mm_movemask_pd(nan) != 0) return false;
     if (k < width) {
         double x;
         if (!oneAt(k, x) || std::isnan(x)) return false;
         double best = Order::numberBeats(x, begin) ? x : begin;
         for (int a = 0; a < afterCount; ++a) best = Order::numberBeats(after[a], best) ? after[a] : best;
-        top[k] = best;
         if (out != nullptr) out[k] = Value(best, 0);
+        else top[k] = best;
     }
     return true;
 }
 
 // The scans of a block side by side (see scanColumns) over the `count`
 // (at most fewInputs) inputs listed from `items`, on their doubles alone:
-// each future's best in `top`. Each pair of futures challenges its best by
-// every input in turn in two lanes of a register, so that the best never
-// leaves it between inputs, and an input that keeps its value over the
-// block is taken as a double once. Where `out` is not null, each future's
-// best is written there too, as a defined double. False, with `top` and
-// `out` of no meaning, where some value read is no defined double or is NaN.
+// each future's best in `out` as a defined double where `out` is not null,
+// else in `top`. Each pair of futures challenges its best by every input in
+// turn in two lanes of a register, so that the best never leaves it between
+// inputs, and an input that keeps its value over the block is taken as a
+// double once. False, with `top` and `out` of no meaning, where some value
+// read is no defined double or is NaN.
 template <class Order>
 bool scanFewDoubles(const ColumnSource* sources, const int* items, int count, long width, double* top, Value* out) {
     DoublesOf from[fewInputs];
@@ -191,8 +216,8 @@ bool scanFewDoubles(const ColumnSource* sources, const int* items, int count, lo
             const __m128d wins = pairBeats(Order{}, x, best);
             best = blend(wins, x, best);
         }
-        _mm_storeu_pd(top + k, best);
         if (out != nullptr) ValuePairs::write(out + k, best);
+        else _mm_storeu_pd(top + k, best);
     }
     if (!pairs.plain() || _mm_movemask_pd(nan) != 0) return false;
     for (; k < width; ++k) {
@@ -210,8 +235,8 @@ bool scanFewDoubles(const ColumnSource* sources, const int* items, int count, lo
             if (std::isnan(x)) return false;
             best = Order::numberBeats(x, best) ? x : best;
         }
-        top[k] = best;
         if (out != nullptr) out[k] = Value(best, 0);
+        else top[k] = best;
     }
     return true;
 }
@@ -489,7 +514,10 @@ bool ExtremeTerm<Order, Positional>::scanColumns(const ColumnSource* sources, co
                 out[k].storeFrom(k > 0 ? out[k - 1] : current);
             }
         }
-        extreme.storeFrom(bestAt(last));
+        // Where every future took its best, the last one's lies in the column
+        // (the few-input scan leaves it there alone).
+        if (written) extreme.storeFrom(out[last]);
+        else extreme.storeFrom(bestAt(last));
         witness = whoAt(last);
         settle();
         changedInputs.clear();

@@ -81,6 +81,11 @@ void StoreValues::append(const Value* from, std::size_t values) {
     count += values - i;
 }
 
+bool StoreValues::writeAhead(const Value* from, std::size_t values) {
+    return doublesOnly && count + values <= room &&
+           writeLeadingDoubles(from, values, reinterpret_cast<double*>(first) + count) == values;
+}
+
 void StoreValues::keepWholeValues() {
     // From the last value back: value i's whole lies where doubles i and
     // above lay, read before it is written.

@@ -116,6 +116,12 @@ public:
     }
     // Appends copies of the `values` values from `from` on.
     void append(const DataStructures::Value* from, std::size_t values);
+    // Writes copies of the `values` values from `from` on where the next
+    // ones go, without appending them (see keepWritten), where the list
+    // holds doubles, has the room and each is a defined double: true when written.
+    bool writeAhead(const DataStructures::Value* from, std::size_t values);
+    // Appends the `values` values the last writeAhead wrote, which nothing has written over since.
+    void keepWritten(std::size_t values) { count += values; }
 
     // Drops the values and lies from now on in the `lent` values of room
     // from `at` on, which the lender keeps alive while the list lies there.

@@ -125,6 +125,7 @@ long FutureColumns::runBlock(Env& e, int first, int end) {
     } restoring{*this};
     auto start = [this](int m) { return startColumn(m); };
     loadData(e, first, width);
+    std::fill(writtenAhead.begin(), writtenAhead.end(), 0);
     for (std::size_t o = 0; o < order.size(); ++o) {
         // The terms lie apart in memory: the next ones are fetched while this one is evaluated.
         if (o + prefetchAhead < order.size() && order[o + prefetchAhead] >= 0) {
@@ -136,6 +137,8 @@ long FutureColumns::runBlock(Env& e, int first, int end) {
             const int inputs = std::min(members[next].inputCount, outsideInputsFetched);
             for (int i = 0; i < inputs; ++i)
                 if (in[i].step == 0) __builtin_prefetch(in[i].at);
+            // And where the store it feeds grows, which it writes once evaluated.
+            if (feedOf[next] >= 0) fetchStoreEnd(e, static_cast<std::size_t>(feedOf[next]), width);
         }
         const int m = order[o];
         if (m < 0) {
@@ -165,6 +168,8 @@ long FutureColumns::runBlock(Env& e, int first, int end) {
         noteMoves(m, width, false);
         // Its result leaves were evaluated with it: the same changes.
         for (int r = 0; r < member.resultCount; ++r) noteMoves(results[r], width, false);
+        // A switched member's column may change in the replays below: the commit records it.
+        if (!member.switched) writeAhead(e, m, width);
     }
     if (!senders.empty()) evaluateSenders(e, first, width);
     if (!switchedOrder.empty()) {
@@ -504,6 +509,21 @@ void FutureColumns::settleTerms(long width) {
     }
 }
 
+void FutureColumns::fetchStoreEnd(const Env& e, std::size_t f, long width) const {
+    const StoreValues& store = e.stochasticStores[static_cast<std::size_t>(feeds[f].first)].values;
+    const auto* end = static_cast<const char*>(store.nextAt());
+    const long bytes = width * static_cast<long>(store.bytesPerValue());
+    for (long b = 0; b < bytes; b += 64) __builtin_prefetch(end + b, 1);
+}
+
+void FutureColumns::writeAhead(Env& e, int m, long width) {
+    const int f = feedOf[static_cast<std::size_t>(m)];
+    if (f < 0) return;
+    FutureValues& store = e.stochasticStores[static_cast<std::size_t>(feeds[static_cast<std::size_t>(f)].first)];
+    writtenAhead[static_cast<std::size_t>(f)] =
+            store.stochastic && store.values.writeAhead(column(m), static_cast<std::size_t>(width));
+}
+
 void FutureColumns::commit(Env& e, int first, long width, bool runEnds) {
     if (runEnds) settleTerms(width);
     if (links.any()) {
@@ -516,15 +536,14 @@ void FutureColumns::commit(Env& e, int first, long width, bool runEnds) {
     for (Term* data : steadyData) data->previous = data->current;
     // Store by store: each store has one feed, so its values keep their future order.
     for (std::size_t f = 0; f < feeds.size(); ++f) {
-        // The stores lie apart in memory: where those a few feeds ahead grow is fetched while this one grows.
-        if (f + prefetchStoresAhead < feeds.size()) {
-            const StoreValues& ahead =
-                    e.stochasticStores[static_cast<std::size_t>(feeds[f + prefetchStoresAhead].first)].values;
-            const auto* end = static_cast<const char*>(ahead.nextAt());
-            const long bytes = width * static_cast<long>(ahead.bytesPerValue());
-            for (long b = 0; b < bytes; b += 64) __builtin_prefetch(end + b, 1);
-        }
         FutureValues& store = e.stochasticStores[static_cast<std::size_t>(feeds[f].first)];
+        if (writtenAhead[f] != 0) {
+            store.values.keepWritten(static_cast<std::size_t>(width));
+            continue;
+        }
+        // The stores lie apart in memory: where those a few feeds ahead grow is fetched while this one grows.
+        if (f + prefetchStoresAhead < feeds.size() && writtenAhead[f + prefetchStoresAhead] == 0)
+            fetchStoreEnd(e, f + prefetchStoresAhead, width);
         const int m = feeds[f].second;
         if (m >= 0) {
             store.addEach(column(m), width);

@@ -570,9 +570,17 @@ private:
     // future of the run, which ends with a block `width` wide, left them,
     // those made afresh the newest in their lists, in the order the futures made them.
     void settleLinks(long width);
-    // Records the stores' values of the block; once the run ends, sets
-    // every member's current and previous as the last future left them.
+    // Records the stores' values of the block (those written ahead by
+    // counting them); once the run ends, sets every member's current and
+    // previous as the last future left them.
     void commit(Env& e, int first, long width, bool runEnds);
+    // Writes member m's values of the block to the store it feeds, if any,
+    // while its column lies in the caches: beyond the store's values until
+    // the commit counts them, so that a block that stops part way leaves
+    // the stores as they were. Where they cannot be so written, the commit appends them.
+    void writeAhead(Env& e, int m, long width);
+    // Fetches, to be written, where the store of feed f grows by a block of `width` values.
+    void fetchStoreEnd(const Env& e, std::size_t f, long width) const;
     // Sets the current and previous of every member evaluated in the run so
     // far as the last future of a block `width` wide left them.
     void settleTerms(long width);
@@ -690,6 +698,8 @@ private:
     std::vector<unsigned char> states;           // state bits, blockWidth per member
     std::vector<std::pair<int, int>> feeds;      // (store, member or -1 for the term's one value) per store feed
     std::vector<const Term*> feedTerms;          // the fed term per feed
+    std::vector<int> feedOf;                     // by member: the first feed of its term, or -1
+    std::vector<unsigned char> writtenAhead;     // by feed: its values of the block written as its member was evaluated
     // Scratch of one block, by future.
     std::vector<ColumnChanges> changes;          // a composite's changed inputs
     std::vector<int> counts;                     // how many of its inputs moved

@@ -337,10 +337,14 @@ void FutureColumns::readOutside() {
 void FutureColumns::planFeeds(const Env& e) {
     feeds.clear();
     feedTerms.clear();
+    feedOf.assign(members.size(), -1);
     for (const std::pair<Term*, int>& feed : e.storeFeeds[static_cast<std::size_t>(layer)]) {
-        feeds.emplace_back(feed.second, memberOf(feed.first));
+        const int m = memberOf(feed.first);
+        if (m >= 0 && feedOf[static_cast<std::size_t>(m)] < 0) feedOf[static_cast<std::size_t>(m)] = static_cast<int>(feeds.size());
+        feeds.emplace_back(feed.second, m);
         feedTerms.push_back(feed.first);
     }
+    writtenAhead.assign(feeds.size(), 0);
 }
 
 bool FutureColumns::enlist(Env& e, Composite* consumer) {

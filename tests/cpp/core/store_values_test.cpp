@@ -100,6 +100,50 @@ void expectReadsAs(const StoreValues& list, const std::vector<Value>& plain, con
     }
 }
 
+// Values written ahead stay out of the list, as it reads and as it grows,
+// until they are kept; only a run of defined doubles, into a list of
+// doubles with the room, is written so: for any other, the list is left to
+// an append, which reads back the same.
+TEST(StoreValues, ValuesWrittenAheadCountOnlyOnceKept) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        std::vector<Value> before;  // the list's values, lying in a room of six
+        std::vector<Value> run;     // written ahead
+        bool written;
+    };
+    const Case cases[] = {
+            {"doubles after doubles", {Value(1.0, 0)}, {Value(-0.0, 0), Value(nan, 0), Value(2.5, 0), Value(3.0, 0), Value(4.0, 0)}, true},
+            {"doubles filling an empty room", {}, std::vector<Value>(6, Value(0.5, 0)), true},
+            {"more than the room left", {Value(1.0, 0), Value(2.0, 0)}, std::vector<Value>(5, Value(0.5, 0)), false},
+            {"an undefined double among them", {Value(1.0, 0)}, {Value(2.0, 0), Value(3.0, 1), Value(4.0, 0)}, false},
+            {"an undefined double in a group of four", {}, {Value(2.0, 0), Value(3.0, 0), Value(4.0, 0), Value(5.0, 1), Value(6.0, 0)}, false},
+            {"an integer last", {}, {Value(2.0, 0), Value(3.0, 0), Value(4.0, 0), Value(5.0, 0), Value(6LL, 0)}, false},
+            {"doubles after whole values", {Value(7LL, 0)}, {Value(2.0, 0)}, false},
+    };
+    for (const Case& c : cases) {
+        for (const bool kept : {true, false}) {
+            const std::string where = std::string(c.name) + (kept ? ", kept" : ", left");
+            std::vector<Value> room(6, Value(-1.0, 0));
+            StoreValues list;
+            list.lie(room.data(), room.size());
+            list.append(c.before.data(), c.before.size());
+            EXPECT_EQ(list.writeAhead(c.run.data(), c.run.size()), c.written) << where;
+            expectReadsAs(list, c.before, where + ", before keeping");
+            std::vector<Value> after = c.before;
+            if (kept) {
+                after.insert(after.end(), c.run.begin(), c.run.end());
+                if (c.written) list.keepWritten(c.run.size());
+                else list.append(c.run.data(), c.run.size());
+            }
+            // What comes next lies after the values counted, over any written and left.
+            list.push_back(Value(8.0, 0));
+            after.push_back(Value(8.0, 0));
+            expectReadsAs(list, after, where);
+        }
+    }
+}
+
 // Random lists of values of every kind (doubles, -0 and NaN among them,
 // integers, bools, each now and then undefined), made by pushes, appends,
 // clears and copies, in room of their own and in lent room: every value

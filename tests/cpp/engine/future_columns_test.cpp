@@ -985,6 +985,93 @@ TEST(FutureColumns, ValuesOfEveryKindReachTheLayerAboveAsTheLayerBelowLeftThem) 
     });
 }
 
+// Passes its one input through; while armed, its `failAt`-th evaluation throws.
+class FailingAt : public Vekton::UserEvalTerm {
+public:
+    double evaluate(std::vector<double> inputs) override {
+        if (armed && ++calls == failAt) throw std::runtime_error("failed on purpose");
+        return inputs[0];
+    }
+    bool incremental() override { return false; }
+
+    bool armed = false;
+    int failAt = 0;
+    int calls = 0;
+};
+
+// The maxima of a layer read by conditioned sums above it write their
+// stores as each is evaluated, before a term evaluated after them fails
+// part way through a block: every store still holds the values of the
+// blocks before that one and no more, as the futures one at a time left
+// them. Cases: the failure in the second block and in a later one.
+TEST(FutureColumns, ABlockFailingPartWayLeavesTheStoresAsTheBlocksBeforeItLeftThem) {
+    struct Case {
+        const char* name;
+        int failAt;  // the evaluation of the failing term that throws
+    };
+    const Case cases[] = {{"in the second block", 40}, {"in a later block", 75}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FailingAt failingInBlocks, failingAlone;
+        SeededDraws drawsInBlocks(11), drawsAlone(11);
+        auto build = [](Env& env, FailingAt& failing, SeededDraws& draws) {
+            using Vekton_Impl::TermWrapper;
+            Corrobane::seedRandom(5);
+            env.futureCount = 100;
+            env.sampledCount = 2;
+            env.sampleIndices = {0, 1};
+            TermWrapper* r = env.continuousUniform(0, 1);
+            std::vector<TermWrapper*> maxima;
+            for (int i = 0; i < 6; ++i) {
+                TermWrapper* x = env.makeVariable(Vekton_Impl::continuousKind, -5, 5, true, 0);
+                TermWrapper* scaled = TermWrapper::makeAggregateConstRight(1, r, Value(1.0 + i, 0));
+                maxima.push_back(env.aggregate(Vekton::Max, {scaled, x}));
+            }
+            // Evaluated future by future after every maximum.
+            TermWrapper* late = env.userDefinedTerm({env.aggregate(Vekton::Sum, maxima)}, &failing);
+            std::vector<TermWrapper*> fed = maxima;
+            fed.push_back(late);
+            TermWrapper* u = env.userDefinedStochasticTerm({env.makeConstant(Value(1.0, 0))}, &draws);
+            std::vector<Vekton_Impl::IntervalConditionWrapper*> conditions(fed.size(), env.intervalCondition(u));
+            env.aggregateScenarios(env.aggregate(Vekton::Sum, {env.aggregateIf(Vekton::Sum, fed, conditions, 0.2, 0.8), u}),
+                                   Vekton::Mean);
+            env.allocateChangeStacks();
+        };
+        Env blocks(true);
+        Env alone(true);
+        build(blocks, failingInBlocks, drawsInBlocks);
+        build(alone, failingAlone, drawsAlone);
+        alone.futureColumns = std::make_unique<Vekton_Impl::FutureColumns>();
+        alone.futureColumns->enabled = false;
+        blocks.evaluate(false);
+        alone.evaluate(false);
+        expectSameState(blocks, alone, 0, 0);
+        ASSERT_TRUE(blocks.futureColumns && blocks.futureColumns->blocks > 0);
+        for (FailingAt* failing : {&failingInBlocks, &failingAlone}) {
+            failing->armed = true;
+            failing->failAt = c.failAt;
+        }
+        for (Env* env : {&blocks, &alone}) {
+            env->setVariable(0, 0.25);
+            EXPECT_THROW(env->evaluate(false), std::runtime_error);
+        }
+        // Blocks end on whole lines of the stores; the failing one recorded nothing.
+        const std::vector<std::pair<Vekton_Impl::Term*, int>>& feeds = blocks.storeFeeds[0];
+        ASSERT_EQ(feeds.size(), 7u);
+        const std::size_t kept = blocks.stochasticStores[static_cast<std::size_t>(feeds.back().second)].values.size();
+        EXPECT_EQ(kept % 8, 0u);
+        EXPECT_LT(kept, static_cast<std::size_t>(c.failAt));
+        for (const std::pair<Vekton_Impl::Term*, int>& feed : feeds) {
+            const auto store = static_cast<std::size_t>(feed.second);
+            const std::vector<Value> inBlocks = blocks.stochasticStores[store].values;
+            const std::vector<Value> heap = alone.stochasticStores[store].values;
+            ASSERT_EQ(inBlocks.size(), kept) << "store " << store;
+            for (std::size_t j = 0; j < kept; ++j)
+                EXPECT_TRUE(sameBits(inBlocks[j], heap[j])) << "store " << store << ", future " << j;
+        }
+    }
+}
+
 }  // namespace
 
 namespace {

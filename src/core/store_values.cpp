@@ -1,6 +1,7 @@
 #include "core/store_values.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <type_traits>
 
 #include "core/value_pairs.h"
@@ -18,8 +19,19 @@ namespace {
 // True when v is a defined double, which a list of doubles keeps as its bytes.
 bool keptAsDouble(const Value& v) { return v.isDouble() && v.undefined == 0; }
 
+#if defined(__SSE2__)
+// Writes the two doubles of x to `to`: streamed, past the caches (see StoreValues::writeAhead).
+template <bool streamed>
+void writePair(double* to, __m128d x) {
+    if constexpr (streamed) _mm_stream_pd(to, x);
+    else _mm_storeu_pd(to, x);
+}
+#endif
+
 // Writes the doubles of the `values` values from `from` on to `to`, up to
-// the first that is no defined double; returns how many it wrote.
+// the first that is no defined double; returns how many it wrote. Streamed,
+// `to` lies on 16 bytes.
+template <bool streamed = false>
 std::size_t writeLeadingDoubles(const Value* from, std::size_t values, double* to) {
     std::size_t i = 0;
 #if defined(__SSE2__)
@@ -30,8 +42,8 @@ std::size_t writeLeadingDoubles(const Value* from, std::size_t values, double* t
         const __m128d low = pairs.read(from + i);
         const __m128d high = pairs.read(from + i + 2);
         if (!pairs.plain()) break;
-        _mm_storeu_pd(to + i, low);
-        _mm_storeu_pd(to + i + 2, high);
+        writePair<streamed>(to + i, low);
+        writePair<streamed>(to + i + 2, high);
     }
 #endif
     for (; i < values && keptAsDouble(from[i]); ++i) std::memcpy(to + i, from[i].content.bytes, sizeof(double));
@@ -81,9 +93,18 @@ void StoreValues::append(const Value* from, std::size_t values) {
     count += values - i;
 }
 
-bool StoreValues::writeAhead(const Value* from, std::size_t values) {
-    return doublesOnly && count + values <= room &&
-           writeLeadingDoubles(from, values, reinterpret_cast<double*>(first) + count) == values;
+bool StoreValues::writeAhead(const Value* from, std::size_t values, bool streamed) {
+    if (!doublesOnly || count + values > room) return false;
+    double* to = reinterpret_cast<double*>(first) + count;
+    const bool aligned = reinterpret_cast<std::uintptr_t>(to) % 16 == 0;
+    return (streamed && aligned ? writeLeadingDoubles<true>(from, values, to) : writeLeadingDoubles(from, values, to)) ==
+           values;
+}
+
+void StoreValues::settleStreamed() {
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
 }
 
 void StoreValues::keepWholeValues() {

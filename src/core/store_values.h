@@ -118,10 +118,14 @@ public:
     void append(const DataStructures::Value* from, std::size_t values);
     // Writes copies of the `values` values from `from` on where the next
     // ones go, without appending them (see keepWritten), where the list
-    // holds doubles, has the room and each is a defined double: true when written.
-    bool writeAhead(const DataStructures::Value* from, std::size_t values);
+    // holds doubles, has the room and each is a defined double: true when
+    // written. Streamed, the doubles of aligned pairs go past the caches, for
+    // a list read long after among more than they hold (see settleStreamed).
+    bool writeAhead(const DataStructures::Value* from, std::size_t values, bool streamed = false);
     // Appends the `values` values the last writeAhead wrote, which nothing has written over since.
     void keepWritten(std::size_t values) { count += values; }
+    // Orders the values written streamed before every later write, as other threads see them.
+    static void settleStreamed();
 
     // Drops the values and lies from now on in the `lent` values of room
     // from `at` on, which the lender keeps alive while the list lies there.

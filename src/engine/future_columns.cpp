@@ -126,6 +126,7 @@ long FutureColumns::runBlock(Env& e, int first, int end) {
     auto start = [this](int m) { return startColumn(m); };
     loadData(e, first, width);
     std::fill(writtenAhead.begin(), writtenAhead.end(), 0);
+    const bool streamed = streamsStores(end);
     for (std::size_t o = 0; o < order.size(); ++o) {
         // The terms lie apart in memory: the next ones are fetched while this one is evaluated.
         if (o + prefetchAhead < order.size() && order[o + prefetchAhead] >= 0) {
@@ -137,8 +138,8 @@ long FutureColumns::runBlock(Env& e, int first, int end) {
             const int inputs = std::min(members[next].inputCount, outsideInputsFetched);
             for (int i = 0; i < inputs; ++i)
                 if (in[i].step == 0) __builtin_prefetch(in[i].at);
-            // And where the store it feeds grows, which it writes once evaluated.
-            if (feedOf[next] >= 0) fetchStoreEnd(e, static_cast<std::size_t>(feedOf[next]), width);
+            // And where the store it feeds grows, which it writes once evaluated (unless past the caches).
+            if (!streamed && feedOf[next] >= 0) fetchStoreEnd(e, static_cast<std::size_t>(feedOf[next]), width);
         }
         const int m = order[o];
         if (m < 0) {
@@ -169,7 +170,7 @@ long FutureColumns::runBlock(Env& e, int first, int end) {
         // Its result leaves were evaluated with it: the same changes.
         for (int r = 0; r < member.resultCount; ++r) noteMoves(results[r], width, false);
         // A switched member's column may change in the replays below: the commit records it.
-        if (!member.switched) writeAhead(e, m, width);
+        if (!member.switched) writeAhead(e, m, width, streamed);
     }
     if (!senders.empty()) evaluateSenders(e, first, width);
     if (!switchedOrder.empty()) {
@@ -178,7 +179,7 @@ long FutureColumns::runBlock(Env& e, int first, int end) {
         heardStale = true;
     }
     const bool runEnds = first + width == end;
-    commit(e, first, width, runEnds);
+    commit(e, first, width, runEnds, streamed);
     carried = runEnds ? 0 : width;
     return width;
 }
@@ -516,15 +517,19 @@ void FutureColumns::fetchStoreEnd(const Env& e, std::size_t f, long width) const
     for (long b = 0; b < bytes; b += 64) __builtin_prefetch(end + b, 1);
 }
 
-void FutureColumns::writeAhead(Env& e, int m, long width) {
+bool FutureColumns::streamsStores(int futures) const {
+    return feeds.size() * static_cast<std::size_t>(futures) * sizeof(double) >= streamedStoreBytes;
+}
+
+void FutureColumns::writeAhead(Env& e, int m, long width, bool streamed) {
     const int f = feedOf[static_cast<std::size_t>(m)];
     if (f < 0) return;
     FutureValues& store = e.stochasticStores[static_cast<std::size_t>(feeds[static_cast<std::size_t>(f)].first)];
     writtenAhead[static_cast<std::size_t>(f)] =
-            store.stochastic && store.values.writeAhead(column(m), static_cast<std::size_t>(width));
+            store.stochastic && store.values.writeAhead(column(m), static_cast<std::size_t>(width), streamed);
 }
 
-void FutureColumns::commit(Env& e, int first, long width, bool runEnds) {
+void FutureColumns::commit(Env& e, int first, long width, bool runEnds, bool streamed) {
     if (runEnds) settleTerms(width);
     if (links.any()) {
         // The switched replays placed the pops of their futures as they went.
@@ -551,6 +556,7 @@ void FutureColumns::commit(Env& e, int first, long width, bool runEnds) {
             for (long k = 0; k < width; ++k) store.add(feedTerms[f]->current);
         }
     }
+    if (streamed) StoreValues::settleStreamed();
     e.propagations += width;
     ++counting->blocks;
     e.currentFuture = e.futureAt(first + static_cast<int>(width) - 1);

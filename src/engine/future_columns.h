@@ -317,6 +317,14 @@ private:
     static constexpr std::size_t prefetchValuesAhead = 32;
     // How many data ahead of the one loaded their stores' values of the block are fetched.
     static constexpr std::size_t prefetchStoresAhead = 4;
+    // Fewest bytes of doubles a layer's stores take over its futures for
+    // the blocks to write them past the caches (see streamsStores); the
+    // check build streams every layer's, so that its checked blocks take that way.
+#ifdef ZENTRIVOX_CHECK_FAST_PATHS
+    static constexpr std::size_t streamedStoreBytes = 0;
+#else
+    static constexpr std::size_t streamedStoreBytes = std::size_t{64} << 20;
+#endif
     // Bits of a member's state in one future of a block.
     enum : unsigned char { movedBit = ColumnMoves::movedBit, evaluatedBit = ColumnMoves::evaluatedBit };
 
@@ -571,14 +579,20 @@ private:
     // those made afresh the newest in their lists, in the order the futures made them.
     void settleLinks(long width);
     // Records the stores' values of the block (those written ahead by
-    // counting them); once the run ends, sets every member's current and
-    // previous as the last future left them.
-    void commit(Env& e, int first, long width, bool runEnds);
+    // counting them, settled where streamed); once the run ends, sets every
+    // member's current and previous as the last future left them.
+    void commit(Env& e, int first, long width, bool runEnds, bool streamed);
     // Writes member m's values of the block to the store it feeds, if any,
     // while its column lies in the caches: beyond the store's values until
     // the commit counts them, so that a block that stops part way leaves
-    // the stores as they were. Where they cannot be so written, the commit appends them.
-    void writeAhead(Env& e, int m, long width);
+    // the stores as they were. Where they cannot be so written, the commit
+    // appends them. Streamed, past the caches (StoreValues::writeAhead).
+    void writeAhead(Env& e, int m, long width, bool streamed);
+    // True when the layer's stores take, over `futures` futures, more than
+    // the caches hold: the layer above reads them long after, from memory
+    // either way, so the blocks write them past the caches, fetching no line
+    // only to write over it.
+    bool streamsStores(int futures) const;
     // Fetches, to be written, where the store of feed f grows by a block of `width` values.
     void fetchStoreEnd(const Env& e, std::size_t f, long width) const;
     // Sets the current and previous of every member evaluated in the run so

@@ -103,7 +103,8 @@ void expectReadsAs(const StoreValues& list, const std::vector<Value>& plain, con
 // Values written ahead stay out of the list, as it reads and as it grows,
 // until they are kept; only a run of defined doubles, into a list of
 // doubles with the room, is written so: for any other, the list is left to
-// an append, which reads back the same.
+// an append, which reads back the same. Streamed or not, on 16 bytes or
+// not (after an odd number of doubles), they read back alike.
 TEST(StoreValues, ValuesWrittenAheadCountOnlyOnceKept) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {
@@ -115,6 +116,7 @@ TEST(StoreValues, ValuesWrittenAheadCountOnlyOnceKept) {
     const Case cases[] = {
             {"doubles after doubles", {Value(1.0, 0)}, {Value(-0.0, 0), Value(nan, 0), Value(2.5, 0), Value(3.0, 0), Value(4.0, 0)}, true},
             {"doubles filling an empty room", {}, std::vector<Value>(6, Value(0.5, 0)), true},
+            {"four doubles after two", {Value(1.0, 0), Value(2.0, 0)}, {Value(3.0, 0), Value(-0.0, 0), Value(nan, 0), Value(6.0, 0)}, true},
             {"more than the room left", {Value(1.0, 0), Value(2.0, 0)}, std::vector<Value>(5, Value(0.5, 0)), false},
             {"an undefined double among them", {Value(1.0, 0)}, {Value(2.0, 0), Value(3.0, 1), Value(4.0, 0)}, false},
             {"an undefined double in a group of four", {}, {Value(2.0, 0), Value(3.0, 0), Value(4.0, 0), Value(5.0, 1), Value(6.0, 0)}, false},
@@ -122,13 +124,15 @@ TEST(StoreValues, ValuesWrittenAheadCountOnlyOnceKept) {
             {"doubles after whole values", {Value(7LL, 0)}, {Value(2.0, 0)}, false},
     };
     for (const Case& c : cases) {
-        for (const bool kept : {true, false}) {
-            const std::string where = std::string(c.name) + (kept ? ", kept" : ", left");
+        for (const int way : {0, 1, 2, 3}) {
+            const bool kept = way < 2, streamed = way % 2 == 1;
+            const std::string where = std::string(c.name) + (kept ? ", kept" : ", left") + (streamed ? ", streamed" : "");
             std::vector<Value> room(6, Value(-1.0, 0));
             StoreValues list;
             list.lie(room.data(), room.size());
             list.append(c.before.data(), c.before.size());
-            EXPECT_EQ(list.writeAhead(c.run.data(), c.run.size()), c.written) << where;
+            EXPECT_EQ(list.writeAhead(c.run.data(), c.run.size(), streamed), c.written) << where;
+            StoreValues::settleStreamed();
             expectReadsAs(list, c.before, where + ", before keeping");
             std::vector<Value> after = c.before;
             if (kept) {

@@ -139,7 +139,7 @@ long FutureColumns::runBlock(Env& e, int first, int end) {
             for (int i = 0; i < inputs; ++i)
                 if (in[i].step == 0) __builtin_prefetch(in[i].at);
             // And where the store it feeds grows, which it writes once evaluated (unless past the caches).
-            if (!streamed && feedOf[next] >= 0) fetchStoreEnd(e, static_cast<std::size_t>(feedOf[next]), width);
+            if (!streamed && members[next].writesAhead) fetchStoreEnd(e, static_cast<std::size_t>(feedOf[next]), width);
         }
         const int m = order[o];
         if (m < 0) {
@@ -169,8 +169,7 @@ long FutureColumns::runBlock(Env& e, int first, int end) {
         noteMoves(m, width, false);
         // Its result leaves were evaluated with it: the same changes.
         for (int r = 0; r < member.resultCount; ++r) noteMoves(results[r], width, false);
-        // A switched member's column may change in the replays below: the commit records it.
-        if (!member.switched) writeAhead(e, m, width, streamed);
+        if (member.writesAhead) writeAhead(e, m, width, streamed);
     }
     if (!senders.empty()) evaluateSenders(e, first, width);
     if (!switchedOrder.empty()) {
@@ -523,7 +522,6 @@ bool FutureColumns::streamsStores(int futures) const {
 
 void FutureColumns::writeAhead(Env& e, int m, long width, bool streamed) {
     const int f = feedOf[static_cast<std::size_t>(m)];
-    if (f < 0) return;
     FutureValues& store = e.stochasticStores[static_cast<std::size_t>(feeds[static_cast<std::size_t>(f)].first)];
     writtenAhead[static_cast<std::size_t>(f)] =
             store.stochastic && store.values.writeAhead(column(m), static_cast<std::size_t>(width), streamed);

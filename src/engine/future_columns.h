@@ -237,6 +237,9 @@ private:
         // Given messages queued for this layer in some future of the run:
         // switched, it takes them where the replay of their future starts.
         bool receives = false;
+        // Feeds a store and is not switched (whose column the replays may
+        // change): its values of the block go to the store once it is evaluated (writeAhead).
+        bool writesAhead = false;
     };
     // What a member does where a future's propagation is replayed: it tells
     // from its column (its term taking its values first when feeding a
@@ -582,8 +585,8 @@ private:
     // counting them, settled where streamed); once the run ends, sets every
     // member's current and previous as the last future left them.
     void commit(Env& e, int first, long width, bool runEnds, bool streamed);
-    // Writes member m's values of the block to the store it feeds, if any,
-    // while its column lies in the caches: beyond the store's values until
+    // Writes the values of the block of member m, which writes ahead, to
+    // the store it feeds while its column lies in the caches: beyond the store's values until
     // the commit counts them, so that a block that stops part way leaves
     // the stores as they were. Where they cannot be so written, the commit
     // appends them. Streamed, past the caches (StoreValues::writeAhead).

@@ -338,9 +338,13 @@ void FutureColumns::planFeeds(const Env& e) {
     feeds.clear();
     feedTerms.clear();
     feedOf.assign(members.size(), -1);
+    for (Member& member : members) member.writesAhead = false;
     for (const std::pair<Term*, int>& feed : e.storeFeeds[static_cast<std::size_t>(layer)]) {
         const int m = memberOf(feed.first);
-        if (m >= 0 && feedOf[static_cast<std::size_t>(m)] < 0) feedOf[static_cast<std::size_t>(m)] = static_cast<int>(feeds.size());
+        if (m >= 0 && feedOf[static_cast<std::size_t>(m)] < 0) {
+            feedOf[static_cast<std::size_t>(m)] = static_cast<int>(feeds.size());
+            members[static_cast<std::size_t>(m)].writesAhead = !members[static_cast<std::size_t>(m)].switched;
+        }
         feeds.emplace_back(feed.second, m);
         feedTerms.push_back(feed.first);
     }
